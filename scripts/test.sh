@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (C++, schema check, interface, real window).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/build.sh"
+build="${VELMORADA_BUILD_DIR:-$top/build}"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900

@@ -1,0 +1,247 @@
+#include "http/http.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace velmorada::http {
+std::string& last_error_text();
+namespace {
+
+std::mutex g_routing_mutex;
+std::optional<TestRouting> g_routing;
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  const std::function<bool(long)>* on_status = nullptr;
+  const std::function<bool(std::string_view)>* on_chunk = nullptr;
+  std::string* sink = nullptr;
+  std::vector<Header>* headers = nullptr;
+  CURL* curl = nullptr;
+  bool status_reported = false;
+  bool skip_body = false;
+  bool stopped_by_caller = false;
+};
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string_view line(data, size * n);
+  if (line.starts_with("HTTP/")) {
+    t->headers->clear();  // a new response head (after 100-continue or a followed redirect)
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    t->headers->push_back({std::string(line.substr(0, colon)), std::string(value)});
+  }
+  return size * n;
+}
+
+size_t on_body(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->status_reported) {
+    t->status_reported = true;
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (t->on_status && !(*t->on_status)(status)) t->skip_body = true;
+  }
+  if (t->skip_body) return size * n;
+  std::string_view chunk(data, size * n);
+  if (t->sink) {
+    t->sink->append(chunk);
+  } else if (t->on_chunk && !(*t->on_chunk)(chunk)) {
+    t->stopped_by_caller = true;
+    return 0;
+  }
+  return size * n;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* s) const { curl_slist_free_all(s); }
+};
+struct MimeDeleter {
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+// Runs one transfer; returns the curl code and fills `status`.
+CURLcode run(const Request& req, Transfer& t, long& status) {
+  global_init();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  CURL* c = curl.get();
+  t.curl = c;
+  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  const char* protocols = req.allow_plain_http ? "http,https" : "https";
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // gzip and friends, decoded by curl
+
+  std::unique_ptr<curl_slist, SlistDeleter> connect_to;
+  {
+    std::lock_guard lock(g_routing_mutex);
+    if (g_routing) {
+      connect_to.reset(curl_slist_append(nullptr, fmt::format("::127.0.0.1:{}", g_routing->port).c_str()));
+      curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
+      curl_easy_setopt(c, CURLOPT_CAINFO, g_routing->ca_file.c_str());
+      curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
+  }
+
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  curl_slist* h = nullptr;
+  for (const auto& hd : req.headers) h = curl_slist_append(h, (hd.name + ": " + hd.value).c_str());
+  h = curl_slist_append(h, "Expect:");  // no 100-continue round trip
+  headers.reset(h);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  std::unique_ptr<curl_mime, MimeDeleter> mime;
+  if (!req.form.empty()) {
+    mime.reset(curl_mime_init(c));
+    for (const auto& part : req.form) {
+      curl_mimepart* p = curl_mime_addpart(mime.get());
+      curl_mime_name(p, part.name.c_str());
+      curl_mime_data(p, part.value.data(), part.value.size());
+      if (part.filename) curl_mime_filename(p, part.filename->c_str());
+      if (part.content_type) curl_mime_type(p, part.content_type->c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+  } else if (req.method == "POST") {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+  } else if (req.method != "GET") {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+  }
+
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+
+  CURLcode code = curl_easy_perform(c);
+  status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (code != CURLE_OK && errbuf[0]) last_error_text() = errbuf;
+  else last_error_text().clear();
+  return code;
+}
+
+}  // namespace
+
+
+std::optional<std::string> Response::header(std::string_view name) const {
+  auto lower = [](std::string_view s) {
+    std::string o(s);
+    for (auto& ch : o) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return o;
+  };
+  std::string want = lower(name);
+  for (const auto& h : headers)
+    if (lower(h.name) == want) return h.value;
+  return std::nullopt;
+}
+
+namespace {
+std::string describe(CURLcode code) {
+  std::string detail = last_error_text();
+  std::string base = curl_easy_strerror(code);
+  // The detail may name the URL; keep only what cannot carry a signed query string.
+  if (detail.find('?') != std::string::npos) detail.clear();
+  return detail.empty() ? base : base + ": " + detail;
+}
+}  // namespace
+
+std::string& last_error_text() {
+  thread_local std::string text;
+  return text;
+}
+
+std::expected<Response, Error> perform(const Request& req) {
+  Response resp;
+  Transfer t;
+  t.sink = &resp.body;
+  t.headers = &resp.headers;
+  long status = 0;
+  CURLcode code = run(req, t, status);
+  resp.status = status;
+  if (code != CURLE_OK) {
+    if (status == 0) return std::unexpected(Error{describe(code)});
+    resp.body_error = describe(code);
+  }
+  return resp;
+}
+
+std::expected<long, Error> perform_streaming(const Request& req, const std::function<bool(long)>& on_status,
+                                             const std::function<bool(std::string_view)>& on_chunk) {
+  std::vector<Header> headers;
+  Transfer t;
+  t.on_status = &on_status;
+  t.on_chunk = &on_chunk;
+  t.headers = &headers;
+  long status = 0;
+  CURLcode code = run(req, t, status);
+  if (!t.status_reported && status != 0) {
+    t.status_reported = true;
+    on_status(status);  // an empty body still reports its status
+  }
+  if (code == CURLE_WRITE_ERROR && t.stopped_by_caller) return status;
+  if (code != CURLE_OK) return std::unexpected(Error{describe(code)});
+  return status;
+}
+
+void set_test_routing(std::optional<TestRouting> routing) {
+  std::lock_guard lock(g_routing_mutex);
+  g_routing = std::move(routing);
+}
+
+std::string redact_url(std::string_view url) {
+  auto cut = url.find_first_of("?#");
+  return std::string(url.substr(0, cut));
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size();
+    for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && n == 2) ok = c >= 0xC2;
+    if (ok && n == 3) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+    }
+    if (ok && n == 4) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+    }
+    if (ok) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace velmorada::http

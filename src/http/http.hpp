@@ -1,0 +1,73 @@
+#pragma once
+// The one HTTP client of the native side (libcurl). Production requests always go to the URL's own
+// host over TLS with certificate checks against the system trust store. Only test programs may
+// route connections to a local server (set_test_routing), keeping URL, Host and SNI unchanged.
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorada::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+// One part of a multipart/form-data body; parts are sent in order.
+struct FormPart {
+  std::string name;
+  std::string value;                    // the field's text, or the file's content
+  std::optional<std::string> filename;  // set for a file part
+  std::optional<std::string> content_type;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  std::vector<Header> headers;
+  std::string body;
+  std::vector<FormPart> form;   // when not empty, sent as multipart/form-data instead of `body`
+  bool follow_redirects = false;  // requests that carry a token never follow
+  bool allow_plain_http = false;  // only for result files and staged uploads, never with a token
+};
+
+struct Response {
+  long status = 0;
+  std::vector<Header> headers;
+  std::string body;
+  // Set when the response head arrived but reading the body failed (connection cut, short body).
+  std::optional<std::string> body_error;
+  std::optional<std::string> header(std::string_view name) const;  // case-insensitive, first match
+};
+
+struct Error {
+  std::string text;
+};
+
+// Sends the request and reads the whole body. Fails only when no response head arrived.
+std::expected<Response, Error> perform(const Request& req);
+
+// Sends the request and hands the body to `on_chunk` as it arrives (return false to stop).
+// `on_status` is called once with the status before the first chunk; return false to skip the body.
+// Fails when no head arrived or the transfer broke or ended short; the status is in `status_out`.
+std::expected<long, Error> perform_streaming(const Request& req, const std::function<bool(long)>& on_status,
+                                             const std::function<bool(std::string_view)>& on_chunk);
+
+// Test-only routing: every connection goes to 127.0.0.1:`port`, trusting `ca_file` instead of the
+// system store. Nothing in the application calls this; the test programs do.
+struct TestRouting {
+  int port = 0;
+  std::string ca_file;
+};
+void set_test_routing(std::optional<TestRouting> routing);
+
+// The URL without its query string and fragment, for logs (signed links carry secrets there).
+std::string redact_url(std::string_view url);
+
+// Replaces invalid UTF-8 sequences with U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace velmorada::http

@@ -1,0 +1,154 @@
+#include "lib.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "commands/args.hpp"
+#include "commands/translations_cache.hpp"
+#include "log/log.hpp"
+#include "log/sinks.hpp"
+#include "version.hpp"
+
+namespace velmorada {
+namespace {
+
+// The command table, in registration order. A null function means the command is not available
+// in this build, and the name is answered like any unknown one.
+const std::array<CommandEntry, 35> kCommands{{
+    {"verify_store", false, nullptr},
+    {"get_bulk_operations", false, nullptr},
+    {"get_product_metafield_definitions", false, nullptr},
+    {"get_collection_metafield_definitions", false, nullptr},
+    {"get_variant_metafield_definitions", false, nullptr},
+    {"search_products", false, nullptr},
+    {"resolve_product_handles", false, nullptr},
+    {"resolve_variant_products", false, nullptr},
+    {"connect_shopify", false, nullptr},
+    {"save_token", true, nullptr},
+    {"load_token", true, nullptr},
+    {"load_all_tokens", true, nullptr},
+    {"delete_token", true, nullptr},
+    {"start_bulk_collection_export", false, nullptr},
+    {"start_bulk_export", false, nullptr},
+    {"start_bulk_import", false, nullptr},
+    {"build_collection_import_plan", true, nullptr},
+    {"build_import_plan", true, nullptr},
+    {"build_translation_import_plan", false, nullptr},
+    {"download_bulk_csv", false, nullptr},
+    {"inspect_bulk_result", false, nullptr},
+    {"list_metaobject_definitions", false, nullptr},
+    {"list_markets", false, nullptr},
+    {"fetch_metaobjects", false, nullptr},
+    {"cancel_bulk_operation", false, nullptr},
+    {"list_shop_locales", false, nullptr},
+    {"fetch_translatable_resources", false, nullptr},
+    {"register_translations", false, nullptr},
+    {"remove_translations", false, nullptr},
+    {"get_access_scopes", false, nullptr},
+    {"start_translations_bulk_export", false, nullptr},
+    {"prepare_translations_download", false, nullptr},
+    {"write_translations_csv_filtered", false, nullptr},
+    {"resolve_taxonomy_categories", false, nullptr},
+    {"probe_max_image_count", false, nullptr},
+}};
+
+// Span fields that identify an invocation without revealing a secret: the token only by its length.
+std::vector<vlog::Field> span_fields(const Json& args) {
+  std::vector<vlog::Field> fields;
+  if (!args.is_object()) return fields;
+  for (const char* key : {"domain", "storeId", "opId", "resourceType", "targetLocale", "shop"}) {
+    auto it = args.find(key);
+    if (it != args.end() && it->is_string()) fields.push_back({key, vlog::quoted(it->get<std::string>())});
+  }
+  auto tok = args.find("token");
+  if (tok != args.end() && tok->is_string())
+    fields.push_back({"token_len", std::to_string(tok->get_ref<const std::string&>().size())});
+  return fields;
+}
+
+Answer error_answer(const std::string& text) { return {false, Json(text).dump()}; }
+
+// Runs one command to completion and turns every outcome, exceptions included, into an answer.
+Answer run_command(const CommandEntry& entry, const Json& args, bool bytes, App& app) {
+  vlog::Span span(std::string(entry.name), span_fields(args));
+  try {
+    Args reader(entry.name, &args, bytes);
+    Result<Json> r = entry.fn(reader, app);
+    if (!r) return error_answer(r.error().display());
+    return {true, r->dump(-1, ' ', false, Json::error_handler_t::replace)};
+  } catch (const ArgError& e) {
+    return error_answer(e.text);
+  } catch (const std::exception& e) {
+    vlog::error("velmorada_lib", "command failed unexpectedly", {{"error", vlog::quoted(e.what())}});
+    return error_answer(e.what());
+  } catch (...) {
+    return error_answer("internal error");
+  }
+}
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "fatal: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+// Keeps the background writer alive for the life of the process; never released.
+std::shared_ptr<vlog::Sink> g_log_guard;
+
+}  // namespace
+
+const CommandEntry* find_command(std::string_view name) {
+  // Names are 10 to 36 bytes long; anything else is refused without comparing.
+  if (name.size() < 10 || name.size() > 36) return nullptr;
+  for (const auto& e : kCommands)
+    if (e.name == name) return e.fn ? &e : nullptr;
+  return nullptr;
+}
+
+std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+bool dispatch(std::string_view name, Json args, bool bytes, std::shared_ptr<App> app, Reply reply) {
+  const CommandEntry* entry = find_command(name);
+  if (!entry) return false;
+  if (entry->sync) {
+    reply(run_command(*entry, args, bytes, *app));
+    return true;
+  }
+  // Each async command gets its own thread, so none waits behind another (a connect may wait minutes).
+  std::thread([entry, args = std::move(args), bytes, app = std::move(app), reply = std::move(reply)] {
+    reply(run_command(*entry, args, bytes, *app));
+  }).detach();
+  return true;
+}
+
+void setup(App& app) {
+  auto log_dir = app.app_log_dir();
+  std::optional<vlog::Filter> filter;
+  if (const char* env = std::getenv(vlog::kFilterEnvVar)) filter = vlog::Filter::parse(env);
+  if (!filter) filter = vlog::Filter::default_filter();
+
+  std::shared_ptr<vlog::Sink> sink;
+  bool colour = false;
+  if (log_dir) {
+    try {
+      auto file = std::make_shared<vlog::HourlyFileSink>(*log_dir, "velmorada", vlog::Clock::now());
+      sink = std::make_shared<vlog::QueueSink>(file, vlog::kLogQueueLines);
+      g_log_guard = sink;
+    } catch (const std::exception& e) {
+      fatal(e.what());
+    }
+  } else {
+    sink = std::make_shared<vlog::StdoutSink>();
+    colour = true;
+  }
+  if (!vlog::install(*filter, sink, colour)) fatal("failed to set global default subscriber: already installed");
+
+  vlog::info("velmorada_lib", "velmorada starting", {{"version", vlog::quoted(kVersion)}});
+  commands::translations_bulk::sweep_stale_translation_temps();
+}
+
+}  // namespace velmorada

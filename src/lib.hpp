@@ -1,0 +1,50 @@
+#pragma once
+// The native side's entry points: the command dispatcher, the setup step, and `run`, which the
+// desktop shell implements around them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app.hpp"
+#include "error.hpp"
+#include "json_read.hpp"
+
+namespace velmorada {
+
+class Args;
+
+// One answer to one invocation: the JSON text of the result, or the JSON string of the error text.
+struct Answer {
+  bool ok;
+  std::string json;
+};
+using Reply = std::function<void(Answer)>;
+
+using CommandFn = Result<Json> (*)(const Args& args, App& app);
+
+struct CommandEntry {
+  std::string_view name;
+  bool sync;     // runs inside the dispatch on the calling (event-loop) thread
+  CommandFn fn;  // null while the command's subsystem is not built: the name is then not ours
+};
+
+// Decides whether `name` is one of our commands. When it is, the command runs (sync commands before
+// this returns, async ones on a thread of their own) and `reply` is called exactly once, possibly from
+// another thread. When it is not, nothing runs and false is returned; the caller answers not_found_text.
+// `args` is the invocation's JSON payload; `bytes` marks a raw-bytes payload.
+bool dispatch(std::string_view name, Json args, bool bytes, std::shared_ptr<App> app, Reply reply);
+
+// "Command {} not found", which the shell answers for names the dispatcher does not handle.
+std::string not_found_text(std::string_view name);
+
+const CommandEntry* find_command(std::string_view name);
+
+// The setup step, run once on the event-loop thread before any command is served: logging, the
+// first event, then the sweep of stale temporary files. Ends the process on a fatal failure.
+void setup(App& app);
+
+// Builds the shell, runs the event loop and returns when it ends.
+int run(int argc, char** argv);
+
+}  // namespace velmorada

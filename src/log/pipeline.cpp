@@ -1,0 +1,154 @@
+// The global pipeline: filter, formatter, sink. Installed once; read lock-free afterwards.
+#include <atomic>
+#include <ctime>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "log/log.hpp"
+
+namespace velmorada::vlog {
+namespace {
+
+struct Pipeline {
+  Filter filter;
+  std::shared_ptr<Sink> sink;
+  bool colour;
+  std::mutex sink_mutex;  // sinks see one writer at a time; the queue sink only enqueues under it
+};
+
+std::atomic<Pipeline*> g_pipeline{nullptr};
+
+struct OpenSpan {
+  std::string name;
+  std::vector<Field> fields;
+};
+thread_local std::vector<OpenSpan> t_spans;
+
+const char* level_name(Level l) {
+  switch (l) {
+    case Level::Trace: return "TRACE";
+    case Level::Debug: return "DEBUG";
+    case Level::Info: return " INFO";
+    case Level::Warn: return " WARN";
+    case Level::Error: return "ERROR";
+  }
+  return "?";
+}
+
+const char* level_colour(Level l) {
+  switch (l) {
+    case Level::Trace: return "\x1b[35m";
+    case Level::Debug: return "\x1b[34m";
+    case Level::Info: return "\x1b[32m";
+    case Level::Warn: return "\x1b[33m";
+    case Level::Error: return "\x1b[31m";
+  }
+  return "";
+}
+
+void append_fields(std::string& out, const std::vector<Field>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) out += ' ';
+    out += fields[i].name;
+    out += '=';
+    out += fields[i].value;
+  }
+}
+
+}  // namespace
+
+std::string quoted(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) out += fmt::format("\\u{{{:x}}}", c);
+        else out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string quoted_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out += quoted(items[i]);
+  }
+  return out + "]";
+}
+
+std::string format_line(Clock::time_point when, Level level, std::string_view target, std::string_view message,
+                        const std::vector<Field>& fields, bool colour) {
+  auto secs = std::chrono::time_point_cast<std::chrono::seconds>(when);
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(when - secs).count();
+  std::time_t tt = Clock::to_time_t(secs);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z ", tm.tm_year + 1900, tm.tm_mon + 1,
+                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
+  if (colour) out += fmt::format("{}{}\x1b[0m ", level_colour(level), level_name(level));
+  else out += fmt::format("{} ", level_name(level));
+  for (const auto& span : t_spans) {
+    out += span.name;
+    if (!span.fields.empty()) {
+      out += '{';
+      append_fields(out, span.fields);
+      out += '}';
+    }
+    out += ':';
+  }
+  if (!t_spans.empty()) out += ' ';
+  out += target;
+  out += ": ";
+  out += message;
+  if (!fields.empty()) {
+    out += ' ';
+    append_fields(out, fields);
+  }
+  return out;
+}
+
+bool enabled(Level level, std::string_view target) {
+  Pipeline* p = g_pipeline.load(std::memory_order_acquire);
+  return p && p->filter.enabled(level, target);
+}
+
+void event(Level level, std::string_view target, std::string_view message, const std::vector<Field>& fields) {
+  Pipeline* p = g_pipeline.load(std::memory_order_acquire);
+  if (!p || !p->filter.enabled(level, target)) return;
+  auto now = Clock::now();
+  std::string line = format_line(now, level, target, message, fields, p->colour);
+  std::lock_guard lock(p->sink_mutex);
+  p->sink->write(now, line);
+}
+
+void event(Level level, std::string_view target, std::string_view message, std::initializer_list<Field> fields) {
+  Pipeline* p = g_pipeline.load(std::memory_order_acquire);
+  if (!p || !p->filter.enabled(level, target)) return;
+  event(level, target, message, std::vector<Field>(fields));
+}
+
+Span::Span(std::string name, std::vector<Field> fields) { t_spans.push_back({std::move(name), std::move(fields)}); }
+Span::~Span() { t_spans.pop_back(); }
+
+bool install(Filter filter, std::shared_ptr<Sink> sink, bool colour) {
+  auto* p = new Pipeline{std::move(filter), std::move(sink), colour, {}};
+  Pipeline* expected = nullptr;
+  if (!g_pipeline.compare_exchange_strong(expected, p)) {
+    delete p;
+    return false;
+  }
+  return true;  // lives until the process ends, like the writer behind it
+}
+
+bool installed() { return g_pipeline.load() != nullptr; }
+
+}  // namespace velmorada::vlog

@@ -1,0 +1,106 @@
+#include "log/sinks.hpp"
+
+#include <ctime>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+namespace velmorada::vlog {
+
+std::string HourlyFileSink::file_name(std::string_view prefix, Clock::time_point when) {
+  std::time_t tt = Clock::to_time_t(when);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  return fmt::format("{}.{:04}-{:02}-{:02}-{:02}", prefix, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour);
+}
+
+HourlyFileSink::HourlyFileSink(std::filesystem::path dir, std::string prefix, Clock::time_point now)
+    : dir_(std::move(dir)), prefix_(std::move(prefix)) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  if (ec) throw std::runtime_error("initializing rolling file appender failed: " + ec.message());
+  if (!open_for(now))
+    throw std::runtime_error("initializing rolling file appender failed: cannot open " +
+                             (dir_ / file_name(prefix_, now)).string());
+}
+
+HourlyFileSink::~HourlyFileSink() {
+  if (file_) std::fclose(file_);
+}
+
+bool HourlyFileSink::open_for(Clock::time_point when) {
+  std::string name = file_name(prefix_, when);
+  if (file_ && name == current_name_) return true;
+  std::FILE* f = std::fopen((dir_ / name).c_str(), "a");
+  if (!f) return false;
+  if (file_) std::fclose(file_);
+  file_ = f;
+  current_name_ = std::move(name);
+  return true;
+}
+
+void HourlyFileSink::write(Clock::time_point when, std::string_view line) {
+  // A failed write or a file that cannot be opened loses the line; logging never reports itself.
+  if (!open_for(when) && !file_) return;
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+QueueSink::QueueSink(std::shared_ptr<Sink> inner, std::size_t capacity)
+    : inner_(std::move(inner)), capacity_(capacity), thread_([this] { run(); }) {}
+
+QueueSink::~QueueSink() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  thread_.join();
+}
+
+void QueueSink::write(Clock::time_point when, std::string_view line) {
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.size() >= capacity_) {
+      ++dropped_;
+      return;
+    }
+    queue_.emplace_back(when, std::string(line));
+  }
+  cv_.notify_one();
+}
+
+std::size_t QueueSink::dropped() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+void QueueSink::flush() {
+  std::unique_lock lock(mutex_);
+  drained_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void QueueSink::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty() && stop_) return;
+    auto item = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    inner_->write(item.first, item.second);
+    lock.lock();
+    busy_ = false;
+    if (queue_.empty()) drained_.notify_all();
+  }
+}
+
+void StdoutSink::write(Clock::time_point, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace velmorada::vlog

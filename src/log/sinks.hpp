@@ -1,0 +1,65 @@
+#pragma once
+// The sinks the setup step chooses between: hourly UTC files behind a lossy queue, or standard output.
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "log/log.hpp"
+
+namespace velmorada::vlog {
+
+// Appends to "<prefix>.YYYY-MM-DD-HH" (UTC hour of the event) in `dir`; opens the next file with the
+// first event of a new hour. Files are never deleted.
+class HourlyFileSink : public Sink {
+ public:
+  // Opens the file for `now` (creating the directory); throws std::runtime_error when it cannot.
+  HourlyFileSink(std::filesystem::path dir, std::string prefix, Clock::time_point now);
+  ~HourlyFileSink() override;
+  void write(Clock::time_point when, std::string_view line) override;
+  static std::string file_name(std::string_view prefix, Clock::time_point when);
+
+ private:
+  bool open_for(Clock::time_point when);
+  std::filesystem::path dir_;
+  std::string prefix_;
+  std::string current_name_;
+  std::FILE* file_ = nullptr;
+};
+
+// Hands lines to one background thread through a bounded queue; a full queue drops the new line
+// so a caller never waits for the disk.
+class QueueSink : public Sink {
+ public:
+  QueueSink(std::shared_ptr<Sink> inner, std::size_t capacity);
+  ~QueueSink() override;
+  void write(Clock::time_point when, std::string_view line) override;
+  std::size_t dropped() const;
+  // Waits until the queue is empty (tests only; the program never waits at exit).
+  void flush();
+
+ private:
+  void run();
+  std::shared_ptr<Sink> inner_;
+  std::size_t capacity_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::condition_variable drained_;
+  std::deque<std::pair<Clock::time_point, std::string>> queue_;
+  std::size_t dropped_ = 0;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+class StdoutSink : public Sink {
+ public:
+  void write(Clock::time_point when, std::string_view line) override;
+};
+
+inline constexpr std::size_t kLogQueueLines = 128000;
+
+}  // namespace velmorada::vlog

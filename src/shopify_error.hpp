@@ -1,0 +1,35 @@
+#pragma once
+// The failure of one Admin GraphQL request, with a fixed user text per kind.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velmorada {
+
+struct ShopifyError {
+  struct Network { std::string error; };
+  struct HttpStatus { std::uint16_t status; std::optional<std::string> body; };
+  struct Parse { std::string error; std::string body; };
+  struct GraphQLErrors { std::vector<std::string> messages; };
+  struct NoData {};
+  struct Message { std::string text; };
+
+  std::variant<Network, HttpStatus, Parse, GraphQLErrors, NoData, Message> kind;
+
+  static ShopifyError network(std::string e) { return {Network{std::move(e)}}; }
+  static ShopifyError http_status(std::uint16_t s, std::optional<std::string> body) { return {HttpStatus{s, std::move(body)}}; }
+  static ShopifyError parse(std::string e, std::string body) { return {Parse{std::move(e), std::move(body)}}; }
+  static ShopifyError graphql(std::vector<std::string> m) { return {GraphQLErrors{std::move(m)}}; }
+  static ShopifyError no_data() { return {NoData{}}; }
+  static ShopifyError message(std::string t) { return {Message{std::move(t)}}; }
+
+  // The text the user sees. Never includes a response body, a URL or a token.
+  std::string display() const;
+};
+
+// "500 Internal Server Error", or "599 <unknown status code>" when the code has no standard phrase.
+std::string status_with_reason(std::uint16_t status);
+
+}  // namespace velmorada

@@ -1,0 +1,17 @@
+#pragma once
+// Locale-independent Unicode text helpers (the process locale never changes a result).
+#include <string>
+#include <string_view>
+
+namespace velmorada::text {
+
+// Removes Unicode white space at both ends.
+std::string trim(std::string_view s);
+std::string trim_start(std::string_view s);
+// Full Unicode case mapping, independent of the process locale.
+std::string to_lower(std::string_view s);
+std::string to_upper(std::string_view s);
+// ASCII-only case-insensitive comparison.
+bool ascii_iequals(std::string_view a, std::string_view b);
+
+}  // namespace velmorada::text

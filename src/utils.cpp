@@ -1,0 +1,79 @@
+#include "utils.hpp"
+
+#include "log/log.hpp"
+#include "text.hpp"
+
+namespace velmorada::utils {
+
+NormalizedDomain normalize_domain(std::string_view raw) {
+  vlog::Span span("normalize_domain", {{"input", vlog::quoted(raw)}});
+  std::string s = text::to_lower(text::trim(raw));
+  while (s.starts_with("https://")) s.erase(0, 8);
+  while (s.starts_with("http://")) s.erase(0, 7);
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  if (s.empty()) return {NormalizedDomain::Kind::Empty, {}};
+  if (s.ends_with(STORE_DOMAIN_SUFFIX)) return {NormalizedDomain::Kind::StoreHost, s};
+  if (s.find('.') != std::string::npos) return {NormalizedDomain::Kind::CustomHost, s};
+  return {NormalizedDomain::Kind::StoreHost, s + std::string(STORE_DOMAIN_SUFFIX)};
+}
+
+std::optional<std::string> extract_store_host(std::string_view text) {
+  auto is_host_char = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !is_host_char(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && is_host_char(text[i])) ++i;
+    std::string_view run = text.substr(start, i - start);
+    if (run.size() > STORE_DOMAIN_SUFFIX.size() && run.ends_with(STORE_DOMAIN_SUFFIX)) {
+      std::string_view head = run.substr(0, run.size() - STORE_DOMAIN_SUFFIX.size());
+      if (head.find('.') == std::string_view::npos) return std::string(run);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<std::uint32_t, ImageColumnPart>> parse_indexed_image_column(std::string_view header) {
+  if (!header.starts_with("image")) return std::nullopt;
+  std::size_t i = 5;
+  std::uint64_t n = 0;
+  std::size_t digits = 0;
+  while (i < header.size() && header[i] >= '0' && header[i] <= '9') {
+    n = n * 10 + static_cast<unsigned>(header[i] - '0');
+    if (n > 0xFFFFFFFFull) return std::nullopt;
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || n == 0) return std::nullopt;
+  std::string_view rest = header.substr(i);
+  if (rest == "Src") return std::make_pair(static_cast<std::uint32_t>(n), ImageColumnPart::Src);
+  if (rest == "Alt") return std::make_pair(static_cast<std::uint32_t>(n), ImageColumnPart::Alt);
+  return std::nullopt;
+}
+
+std::string redact_signed_urls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t at = text.find("://", i);
+    if (at == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    // The link runs until a quote, white space, a backslash (JSON escape) or the end.
+    std::size_t end = at + 3;
+    while (end < text.size() && text[end] != '"' && text[end] != '\\' && text[end] != ' ' && text[end] != '\n' &&
+           text[end] != '\t' && text[end] != '\'' && text[end] != '<' && text[end] != '>')
+      ++end;
+    std::string_view link = text.substr(i, end - i);
+    std::size_t q = link.find_first_of("?#", at - i);
+    out.append(q == std::string_view::npos ? link : link.substr(0, q));
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace velmorada::utils

@@ -1,0 +1,236 @@
+// Records exchanged with the native commands, in their JSON form.
+
+export interface StoreDetails {
+  id: string;
+  name: string;
+  domain: string;
+  primaryDomain: string | null;
+  plan: string;
+  products: string;
+  variants: string;
+  currency: string;
+  token: string;
+  description: string | null;
+  ownerName: string | null;
+}
+
+export interface JobMarket {
+  id: string;
+  name: string;
+}
+
+export interface JobMeta {
+  kind: string;
+  resourceType?: string;
+  targetLocale?: string;
+  market?: JobMarket;
+  filterQuery?: string;
+  label?: string;
+  columns?: string[];
+  includeVariants?: boolean;
+  includeRowHash?: boolean;
+}
+
+export interface BulkOperationDetails {
+  id: string;
+  type: string;
+  name: string;
+  status: string;
+  count: string;
+  createdAt: string;
+  completedAt?: string;
+  resultUrl: string | null;
+  meta?: JobMeta;
+}
+
+export interface ShopifyCreds {
+  shop: string;
+  accessToken: string;
+  scope: string;
+}
+
+export interface BulkResultError {
+  line: number;
+  targetId: string;
+  message: string;
+}
+
+export interface BulkResultSummary {
+  totalLines: number;
+  successCount: number;
+  errorCount: number;
+  unparseableCount: number;
+  firstErrors: BulkResultError[];
+}
+
+export interface MetafieldDefinition {
+  id: string;
+  namespace: string;
+  key: string;
+  name: string;
+  description?: string;
+  type: string;
+}
+
+export interface MetaobjectDefinitionSummary {
+  id: string;
+  type: string;
+  name: string;
+  metaobjectsCount: number;
+}
+
+export interface MetaobjectEntry {
+  id: string;
+  handle: string;
+  displayName: string;
+  type: string;
+}
+
+export interface MetaobjectLabelRow {
+  gid: string;
+  displayName: string;
+  handle?: string;
+}
+
+export interface HandleResolution {
+  handle: string;
+  gid: string | null;
+}
+
+export interface VariantProduct {
+  variantId: string;
+  productId: string | null;
+}
+
+export interface CategoryResolution {
+  fullName: string;
+  gid: string | null;
+}
+
+export interface MarketSummary {
+  id: string;
+  name: string;
+}
+
+export interface ShopLocale {
+  locale: string;
+  name: string;
+  primary: boolean;
+  published: boolean;
+}
+
+export interface VariantPreview {
+  id: string | null;
+  title: string | null;
+  sku: string | null;
+  barcode: string | null;
+  price: string | null;
+  compareAtPrice: string | null;
+  inventoryQuantity: number | null;
+  position: number | null;
+  taxable: boolean | null;
+  option1Name: string | null;
+  option1Value: string | null;
+  option2Name: string | null;
+  option2Value: string | null;
+  option3Name: string | null;
+  option3Value: string | null;
+  metafields: Record<string, unknown>;
+}
+
+export interface ProductPreview {
+  id: string | null;
+  title: string | null;
+  handle: string | null;
+  vendor: string | null;
+  productType: string | null;
+  status: string | null;
+  totalInventory: number | null;
+  imageUrl: string | null;
+  imageAlt: string | null;
+  price: string | null;
+  currency: string | null;
+  description: string | null;
+  tags: string[] | null;
+  category: string | null;
+  publishedAt: string | null;
+  createdAt: string | null;
+  updatedAt: string | null;
+  compareAtPrice: string | null;
+  weight: null;
+  weightUnit: null;
+  variantsCount: number | null;
+  metafields: Record<string, unknown>;
+  variants?: VariantPreview[];
+}
+
+export interface ImportPlanPart {
+  jsonl: string;
+  mutation: string;
+  lineCount: number;
+}
+
+export interface ImportPlan {
+  upsert: ImportPlanPart | null;
+  delete: ImportPlanPart | null;
+  variantDelete: ImportPlanPart | null;
+  metafields: ImportPlanPart | null;
+  upsertProductCount: number;
+  deleteProductCount: number;
+  variantDeleteCount: number;
+  metafieldsCount: number;
+  skippedRows: number;
+  skippedUnchangedRows: number;
+  unknownMetafields: string[];
+  coercionErrors: string[];
+  guardWarnings: string[];
+  actedRowIndices: number[];
+}
+
+export interface CollectionImportPlan {
+  create: ImportPlanPart | null;
+  update: ImportPlanPart | null;
+  delete: ImportPlanPart | null;
+  createCount: number;
+  updateCount: number;
+  deleteCount: number;
+  skippedRows: number;
+  skippedUnchangedRows: number;
+  unknownMetafields: string[];
+  coercionErrors: string[];
+  guardWarnings: string[];
+  actedRowIndices: number[];
+}
+
+export interface TranslationImportPlan {
+  jsonl: string;
+  mutation: string;
+  lineCount: number;
+  resourceCount: number;
+  skippedEmpty: number;
+  skippedRows: number;
+  unmatchedResources: string[];
+  missingDigestKeys: string[];
+  guardWarnings: string[];
+}
+
+export interface FacetCombo {
+  field: number;
+  status: number;
+  market: number;
+  n: number;
+}
+
+export interface TranslationDownloadFacets {
+  fields: string[];
+  statuses: string[];
+  markets: string[];
+  rowCount: number;
+  combos: FacetCombo[];
+}
+
+export interface TranslationDownloadFilter {
+  fields: string[];
+  statuses: string[];
+  markets: string[];
+}

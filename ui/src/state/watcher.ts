@@ -1,0 +1,121 @@
+// What happens with every freshly fetched job list, as a pure step: which
+// operations are announced, which queued import steps are released, and which
+// finished imports get their result file inspected. The provider runs the
+// returned effects.
+import { gidTail, TERMINAL_STATUSES, type JobEntry } from './jobs';
+
+/** One bulk-mutation step of a multi-step import. */
+export interface ImportStep {
+  mutation: string;
+  jsonl: string;
+  label: string;
+}
+
+/** Steps still to run behind one operation, with the store they belong to. */
+export interface FollowupEntry {
+  storeDomain: string;
+  storeToken: string;
+  ops: ImportStep[];
+}
+
+export interface WatcherState {
+  /** Operation id to status, as of the previous list. */
+  previous: ReadonlyMap<string, string>;
+  /** Operations announced, or recorded as finished by a silent list. */
+  announced: ReadonlySet<string>;
+  /**
+   * Store whose list was processed last. A list of another store (the first
+   * after start-up or after a switch) is recorded without announcements.
+   */
+  watchedStoreId: string | null;
+  queue: ReadonlyMap<string, FollowupEntry>;
+  inspected: ReadonlySet<string>;
+}
+
+export type WatchEffect =
+  | { kind: 'notify'; title: string; body: string }
+  | { kind: 'runFollowup'; entry: FollowupEntry }
+  | { kind: 'inspect'; id: string; url: string };
+
+export const initialWatcherState: WatcherState = {
+  previous: new Map(),
+  announced: new Set(),
+  watchedStoreId: null,
+  queue: new Map(),
+  inspected: new Set(),
+};
+
+function releaseEffects(entry: FollowupEntry, status: string): WatchEffect[] {
+  if (status === 'Completed') return [{ kind: 'runFollowup', entry }];
+  const labels = entry.ops.map((s) => s.label).join(', ');
+  return [
+    {
+      kind: 'notify',
+      title: 'Follow-on import skipped',
+      body: `Previous op ${status.toLowerCase()} — skipped: ${labels}.`,
+    },
+  ];
+}
+
+function announcement(job: JobEntry): WatchEffect {
+  const type = job.type === 'Import' ? 'Import' : 'Export';
+  if (job.status === 'Completed') {
+    return { kind: 'notify', title: `${type} finished`, body: `${job.name} · ${job.count}` };
+  }
+  return { kind: 'notify', title: `${type} ${job.status.toLowerCase()}`, body: job.name };
+}
+
+/** Processes one fetched list of the given store. */
+export function processJobList(
+  state: WatcherState,
+  storeId: string,
+  jobs: readonly JobEntry[],
+): { state: WatcherState; effects: WatchEffect[] } {
+  const effects: WatchEffect[] = [];
+  const silent = state.watchedStoreId !== storeId;
+  const announced = new Set(state.announced);
+  const queue = new Map(state.queue);
+  const next = new Map<string, string>();
+
+  for (const job of jobs) {
+    next.set(job.id, job.status);
+    if (!TERMINAL_STATUSES.has(job.status) || announced.has(job.id)) continue;
+    const prev = state.previous.get(job.id);
+    if (!silent && prev !== undefined && TERMINAL_STATUSES.has(prev)) continue;
+    announced.add(job.id);
+    if (!silent) effects.push(announcement(job));
+    // Steps queued behind an operation are released whenever it is first
+    // seen finished, also in a silent list: they were queued in this session
+    // and would otherwise never run.
+    const entry = queue.get(job.id);
+    if (entry) {
+      queue.delete(job.id);
+      effects.push(...releaseEffects(entry, job.status));
+    }
+  }
+
+  const inspected = new Set(state.inspected);
+  for (const job of jobs) {
+    if (job.type !== 'Import' || !job.resultUrl || inspected.has(job.id)) continue;
+    inspected.add(job.id);
+    effects.push({ kind: 'inspect', id: job.id, url: job.resultUrl });
+  }
+
+  return {
+    state: { previous: next, announced, watchedStoreId: storeId, queue, inspected },
+    effects,
+  };
+}
+
+/** Queues steps behind an operation, replacing an entry under the same id. */
+export function enqueueFollowup(state: WatcherState, opId: string, entry: FollowupEntry): WatcherState {
+  if (entry.ops.length === 0) return state;
+  const queue = new Map(state.queue);
+  queue.set(opId, entry);
+  return { ...state, queue };
+}
+
+/** The notification raised once a follow-on step has started. */
+export function queuedNotice(step: ImportStep, newOpId: string): { title: string; body: string } {
+  return { title: `${step.label} queued`, body: `Bulk Operation #${gidTail(newOpId)}` };
+}
