@@ -1,0 +1,37 @@
+// AppError's display texts, chained errors and log_err.
+#include <gtest/gtest.h>
+
+#include "error.hpp"
+
+using namespace velmorada;
+
+TEST(AppError, DisplayTextsAreTheirPayloadsUnchanged) {
+  EXPECT_EQ(AppError::other("").display(), "");
+  EXPECT_EQ(AppError(IoError{"No such file or directory"}).display(), "No such file or directory");
+  EXPECT_EQ(AppError(JsonError{"bad"}).display(), "bad");
+  EXPECT_EQ(AppError(HttpError{"timeout"}).display(), "timeout");
+  EXPECT_EQ(AppError(ShopifyError::http_status(401, "body")).display(),
+            "Invalid Admin API access token. Please check your token.");
+  EXPECT_EQ(AppError(ShopifyError::http_status(500, "secret body")).display(),
+            "Shopify API error: HTTP 500 Internal Server Error");
+  EXPECT_EQ(AppError(ShopifyError::http_status(599, std::nullopt)).display(),
+            "Shopify API error: HTTP 599 <unknown status code>");
+  EXPECT_EQ(AppError(ShopifyError::graphql({"A", "B"})).display(), "Shopify GraphQL error: A, B");
+  std::string forbidden = AppError(ShopifyError::http_status(403, std::nullopt)).display();
+  EXPECT_EQ(forbidden.size(), 204u);  // 202 characters; the dash is three bytes in UTF-8
+  EXPECT_NE(forbidden.find("\u2014"), std::string::npos);
+}
+
+TEST(AppError, ChainedErrorsJoinOutermostFirst) {
+  EXPECT_EQ(AppError(ChainedError::of("Could not write keychain", "permission denied")).display(),
+            "Could not write keychain: permission denied");
+  EXPECT_EQ(AppError(ChainedError::of("inner", "cause").wrap("outer")).display(), "outer: inner: cause");
+  EXPECT_EQ(AppError(ChainedError{{"alone"}}).display(), "alone");
+}
+
+TEST(AppError, LogErrPassesResultsThroughUnchanged) {
+  std::expected<int, std::string> ok = 5;
+  EXPECT_EQ(*log_err(ok, "ctx"), 5);
+  std::expected<int, std::string> bad = std::unexpected(std::string("boom"));
+  EXPECT_EQ(log_err(bad, "ctx").error(), "boom");
+}

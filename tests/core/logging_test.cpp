@@ -1,0 +1,204 @@
+// Logging: the filter, the line format, the hourly files, the lossy queue and the setup step's choice
+// of writer.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "lib.hpp"
+#include "log/log.hpp"
+#include "log/sinks.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_app.hpp"
+
+using namespace velmorada;
+using namespace velmorada::vlog;
+
+TEST(LogFilter, ParsesDirectivesAndRefusesGarbage) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  for (auto c : std::initializer_list<Case>{{"info,velmorada_lib=debug", true},
+                                            {"warn", true},
+                                            {"velmorada_lib::graphql=trace", true},
+                                            {" info , velmorada_lib = debug ", true},
+                                            {"", false},
+                                            {"velmorada_lib", true},  // a bare target enables every level under it
+                                            {"info;debug", false},
+                                            {"velmorada_lib=verbose", false},
+                                            {"a b=info", false},
+                                            {"=info", false}}) {
+    EXPECT_EQ(Filter::parse(c.text).has_value(), c.valid) << c.text;
+  }
+}
+
+TEST(LogFilter, DefaultKeepsOurDebugAndDropsOthers) {
+  Filter f = Filter::default_filter();
+  EXPECT_TRUE(f.enabled(Level::Debug, "velmorada_lib::graphql"));
+  EXPECT_TRUE(f.enabled(Level::Debug, "velmorada_lib"));
+  EXPECT_FALSE(f.enabled(Level::Trace, "velmorada_lib::graphql"));
+  EXPECT_FALSE(f.enabled(Level::Debug, "hyper::client"));
+  EXPECT_FALSE(f.enabled(Level::Debug, "velmorada_library"));  // a prefix only on "::" boundaries
+  EXPECT_TRUE(f.enabled(Level::Info, "hyper::client"));
+}
+
+TEST(LogFilter, OverrideReplacesTheDefaultEntirely) {
+  Filter f = *Filter::parse("warn,velmorada_lib::utils=trace");
+  EXPECT_FALSE(f.enabled(Level::Debug, "velmorada_lib::graphql"));
+  EXPECT_FALSE(f.enabled(Level::Info, "velmorada_lib"));
+  EXPECT_TRUE(f.enabled(Level::Trace, "velmorada_lib::utils"));
+}
+
+TEST(LogFormat, WritesTimestampLevelSpansTargetMessageAndFields) {
+  auto when = Clock::from_time_t(1741356309) + std::chrono::microseconds(123456);  // 2025-03-07T14:05:09Z
+  std::string line;
+  {
+    Span outer("verify_store", {{"domain", quoted("a.myshopify.com")}, {"token_len", "5"}});
+    line = format_line(when, Level::Info, "velmorada_lib::graphql", "done", {{"n", "3"}}, false);
+  }
+  EXPECT_EQ(line,
+            "2025-03-07T14:05:09.123456Z  INFO verify_store{domain=\"a.myshopify.com\" token_len=5}: "
+            "velmorada_lib::graphql: done n=3");
+  EXPECT_EQ(format_line(when, Level::Error, "t", "m", {}, false), "2025-03-07T14:05:09.123456Z ERROR t: m");
+  EXPECT_NE(format_line(when, Level::Warn, "t", "m", {}, true).find("\x1b["), std::string::npos);
+}
+
+TEST(LogFiles, EventsAnHourApartLandInTwoFiles) {
+  velmorada::testing::TempDir dir;
+  auto t0 = Clock::from_time_t(1741356000);  // 2025-03-07T14:00:00Z
+  {
+    HourlyFileSink sink(dir.path() / "logs", "velmorada", t0);
+    sink.write(t0 + std::chrono::minutes(59), "first");
+    sink.write(t0 + std::chrono::minutes(61), "second");
+  }
+  std::ifstream a(dir.path() / "logs" / "velmorada.2025-03-07-14");
+  std::ifstream b(dir.path() / "logs" / "velmorada.2025-03-07-15");
+  std::string la, lb;
+  std::getline(a, la);
+  std::getline(b, lb);
+  EXPECT_EQ(la, "first");
+  EXPECT_EQ(lb, "second");
+}
+
+TEST(LogFiles, UnwritableDirectoryFailsWithTheAppenderText) {
+  velmorada::testing::TempDir dir;
+  std::ofstream(dir.path() / "file") << "x";
+  try {
+    HourlyFileSink sink(dir.path() / "file" / "logs", "velmorada", Clock::now());
+    FAIL() << "expected a failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("initializing rolling file appender failed"));
+  }
+}
+
+namespace {
+class CollectSink : public Sink {
+ public:
+  void write(Clock::time_point, std::string_view line) override {
+    std::unique_lock lock(m);
+    if (hold) cv.wait(lock, [&] { return !hold; });
+    lines.emplace_back(line);
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool hold = false;
+  std::vector<std::string> lines;
+};
+}  // namespace
+
+TEST(LogQueue, DropsNewLinesWhenFullInsteadOfBlocking) {
+  auto inner = std::make_shared<CollectSink>();
+  inner->hold = true;  // the writer is stuck on the disk
+  QueueSink q(inner, 3);
+  for (int i = 0; i < 10; ++i) q.write(Clock::now(), "line " + std::to_string(i));
+  {
+    std::lock_guard lock(inner->m);
+    inner->hold = false;
+  }
+  inner->cv.notify_all();
+  q.flush();
+  // One line may already be with the writer; the queue itself held three; the rest were dropped.
+  EXPECT_LE(inner->lines.size(), 4u);
+  EXPECT_GE(q.dropped(), 6u);
+  EXPECT_EQ(inner->lines.front(), "line 0");
+}
+
+namespace {
+// Runs the setup step in a child process (the pipeline installs once per process) and returns
+// what it wrote to standard output.
+std::string setup_in_child(velmorada::testing::TestApp& app, const char* filter_env) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    if (filter_env) setenv(kFilterEnvVar, filter_env, 1);
+    else unsetenv(kFilterEnvVar);
+    setup(app);
+    vlog::debug("velmorada_lib::graphql", "own debug");
+    vlog::debug("other_lib", "foreign debug");
+    std::fflush(stdout);
+    // The file writer is a background thread: wait for our last line to reach the disk.
+    if (auto dir = app.app_log_dir()) {
+      auto file = *dir / HourlyFileSink::file_name("velmorada", Clock::now());
+      for (int i = 0; i < 500; ++i) {
+        std::ifstream f(file);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        if (ss.str().find("own debug") != std::string::npos) break;
+        usleep(10000);
+      }
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return out;
+}
+}  // namespace
+
+TEST(Setup, WithoutLogDirectoryWritesColouredLinesToStandardOutput) {
+  velmorada::testing::TestApp app;  // no log directory
+  std::string out = setup_in_child(app, nullptr);
+  EXPECT_NE(out.find("velmorada starting version=\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b["), std::string::npos);
+  EXPECT_NE(out.find("own debug"), std::string::npos);
+  EXPECT_EQ(out.find("foreign debug"), std::string::npos);
+}
+
+TEST(Setup, InvalidFilterVariableFallsBackToTheDefault) {
+  velmorada::testing::TestApp app;
+  std::string out = setup_in_child(app, "not a filter!!");
+  EXPECT_NE(out.find("own debug"), std::string::npos);
+  out = setup_in_child(app, "warn");
+  EXPECT_EQ(out.find("velmorada starting"), std::string::npos);
+  EXPECT_EQ(out.find("own debug"), std::string::npos);
+}
+
+TEST(Setup, WithLogDirectoryWritesTheHourFileAndCreatesNoDatabase) {
+  velmorada::testing::TempDir dir;
+  velmorada::testing::TestApp app;
+  app.log_dir = dir.path() / "logs";
+  app.data_dir = dir.path() / "data";
+  std::string out = setup_in_child(app, nullptr);
+  EXPECT_EQ(out, "");
+  std::string name = HourlyFileSink::file_name("velmorada", Clock::now());
+  std::ifstream f(app.log_dir / name);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_NE(ss.str().find("velmorada_lib: velmorada starting"), std::string::npos) << ss.str();
+  EXPECT_EQ(ss.str().find("\x1b["), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(app.data_dir / "velmorada.db"));
+}
