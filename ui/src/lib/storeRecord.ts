@@ -18,8 +18,8 @@ export const STORE_GRADIENTS: ReadonlyArray<[string, string]> = [
 export function storeInitials(name: string): string {
   const firsts = name
     .split(' ')
-    .filter((piece) => piece.length > 0)
-    .map((piece) => Array.from(piece)[0])
+    .filter((word) => word.length > 0)
+    .map((word) => Array.from(word)[0])
     .join('');
   return Array.from(firsts).slice(0, 2).join('').toUpperCase();
 }

@@ -106,15 +106,16 @@ export async function addStore(details: StoreDetails): Promise<StoreRecord> {
 
 /**
  * Removes a store's record and token. When the stored list cannot be read
- * nothing is changed, so the other stores are not wiped.
+ * nothing is changed, so the other stores are not wiped; the result then is
+ * false.
  */
-export async function removeStoreRecord(storeId: string): Promise<void> {
+export async function removeStoreRecord(storeId: string): Promise<boolean> {
   let stores: StoreRecord[];
   try {
     stores = await readStores();
   } catch (e) {
     console.error('[storeService] could not read stores; nothing removed:', e);
-    return;
+    return false;
   }
   const remaining = stores.filter((r) => r.id !== storeId);
   await saveStores(remaining);
@@ -126,6 +127,7 @@ export async function removeStoreRecord(storeId: string): Promise<void> {
   if ((await loadCurrentStoreId()) === storeId) {
     await saveCurrentStoreId(remaining.length > 0 ? remaining[0].id : null);
   }
+  return true;
 }
 
 export function exportQueriesKey(storeId: string, namespace?: string): string {

@@ -180,9 +180,13 @@ export function StoreProvider({ children }: { children: ReactNode }) {
     });
     setCurrent(merged);
     setLastSyncedTime(Date.now());
-    const list = storesRef.current.map((r) => (r.id === merged.id ? merged : r));
-    setStores(list);
-    await saveStores(list);
+    // Only a list that holds the record is written back: one that lacks it
+    // (the stored list could not be read) would drop stores from the file.
+    if (storesRef.current.some((r) => r.id === merged.id)) {
+      const list = storesRef.current.map((r) => (r.id === merged.id ? merged : r));
+      setStores(list);
+      await saveStores(list);
+    }
     return true;
   }, [handleApiError, setCurrent, setStores]);
 
@@ -328,7 +332,9 @@ export function StoreProvider({ children }: { children: ReactNode }) {
 
   const removeStore = useCallback(
     async (id: string) => {
-      await removeStoreRecord(id);
+      // A removal refused because the stored list could not be read leaves
+      // the state as it is.
+      if (!(await removeStoreRecord(id))) return;
       const list = await loadStores();
       setStores(list);
       if (currentRef.current?.id === id) setCurrent(null);
