@@ -56,12 +56,12 @@ std::optional<std::string> read_envelope(const Json& body, Envelope& env,
     return std::nullopt;
   }
   if (body.is_array()) {
+    // The array form holds both members, like every record's array form.
+    if (body.size() < 2)
+      return "invalid length " + std::to_string(body.size()) + ", expected struct GraphQLResponse with 2 elements";
     if (body.size() > 2) return "invalid length " + std::to_string(body.size()) + ", expected fewer elements in array";
-    if (body.size() >= 1)
-      if (auto e = take_data(body[0])) return e;
-    if (body.size() >= 2)
-      if (auto e = read_errors(body[1])) return e;
-    return std::nullopt;
+    if (auto e = take_data(body[0])) return e;
+    return read_errors(body[1]);
   }
   return jr::invalid_type(body, "struct GraphQLResponse");
 }
@@ -102,12 +102,12 @@ std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std:
   auto resp = http::perform(req);
   if (!resp) {
     vlog::error(kTarget, "network error", {{"error", vlog::quoted(resp.error().text)}, {"url", vlog::quoted(req.url)}});
-    return std::unexpected(ShopifyError::network(resp.error().text));
+    return std::unexpected(ShopifyError::network(resp.error().text, resp.error().while_connecting));
   }
   auto status = static_cast<std::uint16_t>(resp->status);
   if (resp->status < 200 || resp->status > 299) {
     std::optional<std::string> body;
-    if (!resp->body_error) body = http::utf8_lossy(resp->body);
+    if (!resp->body_error) body = http::decode_body(*resp);
     if (status == 401) vlog::warn(kTarget, "401 Unauthorized", {{"url", vlog::quoted(req.url)}});
     else vlog::error(kTarget, "non-success status", {{"status", vlog::quoted(status_with_reason(status))}, {"url", vlog::quoted(req.url)}});
     return std::unexpected(ShopifyError::http_status(status, std::move(body)));
@@ -116,8 +116,10 @@ std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std:
     vlog::error(kTarget, "failed to read body", {{"error", vlog::quoted(*resp->body_error)}});
     return std::unexpected(ShopifyError::network(*resp->body_error));
   }
-  std::string body = http::utf8_lossy(resp->body);
-  vlog::debug(kTarget, "raw GraphQL response", {{"body", vlog::quoted(utils::redact_signed_urls(body))}});
+  std::string body = http::decode_body(*resp);
+  // Answers can be large: only redact and quote the body when the event is recorded.
+  if (vlog::enabled(vlog::Level::Debug, kTarget))
+    vlog::debug(kTarget, "raw GraphQL response", {{"body", vlog::quoted(utils::redact_signed_urls(body))}});
 
   Envelope env;
   std::optional<std::string> err;

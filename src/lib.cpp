@@ -8,7 +8,25 @@
 #include <fmt/format.h>
 
 #include "commands/args.hpp"
+#include "commands/connect.hpp"
+#include "commands/inspect_shop.hpp"
+#include "commands/secrets.hpp"
+#include "commands/bulk.hpp"
+#include "commands/collection_import_plan.hpp"
+#include "commands/collections.hpp"
+#include "commands/export.hpp"
+#include "commands/import.hpp"
+#include "commands/import_plan.hpp"
+#include "commands/inspect.hpp"
+#include "commands/categories.hpp"
+#include "commands/image_probe.hpp"
+#include "commands/markets.hpp"
+#include "commands/metafields.hpp"
+#include "commands/metaobjects.hpp"
+#include "commands/product_resolution.hpp"
+#include "commands/products.hpp"
 #include "commands/translations_cache.hpp"
+#include "commands/verify.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
 #include "version.hpp"
@@ -20,40 +38,40 @@ namespace {
 // in this build, and the name is answered like any unknown one.
 const std::array<CommandEntry, 35> kCommands{{
     {"verify_store", false, nullptr},
-    {"get_bulk_operations", false, nullptr},
-    {"get_product_metafield_definitions", false, nullptr},
-    {"get_collection_metafield_definitions", false, nullptr},
-    {"get_variant_metafield_definitions", false, nullptr},
-    {"search_products", false, nullptr},
-    {"resolve_product_handles", false, nullptr},
-    {"resolve_variant_products", false, nullptr},
-    {"connect_shopify", false, nullptr},
-    {"save_token", true, nullptr},
-    {"load_token", true, nullptr},
-    {"load_all_tokens", true, nullptr},
-    {"delete_token", true, nullptr},
-    {"start_bulk_collection_export", false, nullptr},
-    {"start_bulk_export", false, nullptr},
-    {"start_bulk_import", false, nullptr},
-    {"build_collection_import_plan", true, nullptr},
-    {"build_import_plan", true, nullptr},
+    {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
+    {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
+    {"get_collection_metafield_definitions", false, commands::metafields::get_collection_metafield_definitions},
+    {"get_variant_metafield_definitions", false, commands::metafields::get_variant_metafield_definitions},
+    {"search_products", false, commands::products::search_products},
+    {"resolve_product_handles", false, commands::products::resolve_product_handles},
+    {"resolve_variant_products", false, commands::products::resolve_variant_products},
+    {"connect_shopify", false, commands::connect_shopify},
+    {"save_token", true, commands::save_token},
+    {"load_token", true, commands::load_token},
+    {"load_all_tokens", true, commands::load_all_tokens},
+    {"delete_token", true, commands::delete_token},
+    {"start_bulk_collection_export", false, commands::collections::start_bulk_collection_export},
+    {"start_bulk_export", false, commands::exports::start_bulk_export},
+    {"start_bulk_import", false, commands::imports::start_bulk_import},
+    {"build_collection_import_plan", true, commands::collection_import_plan::build_collection_import_plan},
+    {"build_import_plan", true, commands::import_plan::build_import_plan_command},
     {"build_translation_import_plan", false, nullptr},
     {"download_bulk_csv", false, nullptr},
-    {"inspect_bulk_result", false, nullptr},
-    {"list_metaobject_definitions", false, nullptr},
-    {"list_markets", false, nullptr},
-    {"fetch_metaobjects", false, nullptr},
-    {"cancel_bulk_operation", false, nullptr},
+    {"inspect_bulk_result", false, commands::inspect::inspect_bulk_result},
+    {"list_metaobject_definitions", false, commands::metaobjects::list_metaobject_definitions},
+    {"list_markets", false, commands::markets::list_markets_command},
+    {"fetch_metaobjects", false, commands::metaobjects::fetch_metaobjects_command},
+    {"cancel_bulk_operation", false, commands::bulk::cancel_bulk_operation},
     {"list_shop_locales", false, nullptr},
     {"fetch_translatable_resources", false, nullptr},
     {"register_translations", false, nullptr},
     {"remove_translations", false, nullptr},
-    {"get_access_scopes", false, nullptr},
+    {"get_access_scopes", false, commands::get_access_scopes},
     {"start_translations_bulk_export", false, nullptr},
     {"prepare_translations_download", false, nullptr},
     {"write_translations_csv_filtered", false, nullptr},
-    {"resolve_taxonomy_categories", false, nullptr},
-    {"probe_max_image_count", false, nullptr},
+    {"resolve_taxonomy_categories", false, commands::categories::resolve_taxonomy_categories},
+    {"probe_max_image_count", false, commands::image_probe::probe_max_image_count_command},
 }};
 
 // Span fields that identify an invocation without revealing a secret: the token only by its length.

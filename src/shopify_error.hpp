@@ -9,7 +9,8 @@
 namespace velmorada {
 
 struct ShopifyError {
-  struct Network { std::string error; };
+  // `while_connecting`: it failed before the connection stood (name lookup, TCP, TLS handshake).
+  struct Network { std::string error; bool while_connecting = false; };
   struct HttpStatus { std::uint16_t status; std::optional<std::string> body; };
   struct Parse { std::string error; std::string body; };
   struct GraphQLErrors { std::vector<std::string> messages; };
@@ -18,7 +19,9 @@ struct ShopifyError {
 
   std::variant<Network, HttpStatus, Parse, GraphQLErrors, NoData, Message> kind;
 
-  static ShopifyError network(std::string e) { return {Network{std::move(e)}}; }
+  static ShopifyError network(std::string e, bool while_connecting = false) {
+    return {Network{std::move(e), while_connecting}};
+  }
   static ShopifyError http_status(std::uint16_t s, std::optional<std::string> body) { return {HttpStatus{s, std::move(body)}}; }
   static ShopifyError parse(std::string e, std::string body) { return {Parse{std::move(e), std::move(body)}}; }
   static ShopifyError graphql(std::vector<std::string> m) { return {GraphQLErrors{std::move(m)}}; }

@@ -53,27 +53,4 @@ std::optional<std::pair<std::uint32_t, ImageColumnPart>> parse_indexed_image_col
   return std::nullopt;
 }
 
-std::string redact_signed_urls(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t at = text.find("://", i);
-    if (at == std::string_view::npos) {
-      out.append(text.substr(i));
-      break;
-    }
-    // The link runs until a quote, white space, a backslash (JSON escape) or the end.
-    std::size_t end = at + 3;
-    while (end < text.size() && text[end] != '"' && text[end] != '\\' && text[end] != ' ' && text[end] != '\n' &&
-           text[end] != '\t' && text[end] != '\'' && text[end] != '<' && text[end] != '>')
-      ++end;
-    std::string_view link = text.substr(i, end - i);
-    std::size_t q = link.find_first_of("?#", at - i);
-    out.append(q == std::string_view::npos ? link : link.substr(0, q));
-    i = end;
-  }
-  return out;
-}
-
 }  // namespace velmorada::utils

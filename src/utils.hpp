@@ -25,8 +25,15 @@ enum class ImageColumnPart { Src, Alt };
 // "image{N}Src" / "image{N}Alt" with N from 1.
 std::optional<std::pair<std::uint32_t, ImageColumnPart>> parse_indexed_image_column(std::string_view header);
 
-// Removes the query strings of the http(s) links inside a text (for logs: signed links carry their
-// credentials there).
+// The platform store host behind a custom host: asks https://{host}/admin and then
+// /admin/auth/login for a redirect (not followed) that names a store host, and failing that reads
+// the storefront page / (redirects followed) for one. None when nothing names a store host.
+std::optional<std::string> resolve_store_domain(std::string_view custom_host);
+
+// The text with the secrets of signed links removed, for logs: every http(s) link loses its query
+// string and fragment; every value inside a JSON "stagedTargets" member is hidden (a staged
+// upload's target URL and form parameters are the credentials of that upload), and so are the
+// values of the entries of any other "parameters" list.
 std::string redact_signed_urls(std::string_view text);
 
 }  // namespace velmorada::utils

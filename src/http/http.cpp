@@ -1,6 +1,7 @@
 #include "http/http.hpp"
 
 #include <curl/curl.h>
+#include <unicode/unistr.h>
 
 #include <memory>
 #include <mutex>
@@ -73,8 +74,16 @@ struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
-// Runs one transfer; returns the curl code and fills `status`.
-CURLcode run(const Request& req, Transfer& t, long& status) {
+// Whether the connection stood (TLS handshake done for https, TCP connected for http).
+bool connection_established(CURL* c, const std::string& url) {
+  curl_off_t t = 0;
+  bool tls = url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0;
+  curl_easy_getinfo(c, tls ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &t);
+  return t > 0;
+}
+
+// Runs one transfer; returns the curl code and fills `status` and `connected`.
+CURLcode run(const Request& req, Transfer& t, long& status, bool& connected) {
   global_init();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   CURL* c = curl.get();
@@ -89,6 +98,7 @@ CURLcode run(const Request& req, Transfer& t, long& status) {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // gzip and friends, decoded by curl
+  if (req.timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeout->count()));
 
   std::unique_ptr<curl_slist, SlistDeleter> connect_to;
   {
@@ -98,6 +108,7 @@ CURLcode run(const Request& req, Transfer& t, long& status) {
       curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
       curl_easy_setopt(c, CURLOPT_CAINFO, g_routing->ca_file.c_str());
       curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+      curl_easy_setopt(c, CURLOPT_PROXY, "");  // a proxy from the environment would bypass the local server
     }
   }
 
@@ -137,6 +148,7 @@ CURLcode run(const Request& req, Transfer& t, long& status) {
   CURLcode code = curl_easy_perform(c);
   status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  connected = connection_established(c, req.url);
   if (code != CURLE_OK && errbuf[0]) last_error_text() = errbuf;
   else last_error_text().clear();
   return code;
@@ -178,10 +190,11 @@ std::expected<Response, Error> perform(const Request& req) {
   t.sink = &resp.body;
   t.headers = &resp.headers;
   long status = 0;
-  CURLcode code = run(req, t, status);
+  bool connected = false;
+  CURLcode code = run(req, t, status, connected);
   resp.status = status;
   if (code != CURLE_OK) {
-    if (status == 0) return std::unexpected(Error{describe(code)});
+    if (status == 0) return std::unexpected(Error{describe(code), !connected});
     resp.body_error = describe(code);
   }
   return resp;
@@ -195,13 +208,14 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
   t.on_chunk = &on_chunk;
   t.headers = &headers;
   long status = 0;
-  CURLcode code = run(req, t, status);
+  bool connected = false;
+  CURLcode code = run(req, t, status, connected);
   if (!t.status_reported && status != 0) {
     t.status_reported = true;
     on_status(status);  // an empty body still reports its status
   }
   if (code == CURLE_WRITE_ERROR && t.stopped_by_caller) return status;
-  if (code != CURLE_OK) return std::unexpected(Error{describe(code)});
+  if (code != CURLE_OK) return std::unexpected(Error{describe(code), status == 0 && !connected});
   return status;
 }
 
@@ -242,6 +256,35 @@ std::string utf8_lossy(std::string_view s) {
     }
   }
   return out;
+}
+
+namespace {
+// The charset parameter of a Content-Type value, or empty.
+std::string charset_of(std::string_view content_type) {
+  std::string lower(content_type);
+  for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  auto at = lower.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string v = lower.substr(at + 8);
+  v = v.substr(0, v.find(';'));
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+}  // namespace
+
+std::string decode_text(std::string_view bytes, std::string_view content_type) {
+  std::string charset = charset_of(content_type);
+  if (charset.empty() || charset == "utf-8" || charset == "utf8") return utf8_lossy(bytes);
+  icu::UnicodeString u(bytes.data(), static_cast<int32_t>(bytes.size()), charset.c_str());
+  if (u.isBogus()) return utf8_lossy(bytes);  // a charset we do not know: read it as UTF-8
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string decode_body(const Response& resp) {
+  return decode_text(resp.body, resp.header("Content-Type").value_or(""));
 }
 
 }  // namespace velmorada::http

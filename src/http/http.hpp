@@ -2,6 +2,7 @@
 // The one HTTP client of the native side (libcurl). Production requests always go to the URL's own
 // host over TLS with certificate checks against the system trust store. Only test programs may
 // route connections to a local server (set_test_routing), keeping URL, Host and SNI unchanged.
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -32,6 +33,8 @@ struct Request {
   std::vector<FormPart> form;   // when not empty, sent as multipart/form-data instead of `body`
   bool follow_redirects = false;  // requests that carry a token never follow
   bool allow_plain_http = false;  // only for result files and staged uploads, never with a token
+  // Gives up after this long (connection and answer together); none waits as long as it takes.
+  std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct Response {
@@ -45,6 +48,8 @@ struct Response {
 
 struct Error {
   std::string text;
+  // The failure came before the connection stood: name lookup, TCP connect or TLS handshake.
+  bool while_connecting = false;
 };
 
 // Sends the request and reads the whole body. Fails only when no response head arrived.
@@ -69,5 +74,10 @@ std::string redact_url(std::string_view url);
 
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+
+// The body as UTF-8 text, decoded by the charset its Content-Type names (UTF-8 when it names none
+// or one that is unknown); undecodable bytes become U+FFFD.
+std::string decode_body(const Response& resp);
+std::string decode_text(std::string_view bytes, std::string_view content_type);
 
 }  // namespace velmorada::http
