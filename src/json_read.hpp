@@ -153,7 +153,7 @@ class RecordSpec {
     std::size_t min = min_array_.value_or(fields_.size());
     if (v.size() < min)
       return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected struct " + name_ + " with " +
-                             std::to_string(fields_.size()) + " elements");
+                             std::to_string(fields_.size()) + (fields_.size() == 1 ? " element" : " elements"));
     if (v.size() > fields_.size())
       return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
     for (std::size_t i = 0; i < v.size(); ++i)

@@ -14,6 +14,7 @@
 #include "commands/bulk.hpp"
 #include "commands/collection_import_plan.hpp"
 #include "commands/collections.hpp"
+#include "commands/download.hpp"
 #include "commands/export.hpp"
 #include "commands/import.hpp"
 #include "commands/import_plan.hpp"
@@ -25,6 +26,9 @@
 #include "commands/metaobjects.hpp"
 #include "commands/product_resolution.hpp"
 #include "commands/products.hpp"
+#include "commands/translation_import_plan.hpp"
+#include "commands/translations.hpp"
+#include "commands/translations_bulk.hpp"
 #include "commands/translations_cache.hpp"
 #include "commands/verify.hpp"
 #include "log/log.hpp"
@@ -37,7 +41,7 @@ namespace {
 // The command table, in registration order. A null function means the command is not available
 // in this build, and the name is answered like any unknown one.
 const std::array<CommandEntry, 35> kCommands{{
-    {"verify_store", false, nullptr},
+    {"verify_store", false, commands::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
     {"get_collection_metafield_definitions", false, commands::metafields::get_collection_metafield_definitions},
@@ -55,21 +59,21 @@ const std::array<CommandEntry, 35> kCommands{{
     {"start_bulk_import", false, commands::imports::start_bulk_import},
     {"build_collection_import_plan", true, commands::collection_import_plan::build_collection_import_plan},
     {"build_import_plan", true, commands::import_plan::build_import_plan_command},
-    {"build_translation_import_plan", false, nullptr},
-    {"download_bulk_csv", false, nullptr},
+    {"build_translation_import_plan", false, commands::translation_import_plan::build_translation_import_plan},
+    {"download_bulk_csv", false, commands::download::download_bulk_csv},
     {"inspect_bulk_result", false, commands::inspect::inspect_bulk_result},
     {"list_metaobject_definitions", false, commands::metaobjects::list_metaobject_definitions},
     {"list_markets", false, commands::markets::list_markets_command},
     {"fetch_metaobjects", false, commands::metaobjects::fetch_metaobjects_command},
     {"cancel_bulk_operation", false, commands::bulk::cancel_bulk_operation},
-    {"list_shop_locales", false, nullptr},
-    {"fetch_translatable_resources", false, nullptr},
-    {"register_translations", false, nullptr},
-    {"remove_translations", false, nullptr},
+    {"list_shop_locales", false, commands::translations::list_shop_locales},
+    {"fetch_translatable_resources", false, commands::translations::fetch_translatable_resources_command},
+    {"register_translations", false, commands::translations::register_translations},
+    {"remove_translations", false, commands::translations::remove_translations},
     {"get_access_scopes", false, commands::get_access_scopes},
-    {"start_translations_bulk_export", false, nullptr},
-    {"prepare_translations_download", false, nullptr},
-    {"write_translations_csv_filtered", false, nullptr},
+    {"start_translations_bulk_export", false, commands::translations_bulk::start_translations_bulk_export},
+    {"prepare_translations_download", false, commands::translations_bulk::prepare_translations_download},
+    {"write_translations_csv_filtered", false, commands::translations_bulk::write_translations_csv_filtered},
     {"resolve_taxonomy_categories", false, commands::categories::resolve_taxonomy_categories},
     {"probe_max_image_count", false, commands::image_probe::probe_max_image_count_command},
 }};
@@ -78,9 +82,13 @@ const std::array<CommandEntry, 35> kCommands{{
 std::vector<vlog::Field> span_fields(const Json& args) {
   std::vector<vlog::Field> fields;
   if (!args.is_object()) return fields;
-  for (const char* key : {"domain", "storeId", "opId", "resourceType", "targetLocale", "shop"}) {
+  // Argument keys are camelCase; log fields are snake_case.
+  static const std::pair<const char*, const char*> kIdentifying[] = {
+      {"domain", "domain"}, {"storeId", "store_id"}, {"opId", "op_id"}, {"resourceType", "resource_type"},
+      {"targetLocale", "target_locale"}, {"shop", "shop"}};
+  for (const auto& [key, field] : kIdentifying) {
     auto it = args.find(key);
-    if (it != args.end() && it->is_string()) fields.push_back({key, vlog::quoted(it->get<std::string>())});
+    if (it != args.end() && it->is_string()) fields.push_back({field, vlog::quoted(it->get<std::string>())});
   }
   auto tok = args.find("token");
   if (tok != args.end() && tok->is_string())

@@ -41,6 +41,12 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string_view trim_view(std::string_view s) {
+  std::size_t b = first_non_space(s);
+  std::size_t e = end_non_space(s, b);
+  return s.substr(b, e - b);
+}
+
 std::string trim_start(std::string_view s) { return std::string(s.substr(first_non_space(s))); }
 
 std::string to_lower(std::string_view s) {

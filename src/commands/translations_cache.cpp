@@ -1,8 +1,14 @@
 #include "commands/translations_cache.hpp"
 
-#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "csv/writer.hpp"
 
 namespace velmorada::commands::translations_bulk {
 namespace {
@@ -20,7 +26,15 @@ std::size_t utf8_len(unsigned char lead) {
 
 bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// A file this user may trust: a regular file owned by the effective user.
+bool trusted(const struct stat& sb) { return S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid(); }
+
 }  // namespace
+
+std::filesystem::path temp_dir() {
+  const char* env = std::getenv("TMPDIR");
+  return (env && *env) ? std::filesystem::path(env) : std::filesystem::path("/tmp");
+}
 
 std::string sanitize_op_id(std::string_view op_id) {
   std::string out;
@@ -42,15 +56,47 @@ std::string cache_file_name(std::string_view op_id) {
   return std::string(kCachePrefix) + sanitize_op_id(op_id) + ".jsonl";
 }
 
-std::filesystem::path cache_file_path(std::string_view op_id) {
-  return std::filesystem::temp_directory_path() / cache_file_name(op_id);
+std::filesystem::path cache_file_path(std::string_view op_id) { return temp_dir() / cache_file_name(op_id); }
+
+std::filesystem::path unique_partial_path(const std::filesystem::path& path) {
+  std::uint64_t seq = g_partial_counter.fetch_add(1);
+  return std::filesystem::path(path.string() + ".partial." + std::to_string(::getpid()) + "." + std::to_string(seq));
 }
 
-std::filesystem::path partial_file_path(std::string_view op_id) {
-  return std::filesystem::temp_directory_path() /
-         (cache_file_name(op_id) + ".partial." + std::to_string(::getpid()) + "." +
-          std::to_string(g_partial_counter.fetch_add(1)));
+std::filesystem::path partial_file_path(std::string_view op_id) { return unique_partial_path(cache_file_path(op_id)); }
+
+bool usable_cache_file(const std::filesystem::path& path) {
+  struct stat sb{};
+  if (::lstat(path.c_str(), &sb) != 0) return false;
+  return trusted(sb) && sb.st_size > 0;
 }
+
+std::expected<int, int> create_partial_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(errno);
+  return fd;
+}
+
+std::expected<int, std::string> open_cache_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::unexpected(csv::os_error_text(errno));
+  struct stat sb{};
+  if (::fstat(fd, &sb) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(csv::os_error_text(err));
+  }
+  if (!trusted(sb)) {
+    ::close(fd);
+    return std::unexpected("not a regular file owned by this user");
+  }
+  // Opened non-blocking only so that a planted FIFO could not stall the open; reads of a regular
+  // file block as usual either way.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void remove_cache_file(const std::filesystem::path& path) { (void)::unlink(path.c_str()); }
 
 void sweep_stale_translation_temps(const std::filesystem::path& dir, std::filesystem::file_time_type now) {
   namespace fs = std::filesystem;
@@ -62,11 +108,9 @@ void sweep_stale_translation_temps(const std::filesystem::path& dir, std::filesy
     if (ec) return;
     const fs::path& p = it->path();
     if (!p.filename().string().starts_with(kCachePrefix)) continue;
-    fs::file_status st = fs::symlink_status(p, ec);
-    if (ec || fs::is_directory(st)) continue;
-    // The entry's own time: for a link, the link's, so its target is never looked at.
+    // The entry's own metadata: for a link, the link's, so its target is never looked at.
     struct stat sb{};
-    if (::lstat(p.c_str(), &sb) != 0) continue;
+    if (::lstat(p.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) continue;
     auto mtime = fs::file_time_type::clock::from_sys(
         std::chrono::system_clock::time_point(std::chrono::seconds(sb.st_mtim.tv_sec)) +
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(sb.st_mtim.tv_nsec)));
@@ -75,10 +119,7 @@ void sweep_stale_translation_temps(const std::filesystem::path& dir, std::filesy
 }
 
 void sweep_stale_translation_temps() {
-  std::error_code ec;
-  auto dir = std::filesystem::temp_directory_path(ec);
-  if (ec) return;
-  sweep_stale_translation_temps(dir, std::filesystem::file_time_type::clock::now());
+  sweep_stale_translation_temps(temp_dir(), std::filesystem::file_time_type::clock::now());
 }
 
 }  // namespace velmorada::commands::translations_bulk

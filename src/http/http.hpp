@@ -13,41 +13,41 @@
 namespace velmorada::http {
 
 struct Header {
-  std::string name;
-  std::string value;
+  std::string name{};
+  std::string value{};
 };
 
 // One part of a multipart/form-data body; parts are sent in order.
 struct FormPart {
-  std::string name;
-  std::string value;                    // the field's text, or the file's content
-  std::optional<std::string> filename;  // set for a file part
-  std::optional<std::string> content_type;
+  std::string name{};
+  std::string value{};                    // the field's text, or the file's content
+  std::optional<std::string> filename{};  // set for a file part
+  std::optional<std::string> content_type{};
 };
 
 struct Request {
   std::string method = "GET";
-  std::string url;
-  std::vector<Header> headers;
-  std::string body;
-  std::vector<FormPart> form;   // when not empty, sent as multipart/form-data instead of `body`
+  std::string url{};
+  std::vector<Header> headers{};
+  std::string body{};
+  std::vector<FormPart> form{};   // when not empty, sent as multipart/form-data instead of `body`
   bool follow_redirects = false;  // requests that carry a token never follow
   bool allow_plain_http = false;  // only for result files and staged uploads, never with a token
   // Gives up after this long (connection and answer together); none waits as long as it takes.
-  std::optional<std::chrono::milliseconds> timeout;
+  std::optional<std::chrono::milliseconds> timeout{};
 };
 
 struct Response {
   long status = 0;
-  std::vector<Header> headers;
-  std::string body;
+  std::vector<Header> headers{};
+  std::string body{};
   // Set when the response head arrived but reading the body failed (connection cut, short body).
-  std::optional<std::string> body_error;
+  std::optional<std::string> body_error{};
   std::optional<std::string> header(std::string_view name) const;  // case-insensitive, first match
 };
 
 struct Error {
-  std::string text;
+  std::string text{};
   // The failure came before the connection stood: name lookup, TCP connect or TLS handshake.
   bool while_connecting = false;
 };
@@ -65,7 +65,7 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
 // system store. Nothing in the application calls this; the test programs do.
 struct TestRouting {
   int port = 0;
-  std::string ca_file;
+  std::string ca_file{};
 };
 void set_test_routing(std::optional<TestRouting> routing);
 

@@ -70,6 +70,8 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void write(Clock::time_point when, std::string_view line) = 0;
+  // Called after a batch of writes; buffered sinks hand their lines to the system here.
+  virtual void flush() {}
 };
 
 // Installs the one global pipeline. Fails with the caller-visible reason when one is already installed.

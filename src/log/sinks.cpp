@@ -44,7 +44,10 @@ void HourlyFileSink::write(Clock::time_point when, std::string_view line) {
   if (!open_for(when) && !file_) return;
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fputc('\n', file_);
-  std::fflush(file_);
+}
+
+void HourlyFileSink::flush() {
+  if (file_) std::fflush(file_);
 }
 
 QueueSink::QueueSink(std::shared_ptr<Sink> inner, std::size_t capacity)
@@ -60,15 +63,18 @@ QueueSink::~QueueSink() {
 }
 
 void QueueSink::write(Clock::time_point when, std::string_view line) {
+  bool was_empty;
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= capacity_) {
       ++dropped_;
       return;
     }
+    was_empty = queue_.empty();
     queue_.emplace_back(when, std::string(line));
   }
-  cv_.notify_one();
+  // The writer drains everything it finds, so it only needs waking when the queue was empty.
+  if (was_empty) cv_.notify_one();
 }
 
 std::size_t QueueSink::dropped() const {
@@ -86,11 +92,12 @@ void QueueSink::run() {
   for (;;) {
     cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (queue_.empty() && stop_) return;
-    auto item = std::move(queue_.front());
-    queue_.pop_front();
+    std::deque<std::pair<Clock::time_point, std::string>> batch;
+    batch.swap(queue_);
     busy_ = true;
     lock.unlock();
-    inner_->write(item.first, item.second);
+    for (const auto& [when, line] : batch) inner_->write(when, line);
+    inner_->flush();
     lock.lock();
     busy_ = false;
     if (queue_.empty()) drained_.notify_all();

@@ -20,6 +20,7 @@ class HourlyFileSink : public Sink {
   HourlyFileSink(std::filesystem::path dir, std::string prefix, Clock::time_point now);
   ~HourlyFileSink() override;
   void write(Clock::time_point when, std::string_view line) override;
+  void flush() override;
   static std::string file_name(std::string_view prefix, Clock::time_point when);
 
  private:

@@ -121,9 +121,10 @@ TEST(LogQueue, DropsNewLinesWhenFullInsteadOfBlocking) {
   }
   inner->cv.notify_all();
   q.flush();
-  // One line may already be with the writer; the queue itself held three; the rest were dropped.
-  EXPECT_LE(inner->lines.size(), 4u);
-  EXPECT_GE(q.dropped(), 6u);
+  // The writer may already hold a batch of up to three; the queue held three more; the rest were dropped.
+  EXPECT_LE(inner->lines.size(), 6u);
+  EXPECT_GE(q.dropped(), 4u);
+  EXPECT_EQ(inner->lines.size() + q.dropped(), 10u);
   EXPECT_EQ(inner->lines.front(), "line 0");
 }
 

@@ -1,0 +1,211 @@
+// The download's throughput and memory on generated result files of 10 MB, 100 MB and 1 GB (or the
+// sizes given in MB as arguments), served over loopback by the fake Admin API. For each size it
+// prints input MB/s, rows/s and peak RSS of download_bulk_csv (both passes over the file: the
+// metaobject scan and the write), and the same for `curl -o /dev/null` of the same URL, the
+// transfer's own ceiling. Files are generated into a temporary directory and removed afterwards.
+//   bench_download [MB ...]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "fake/fake_admin.hpp"
+#include "generate.hpp"
+#include "job_meta.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace velmorada;
+
+struct Measured {
+  double seconds = 0;
+  double cpu_seconds = 0;
+  double peak_rss_mb = 0;
+  int status = -1;
+  std::string out;
+};
+
+// Children are started by a small process forked before this one holds any result file, so a
+// child's peak RSS counts its own memory, not pages it shared with a large parent before exec.
+class Spawner {
+ public:
+  Spawner() {
+    int to[2], from[2];
+    if (pipe(to) != 0 || pipe(from) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(to[1]);
+      close(from[0]);
+      serve(to[0], from[1]);
+      _exit(0);
+    }
+    close(to[0]);
+    close(from[1]);
+    out_ = to[1];
+    in_ = from[0];
+  }
+  ~Spawner() {
+    close(out_);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  Measured run(const std::vector<std::string>& argv, const std::filesystem::path& stdout_file) {
+    std::string msg = Json({{"argv", argv}, {"out", stdout_file.string()}}).dump() + "\n";
+    if (write(out_, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size())) throw std::runtime_error("spawner");
+    std::string reply = read_line(in_);
+    Json r = Json::parse(reply);
+    Measured m;
+    m.seconds = r["seconds"];
+    m.cpu_seconds = r["cpu"];
+    m.peak_rss_mb = r["rss_mb"];
+    m.status = r["status"];
+    std::ifstream in(stdout_file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    m.out = ss.str();
+    return m;
+  }
+
+ private:
+  static std::string read_line(int fd) {
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  static void serve(int in, int out) {
+    for (;;) {
+      std::string line = read_line(in);
+      if (line.empty()) return;
+      Json req = Json::parse(line);
+      std::vector<std::string> argv = req["argv"];
+      std::string out_file = req["out"];
+      auto start = std::chrono::steady_clock::now();
+      pid_t pid = fork();
+      if (pid == 0) {
+        std::FILE* f = std::fopen(out_file.c_str(), "w");
+        if (f) dup2(fileno(f), 1);
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+      }
+      int status = 0;
+      rusage ru{};
+      wait4(pid, &status, 0, &ru);
+      double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+      std::string reply = Json({{"seconds", secs}, {"cpu", cpu}, {"rss_mb", ru.ru_maxrss / 1024.0},
+                                {"status", WIFEXITED(status) ? WEXITSTATUS(status) : -1}}).dump() + "\n";
+      if (write(out, reply.data(), reply.size()) < 0) return;
+    }
+  }
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int in_ = -1;
+};
+
+std::string self_dir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  buf[n > 0 ? n : 0] = 0;
+  return std::filesystem::path(buf).parent_path().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::uint64_t> sizes_mb;
+  for (int i = 1; i < argc; ++i) sizes_mb.push_back(std::stoull(argv[i]));
+  if (sizes_mb.empty()) sizes_mb = {10, 100, 1000};
+
+  Spawner spawner;
+  testing::TempDir tmp;
+  testing::FakeAdmin fake;
+  const std::string runner = self_dir() + "/bench_download_run";
+  const auto data_dir = tmp.path() / "data";
+  // BENCH_KEEP_LOGS=DIR keeps the download's log files there for a look at its phases.
+  const auto log_dir = std::getenv("BENCH_KEEP_LOGS") ? std::filesystem::path(std::getenv("BENCH_KEEP_LOGS")) : tmp.path() / "logs";
+  std::filesystem::create_directories(data_dir);
+
+  job_meta::JobMeta meta;
+  meta.kind = "products_export";
+  meta.columns = bench::generated_columns();
+  meta.include_variants = true;
+  meta.include_row_hash = true;
+  fake.on_data("node", {{"node", {{"id", "gid://shopify/BulkOperation/1"},
+                                  {"query", job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
+  fake.on("metaobject", [](const testing::RecordedRequest& r) {
+    Json data = Json::object();
+    for (auto it = r.variables.begin(); it != r.variables.end(); ++it)
+      data["m" + it.key().substr(2)] = {{"displayName", "Label " + it.value().get<std::string>().substr(25)}, {"handle", "h"}};
+    return testing::FakeReply::data(data);
+  });
+
+  fmt::print("{:>8} {:>10} {:>8} {:>8} {:>11} {:>10} {:>10} | {:>7} {:>10} {:>9}\n", "size", "rows", "wall s", "cpu s",
+             "input MB/s", "rows/s", "peak RSS", "curl s", "curl MB/s", "curl RSS");
+  for (std::uint64_t mb : sizes_mb) {
+    const auto file = tmp.path() / fmt::format("result-{}.jsonl", mb);
+    bench::Generated g = bench::generate_result_file(file, mb * 1000 * 1000);
+    std::string body;
+    {
+      std::ifstream in(file, std::ios::binary);
+      body.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::remove(file);
+    const std::string url = fake.serve_file(fmt::format("/results/bench-{}.jsonl?X-Goog-Signature=abc", mb), std::move(body));
+    const double input_mb = static_cast<double>(g.bytes) / 1e6;
+
+    Json args = {{"url", url},
+                 {"destPath", (tmp.path() / "out.csv").string()},
+                 {"opId", "gid://shopify/BulkOperation/1"},
+                 {"domain", testing::FakeAdmin::kShop},
+                 {"token", "shpat_bench"},
+                 {"storeId", "bench"}};
+    std::vector<std::string> cmd;
+    // BENCH_RUNNER_PREFIX (e.g. "perf record -g -o /tmp/dl.data") runs the download under a profiler.
+    if (const char* prefix = std::getenv("BENCH_RUNNER_PREFIX")) {
+      std::istringstream words(prefix);
+      for (std::string w; words >> w;) cmd.push_back(w);
+    }
+    for (const std::string& a : std::vector<std::string>{runner, "--connect-port", std::to_string(fake.port()), "--ca-file", fake.ca_file(), "--data-dir",
+                            data_dir.string(), "--log-dir", log_dir.string(), args.dump()})
+      cmd.push_back(a);
+    if (std::getenv("BENCH_NO_LOG")) cmd.erase(cmd.end() - 3, cmd.end() - 1);
+    Measured d = spawner.run(cmd, tmp.path() / "runner.out");
+    if (d.status != 0) {
+      std::cerr << "download failed: " << d.out << "\n";
+      return 1;
+    }
+    const double rows = std::stod(d.out);
+
+    Measured c = spawner.run({"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", "--connect-to",
+                            fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
+                           tmp.path() / "curl.out");
+    fmt::print("{:>6}MB {:>10} {:>8.2f} {:>8.2f} {:>11.1f} {:>10.0f} {:>8.1f}MB | {:>7.2f} {:>10.1f} {:>7.1f}MB\n", mb,
+               static_cast<std::uint64_t>(rows), d.seconds, d.cpu_seconds, input_mb / d.seconds, rows / d.seconds, d.peak_rss_mb,
+               c.seconds, input_mb / c.seconds, c.peak_rss_mb);
+    // The fake copies the whole body before its first byte; the download meets that wait on both passes.
+    const double first_byte = std::stod(c.out);
+    fmt::print("{:>8} input MB per CPU second of the download process: {:.1f}; the fake's time to first byte: {:.2f}s "
+               "(met on both passes)\n", "", input_mb / d.cpu_seconds, first_byte);
+    std::fflush(stdout);
+    std::filesystem::remove(tmp.path() / "out.csv");
+    fake.serve_file(fmt::format("/results/bench-{}.jsonl", mb), std::string());  // release the body
+  }
+  return 0;
+}

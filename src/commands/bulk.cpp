@@ -1,0 +1,218 @@
+#include "commands/bulk.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+namespace velmorada::commands::bulk {
+namespace {
+
+const Json* member(const Json& node, std::string_view key) {
+  if (!node.is_object()) return nullptr;
+  auto it = node.find(key);
+  return it == node.end() ? nullptr : &*it;
+}
+
+// A member that holds a string; any other JSON type counts as absent.
+std::optional<std::string> string_member(const Json& node, std::string_view key) {
+  const Json* v = member(node, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::string display_status(const std::optional<std::string>& status) {
+  if (!status) return "Completed";
+  const std::string& s = *status;
+  if (s == "CREATED") return "Created";
+  if (s == "RUNNING") return "Running";
+  if (s == "COMPLETED") return "Completed";
+  if (s == "FAILED") return "Failed";
+  if (s == "EXPIRED") return "Expired";
+  if (s == "CANCELED" || s == "CANCELLED" || s == "CANCELING") return "Cancelled";
+  return s;
+}
+
+std::string name_from_id(const std::string& id) {
+  auto slash = id.rfind('/');
+  return "Bulk Operation #" + (slash == std::string::npos ? id : id.substr(slash + 1));
+}
+
+std::string count_text(const std::string& status, const Json& node) {
+  constexpr std::string_view kNoCount = "\xE2\x80\x94";  // em dash
+  if (status != "Completed" && status != "Failed" && status != "Expired") return std::string(kNoCount);
+  const Json* v = member(node, "objectCount");
+  if (v && v->is_string()) return v->get<std::string>() + " objects";
+  if (v && v->is_number()) return number_text(*v) + " objects";
+  return std::string(kNoCount);
+}
+
+// Lays out the shortest round-trip digits of `d` by the decimal-exponent rule of number_text.
+std::string double_text(double d) {
+  if (!std::isfinite(d)) return "null";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);  // e.g. "-2.5e-07"
+  std::string sign;
+  if (!sci.empty() && sci.front() == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  auto e_pos = sci.find('e');
+  std::string mantissa = sci.substr(0, e_pos);
+  int exponent = std::atoi(sci.c_str() + e_pos + 1);
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits += c;
+  if (exponent < -5 || exponent > 15) {
+    std::string m = digits.substr(0, 1);
+    if (digits.size() > 1) m += "." + digits.substr(1);
+    return sign + m + "e" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+  }
+  std::string plain;
+  if (exponent < 0) {
+    plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    auto int_len = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= int_len) plain = digits + std::string(int_len - digits.size(), '0') + ".0";
+    else plain = digits.substr(0, int_len) + "." + digits.substr(int_len);
+  }
+  return sign + plain;
+}
+
+}  // namespace
+
+std::string number_text(const Json& number) {
+  if (number.is_number_unsigned()) return std::to_string(number.get<std::uint64_t>());
+  if (number.is_number_integer()) return std::to_string(number.get<std::int64_t>());
+  if (number.is_number_float()) return double_text(number.get<double>());
+  return number.dump();
+}
+
+models::BulkOperationDetails parse_bulk_operation_node(const Json& node) {
+  models::BulkOperationDetails r;
+  r.id = string_member(node, "id").value_or("");
+  r.type = string_member(node, "type") == std::optional<std::string>("MUTATION") ? "Import" : "Export";
+  r.status = display_status(string_member(node, "status"));
+  r.name = name_from_id(r.id);
+  r.count = count_text(r.status, node);
+  r.created_at = string_member(node, "createdAt").value_or("");
+  if (auto done = string_member(node, "completedAt"); done && !done->empty()) r.completed_at = std::move(*done);
+  if (r.status != "Cancelled")
+    if (auto url = string_member(node, "url"); url && !url->empty()) r.result_url = std::move(*url);
+  if (auto query = string_member(node, "query")) r.meta = job_meta::extract(*query);
+  return r;
+}
+
+std::optional<std::string> query_from_node(const Json& node) {
+  auto query = string_member(node, "query");
+  if (!query || query->empty()) return std::nullopt;
+  return query;
+}
+
+const jr::RecordSpec<UserError>& user_error_spec() {
+  static const auto spec = jr::RecordSpec<UserError>("UserError")
+                               .optional("field", &UserError::field, jr::read_string_list)
+                               .required("message", &UserError::message, jr::read_string);
+  return spec;
+}
+
+std::string join_user_error_messages(const std::vector<UserError>& errors) {
+  std::string out;
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    if (i) out += "; ";
+    out += errors[i].message;
+  }
+  return out;
+}
+
+const jr::RecordSpec<RunBulkData>& run_bulk_data_spec() {
+  static const auto result = jr::RecordSpec<RunBulkResult>("RunBulkResult")
+                                 .optional("bulkOperation", &RunBulkResult::bulk_operation, jr::read_any)
+                                 .required("userErrors", &RunBulkResult::user_errors,
+                                           [](const Json& v) { return jr::read_list(v, user_error_spec().reader()); });
+  static const auto spec = jr::RecordSpec<RunBulkData>("RunBulkData")
+                               .required("bulkOperationRunQuery", &RunBulkData::bulk_operation_run_query, result.reader());
+  return spec;
+}
+
+Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view domain, std::string token,
+                                                              std::string_view op_id) {
+  vlog::Span span("fetch_bulk_operation_query", {{"domain", vlog::quoted(domain)},
+                                                 {"token_len", std::to_string(token.size())},
+                                                 {"op_id", vlog::quoted(op_id)}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto data = client->query(kQueryReadBack, Json{{"id", std::string(op_id)}});
+  if (!data) return std::unexpected(AppError(data.error()));
+  const Json* node = member(*data, "node");
+  if (!node) {
+    vlog::error(kTarget, "missing node in bulk-op query response");
+    return fail("Bulk operation not found");
+  }
+  return query_from_node(*node);
+}
+
+Result<Json> get_bulk_operations(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  vlog::Span span("get_bulk_operations", {{"domain", vlog::quoted(domain)}, {"token_len", std::to_string(token.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto data = client->query(kListQuery, Json());
+  if (!data) return std::unexpected(AppError(data.error()));
+  const Json* ops = member(*data, "bulkOperations");
+  const Json* edges = ops ? member(*ops, "edges") : nullptr;
+  if (!edges || !edges->is_array()) {
+    vlog::error(kTarget, "missing bulkOperations.edges in response");
+    return fail("No bulk operations found");
+  }
+  std::vector<models::BulkOperationDetails> records;
+  for (const auto& edge : *edges)
+    if (const Json* node = member(edge, "node")) records.push_back(parse_bulk_operation_node(*node));
+  vlog::info(kTarget, "fetched bulk operations", {{"count", std::to_string(records.size())}});
+  return models::to_json(records);
+}
+
+Result<Json> cancel_bulk_operation(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string op_id = args.text("opId");
+  vlog::Span span("cancel_bulk_operation", {{"domain", vlog::quoted(domain)},
+                                            {"token_len", std::to_string(token.size())},
+                                            {"op_id", vlog::quoted(op_id)}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto data = client->query(kCancelMutation, Json{{"id", op_id}});
+  if (!data) return std::unexpected(AppError(data.error()));
+  const Json* payload = member(*data, "bulkOperationCancel");
+  if (!payload) {
+    vlog::error(kTarget, "missing bulkOperationCancel in response");
+    return fail("Unexpected response from bulkOperationCancel");
+  }
+  if (const Json* errors = member(*payload, "userErrors"); errors && errors->is_array() && !errors->empty()) {
+    std::string joined;
+    bool first = true;
+    for (const auto& e : *errors) {
+      auto message = string_member(e, "message");
+      if (!message) continue;
+      if (!first) joined += "; ";
+      joined += *message;
+      first = false;
+    }
+    vlog::warn(kTarget, "bulkOperationCancel returned userErrors", {{"error", vlog::quoted(joined)}});
+    return fail("Cancel rejected: " + joined);
+  }
+  // A null operation is no operation: answering it would show a "Completed" job without an id.
+  const Json* op = member(*payload, "bulkOperation");
+  if (!op || op->is_null()) {
+    vlog::error(kTarget, "missing bulkOperationCancel.bulkOperation in response");
+    return fail("Cancel succeeded but no operation returned");
+  }
+  auto record = parse_bulk_operation_node(*op);
+  vlog::info(kTarget, "bulk operation cancelled", {{"status", vlog::quoted(record.status)}});
+  return models::to_json(record);
+}
+
+}  // namespace velmorada::commands::bulk

@@ -1,0 +1,101 @@
+#pragma once
+// Bulk operations of one store: the one conversion of the platform's operation object into the
+// record the interface lists, the listing and cancel commands, the read-back of one operation's
+// stored query text (the download finds its job line there), and what every bulk launch shares:
+// the user-error list, the run-query answer and the typed request that lets GraphQL errors win.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.hpp"
+#include "commands/args.hpp"
+#include "error.hpp"
+#include "graphql.hpp"
+#include "json_read.hpp"
+#include "log/log.hpp"
+#include "models.hpp"
+
+namespace velmorada::commands::bulk {
+
+inline constexpr std::string_view kTarget = "velmorada_lib::commands::bulk";
+
+// The listing: the platform's first 10 operations with their stored texts.
+inline constexpr std::string_view kListQuery =
+    "query {\n    bulkOperations(first: 10) {\n        edges {\n            node {\n                id\n"
+    "                type\n                status\n                errorCode\n                createdAt\n"
+    "                completedAt\n                objectCount\n                url\n                query\n"
+    "            }\n        }\n    }\n}";
+
+inline constexpr std::string_view kCancelMutation =
+    "mutation BulkOpCancel($id: ID!) {\n    bulkOperationCancel(id: $id) {\n        bulkOperation {\n"
+    "            id\n            type\n            status\n            errorCode\n            createdAt\n"
+    "            completedAt\n            objectCount\n            url\n            query\n        }\n"
+    "        userErrors {\n            field\n            message\n        }\n    }\n}";
+
+inline constexpr std::string_view kQueryReadBack =
+    "query BulkOpQuery($id: ID!) {\n    node(id: $id) {\n        ... on BulkOperation { id query }\n    }\n}";
+
+// Every bulk query asks for grouped output: the download reassembles records from a stream and
+// needs each child line right after its parent, which the platform only promises when grouping.
+inline constexpr std::string_view kRunQueryMutation =
+    "mutation BulkRun($q: String!) { bulkOperationRunQuery(query: $q, groupObjects: true) { bulkOperation "
+    "{ id status errorCode createdAt completedAt objectCount type url } userErrors { field message } } }";
+
+// The record of one operation node; total (a value that is not an object gives the defaults).
+models::BulkOperationDetails parse_bulk_operation_node(const Json& node);
+
+// The node's `query` text when it is a non-empty string.
+std::optional<std::string> query_from_node(const Json& node);
+
+// The stored query or mutation text of one operation, exactly as the platform keeps it; none when
+// no operation has that id, the id names another kind of object, or the text is empty.
+Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view domain, std::string token,
+                                                              std::string_view op_id);
+
+// Commands.
+Result<Json> get_bulk_operations(const Args& args, App& app);
+Result<Json> cancel_bulk_operation(const Args& args, App& app);
+
+// A JSON number as text: integers in plain decimal; other numbers in their shortest round-trip
+// digits, plain with at least one fractional digit when the decimal exponent is within -5..15,
+// otherwise as mantissa, "e", sign and exponent ("1e+16", "2.5e-7").
+std::string number_text(const Json& number);
+
+// One entry of a mutation's `userErrors`.
+struct UserError {
+  std::optional<std::vector<std::string>> field;
+  std::string message;
+};
+const jr::RecordSpec<UserError>& user_error_spec();
+
+// The messages in list order joined by "; ".
+std::string join_user_error_messages(const std::vector<UserError>& errors);
+
+// The answer of bulkOperationRunQuery, shared by every bulk export launch.
+struct RunBulkResult {
+  std::optional<Json> bulk_operation;  // absent and null both mean none
+  std::vector<UserError> user_errors;
+};
+struct RunBulkData {
+  RunBulkResult bulk_operation_run_query;
+};
+const jr::RecordSpec<RunBulkData>& run_bulk_data_spec();
+
+// One GraphQL request whose `data` is read into T. Unlike reading the data while the envelope is
+// read, a non-empty `errors` list is looked at first: an answer that carries errors and no usable
+// data shows the platform's messages, not a complaint about the data it left out.
+template <class T>
+Result<T> post_typed(const graphql::ShopifyClient& client, std::string_view document, const Json& variables,
+                     const jr::RecordSpec<T>& spec) {
+  auto data = client.query(document, variables);
+  if (!data) return std::unexpected(AppError(data.error()));
+  auto typed = spec.read(*data);
+  if (!typed) {
+    vlog::error("velmorada_lib::graphql", "JSON parse error", {{"error", vlog::quoted(typed.error())}});
+    return std::unexpected(AppError(ShopifyError::parse(typed.error(), std::string())));
+  }
+  return std::move(*typed);
+}
+
+}  // namespace velmorada::commands::bulk

@@ -1,0 +1,86 @@
+#include "commands/categories.hpp"
+
+#include <algorithm>
+
+#include "commands/answer_paths.hpp"
+#include "log/log.hpp"
+#include "text.hpp"
+
+namespace velmorada::commands::categories {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::categories";
+
+// Every hit of every page of the search for `term`, in answer order.
+Result<std::vector<Candidate>> search_all_pages(const graphql::ShopifyClient& client, const std::string& term) {
+  std::vector<Candidate> candidates;
+  std::optional<std::string> cursor;
+  do {
+    Json variables = Json::object();
+    variables["q"] = term;
+    variables["cursor"] = answer::cursor_value(cursor);
+    auto data = client.query(kCategorySearchQuery, variables);
+    if (!data) return std::unexpected(AppError(data.error()));
+    const Json* taxonomy = answer::member(*data, "taxonomy");
+    const Json* conn = taxonomy ? answer::member(*taxonomy, "categories") : nullptr;
+    if (!conn) break;
+    if (const Json* nodes = answer::array_member(*conn, "nodes"))
+      for (const auto& node : *nodes) {
+        const std::string* id = answer::text_member(node, "id");
+        const std::string* full_name = answer::text_member(node, "fullName");
+        if (id && full_name) candidates.push_back({*id, *full_name});
+      }
+    cursor = answer::next_page_cursor(*conn);
+  } while (cursor);
+  return candidates;
+}
+
+}  // namespace
+
+std::string search_term(std::string_view name) {
+  auto last = name.rfind('>');
+  return text::trim(last == std::string_view::npos ? name : name.substr(last + 1));
+}
+
+std::optional<std::string> match_category(std::string_view name, const std::vector<Candidate>& candidates) {
+  const std::string wanted = text::trim(name);
+  for (const auto& c : candidates)
+    if (c.full_name == wanted) return c.id;
+  const std::string wanted_lower = text::to_lower(wanted);
+  for (const auto& c : candidates)
+    if (text::to_lower(c.full_name) == wanted_lower) return c.id;
+  return std::nullopt;
+}
+
+Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql::ShopifyClient& client,
+                                                                   const std::vector<std::string>& names) {
+  std::vector<models::CategoryResolution> out;
+  out.reserve(names.size());
+  for (const auto& name : names) {
+    auto candidates = search_all_pages(client, search_term(name));
+    if (!candidates) return std::unexpected(candidates.error());
+    auto gid = match_category(name, *candidates);
+    vlog::debug(kTarget, "category resolved",
+                {{"full_name", vlog::quoted(name)}, {"resolved", gid ? "true" : "false"}});
+    out.push_back({name, std::move(gid)});
+  }
+  auto resolved = std::count_if(out.begin(), out.end(), [](const auto& r) { return r.gid.has_value(); });
+  vlog::info(kTarget, "resolved taxonomy categories",
+             {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+  return out;
+}
+
+Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto names = args.text_list("names");
+  vlog::Span span("resolve_taxonomy_categories",
+                  {{"names", vlog::quoted_list(names)}, {"count", std::to_string(names.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto out = resolve_categories(*client, names);
+  if (!out) return std::unexpected(out.error());
+  return models::to_json(*out);
+}
+
+}  // namespace velmorada::commands::categories

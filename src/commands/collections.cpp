@@ -1,0 +1,125 @@
+#include "commands/collections.hpp"
+
+#include <algorithm>
+
+#include "commands/bulk.hpp"
+#include "export_spec.hpp"
+#include "graphql.hpp"
+#include "graphql_text.hpp"
+#include "job_meta.hpp"
+#include "log/log.hpp"
+#include "models.hpp"
+#include "text.hpp"
+
+namespace velmorada::commands::collections {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::collections";
+
+constexpr std::string_view kRuleSetPiece =
+    " ruleSet { appliedDisjunctively rules { column relation condition conditionObject { ... on "
+    "CollectionRuleMetafieldCondition { metafieldDefinition { namespace key } } } } }";
+
+bool holds(const std::vector<std::string>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string node_selection(const std::vector<std::string>& cols, CollectionTypeFilter type) {
+  std::string sel = "id";
+  for (const char* simple : {"handle", "title", "descriptionHtml", "sortOrder", "templateSuffix"})
+    if (holds(cols, simple)) sel += std::string(" ") + simple;
+  if (holds(cols, "type") || holds(cols, "rules")) sel += kRuleSetPiece;
+  if (holds(cols, "products") && type != CollectionTypeFilter::Smart) sel += " products { edges { node { id handle } } }";
+  if (holds(cols, "imageSrc") || holds(cols, "imageAlt")) sel += " image { url altText }";
+  if (holds(cols, "seoTitle") || holds(cols, "seoDescription")) sel += " seo { title description }";
+  export_spec::MetafieldAliases aliases;
+  for (const auto& col : cols) {
+    auto mf = export_spec::split_metafield_column(col, export_spec::kProductMetafieldPrefix);
+    if (!mf) continue;
+    sel += " " + aliases.alias_for(mf->first, mf->second) + ": metafield(namespace: " +
+           graphql_text::quote(mf->first) + ", key: " + graphql_text::quote(mf->second) + ") { value type }";
+  }
+  return sel;
+}
+
+std::optional<std::string> search_text(CollectionTypeFilter type, std::string_view filter) {
+  std::string trimmed = text::trim(filter);
+  std::optional<std::string> term;
+  if (type == CollectionTypeFilter::Custom) term = "collection_type:custom";
+  if (type == CollectionTypeFilter::Smart) term = "collection_type:smart";
+  if (term) return trimmed.empty() ? *term : *term + " AND " + trimmed;
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+}  // namespace
+
+CollectionTypeFilter collection_type_from(std::string_view text) {
+  if (text == "custom") return CollectionTypeFilter::Custom;
+  if (text == "smart") return CollectionTypeFilter::Smart;
+  return CollectionTypeFilter::Any;
+}
+
+std::vector<std::string> force_backbone(const std::vector<std::string>& columns) {
+  std::vector<std::string> out;
+  for (const auto& c : columns)
+    if (!holds(out, c)) out.push_back(c);
+  for (const char* required : {"handle", "type", "rules", "products"})
+    if (!holds(out, required)) out.emplace_back(required);
+  return out;
+}
+
+std::string build_collections_query(const std::vector<std::string>& columns, CollectionTypeFilter type,
+                                    std::string_view filter) {
+  auto cols = force_backbone(columns);
+  std::string argument;
+  if (auto search = search_text(type, filter)) argument = "(query: " + graphql_text::quote(*search) + ")";
+  return "{ collections" + argument + " { edges { node { " + node_selection(cols, type) + " } } } }";
+}
+
+Result<Json> start_bulk_collection_export(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  bool include_row_hash = args.boolean("includeRowHash");
+  std::vector<std::string> columns = args.text_list("columns");
+  std::string collection_type = args.text("collectionType");
+  std::string filter = args.text("filterQuery");
+
+  vlog::Span span("start_bulk_collection_export", {{"domain", vlog::quoted(domain)},
+                                                   {"columns", vlog::quoted_list(columns)},
+                                                   {"filter_query", vlog::quoted(filter)},
+                                                   {"token_len", std::to_string(token.size())},
+                                                   {"cols", std::to_string(columns.size())},
+                                                   {"filter_len", std::to_string(filter.size())},
+                                                   {"collection_type", vlog::quoted(collection_type)}});
+
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+
+  std::string query = build_collections_query(columns, collection_type_from(collection_type), filter);
+  job_meta::JobMeta meta;
+  meta.kind = "collections_export";
+  meta.resource_type = "COLLECTION";
+  meta.columns = force_backbone(columns);
+  meta.include_row_hash = include_row_hash;
+  std::string text = job_meta::prepend(query, meta);
+
+  vlog::info(kTarget, "submitting collections bulkOperationRunQuery");
+  auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());
+  if (!data) return std::unexpected(data.error());
+
+  auto& result = data->bulk_operation_run_query;
+  if (!result.user_errors.empty()) {
+    std::string joined = bulk::join_user_error_messages(result.user_errors);
+    vlog::error(kTarget, "collection bulk export rejected", {{"error", vlog::quoted(joined)}});
+    return fail("Collection export rejected: " + joined);
+  }
+  if (!result.bulk_operation) return fail("bulkOperationRunQuery returned no bulkOperation");
+
+  auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
+  vlog::info(kTarget, "collection bulk export queued",
+             {{"id", vlog::quoted(record.id)}, {"status", vlog::quoted(record.status)}});
+  return models::to_json(record);
+}
+
+}  // namespace velmorada::commands::collections

@@ -1,0 +1,32 @@
+#pragma once
+// The collection export launch. Unlike the product export, the query is built here, from the
+// chosen columns, the collection kind and a filter in the platform's collection search syntax.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.hpp"
+#include "commands/args.hpp"
+#include "error.hpp"
+
+namespace velmorada::commands::collections {
+
+enum class CollectionTypeFilter { Custom, Smart, Any };
+
+// "custom" and "smart" exactly; every other text means both kinds.
+CollectionTypeFilter collection_type_from(std::string_view text);
+
+// The columns without repeats (first occurrence kept), then "handle", "type", "rules" and
+// "products", each appended only when missing: the download always needs them.
+std::vector<std::string> force_backbone(const std::vector<std::string>& columns);
+
+// The bulk query for the columns (completed by force_backbone), the kind and the filter. Metafield
+// columns get their aliases from export_spec::MetafieldAliases in column order; the namespace, the
+// key and the search text are written as GraphQL strings.
+std::string build_collections_query(const std::vector<std::string>& columns, CollectionTypeFilter type,
+                                    std::string_view filter);
+
+// Command {domain, token, includeRowHash, columns, collectionType, filterQuery} -> BulkOperationDetails.
+Result<Json> start_bulk_collection_export(const Args& args, App& app);
+
+}  // namespace velmorada::commands::collections

@@ -1,0 +1,313 @@
+#include "commands/connect.hpp"
+
+#include <poll.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "bridge.hpp"
+#include "commands/connect/form_urlencoded.hpp"
+#include "commands/connect/request_head.hpp"
+#include "log/log.hpp"
+#include "text.hpp"
+#include "utils.hpp"
+
+namespace velmorada::commands::connect {
+
+const std::string_view kConnectedPage =
+    "<html><body style=\"font-family:system-ui;padding:32px\"><h2>Connected.</h2><p>You can close this tab.</p>"
+    "<script>window.close()</script></body></html>";
+
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::connect";
+
+// Browsers may open a spare connection and never use it; keep a few waiting at once, and drop the
+// oldest when more arrive, so that idle sockets cannot hold the real redirect back.
+constexpr std::size_t kMaxConnections = 8;
+
+struct Connection {
+  loopback::Fd fd;
+  std::string received;
+  bool ended = false;
+  // Refused and answered: what the peer still sends is read and dropped until it closes, so that
+  // closing on unread data does not reset the connection before the peer has read the answer.
+  bool answered = false;
+};
+
+std::string answer(std::string_view status, std::string_view content_type, std::string_view body) {
+  return fmt::format("HTTP/1.1 {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}", status,
+                     content_type, body.size(), body);
+}
+
+std::string html_escape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Shown instead of "Connected." when the redirect cannot be taken; the app shows the same text.
+std::string failure_page(std::string_view message) {
+  return fmt::format(
+      "<html><body style=\"font-family:system-ui;padding:32px\"><h2>Connection failed.</h2><p>{}</p>"
+      "<p>You can close this tab and try again in Velmorada.</p></body></html>",
+      html_escape(message));
+}
+
+enum class Step { Keep, Drop, Finish };
+
+// Answers a request that is not the bridge's redirect; the connection then waits for the peer to close.
+Step refuse(Connection& c, int status, std::string_view reason, loopback::Deadline deadline) {
+  vlog::warn(kTarget, "refused loopback request", {{"status", std::to_string(status)}});
+  if (!loopback::send_all(c.fd, answer(fmt::format("{} {}", status, reason), "text/plain", reason), deadline) ||
+      !loopback::shutdown_write(c.fd))
+    return Step::Drop;
+  c.answered = true;
+  c.received.clear();
+  return Step::Keep;
+}
+
+AcceptFailure failure(std::vector<std::string> texts) { return AcceptFailure{false, ChainedError{std::move(texts)}}; }
+
+struct Served {
+  Step step = Step::Keep;
+  std::expected<Redirect, AcceptFailure> result{};
+};
+
+Served finish(std::expected<Redirect, AcceptFailure> r) { return {Step::Finish, std::move(r)}; }
+
+// The redirect's values, or the text of what is missing or wrong.
+std::expected<Redirect, std::string> take_redirect(std::string_view query, const Expected& expected) {
+  auto pairs = form_urlencoded::parse(query);
+  const std::string* shop = form_urlencoded::first(pairs, "shop");
+  if (!shop) return std::unexpected(std::string("missing `shop` in redirect"));
+  const std::string* token = form_urlencoded::first(pairs, "access_token");
+  if (!token) return std::unexpected(std::string("missing `access_token` in redirect"));
+  const std::string* scope = form_urlencoded::first(pairs, "scope");
+  Redirect r{*shop, *token, scope ? *scope : std::string()};
+  if (expected.check)
+    if (auto problem = expected.check(r)) return std::unexpected(*problem);
+  return r;
+}
+
+// One request whose head has fully arrived.
+Served handle(Connection& c, const request_head::Scan& scan, const Expected& expected, loopback::Deadline deadline) {
+  std::string_view head(c.received.data(), scan.head_end);
+  std::string_view line = head.substr(0, scan.line_end);
+  std::optional<std::string_view> target;
+  if (request_head::is_utf8(line)) target = request_head::request_target(line);
+  if (!target) {
+    return {refuse(c, 400, "Bad Request", deadline)};
+  }
+  std::size_t q = target->find('?');
+  std::string_view path = target->substr(0, q);
+  if (path != expected.path) {
+    return {refuse(c, 404, "Not Found", deadline)};
+  }
+  std::string_view query = q == std::string_view::npos ? std::string_view() : target->substr(q + 1);
+
+  // From here on the peer knew this attempt's secret path: this is the bridge's redirect, and what
+  // goes wrong with it ends the attempt.
+  for (std::string_view h : request_head::header_lines(head, scan.line_end))
+    if (!request_head::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
+
+  auto redirect = take_redirect(query, expected);
+  if (!redirect) {
+    // The browser shows why; the answer may not get through, which changes nothing for the app.
+    (void)loopback::send_all(c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error())),
+                             deadline);
+    (void)loopback::shutdown_write(c.fd);
+    return finish(std::unexpected(failure({redirect.error()})));
+  }
+  std::string page_head = fmt::format(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", kConnectedPage.size());
+  if (auto w = loopback::send_all(c.fd, page_head, deadline); !w) return finish(std::unexpected(failure({"write response", w.error()})));
+  if (auto w = loopback::send_all(c.fd, kConnectedPage, deadline); !w) return finish(std::unexpected(failure({"write body", w.error()})));
+  if (auto w = loopback::shutdown_write(c.fd); !w) return finish(std::unexpected(failure({"shutdown socket", w.error()})));
+  return finish(std::move(*redirect));
+}
+
+// Takes in what the connection has sent and deals with it once its head is there.
+Served serve(Connection& c, const Expected& expected, loopback::Deadline deadline) {
+  char buf[4096];
+  if (c.answered) {
+    for (;;) {
+      auto r = loopback::receive(c.fd, buf, sizeof buf);
+      if (!r || (*r && **r == 0)) return {Step::Drop};
+      if (!*r) return {Step::Keep};
+    }
+  }
+  while (!c.ended && c.received.size() <= request_head::kMaxHeadBytes) {
+    auto r = loopback::receive(c.fd, buf, sizeof buf);
+    if (!r) return {Step::Drop};  // a broken connection of a peer we know nothing about
+    if (!*r) break;
+    if (**r == 0) c.ended = true;
+    else c.received.append(buf, **r);
+  }
+  if (c.ended && c.received.empty()) return {Step::Drop};  // opened and closed without a word
+  auto scan = request_head::scan(c.received, c.ended);
+  switch (scan.state) {
+    case request_head::State::Incomplete: return {Step::Keep};
+    case request_head::State::TooLarge: return {refuse(c, 431, "Request Header Fields Too Large", deadline)};
+    case request_head::State::Complete: break;
+  }
+  return handle(c, scan, expected, deadline);
+}
+
+}  // namespace
+
+std::expected<Redirect, AcceptFailure> accept_one(loopback::Fd listener, const Expected& expected,
+                                                  loopback::Deadline deadline) {
+  std::vector<Connection> conns;
+  std::vector<pollfd> fds;
+  for (;;) {
+    if (deadline && loopback::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{true, {}});
+    fds.assign(1, pollfd{listener.get(), POLLIN, 0});
+    for (const auto& c : conns) fds.push_back(pollfd{c.fd.get(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), loopback::poll_timeout(deadline)) < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(failure({"accept loopback connection", loopback::system_error_text(errno)}));
+    }
+    // Walk backwards so that dropping a connection keeps the remaining indices valid.
+    for (std::size_t i = conns.size(); i-- > 0;) {
+      if (fds[i + 1].revents == 0) continue;
+      Served s = serve(conns[i], expected, deadline);
+      if (s.step == Step::Finish) return std::move(s.result);
+      if (s.step == Step::Drop) conns.erase(conns.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (fds[0].revents == 0) continue;
+    for (;;) {
+      auto a = loopback::accept_pending(listener);
+      if (!a) return std::unexpected(failure({"accept loopback connection", a.error()}));
+      if (!*a) break;
+      vlog::info(kTarget, "loopback connection accepted", {{"peer", vlog::quoted((*a)->peer)}});
+      if (conns.size() >= kMaxConnections) conns.erase(conns.begin());
+      conns.push_back(Connection{std::move((*a)->fd), {}, false});
+    }
+  }
+}
+
+}  // namespace velmorada::commands::connect
+
+namespace velmorada::commands {
+namespace {
+
+using connect::kTarget;
+
+// The callback path of one attempt: the configured path followed by 128 random bits, which only
+// the browser (through the bridge) learns.
+std::expected<std::string, std::string> attempt_path(std::string_view callback_path) {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(loopback::system_error_text(errno));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  std::string path(callback_path);
+  if (!path.ends_with('/')) path += '/';
+  for (unsigned char b : bytes) path += fmt::format("{:02x}", b);
+  return path;
+}
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+// {base}/install?shop=…&port=…&path=…
+std::expected<std::string, std::string> install_url(std::string_view base, std::string_view shop, std::uint16_t port,
+                                                    std::string_view path) {
+  std::string url(base);
+  while (url.ends_with('/')) url.pop_back();
+  url += "/install";
+  std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
+  if (!u) return std::unexpected(std::string("out of memory"));
+  if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
+    return std::unexpected(std::string(curl_url_strerror(rc)));
+  char* out = nullptr;
+  if (CURLUcode rc = curl_url_get(u.get(), CURLUPART_URL, &out, 0); rc != CURLUE_OK)
+    return std::unexpected(std::string(curl_url_strerror(rc)));
+  std::string text(out);
+  curl_free(out);
+  // The pairs are appended as written here: the URL parser would re-case their percent escapes.
+  text += text.find('?') == std::string::npos ? '?' : '&';
+  text += fmt::format("shop={}&port={}&path={}", form_urlencoded::encode(shop), port, form_urlencoded::encode(path));
+  return text;
+}
+
+loopback::Deadline deadline_after(std::uint64_t seconds) {
+  auto now = loopback::Clock::now();
+  auto room = std::chrono::duration_cast<std::chrono::seconds>(loopback::Clock::time_point::max() - now).count();
+  if (seconds >= static_cast<std::uint64_t>(room)) return std::nullopt;  // beyond the clock: no deadline
+  return now + std::chrono::seconds(static_cast<std::int64_t>(seconds));
+}
+
+Json to_json(const connect::Redirect& r) {
+  Json j = Json::object();
+  j["shop"] = r.shop;
+  j["accessToken"] = r.access_token;
+  j["scope"] = r.scope;
+  return j;
+}
+
+}  // namespace
+
+Result<Json> connect_shopify(const Args& args, App& app) {
+  std::string shop = text::to_lower(text::trim(args.text("shop")));
+  if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
+    return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, shop));
+
+  BridgeConfig cfg = BridgeConfig::from_app(app);
+
+  auto listener = log_err(loopback::bind_listener(), "failed to bind loopback");
+  if (!listener) return fail("Could not bind loopback port: " + listener.error());
+  auto port = loopback::local_port(*listener);
+  if (!port) return std::unexpected(AppError(IoError{port.error()}));
+  vlog::info(kTarget, "loopback listener bound", {{"port", std::to_string(*port)}});
+
+  auto path = attempt_path(cfg.callback_path);
+  if (!path) return fail("Could not create the callback secret: " + path.error());
+  auto url = install_url(cfg.base, shop, *port, *path);
+  if (!url) return fail("invalid BRIDGE base URL: " + url.error());
+
+  vlog::info(kTarget, "opening browser for OAuth install", {{"bridge", vlog::quoted(cfg.base)}});
+  if (auto opened = log_err(app.open_url(*url), "failed to open browser"); !opened)
+    return fail("Could not open browser: " + opened.error());
+
+  connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
+    if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
+    vlog::error(kTarget, "shop mismatch in OAuth redirect", {{"requested", vlog::quoted(shop)}, {"received", vlog::quoted(r.shop)}});
+    return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop, r.shop);
+  }};
+  auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
+  if (!got) {
+    if (got.error().deadline_passed) {
+      vlog::warn(kTarget, "user did not complete OAuth in time", {{"timeout", std::to_string(cfg.timeout_seconds)}});
+      return fail("Install cancelled (no response from browser).");
+    }
+    return std::unexpected(AppError(got.error().error));
+  }
+  vlog::info(kTarget, "OAuth install complete",
+             {{"shop", vlog::quoted(got->shop)}, {"token_len", std::to_string(got->access_token.size())},
+              {"scope_len", std::to_string(got->scope.size())}});
+  return to_json(*got);
+}
+
+}  // namespace velmorada::commands

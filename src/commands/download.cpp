@@ -1,0 +1,203 @@
+#include "commands/download.hpp"
+
+#include <fmt/format.h>
+
+#include "commands/bulk.hpp"
+#include "csv/export_layout.hpp"
+#include "csv/writer.hpp"
+#include "download/line_handler.hpp"
+#include "download/result_stream.hpp"
+#include "download/trim.hpp"
+#include "download/utf8.hpp"
+#include "http/http.hpp"
+#include "job_meta.hpp"
+#include "log/log.hpp"
+#include "metaobject_resolve.hpp"
+
+namespace velmorada::commands::download {
+namespace {
+
+constexpr std::string_view kNoQueryText =
+    "Bulk operation has no embedded column metadata \u2014 it may have been started outside this app or before "
+    "@meta column tracking.";
+constexpr std::string_view kNoJobLine = "Could not parse export column metadata from the bulk operation.";
+
+ChainedError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
+  ChainedError e{{std::move(message)}};
+  if (cause) e.texts.push_back(std::move(*cause));
+  return e;
+}
+
+void notify(App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
+  if (auto shown = app.notify(title, body); !shown)
+    vlog::warn(kTarget, warn_message, {{"error", vlog::quoted(shown.error())}});
+}
+
+}  // namespace
+
+std::string display_name(std::string_view dest_path) {
+  // The last component, with empty and "." components skipped; none when it is "..", a root,
+  // or a leading ".".
+  std::string_view last;
+  bool first = true;
+  bool normal = false;
+  std::size_t pos = 0;
+  while (pos <= dest_path.size()) {
+    std::size_t slash = dest_path.find('/', pos);
+    if (slash == std::string_view::npos) slash = dest_path.size();
+    std::string_view part = dest_path.substr(pos, slash - pos);
+    if (!part.empty() && !(part == "." && !first)) {
+      last = part;
+      normal = part != "." && part != "..";
+    }
+    if (!part.empty() || slash == 0) first = false;
+    pos = slash + 1;
+  }
+  return normal ? std::string(last) : std::string(dest_path);
+}
+
+std::string success_body(std::uint64_t rows, std::string_view display, std::uint64_t unresolved) {
+  std::string body = fmt::format("{} {} written to {}", rows, rows == 1 ? "row" : "rows", display);
+  if (unresolved > 0)
+    body += fmt::format("\n\u26a0 {} metaobject {} kept raw gids (token may lack the read_metaobjects scope)", unresolved,
+                        unresolved == 1 ? "reference" : "references");
+  return body;
+}
+
+std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
+                                                               const std::vector<export_spec::ColumnSpec>& columns,
+                                                               const std::vector<std::string>& recorded_headers,
+                                                               const metaobject_cache::LabelMap& labels,
+                                                               bool include_hash, bool collection_mode) {
+  vlog::info(kTarget, "fetching bulk result", {{"url", vlog::quoted(http::redact_url(url))}});
+
+  RowLayout layout;
+  layout.collection_mode = collection_mode;
+  layout.product_columns = product_columns(columns);
+  if (collection_mode) layout.collection_columns = collection_columns(recorded_headers);
+
+  std::optional<csv::Writer> writer;
+  metaobject_cache::Substituter substituter(labels);
+  RowSink sink;
+  sink.labels = &substituter;
+  sink.include_hash = include_hash;
+  CurrentParent parent;
+  std::uint64_t rows = 0;
+  std::optional<ChainedError> failure;
+
+  auto on_ok_status = [&](long) {
+    auto created = csv::Writer::create(dest_path);
+    if (!created) {
+      vlog::error(kTarget, "open destination failed",
+                  {{"error", vlog::quoted(created.error())}, {"dest_path", vlog::quoted(dest_path)}});
+      failure = chained(fmt::format("Could not create '{}'", dest_path), created.error());
+      return false;
+    }
+    writer.emplace(std::move(*created));
+    sink.writer = &*writer;
+    bool has_handle = false;
+    for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
+    if (!has_handle)
+      vlog::warn(kTarget, "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
+    std::vector<std::string> data_headers;
+    if (collection_mode) {
+      data_headers = recorded_headers;
+    } else {
+      for (const auto& c : layout.product_columns) data_headers.push_back(c.header);
+    }
+    std::vector<std::string> header = csv::build_header(data_headers, include_hash);
+    std::vector<std::string_view> fields(header.begin(), header.end());
+    if (auto w = writer->write_record(fields); !w) {
+      failure = chained("write header", w.error());
+      return false;
+    }
+    return true;
+  };
+
+  auto on_line = [&](std::string_view raw, bool trailing) {
+    if (auto bad = utf8_error(raw)) {
+      failure = chained(trailing ? "non-utf8 trailing line" : "non-utf8 line", *bad);
+      return false;
+    }
+    std::string_view line = trim_view(raw);
+    if (line.empty()) return true;
+    auto r = parent.handle_line(line, layout, sink);
+    if (!r) {
+      failure = std::move(r.error());
+      return false;
+    }
+    rows += *r;
+    return true;
+  };
+
+  StreamOutcome outcome = stream_lines(url, on_ok_status, on_line);
+  switch (outcome.kind) {
+    case StreamOutcome::Kind::NotSent:
+      log_error_event("bulk URL fetch failed", outcome.error);
+      return std::unexpected(chained("Could not fetch bulk URL", outcome.error));
+    case StreamOutcome::Kind::BadStatus: {
+      std::string status = status_text(outcome.status);
+      vlog::error(kTarget, "non-success status on bulk URL", {{"status", vlog::quoted(status)}});
+      return std::unexpected(chained(fmt::format("HTTP {} fetching bulk URL", status)));
+    }
+    case StreamOutcome::Kind::BodyFailed:
+      // A cut connection or a body shorter than announced: the file lacks rows, so this is a failure.
+      log_error_event("stream chunk error", outcome.error);
+      return std::unexpected(chained("Stream read error", outcome.error));
+    case StreamOutcome::Kind::Stopped:
+      return std::unexpected(std::move(*failure));
+    case StreamOutcome::Kind::Done:
+      break;
+  }
+  if (!writer) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
+
+  auto last = parent.finish(layout, sink);
+  if (!last) return std::unexpected(std::move(last.error()));
+  rows += *last;
+  if (auto f = writer->flush(); !f) return std::unexpected(chained("flush csv", f.error()));
+  vlog::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
+  return rows;
+}
+
+Result<Json> download_bulk_csv(const Args& args, App& app) {
+  const std::string url = args.text("url");
+  const std::string dest_path = args.text("destPath");
+  const std::string op_id = args.text("opId");
+  const std::string domain = args.text("domain");
+  const std::string token = args.text("token");
+  const std::string store_id = args.text("storeId");
+
+  vlog::Span span("download_bulk_csv", {{"url", vlog::quoted(http::redact_url(url))},
+                                        {"dest_path", vlog::quoted(dest_path)},
+                                        {"domain", vlog::quoted(domain)},
+                                        {"dest", vlog::quoted(dest_path)},
+                                        {"store_id", vlog::quoted(store_id)},
+                                        {"op_id", vlog::quoted(op_id)},
+                                        {"token_len", std::to_string(token.size())}});
+
+  auto query = bulk::fetch_bulk_operation_query(domain, token, op_id);
+  if (!query) return std::unexpected(query.error());
+  if (!*query) return fail(std::string(kNoQueryText));
+  auto meta = job_meta::extract(**query);
+  if (!meta) return fail(std::string(kNoJobLine));
+
+  const bool collection_mode = meta->resource_type && *meta->resource_type == "COLLECTION";
+  auto columns = export_spec::reconstruct_columns(meta->columns, meta->include_variants);
+  const std::vector<std::string> recorded_headers = meta->columns;
+
+  auto labels = metaobject_cache::load_label_map(app, store_id);
+  const std::uint64_t unresolved = metaobject_resolve::complete_labels(url, domain, token, labels);
+
+  auto written = stream_jsonl_to_csv(url, dest_path, columns, recorded_headers, labels, meta->include_row_hash,
+                                     collection_mode);
+  if (!written) {
+    std::string text = written.error().display();
+    notify(app, "Download failed", text, "failed to fire failure notification");
+    return fail(std::move(text));
+  }
+  notify(app, "Download complete", success_body(*written, display_name(dest_path), unresolved),
+         "failed to fire success notification");
+  return Json(*written);
+}
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,39 @@
+#pragma once
+// download_bulk_csv: a finished product or collection export becomes its CSV file. The columns
+// come from the job line the export put in front of its bulk query; the result file is streamed
+// twice (once for the metaobject ids that need labels, once to write the rows), so memory follows
+// the longest line and one record, not the file.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.hpp"
+#include "commands/args.hpp"
+#include "error.hpp"
+#include "export_spec.hpp"
+#include "metaobject_cache.hpp"
+
+namespace velmorada::commands::download {
+
+inline constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+
+// Command {url, destPath, opId, domain, token, storeId}: answers the number of data rows written.
+Result<Json> download_bulk_csv(const Args& args, App& app);
+
+// The write pass: fetches `url` and writes the CSV at `dest_path`. Answers the row count.
+std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
+                                                               const std::vector<export_spec::ColumnSpec>& columns,
+                                                               const std::vector<std::string>& recorded_headers,
+                                                               const metaobject_cache::LabelMap& labels,
+                                                               bool include_hash, bool collection_mode);
+
+// The name the notification shows: the path's last component, or the path itself when it has
+// none (it is a root or ends in "..").
+std::string display_name(std::string_view dest_path);
+
+// "3 rows written to file.csv", with a second line when some metaobject ids kept no label.
+std::string success_body(std::uint64_t rows, std::string_view display, std::uint64_t unresolved_labels);
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,58 @@
+#include "commands/export.hpp"
+
+#include "commands/bulk.hpp"
+#include "graphql.hpp"
+#include "log/log.hpp"
+#include "models.hpp"
+
+namespace velmorada::commands::exports {
+namespace {
+constexpr std::string_view kTarget = "velmorada_lib::commands::export";
+}  // namespace
+
+job_meta::JobMeta product_export_meta(std::vector<std::string> columns, bool include_variants, bool include_row_hash) {
+  job_meta::JobMeta meta;
+  meta.kind = "products_export";
+  meta.columns = std::move(columns);
+  meta.include_variants = include_variants;
+  meta.include_row_hash = include_row_hash;
+  return meta;
+}
+
+Result<Json> start_bulk_export(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string query = args.text("shopifyQuery");
+  std::vector<std::string> columns = args.text_list("columns");
+  bool include_variants = args.boolean("includeVariants");
+  bool include_row_hash = args.boolean("includeRowHash");
+
+  vlog::Span span("start_bulk_export", {{"domain", vlog::quoted(domain)},
+                                        {"shopify_query", vlog::quoted(query)},
+                                        {"columns", vlog::quoted_list(columns)},
+                                        {"token_len", std::to_string(token.size())},
+                                        {"q_len", std::to_string(query.size())},
+                                        {"col_count", std::to_string(columns.size())}});
+  vlog::info(kTarget, "submitting bulkOperationRunQuery", {{"query", vlog::quoted(query)}});
+
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+
+  std::string text = job_meta::prepend(query, product_export_meta(std::move(columns), include_variants, include_row_hash));
+  auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());
+  if (!data) return std::unexpected(data.error());
+
+  auto& result = data->bulk_operation_run_query;
+  if (!result.user_errors.empty()) {
+    std::string joined = bulk::join_user_error_messages(result.user_errors);
+    vlog::error(kTarget, "bulk export rejected by Shopify", {{"error", vlog::quoted(joined)}});
+    return fail("Bulk export rejected: " + joined);
+  }
+  if (!result.bulk_operation) return fail("bulkOperationRunQuery returned no bulkOperation");
+
+  auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
+  vlog::info(kTarget, "bulk export queued", {{"id", vlog::quoted(record.id)}, {"status", vlog::quoted(record.status)}});
+  return models::to_json(record);
+}
+
+}  // namespace velmorada::commands::exports

@@ -1,0 +1,151 @@
+#include "commands/import.hpp"
+
+#include "graphql.hpp"
+#include "job_meta.hpp"
+#include "log/log.hpp"
+#include "models.hpp"
+
+namespace velmorada::commands::imports {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::import";
+
+// Parameter values shorter than this (status codes, "private") are too common in ordinary text
+// to be told apart from it; the credentials among them (policy, signature, credential) are long.
+constexpr std::size_t kMinScrubbedLength = 8;
+
+void replace_all(std::string& text, const std::string& what, std::string_view with) {
+  if (what.empty()) return;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+const jr::RecordSpec<StagedUploadsData>& staged_uploads_data_spec() {
+  static const auto parameter = jr::RecordSpec<StagedParameter>("StagedParameter")
+                                    .required("name", &StagedParameter::name, jr::read_string)
+                                    .required("value", &StagedParameter::value, jr::read_string);
+  static const auto target = jr::RecordSpec<StagedTarget>("StagedTarget")
+                                 .required("url", &StagedTarget::url, jr::read_string)
+                                 .required("resourceUrl", &StagedTarget::resource_url, jr::read_string)
+                                 .required("parameters", &StagedTarget::parameters,
+                                           [](const Json& v) { return jr::read_list(v, parameter.reader()); });
+  static const auto result =
+      jr::RecordSpec<StagedUploadsResult>("StagedUploadsResult")
+          .required("stagedTargets", &StagedUploadsResult::staged_targets,
+                    [](const Json& v) { return jr::read_list(v, target.reader()); })
+          .required("userErrors", &StagedUploadsResult::user_errors,
+                    [](const Json& v) { return jr::read_list(v, bulk::user_error_spec().reader()); });
+  static const auto spec = jr::RecordSpec<StagedUploadsData>("StagedUploadsData")
+                               .required("stagedUploadsCreate", &StagedUploadsData::staged_uploads_create, result.reader());
+  return spec;
+}
+
+const jr::RecordSpec<RunMutationData>& run_mutation_data_spec() {
+  static const auto result = jr::RecordSpec<RunMutationResult>("RunMutationResult")
+                                 .optional("bulkOperation", &RunMutationResult::bulk_operation, jr::read_any)
+                                 .required("userErrors", &RunMutationResult::user_errors,
+                                           [](const Json& v) { return jr::read_list(v, bulk::user_error_spec().reader()); });
+  static const auto spec =
+      jr::RecordSpec<RunMutationData>("RunMutationData")
+          .required("bulkOperationRunMutation", &RunMutationData::bulk_operation_run_mutation, result.reader());
+  return spec;
+}
+
+Json staged_upload_variables() {
+  Json input = Json::object();
+  input["filename"] = std::string(kUploadFileName);
+  input["httpMethod"] = "POST";
+  input["mimeType"] = std::string(kUploadMimeType);
+  input["resource"] = "BULK_MUTATION_VARIABLES";
+  return Json{{"input", Json::array({input})}};
+}
+
+http::Request upload_request(const StagedTarget& target, const std::string& jsonl) {
+  http::Request req;
+  req.method = "POST";
+  req.url = target.url;
+  // Turn off the client's default Accept headers: the target gets only what the form brings.
+  req.headers = {{"Accept", ""}, {"Accept-Encoding", ""}};
+  for (const auto& p : target.parameters) req.form.push_back({p.name, p.value, std::nullopt, std::nullopt});
+  req.form.push_back({"file", jsonl, std::string(kUploadFileName), std::string(kUploadMimeType)});
+  return req;
+}
+
+std::optional<std::string> staged_path(const StagedTarget& target) {
+  for (const auto& p : target.parameters)
+    if (p.name == "key") return p.value;
+  return std::nullopt;
+}
+
+std::string scrub_target_secrets(std::string text, const StagedTarget& target) {
+  replace_all(text, target.url, "[staged target]");
+  replace_all(text, http::redact_url(target.url), "[staged target]");
+  for (const auto& p : target.parameters)
+    if (p.value.size() >= kMinScrubbedLength) replace_all(text, p.value, "[redacted]");
+  return text;
+}
+
+Result<Json> start_bulk_import(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string mutation = args.text("mutationString");
+  std::string jsonl = args.text("jsonlContent");
+  std::optional<job_meta::JobMeta> meta = args.opt("meta", job_meta::read_meta);
+
+  vlog::Span span("start_bulk_import", {{"domain", vlog::quoted(domain)},
+                                        {"mutation_string", vlog::quoted(mutation)},
+                                        {"meta", job_meta::log_form(meta)},
+                                        {"token_len", std::to_string(token.size())},
+                                        {"jsonl_bytes", std::to_string(jsonl.size())},
+                                        {"mutation_len", std::to_string(mutation.size())}});
+
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  std::string mutation_text = meta ? job_meta::prepend(mutation, *meta) : mutation;
+
+  auto staged = bulk::post_typed(*client, kStagedUploadMutation, staged_upload_variables(), staged_uploads_data_spec());
+  if (!staged) return std::unexpected(staged.error());
+  auto& reserved = staged->staged_uploads_create;
+  if (!reserved.user_errors.empty()) {
+    std::string joined = bulk::join_user_error_messages(reserved.user_errors);
+    vlog::error(kTarget, "stagedUploadsCreate rejected", {{"error", vlog::quoted(joined)}});
+    return fail("Staged upload rejected: " + joined);
+  }
+  if (reserved.staged_targets.empty()) return fail("stagedUploadsCreate returned no targets");
+  const StagedTarget& target = reserved.staged_targets.front();
+  // The target's address and form fields grant the upload; the event says only that one exists.
+  vlog::info(kTarget, "staged upload reserved", {{"parameters", std::to_string(target.parameters.size())}});
+
+  auto path = staged_path(target);
+  if (!path) return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
+
+  auto uploaded = log_err(http::perform(upload_request(target, jsonl)), "JSONL upload failed");
+  if (!uploaded) return std::unexpected(AppError(HttpError{uploaded.error().text}));
+  auto status = static_cast<std::uint16_t>(uploaded->status);
+  if (uploaded->status < 200 || uploaded->status > 299) {
+    std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(http::utf8_lossy(uploaded->body), target);
+    vlog::error(kTarget, "non-success on JSONL upload",
+                {{"upload_status", vlog::quoted(status_with_reason(status))}, {"body", vlog::quoted(body)}});
+    return fail("Upload returned HTTP " + status_with_reason(status) + ": " + body);
+  }
+  vlog::info(kTarget, "JSONL uploaded", {{"upload_status", vlog::quoted(status_with_reason(status))}});
+
+  auto run = bulk::post_typed(*client, kRunMutation, Json{{"mutation", mutation_text}, {"path", *path}},
+                              run_mutation_data_spec());
+  if (!run) return std::unexpected(run.error());
+  auto& started = run->bulk_operation_run_mutation;
+  if (!started.user_errors.empty()) {
+    std::string joined = bulk::join_user_error_messages(started.user_errors);
+    vlog::error(kTarget, "bulkOperationRunMutation rejected", {{"error", vlog::quoted(joined)}});
+    return fail("Bulk import rejected: " + joined);
+  }
+  if (!started.bulk_operation) return fail("bulkOperationRunMutation returned no bulkOperation");
+
+  auto record = bulk::parse_bulk_operation_node(*started.bulk_operation);
+  vlog::info(kTarget, "bulk import queued", {{"id", vlog::quoted(record.id)}, {"status", vlog::quoted(record.status)}});
+  return models::to_json(record);
+}
+
+}  // namespace velmorada::commands::imports

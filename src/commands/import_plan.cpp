@@ -1,0 +1,45 @@
+#include "commands/import_plan.hpp"
+
+#include "import_plan/arg_readers.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::import_plan {
+namespace {
+constexpr const char* kTarget = "velmorada_lib::commands::import_plan";
+}  // namespace
+
+ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
+                             const std::vector<models::MetafieldDefinition>& product_defs,
+                             const std::vector<models::MetafieldDefinition>& variant_defs,
+                             const std::vector<metafield_coerce::MetaobjectLabelRow>& labels,
+                             const std::vector<models::CategoryResolution>& categories,
+                             const std::vector<models::VariantProduct>& variant_products) {
+  vlog::Span span("build_import_plan",
+                  {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
+  auto resolver = metafield_coerce::LabelResolver::from_rows(labels);
+  auto category_resolver = CategoryResolver::from_labels(categories);
+  ImportPlan plan = build_import_plan_core({headers, rows, product_defs, variant_defs,
+                                            resolver.empty() ? nullptr : &resolver, category_resolver,
+                                            variant_products});
+  vlog::info(kTarget, "import plan built",
+             {{"upsert", std::to_string(plan.upsert_product_count)},
+              {"delete", std::to_string(plan.delete_product_count)},
+              {"variant_delete", std::to_string(plan.variant_delete_count)},
+              {"skipped", std::to_string(plan.skipped_rows)},
+              {"unchanged", std::to_string(plan.skipped_unchanged_rows)},
+              {"coercion_errors", std::to_string(plan.coercion_errors.size())}});
+  return plan;
+}
+
+Result<Json> build_import_plan_command(const Args& args, App&) {
+  auto headers = args.text_list("headers");
+  auto rows = args.get("rows", read_row_views);
+  auto product_defs = args.get("productMetafieldDefs", read_definitions);
+  auto variant_defs = args.get("variantMetafieldDefs", read_definitions);
+  auto labels = args.get("metaobjectLabels", read_label_rows);
+  auto categories = args.get("categoryLabels", read_categories);
+  auto variant_products = args.get("variantProducts", read_variant_products);
+  return to_json(build_import_plan(headers, rows, product_defs, variant_defs, labels, categories, variant_products));
+}
+
+}  // namespace velmorada::commands::import_plan

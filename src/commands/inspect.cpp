@@ -1,0 +1,152 @@
+#include "commands/inspect.hpp"
+
+#include "http/http.hpp"
+#include "log/log.hpp"
+#include "text.hpp"
+
+namespace velmorada::commands::inspect {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::inspect";
+constexpr std::string_view kGidPrefix = "gid://shopify/";
+constexpr std::string_view kMessageSeparator = " \xC2\xB7 ";  // blank, middle dot, blank
+
+bool valid_utf8(std::string_view bytes) { return http::utf8_lossy(bytes) == bytes; }
+
+// The walks are iterative: a result line may nest deeper than the call stack would allow.
+// Children are pushed in reverse so they are visited in order, depth first.
+void push_children(const LineValue& v, std::vector<const LineValue*>& stack) {
+  if (v.is_array() || v.is_object())
+    for (auto it = v.crbegin(); it != v.crend(); ++it) stack.push_back(&*it);
+}
+
+}  // namespace
+
+Json to_json(const BulkResultSummary& s) {
+  Json errors = Json::array();
+  for (const auto& e : s.first_errors) {
+    Json entry = Json::object();
+    entry["line"] = e.line;
+    entry["targetId"] = e.target_id;
+    entry["message"] = e.message;
+    errors.push_back(std::move(entry));
+  }
+  Json out = Json::object();
+  out["totalLines"] = s.total_lines;
+  out["successCount"] = s.success_count;
+  out["errorCount"] = s.error_count;
+  out["unparseableCount"] = s.unparseable_count;
+  out["firstErrors"] = std::move(errors);
+  return out;
+}
+
+void collect_user_errors(const LineValue& value, std::vector<std::string>& out) {
+  std::vector<const LineValue*> stack{&value};
+  while (!stack.empty()) {
+    const LineValue& v = *stack.back();
+    stack.pop_back();
+    if (v.is_object()) {
+      auto errs = v.find("userErrors");
+      if (errs != v.end() && errs->is_array())
+        for (const auto& e : *errs) {
+          if (!e.is_object()) continue;
+          auto m = e.find("message");
+          if (m != e.end() && m->is_string()) out.push_back(m->get<std::string>());
+        }
+    }
+    push_children(v, stack);
+  }
+}
+
+std::string find_target_id(const LineValue& value) {
+  std::vector<const LineValue*> stack{&value};
+  while (!stack.empty()) {
+    const LineValue& v = *stack.back();
+    stack.pop_back();
+    if (v.is_string()) {
+      const auto& s = v.get_ref<const std::string&>();
+      if (s.starts_with(kGidPrefix)) return s;
+    }
+    push_children(v, stack);
+  }
+  return {};
+}
+
+void ResultScanner::feed(std::string_view chunk) {
+  pending_.append(chunk);
+  std::size_t start = 0;
+  for (auto nl = pending_.find('\n', start); nl != std::string::npos; nl = pending_.find('\n', start)) {
+    handle_line(std::string_view(pending_).substr(start, nl - start));
+    start = nl + 1;
+  }
+  pending_.erase(0, start);
+}
+
+void ResultScanner::finish() {
+  if (!pending_.empty()) handle_line(pending_);
+  pending_.clear();
+}
+
+void ResultScanner::handle_line(std::string_view bytes) {
+  if (!valid_utf8(bytes)) return;
+  std::string line = text::trim(bytes);
+  if (line.empty()) return;
+  std::uint64_t number = ++summary_.total_lines;
+  LineValue value;
+  try {
+    value = LineValue::parse(line);
+  } catch (const LineValue::exception& e) {
+    vlog::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", vlog::quoted(e.what())}});
+    ++summary_.unparseable_count;
+    return;
+  }
+  std::vector<std::string> messages;
+  collect_user_errors(value, messages);
+  if (messages.empty()) {
+    ++summary_.success_count;
+    return;
+  }
+  ++summary_.error_count;
+  if (summary_.first_errors.size() >= kMaxListedErrors) return;
+  std::string joined;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i) joined += kMessageSeparator;
+    joined += messages[i];
+  }
+  summary_.first_errors.push_back({number, find_target_id(value), std::move(joined)});
+}
+
+Result<Json> inspect_bulk_result(const Args& args, App&) {
+  std::string url = args.text("url");
+  vlog::Span span("inspect_bulk_result", {{"url", vlog::quoted(http::redact_url(url))},
+                                          {"url_len", std::to_string(url.size())}});
+  if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");
+
+  // A signed link: no token, no header of ours; plain http is accepted for result files only.
+  http::Request req;
+  req.url = url;
+  req.allow_plain_http = true;
+  ResultScanner scanner;
+  auto done = http::perform_streaming(
+      req, [](long status) { return status >= 200 && status <= 299; },
+      [&](std::string_view chunk) {
+        scanner.feed(chunk);
+        return true;
+      });
+  if (!done) return std::unexpected(AppError(HttpError{done.error().text}));
+  if (*done < 200 || *done > 299)
+    return fail("result URL returned HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)));
+  scanner.finish();
+
+  const auto& s = scanner.summary();
+  vlog::debug(kTarget, "bulk result inspected", {{"total_lines", std::to_string(s.total_lines)},
+                                                 {"success_count", std::to_string(s.success_count)},
+                                                 {"error_count", std::to_string(s.error_count)},
+                                                 {"unparseable_count", std::to_string(s.unparseable_count)}});
+  vlog::info(kTarget, "bulk result summary", {{"total_lines", std::to_string(s.total_lines)},
+                                              {"success_count", std::to_string(s.success_count)},
+                                              {"error_count", std::to_string(s.error_count)}});
+  return to_json(s);
+}
+
+}  // namespace velmorada::commands::inspect

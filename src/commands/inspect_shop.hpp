@@ -1,0 +1,18 @@
+#pragma once
+// get_access_scopes: the access scopes the store's token grants, for the interface's checks
+// before imports.
+#include <string_view>
+
+#include "app.hpp"
+#include "commands/args.hpp"
+#include "error.hpp"
+
+namespace velmorada::commands::inspect_shop {
+inline constexpr std::string_view kAccessScopesQuery =
+    "query {\n    currentAppInstallation {\n        accessScopes {\n            handle\n        }\n    }\n}";
+}  // namespace velmorada::commands::inspect_shop
+
+namespace velmorada::commands {
+// {domain, token} -> the scope handles, sorted byte-wise (duplicates kept).
+Result<Json> get_access_scopes(const Args& args, App& app);
+}  // namespace velmorada::commands

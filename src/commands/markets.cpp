@@ -1,0 +1,62 @@
+#include "commands/markets.hpp"
+
+#include "commands/answer_paths.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::markets {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::markets";
+
+// The request and its reading, without a span: the command runs inside the dispatcher's span of
+// the same name already.
+Result<std::vector<MarketSummary>> fetch_markets(const graphql::ShopifyClient& client) {
+  auto data = client.query(kMarketsQuery, Json::object());
+  if (!data) return std::unexpected(AppError(data.error()));
+  auto markets = parse_markets(*data);
+  vlog::info(kTarget, "fetched markets", {{"count", std::to_string(markets.size())}});
+  return markets;
+}
+
+}  // namespace
+
+Json to_json(const MarketSummary& m) {
+  Json j = Json::object();
+  j["id"] = m.id;
+  j["name"] = m.name;
+  return j;
+}
+
+std::vector<MarketSummary> parse_markets(const Json& data) {
+  std::vector<MarketSummary> out;
+  const Json* markets = answer::member(data, "markets");
+  const Json* edges = markets ? answer::array_member(*markets, "edges") : nullptr;
+  if (!edges) return out;
+  for (const auto& edge : *edges) {
+    const Json* node = answer::member(edge, "node");
+    const std::string* id = node ? answer::text_member(*node, "id") : nullptr;
+    const std::string* name = node ? answer::text_member(*node, "name") : nullptr;
+    if (id && name) out.push_back({*id, *name});
+  }
+  return out;
+}
+
+Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& client) {
+  vlog::Span span("list_markets", {{"domain", vlog::quoted(client.host)},
+                                   {"token_len", std::to_string(client.access_token.size())}});
+  return fetch_markets(client);
+}
+
+Result<Json> list_markets_command(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto markets = fetch_markets(*client);
+  if (!markets) return std::unexpected(markets.error());
+  Json out = Json::array();
+  for (const auto& m : *markets) out.push_back(to_json(m));
+  return out;
+}
+
+}  // namespace velmorada::commands::markets

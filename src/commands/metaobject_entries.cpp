@@ -1,0 +1,82 @@
+#include <optional>
+
+#include "commands/answer_paths.hpp"
+#include "commands/metaobjects.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::metaobjects {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::metaobjects";
+
+using answer::member;
+using answer::text_member;
+
+std::optional<MetaobjectEntry> read_entry(const Json& node) {
+  const std::string* id = text_member(node, "id");
+  const std::string* handle = text_member(node, "handle");
+  const std::string* display_name = text_member(node, "displayName");
+  const std::string* type = text_member(node, "type");
+  if (!id || !handle || !display_name || !type) return std::nullopt;
+  return MetaobjectEntry{*id, *handle, *display_name, *type};
+}
+
+std::string bool_text(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+Json to_json(const MetaobjectEntry& e) {
+  Json j = Json::object();
+  j["id"] = e.id;
+  j["handle"] = e.handle;
+  j["displayName"] = e.display_name;
+  j["type"] = e.type;
+  return j;
+}
+
+Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client, std::string_view type_name) {
+  std::vector<MetaobjectEntry> entries;
+  std::optional<std::string> cursor;
+  std::size_t pages = 0;
+  while (true) {
+    ++pages;
+    Json variables = Json::object();
+    variables["type"] = std::string(type_name);
+    variables["cursor"] = answer::cursor_value(cursor);
+    auto data = client.query(kFetchMetaobjectsQuery, variables);
+    if (!data) return std::unexpected(AppError(data.error()));
+    const Json* conn = member(*data, "metaobjects");
+    if (!conn) return fail("metaobjects field missing from response");
+    if (const Json* nodes = answer::array_member(*conn, "nodes"))
+      for (const auto& node : *nodes)
+        if (auto e = read_entry(node)) entries.push_back(std::move(*e));
+
+    const Json* page = member(*conn, "pageInfo");
+    const Json* more = page ? member(*page, "hasNextPage") : nullptr;
+    const bool has_next = more && more->is_boolean() && more->get<bool>();
+    vlog::debug(kTarget, "metaobjects page fetched",
+                {{"page", std::to_string(pages)},
+                 {"running_total", std::to_string(entries.size())},
+                 {"has_next", bool_text(has_next)}});
+    cursor = answer::next_page_cursor(*conn);
+    if (!cursor) break;
+  }
+  vlog::info(kTarget, "fetched metaobjects", {{"total", std::to_string(entries.size())}, {"pages", std::to_string(pages)}});
+  return entries;
+}
+
+Result<Json> fetch_metaobjects_command(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto type_name = args.text("typeName");
+  vlog::Span span("fetch_metaobjects", {{"type_name", vlog::quoted(type_name)}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto entries = fetch_metaobjects(*client, type_name);
+  if (!entries) return std::unexpected(entries.error());
+  Json out = Json::array();
+  for (const auto& e : *entries) out.push_back(to_json(e));
+  return out;
+}
+
+}  // namespace velmorada::commands::metaobjects

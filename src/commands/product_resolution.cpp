@@ -1,0 +1,172 @@
+#include "commands/product_resolution.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "commands/answer_paths.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::products {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::products";
+
+using answer::member;
+using answer::text_member;
+
+AppError lookup_failed(std::string context, std::string cause) {
+  return AppError(ChainedError::of(std::move(context), std::move(cause)));
+}
+
+std::string handle_context(const std::string& handle) {
+  return fmt::format("Could not look up product handle {}", Json(handle).dump());
+}
+
+// The gid of the first listed product whose handle is exactly `handle`; none when none is.
+std::optional<std::string> exact_handle_match(const Json& edges, const std::string& handle) {
+  for (const auto& edge : edges) {
+    const Json* node = member(edge, "node");
+    if (!node) continue;
+    const std::string* h = text_member(*node, "handle");
+    const std::string* id = text_member(*node, "id");
+    if (h && id && *h == handle) return *id;
+  }
+  return std::nullopt;
+}
+
+Result<std::optional<std::string>> resolve_one_handle(const graphql::ShopifyClient& client, const std::string& handle) {
+  Json variables = Json::object();
+  variables["q"] = handle_search_term(handle);
+  auto data = client.query(kProductByHandleQuery, variables);
+  if (!data) {
+    auto text = data.error().display();
+    vlog::info(kTarget, "product handle resolve failed", {{"handle", vlog::quoted(handle)}, {"error", vlog::quoted(text)}});
+    return std::unexpected(lookup_failed(handle_context(handle), std::move(text)));
+  }
+  const Json* products = member(*data, "products");
+  const Json* edges = products ? member(*products, "edges") : nullptr;
+  if (!edges || !edges->is_array()) {
+    const std::string why = "the answer held no product list";
+    vlog::info(kTarget, "product handle resolve failed", {{"handle", vlog::quoted(handle)}, {"error", vlog::quoted(why)}});
+    return std::unexpected(lookup_failed(handle_context(handle), why));
+  }
+  return exact_handle_match(*edges, handle);
+}
+
+std::string chunk_context(std::size_t first, std::size_t last, std::size_t total) {
+  return fmt::format("Could not look up the products of variants {} to {} (of {})", first, last, total);
+}
+
+// One entry per id of the chunk, paired with the answer's nodes by position.
+Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::ShopifyClient& client,
+                                                          const std::vector<std::string>& ids, std::size_t offset,
+                                                          std::size_t total) {
+  const auto context = [&] { return chunk_context(offset + 1, offset + ids.size(), total); };
+  Json variables = Json::object();
+  variables["ids"] = ids;
+  auto data = client.query(kVariantProductsQuery, variables);
+  if (!data) {
+    auto text = data.error().display();
+    vlog::info(kTarget, "variant→product resolve chunk failed", {{"error", vlog::quoted(text)}});
+    return std::unexpected(lookup_failed(context(), std::move(text)));
+  }
+  // The platform answers one element per id asked for (null for an unknown id); an answer that
+  // does not is no answer to this lookup.
+  const Json* nodes = member(*data, "nodes");
+  if (!nodes || !nodes->is_array() || nodes->size() < ids.size()) {
+    std::string why = nodes && nodes->is_array()
+                          ? fmt::format("the answer held {} entries for {} ids", nodes->size(), ids.size())
+                          : std::string("the answer held no node list");
+    vlog::info(kTarget, "variant→product resolve chunk failed", {{"error", vlog::quoted(why)}});
+    return std::unexpected(lookup_failed(context(), std::move(why)));
+  }
+  std::vector<models::VariantProduct> out;
+  out.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const Json* product = member((*nodes)[i], "product");
+    const std::string* id = product ? text_member(*product, "id") : nullptr;
+    out.push_back({ids[i], id ? std::optional<std::string>(*id) : std::nullopt});
+  }
+  return out;
+}
+
+template <class T, class Has>
+std::size_t count_resolved(const std::vector<T>& list, Has has) {
+  return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), has));
+}
+
+}  // namespace
+
+std::string handle_search_term(std::string_view handle) {
+  std::string escaped;
+  escaped.reserve(handle.size() + 8);
+  for (char c : handle) {
+    if (c == '\\') escaped += "\\\\";
+    else if (c == '"') escaped += "\\\"";
+    else escaped += c;
+  }
+  return "handle:" + escaped;
+}
+
+Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::ShopifyClient& client,
+                                                              const std::vector<std::string>& handles) {
+  std::vector<models::HandleResolution> out;
+  out.reserve(handles.size());
+  // Each handle is its own lookup, duplicates included: nothing is cached within a call.
+  for (const auto& handle : handles) {
+    auto gid = resolve_one_handle(client, handle);
+    if (!gid) return std::unexpected(gid.error());
+    out.push_back({handle, std::move(*gid)});
+  }
+  auto resolved = count_resolved(out, [](const auto& r) { return r.gid.has_value(); });
+  vlog::info(kTarget, "resolved product handles",
+             {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+  return out;
+}
+
+Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
+                                                             const std::vector<std::string>& variant_gids) {
+  std::vector<models::VariantProduct> out;
+  out.reserve(variant_gids.size());
+  for (std::size_t offset = 0; offset < variant_gids.size(); offset += kVariantIdsPerRequest) {
+    auto end = std::min(offset + kVariantIdsPerRequest, variant_gids.size());
+    std::vector<std::string> chunk(variant_gids.begin() + static_cast<std::ptrdiff_t>(offset),
+                                   variant_gids.begin() + static_cast<std::ptrdiff_t>(end));
+    auto entries = resolve_chunk(client, chunk, offset, variant_gids.size());
+    if (!entries) return std::unexpected(entries.error());
+    for (auto& e : *entries) out.push_back(std::move(e));
+  }
+  auto resolved = count_resolved(out, [](const auto& r) { return r.product_id.has_value(); });
+  vlog::info(kTarget, "resolved variant → product ids",
+             {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+  return out;
+}
+
+Result<Json> resolve_product_handles(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto handles = args.text_list("handles");
+  vlog::Span span("resolve_product_handles",
+                  {{"handles", vlog::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto out = resolve_handles(*client, handles);
+  if (!out) return std::unexpected(out.error());
+  return models::to_json(*out);
+}
+
+Result<Json> resolve_variant_products(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto gids = args.text_list("variantGids");
+  vlog::Span span("resolve_variant_products",
+                  {{"variant_gids", vlog::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto out = resolve_variants(*client, gids);
+  if (!out) return std::unexpected(out.error());
+  return models::to_json(*out);
+}
+
+}  // namespace velmorada::commands::products

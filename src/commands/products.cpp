@@ -1,0 +1,88 @@
+#include "commands/products.hpp"
+
+#include <algorithm>
+
+#include "commands/product_preview.hpp"
+#include "graphql.hpp"
+#include "log/log.hpp"
+#include "models.hpp"
+#include "text.hpp"
+
+namespace velmorada::commands::products {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::products";
+
+constexpr std::string_view kProductHead =
+    "query SearchProducts($q: String, $first: Int!) { products(first: $first, query: $q) { edges { node { id title "
+    "handle vendor productType status totalInventory description tags publishedAt createdAt updatedAt totalVariants "
+    "category { fullName } featuredImage { url altText } priceRangeV2 { minVariantPrice { amount currencyCode } } ";
+constexpr std::string_view kProductTail =
+    " metafields(first: 50) { edges { node { namespace key value type } } } } } pageInfo { hasNextPage } } }";
+constexpr std::string_view kNarrowVariants = "variants(first: 1) { edges { node { compareAtPrice } } }";
+constexpr std::string_view kVariantsHead =
+    "variants(first: 50) { edges { node { id title sku barcode price compareAtPrice inventoryQuantity position "
+    "taxable selectedOptions { name value } ";
+constexpr std::string_view kVariantsTail = " } } }";
+constexpr std::string_view kVariantMetafields = "metafields(first: 25) { edges { node { namespace key value type } } }";
+
+std::string bool_text(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+std::string build_search_query(bool include_variants, bool include_variant_metafields) {
+  std::string q(kProductHead);
+  if (!include_variants) {
+    q += kNarrowVariants;
+  } else {
+    q += kVariantsHead;
+    if (include_variant_metafields) q += kVariantMetafields;
+    q += kVariantsTail;
+  }
+  q += kProductTail;
+  return q;
+}
+
+std::int64_t effective_page_size(std::optional<std::int64_t> first) {
+  if (!first) return kDefaultPageSize;
+  return std::clamp<std::int64_t>(*first, 1, kMaxPageSize);
+}
+
+Result<Json> search_products(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto query = args.text("query");
+  auto first = args.opt_i64("first");
+  auto include_variants = args.opt_bool("includeVariants");
+  auto include_variant_metafields = args.opt_bool("includeVariantMetafields");
+
+  vlog::Span span("search_products", {{"query", vlog::quoted(query)}, {"q", vlog::quoted(query)}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+
+  const std::int64_t page_size = effective_page_size(first);
+  const bool want_variants = include_variants.value_or(false);
+  const bool want_variant_metafields = want_variants && include_variant_metafields.value_or(false);
+  vlog::info(kTarget, "POST search_products",
+             {{"first", std::to_string(page_size)},
+              {"want_variants", bool_text(want_variants)},
+              {"want_variant_metafields", bool_text(want_variant_metafields)}});
+
+  // The search text travels as a variable, never inside the document; a blank one means no filter.
+  Json variables = Json::object();
+  variables["first"] = page_size;
+  variables["q"] = text::trim(query).empty() ? Json(nullptr) : Json(query);
+
+  auto data = graphql::post_admin_graphql<SearchData>(*client, build_search_query(want_variants, want_variant_metafields),
+                                                      variables, search_data_spec().reader());
+  if (!data) return std::unexpected(AppError(data.error()));
+
+  std::vector<models::ProductPreview> rows;
+  rows.reserve(data->products.edges.size());
+  for (auto& edge : data->products.edges) rows.push_back(map_product_node(std::move(edge.node), want_variants));
+
+  vlog::info(kTarget, "search_products returning rows", {{"count", std::to_string(rows.size())}});
+  return models::to_json(rows);
+}
+
+}  // namespace velmorada::commands::products

@@ -1,0 +1,184 @@
+#include "commands/secrets.hpp"
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "log/log.hpp"
+
+namespace velmorada::commands::secrets {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::secrets";
+
+std::mutex g_description_mutex;
+std::string g_test_description;
+
+// Serialises every read-modify-write of the entry within this process. A command that ends by an
+// exception while holding it marks it poisoned for the rest of the process: the map it was writing
+// may be half done, so later commands refuse rather than build on it.
+std::mutex g_lock;
+std::atomic<bool> g_poisoned{false};
+
+class Held {
+ public:
+  Held() : lock_(g_lock), exceptions_(std::uncaught_exceptions()) {}
+  ~Held() {
+    if (std::uncaught_exceptions() > exceptions_) g_poisoned = true;
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  int exceptions_;
+};
+
+ChainedError chain(std::string context, const keyring::StoreError& cause) {
+  ChainedError e{{std::move(context)}};
+  e.texts.insert(e.texts.end(), cause.texts.begin(), cause.texts.end());
+  return e;
+}
+
+// The frame of every token command: the lock, the entry, the map, then the command's own step.
+template <class Step>
+Result<Json> with_token_map(Step step) {
+  Held held;
+  if (g_poisoned) return fail("token store lock poisoned: poisoned lock: another task failed inside");
+  auto e = entry();
+  if (!e) return std::unexpected(AppError(e.error()));
+  auto map = read_map(*e);
+  if (!map) return std::unexpected(AppError(map.error()));
+  return step(*e, *map);
+}
+
+}  // namespace
+
+std::string entry_description() {
+  std::lock_guard lock(g_description_mutex);
+  if (!g_test_description.empty()) return g_test_description;
+  return fmt::format("{}:{}", kService, kUser);
+}
+
+void use_entry_description_for_tests(std::string description) {
+  std::lock_guard lock(g_description_mutex);
+  g_test_description = std::move(description);
+}
+
+std::expected<keyring::Entry, ChainedError> entry() {
+  auto e = keyring::Entry::open(entry_description());
+  if (!e) {
+    log_error_event("failed to construct keyring entry", e.error().display());
+    return std::unexpected(chain("Keychain error", e.error()));
+  }
+  return std::move(*e);
+}
+
+std::expected<StoredTokens, std::string> decode_map(std::string_view text) {
+  auto parsed = jr::parse(text);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed->is_object()) return std::unexpected(jr::invalid_type(*parsed, "a map"));
+  StoredTokens map;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+    auto token = jr::read_string(it.value());
+    if (!token) return std::unexpected(token.error());
+    map[it.key()] = std::move(*token);  // a repeated id: the later one wins
+  }
+  return map;
+}
+
+std::expected<StoredTokens, ChainedError> read_map(const keyring::Entry& e) {
+  auto text = e.get_secret();
+  if (text) {
+    auto map = decode_map(*text);
+    if (!map) {
+      log_error_event("failed to decode token map", map.error());
+      return std::unexpected(ChainedError::of("Corrupted keychain entry", map.error()));
+    }
+    return std::move(*map);
+  }
+  if (text.error().kind == keyring::StoreError::Kind::NoEntry) {
+    vlog::debug(kTarget, "no token map in keychain yet, starting empty");
+    return StoredTokens{};
+  }
+  vlog::error(kTarget, "failed to read keychain entry", {{"error", vlog::quoted(text.error().display())}});
+  return std::unexpected(chain("Could not read keychain", text.error()));
+}
+
+std::expected<void, ChainedError> write_map(const keyring::Entry& e, const StoredTokens& map) {
+  std::string text;
+  try {
+    Json j = Json::object();
+    for (const auto& [id, token] : map) j[id] = token;
+    text = j.dump();
+  } catch (const Json::exception& ex) {
+    log_error_event("failed to encode token map", ex.what());
+    return std::unexpected(ChainedError::of("Could not encode token map", ex.what()));
+  }
+  if (auto w = e.set_secret(text); !w) {
+    log_error_event("failed to write keychain entry", w.error().display());
+    return std::unexpected(chain("Could not write keychain", w.error()));
+  }
+  return {};
+}
+
+}  // namespace velmorada::commands::secrets
+
+namespace velmorada::commands {
+
+using secrets::kTarget;
+using secrets::StoredTokens;
+
+Result<Json> save_token(const Args& args, App&) {
+  std::string store_id = args.text("storeId");
+  std::string token = args.text("token");
+  return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
+    map[store_id] = std::move(token);
+    if (auto w = secrets::write_map(e, map); !w) return std::unexpected(AppError(w.error()));
+    vlog::info(kTarget, "token saved to keychain", {{"store_id", vlog::quoted(store_id)}, {"count", std::to_string(map.size())}});
+    return Json(nullptr);
+  });
+}
+
+Result<Json> load_token(const Args& args, App&) {
+  std::string store_id = args.text("storeId");
+  return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
+    auto it = map.find(store_id);
+    if (it != map.end()) return Json(it->second);
+    vlog::warn(kTarget, "no token in keychain for store", {{"store_id", vlog::quoted(store_id)}});
+    return Json(nullptr);
+  });
+}
+
+Result<Json> load_all_tokens(const Args&, App&) {
+  return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
+    vlog::info(kTarget, "loaded all tokens from keychain", {{"count", std::to_string(map.size())}});
+    Json all = Json::object();
+    for (const auto& [id, token] : map) all[id] = token;
+    return all;
+  });
+}
+
+Result<Json> delete_token(const Args& args, App&) {
+  std::string store_id = args.text("storeId");
+  return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
+    if (map.erase(store_id) == 0) return Json(nullptr);
+    if (!map.empty()) {
+      if (auto w = secrets::write_map(e, map); !w) return std::unexpected(AppError(w.error()));
+      vlog::info(kTarget, "token removed from map", {{"store_id", vlog::quoted(store_id)}, {"count", std::to_string(map.size())}});
+      return Json(nullptr);
+    }
+    // An empty object is never stored: the last token takes the entry with it.
+    auto d = e.delete_entry();
+    if (!d && d.error().kind != keyring::StoreError::Kind::NoEntry) {
+      vlog::error(kTarget, "failed to delete keychain entry", {{"error", vlog::quoted(d.error().display())}});
+      return fail("Could not delete keychain entry: " + d.error().display());
+    }
+    vlog::info(kTarget, "last token removed, keychain entry deleted", {{"store_id", vlog::quoted(store_id)}});
+    return Json(nullptr);
+  });
+}
+
+}  // namespace velmorada::commands

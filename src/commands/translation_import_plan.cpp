@@ -1,0 +1,72 @@
+#include "commands/translation_import_plan.hpp"
+
+#include "commands/markets.hpp"
+#include "commands/translations.hpp"
+#include "graphql.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::translation_import_plan {
+namespace {
+
+// The markets, or none when they cannot be read: rows naming a market then carry a warning.
+std::vector<markets::MarketSummary> markets_or_none(std::string_view domain, const std::string& token) {
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, token);
+  if (!client) return {};
+  auto list = markets::list_markets(*client);
+  return list ? std::move(*list) : std::vector<markets::MarketSummary>{};
+}
+
+}  // namespace
+
+Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& token, std::string_view resource_type,
+                                   std::string_view target_locale) {
+  DigestMap map;
+  std::optional<std::string> cursor;
+  for (;;) {
+    auto page = translations::fetch_translatable_resources(domain, token, resource_type, target_locale,
+                                                           kDigestPageSize, cursor);
+    if (!page) return std::unexpected(page.error());
+    for (const auto& resource : page->nodes) {
+      ResourceDigests entry{resource.resource_id, {}};
+      for (const auto& content : resource.translatable_content)
+        if (content.digest) entry.digests[content.key] = *content.digest;
+      map[short_id_of(resource.resource_id)] = std::move(entry);
+    }
+    if (!page->has_next_page || !page->end_cursor) break;
+    cursor = page->end_cursor;
+  }
+  return map;
+}
+
+Result<Json> build_translation_import_plan(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_type = args.text("resourceType");
+  std::string target_locale = args.text("targetLocale");
+  std::vector<std::string> headers = args.text_list("headers");
+  std::vector<std::vector<std::string>> rows = args.text_rows("rows");
+
+  vlog::Span span("build_translation_import_plan", {{"domain", vlog::quoted(domain)},
+                                                    {"token_len", std::to_string(token.size())},
+                                                    {"resource_type", vlog::quoted(resource_type)},
+                                                    {"target_locale", vlog::quoted(target_locale)},
+                                                    {"row_count", std::to_string(rows.size())}});
+
+  auto digests = fetch_digest_map(domain, token, resource_type, target_locale);
+  if (!digests) return std::unexpected(digests.error());
+  vlog::info(kTarget, "fetched live digests; building translation import plan",
+             {{"resources", std::to_string(digests->size())}});
+
+  auto shop_markets = markets_or_none(domain, token);
+  auto plan = build_translation_import_plan_core(headers, rows, target_locale, *digests, shop_markets);
+  vlog::info(kTarget, "translation import plan built",
+             {{"line_count", std::to_string(plan.line_count)},
+              {"resource_count", std::to_string(plan.resource_count)},
+              {"skipped_empty", std::to_string(plan.skipped_empty)},
+              {"skipped_other_locale", std::to_string(plan.skipped_other_locale)},
+              {"unmatched", std::to_string(plan.unmatched_resources.size())},
+              {"missing_digests", std::to_string(plan.missing_digest_keys.size())}});
+  return to_json(plan);
+}
+
+}  // namespace velmorada::commands::translation_import_plan

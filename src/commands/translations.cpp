@@ -1,0 +1,237 @@
+#include "commands/translations.hpp"
+
+#include <algorithm>
+
+#include "commands/answer_paths.hpp"
+#include "graphql.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::translations {
+namespace {
+
+// Each element of `list` that `spec` reads, in order; a value that is not a list gives none.
+template <class T>
+std::vector<T> read_elements(const Json* list, const jr::RecordSpec<T>& spec) {
+  std::vector<T> out;
+  if (!list || !list->is_array()) return out;
+  for (const auto& e : *list)
+    if (auto r = spec.read(e)) out.push_back(std::move(*r));
+  return out;
+}
+
+std::string optional_field(const std::optional<std::string>& v) {
+  return v ? "Some(" + vlog::quoted(*v) + ")" : std::string("None");
+}
+
+// The joined messages of a non-empty `userErrors` list; elements without a text message add nothing.
+std::optional<std::string> user_error_text(const Json& payload) {
+  const Json* errors = answer::array_member(payload, "userErrors");
+  if (!errors || errors->empty()) return std::nullopt;
+  std::vector<std::string> messages;
+  for (const auto& e : *errors)
+    if (const std::string* m = answer::text_member(e, "message")) messages.push_back(*m);
+  std::string joined;
+  for (std::size_t i = 0; i < messages.size(); ++i) joined += (i ? "; " : "") + messages[i];
+  return joined;
+}
+
+Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string token) {
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  return std::move(*client);
+}
+
+}  // namespace
+
+const jr::RecordSpec<TranslationInput>& translation_input_spec() {
+  static const auto spec =
+      jr::RecordSpec<TranslationInput>("TranslationInput")
+          .required("key", &TranslationInput::key, jr::read_string)
+          .required("value", &TranslationInput::value, jr::read_string)
+          .required("locale", &TranslationInput::locale, jr::read_string)
+          .required("translatableContentDigest", &TranslationInput::translatable_content_digest, jr::read_string)
+          .optional("marketId", &TranslationInput::market_id, jr::read_string);
+  return spec;
+}
+
+Json to_variables(const TranslationInput& t) {
+  Json j = Json::object();
+  j["key"] = t.key;
+  j["value"] = t.value;
+  j["locale"] = t.locale;
+  j["translatableContentDigest"] = t.translatable_content_digest;
+  j["marketId"] = t.market_id ? Json(*t.market_id) : Json(nullptr);
+  return j;
+}
+
+std::vector<models::ShopLocale> read_shop_locales(const Json& list) {
+  return read_elements(&list, models::shop_locale_spec());
+}
+
+models::TranslatableResourcesPage read_resources_page(const Json& connection) {
+  models::TranslatableResourcesPage page;
+  if (const Json* edges = answer::array_member(connection, "edges")) {
+    for (const auto& edge : *edges) {
+      const Json* node = answer::member(edge, "node");
+      const std::string* id = node ? answer::text_member(*node, "resourceId") : nullptr;
+      if (!id) continue;
+      page.nodes.push_back({*id, read_elements(answer::member(*node, "translatableContent"), models::translatable_content_spec()),
+                            read_elements(answer::member(*node, "translations"), models::translation_spec())});
+    }
+  }
+  if (const Json* info = answer::member(connection, "pageInfo")) {
+    if (const std::string* cursor = answer::text_member(*info, "endCursor")) page.end_cursor = *cursor;
+    const Json* more = answer::member(*info, "hasNextPage");
+    page.has_next_page = more && more->is_boolean() && more->get<bool>();
+  }
+  return page;
+}
+
+std::vector<models::Translation> read_translations(const Json& payload) {
+  return read_elements(answer::member(payload, "translations"), models::translation_spec());
+}
+
+std::vector<models::Translation> read_removed_translations(const Json& payload) {
+  std::vector<models::Translation> out;
+  const Json* list = answer::array_member(payload, "translations");
+  if (!list) return out;
+  for (const auto& e : *list) {
+    const std::string* key = answer::text_member(e, "key");
+    const std::string* value = answer::text_member(e, "value");
+    const std::string* locale = answer::text_member(e, "locale");
+    if (key && value && locale) out.push_back({*key, *value, *locale, false, std::nullopt});
+  }
+  return out;
+}
+
+int page_size(std::optional<std::int32_t> first) {
+  if (!first) return kDefaultPageSize;
+  return std::clamp<std::int32_t>(*first, 1, kMaxPageSize);
+}
+
+Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::string_view domain, std::string token,
+                                                                      std::string_view resource_type,
+                                                                      std::string_view target_locale,
+                                                                      std::optional<std::int32_t> first,
+                                                                      const std::optional<std::string>& after_cursor) {
+  vlog::Span span("fetch_translatable_resources",
+                  {{"domain", vlog::quoted(domain)},
+                   {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
+                   {"after_cursor", optional_field(after_cursor)},
+                   {"token_len", std::to_string(token.size())},
+                   {"resource_type", vlog::quoted(resource_type)},
+                   {"target_locale", vlog::quoted(target_locale)}});
+  auto client = client_for(domain, std::move(token));
+  if (!client) return std::unexpected(client.error());
+
+  Json variables = Json::object();
+  variables["type"] = std::string(resource_type);
+  variables["first"] = page_size(first);
+  variables["after"] = answer::cursor_value(after_cursor);
+  variables["locale"] = std::string(target_locale);
+  auto data = client->query(kResourcesQuery, variables);
+  if (!data) return std::unexpected(AppError(data.error()));
+
+  const Json* connection = answer::member(*data, "translatableResources");
+  if (!connection) {
+    vlog::error(kTarget, "missing translatableResources in response");
+    return fail("Unexpected response from translatableResources");
+  }
+  auto page = read_resources_page(*connection);
+  vlog::debug(kTarget, "fetched translatable resources page",
+              {{"count", std::to_string(page.nodes.size())}, {"has_next_page", page.has_next_page ? "true" : "false"}});
+  return page;
+}
+
+Result<Json> list_shop_locales(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  vlog::Span span("list_shop_locales", {{"domain", vlog::quoted(domain)}, {"token_len", std::to_string(token.size())}});
+  auto client = client_for(domain, std::move(token));
+  if (!client) return std::unexpected(client.error());
+  auto data = client->query(kShopLocalesQuery, nullptr);
+  if (!data) return std::unexpected(AppError(data.error()));
+  const Json* list = answer::array_member(*data, "shopLocales");
+  if (!list) {
+    vlog::error(kTarget, "missing shopLocales in response");
+    return fail("Unexpected response from shopLocales");
+  }
+  auto locales = read_shop_locales(*list);
+  vlog::debug(kTarget, "fetched shop locales", {{"count", std::to_string(locales.size())}});
+  return models::to_json(locales);
+}
+
+Result<Json> fetch_translatable_resources_command(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_type = args.text("resourceType");
+  std::string target_locale = args.text("targetLocale");
+  std::optional<std::int32_t> first = args.opt_i32("first");
+  std::optional<std::string> after = args.opt_text("afterCursor");
+  auto page = fetch_translatable_resources(domain, std::move(token), resource_type, target_locale, first, after);
+  if (!page) return std::unexpected(page.error());
+  return models::to_json(*page);
+}
+
+Result<Json> register_translations(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_id = args.text("resourceId");
+  auto inputs = args.get("translations", [](const Json& v) { return jr::read_list(v, translation_input_spec().reader()); });
+  vlog::Span span("register_translations", {{"domain", vlog::quoted(domain)},
+                                            {"token_len", std::to_string(token.size())},
+                                            {"resource_id", vlog::quoted(resource_id)},
+                                            {"count", std::to_string(inputs.size())}});
+  auto client = client_for(domain, std::move(token));
+  if (!client) return std::unexpected(client.error());
+
+  Json list = Json::array();
+  for (const auto& t : inputs) list.push_back(to_variables(t));
+  Json variables = Json::object();
+  variables["resourceId"] = resource_id;
+  variables["translations"] = std::move(list);
+  auto data = client->query(kRegisterMutation, variables);
+  if (!data) return std::unexpected(AppError(data.error()));
+
+  const Json* payload = answer::member(*data, "translationsRegister");
+  if (!payload) {
+    vlog::error(kTarget, "missing translationsRegister in response");
+    return fail("Unexpected response from translationsRegister");
+  }
+  if (auto rejected = user_error_text(*payload)) return fail("Register rejected: " + *rejected);
+  return models::to_json(read_translations(*payload));
+}
+
+Result<Json> remove_translations(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_id = args.text("resourceId");
+  std::vector<std::string> keys = args.text_list("translationKeys");
+  std::vector<std::string> locales = args.text_list("locales");
+  vlog::Span span("remove_translations", {{"domain", vlog::quoted(domain)},
+                                          {"translation_keys", vlog::quoted_list(keys)},
+                                          {"locales", vlog::quoted_list(locales)},
+                                          {"token_len", std::to_string(token.size())},
+                                          {"resource_id", vlog::quoted(resource_id)},
+                                          {"key_count", std::to_string(keys.size())},
+                                          {"locale_count", std::to_string(locales.size())}});
+  auto client = client_for(domain, std::move(token));
+  if (!client) return std::unexpected(client.error());
+
+  Json variables = Json::object();
+  variables["resourceId"] = resource_id;
+  variables["translationKeys"] = keys;
+  variables["locales"] = locales;
+  auto data = client->query(kRemoveMutation, variables);
+  if (!data) return std::unexpected(AppError(data.error()));
+
+  const Json* payload = answer::member(*data, "translationsRemove");
+  if (!payload) {
+    vlog::error(kTarget, "missing translationsRemove in response");
+    return fail("Unexpected response from translationsRemove");
+  }
+  if (auto rejected = user_error_text(*payload)) return fail("Remove rejected: " + *rejected);
+  return models::to_json(read_removed_translations(*payload));
+}
+
+}  // namespace velmorada::commands::translations

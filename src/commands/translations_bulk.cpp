@@ -1,0 +1,194 @@
+#include "commands/translations_bulk.hpp"
+
+#include "commands/answer_paths.hpp"
+#include "graphql.hpp"
+#include "http/http.hpp"
+#include "log/log.hpp"
+#include "models.hpp"
+#include "commands/bulk.hpp"
+
+namespace velmorada::commands::translations_bulk {
+namespace {
+
+std::string optional_field(const std::optional<std::string>& v) {
+  return v ? "Some(" + vlog::quoted(*v) + ")" : std::string("None");
+}
+
+// The messages of a `userErrors` list joined by "; "; none when it is absent, empty or not a list.
+std::optional<std::string> user_error_text(const Json& payload) {
+  const Json* errors = answer::array_member(payload, "userErrors");
+  if (!errors || errors->empty()) return std::nullopt;
+  std::string joined;
+  bool first = true;
+  for (const auto& e : *errors) {
+    const std::string* message = answer::text_member(e, "message");
+    if (!message) continue;
+    if (!first) joined += "; ";
+    joined += *message;
+    first = false;
+  }
+  return joined;
+}
+
+// The last component of the destination, for the notification; the whole text when it has none.
+std::string file_name_of(std::string_view dest_path) {
+  std::string last;
+  for (const auto& part : std::filesystem::path(dest_path)) {
+    std::string s = part.string();
+    if (s.empty() || s == "." || s == "/") continue;
+    last = s;
+  }
+  return (last.empty() || last == "..") ? std::string(dest_path) : last;
+}
+
+}  // namespace
+
+job_meta::JobMeta export_meta(std::string resource_type, std::string target_locale,
+                              const std::optional<std::string>& market_id,
+                              const std::optional<std::string>& market_name) {
+  job_meta::JobMeta meta;
+  meta.kind = "translations_export";
+  meta.resource_type = std::move(resource_type);
+  meta.target_locale = std::move(target_locale);
+  if (market_id && market_name) meta.market = job_meta::JobMarket{*market_id, *market_name};
+  return meta;
+}
+
+std::string completion_body(std::uint64_t rows, std::string_view dest_path) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " written to " + file_name_of(dest_path);
+}
+
+Result<Json> start_translations_bulk_export(const Args& args, App&) {
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_type = args.text("resourceType");
+  std::string target_locale = args.text("targetLocale");
+  std::optional<std::string> market_id = args.opt_text("marketId");
+  std::optional<std::string> market_name = args.opt_text("marketName");
+
+  vlog::Span span("start_translations_bulk_export",
+                  {{"domain", vlog::quoted(domain)},
+                   {"resource_type", vlog::quoted(resource_type)},
+                   {"target_locale", vlog::quoted(target_locale)},
+                   {"market_id", optional_field(market_id)},
+                   {"market_name", optional_field(market_name)},
+                   {"has_market", market_id ? "true" : "false"},
+                   {"token_len", std::to_string(token.size())}});
+
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+
+  auto query = build_bulk_query(resource_type, target_locale, market_id);
+  if (!query) return std::unexpected(query.error());
+  std::string text = job_meta::prepend(*query, export_meta(resource_type, target_locale, market_id, market_name));
+  vlog::info(kTarget, "submitting translations bulk query", {{"query_body_len", std::to_string(text.size())}});
+
+  auto data = client->query(kRunBulkQueryMutation, Json{{"query", text}});
+  if (!data) return std::unexpected(AppError(data.error()));
+
+  const Json* payload = answer::member(*data, "bulkOperationRunQuery");
+  if (!payload) {
+    vlog::error(kTarget, "missing bulkOperationRunQuery in response");
+    return fail("Unexpected response from bulkOperationRunQuery");
+  }
+  if (auto rejected = user_error_text(*payload))
+    return fail("Bulk query rejected: " + *rejected + " (resource_type=" + resource_type + ")");
+
+  // Only an operation object is a started operation: a null one would otherwise read as a
+  // record of defaults, which shows as "Completed".
+  const Json* op = answer::member(*payload, "bulkOperation");
+  if (!op || !op->is_object() || !answer::text_member(*op, "id")) {
+    vlog::error(kTarget, "missing bulkOperationRunQuery.bulkOperation in response");
+    return fail("Bulk query started but no operation returned");
+  }
+  return models::to_json(bulk::parse_bulk_operation_node(*op));
+}
+
+Result<Json> prepare_translations_download(const Args& args, App&) {
+  std::string url = args.text("url");
+  std::string op_id = args.text("opId");
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_type = args.text("resourceType");
+  std::string target_locale = args.text("targetLocale");
+  std::optional<std::string> market_name = args.opt_text("marketName");
+
+  vlog::Span span("prepare_translations_download",
+                  {{"url", vlog::quoted(http::redact_url(url))},
+                   {"op_id", vlog::quoted(op_id)},
+                   {"domain", vlog::quoted(domain)},
+                   {"resource_type", vlog::quoted(resource_type)},
+                   {"target_locale", vlog::quoted(target_locale)},
+                   {"market_name", optional_field(market_name)},
+                   {"token_len", std::to_string(token.size())}});
+
+  const auto path = temp_path_for(op_id);
+  if (!usable_cache_file(path)) {
+    auto bytes = fetch_jsonl_to_temp(url, path);
+    if (!bytes) return std::unexpected(AppError(bytes.error()));
+    vlog::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
+  }
+
+  // Counted line by line: the file may be far larger than what should sit in memory.
+  auto reader = CacheLineReader::open(path);
+  if (!reader) return std::unexpected(AppError(reader.error()));
+  FacetCounter counter;
+  auto read = for_each_resource(*reader, [&](const ParsedResource& r) {
+    counter.add_resource(r, market_name);
+    return true;
+  });
+  if (!read) return std::unexpected(AppError(read.error()));
+  return to_json(counter.finish());
+}
+
+Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
+  std::string op_id = args.text("opId");
+  std::string dest_path = args.text("destPath");
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+  std::string resource_type = args.text("resourceType");
+  std::string target_locale = args.text("targetLocale");
+  std::optional<std::string> market_name = args.opt_text("marketName");
+  TranslationDownloadFilter filter = args.get("filter", translation_download_filter_spec().reader());
+
+  vlog::Span span("write_translations_csv_filtered",
+                  {{"dest_path", vlog::quoted(dest_path)},
+                   {"dest", vlog::quoted(dest_path)},
+                   {"domain", vlog::quoted(domain)},
+                   {"market_name", optional_field(market_name)},
+                   {"filter", debug_form(filter)},
+                   {"token_len", std::to_string(token.size())},
+                   {"resource_type", vlog::quoted(resource_type)},
+                   {"target_locale", vlog::quoted(target_locale)},
+                   {"op_id", vlog::quoted(op_id)}});
+
+  const auto path = temp_path_for(op_id);
+  if (!usable_cache_file(path)) return fail(std::string(kCacheGoneText));
+
+  // The whole file is read once before the destination is touched, so a bad cache leaves the
+  // user's file as it was; the rows are then written from the same open file.
+  auto reader = CacheLineReader::open(path);
+  if (!reader) return std::unexpected(AppError(reader.error()));
+  if (auto checked = check_lines(*reader); !checked) return std::unexpected(AppError(checked.error()));
+  if (auto back = reader->rewind(); !back) return std::unexpected(AppError(back.error()));
+
+  auto out = csv::Writer::create(dest_path);
+  if (!out) {
+    vlog::error(kTarget, "open destination failed",
+                {{"error", vlog::quoted(out.error())}, {"dest_path", vlog::quoted(dest_path)}});
+    return std::unexpected(AppError(ChainedError::of("Could not create '" + dest_path + "'", out.error())));
+  }
+  if (auto h = out->write_record(kCsvHeader); !h)
+    return std::unexpected(AppError(ChainedError::of("write header", h.error())));
+
+  auto written = write_filtered_rows(*out, *reader, {resource_type, target_locale, market_name, filter});
+  if (!written) return std::unexpected(AppError(written.error()));
+  if (auto f = out->flush(); !f) return std::unexpected(AppError(ChainedError::of("flush csv", f.error())));
+
+  remove_cache_file(path);
+  if (auto shown = app.notify("Translation export complete", completion_body(*written, dest_path)); !shown)
+    vlog::warn(kTarget, "failed to fire success notification", {{"error", vlog::quoted(shown.error())}});
+  return Json(*written);
+}
+
+}  // namespace velmorada::commands::translations_bulk

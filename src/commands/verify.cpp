@@ -1,0 +1,161 @@
+#include "commands/verify.hpp"
+
+#include <array>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "log/log.hpp"
+#include "models.hpp"
+#include "utils.hpp"
+
+namespace velmorada::commands::verify {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::verify";
+
+const jr::RecordSpec<ShopifyPlan>& plan_spec() {
+  static const auto s =
+      jr::RecordSpec<ShopifyPlan>("ShopifyPlan").required("publicDisplayName", &ShopifyPlan::public_display_name, jr::read_string);
+  return s;
+}
+
+const jr::RecordSpec<PrimaryDomain>& primary_domain_spec() {
+  static const auto s = jr::RecordSpec<PrimaryDomain>("PrimaryDomain").required("host", &PrimaryDomain::host, jr::read_string);
+  return s;
+}
+
+const jr::RecordSpec<ShopifyShop>& shop_spec() {
+  static const auto s = jr::RecordSpec<ShopifyShop>("ShopifyShop")
+                            .required("name", &ShopifyShop::name, jr::read_string)
+                            .required("myshopifyDomain", &ShopifyShop::myshopify_domain, jr::read_string)
+                            .required("plan", &ShopifyShop::plan, plan_spec().reader())
+                            .required("currencyCode", &ShopifyShop::currency_code, jr::read_string)
+                            .optional("description", &ShopifyShop::description, jr::read_string)
+                            .optional("primaryDomain", &ShopifyShop::primary_domain, primary_domain_spec().reader());
+  return s;
+}
+
+// The HTTP client's descriptions of failures while the connection was being set up: host-name
+// lookup, TCP connection, TLS handshake. The description starts with one of these.
+bool failed_while_connecting(std::string_view description) {
+  static constexpr std::array kConnectCodes{
+      CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,    CURLE_SSL_CONNECT_ERROR,
+      CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CERTPROBLEM,   CURLE_SSL_CIPHER,          CURLE_SSL_CACERT_BADFILE,
+      CURLE_SSL_ISSUER_ERROR,      CURLE_SSL_PINNEDPUBKEYNOTMATCH};
+  for (CURLcode code : kConnectCodes)
+    if (description.starts_with(curl_easy_strerror(code))) return true;
+  return false;
+}
+
+bool names_host_lookup_or_refusal(std::string_view description) {
+  for (std::string_view word : {"dns", "Could not resolve", "resolve host", "connection refused"})
+    if (description.find(word) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+const jr::RecordSpec<VerifyData>& verify_data_spec() {
+  static const auto s = jr::RecordSpec<VerifyData>("VerifyData")
+                            .required("shop", &VerifyData::shop, shop_spec().reader())
+                            .optional("productsCount", &VerifyData::products_count, graphql::count_spec().reader())
+                            .optional("productVariantsCount", &VerifyData::product_variants_count, graphql::count_spec().reader());
+  return s;
+}
+
+std::string verify_user_message(ShopifyError error, std::string_view queried_host) {
+  if (auto* net = std::get_if<ShopifyError::Network>(&error.kind)) {
+    if (names_host_lookup_or_refusal(net->error) || failed_while_connecting(net->error))
+      return fmt::format("Invalid store domain (hostname not found): '{}'. Please check the domain name.", queried_host);
+    return fmt::format("Network error connecting to shop: {}", net->error);
+  }
+  if (auto* st = std::get_if<ShopifyError::HttpStatus>(&error.kind); st && st->status == 404)
+    return fmt::format(
+        "Admin API not found at '{}'. This usually means the domain is not a Shopify store. Try the {} subdomain instead.",
+        queried_host, utils::STORE_DOMAIN_SUFFIX);
+  return error.display();
+}
+
+std::string with_thousands_separators(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace velmorada::commands::verify
+
+namespace velmorada::commands {
+
+Result<Json> verify_store(const Args& args, App&) {
+  using verify::kTarget;
+  std::string domain = args.text("domain");
+  std::string token = args.text("token");
+
+  auto normalized = utils::normalize_domain(domain);
+  std::string host;
+  switch (normalized.kind) {
+    case utils::NormalizedDomain::Kind::Empty:
+      vlog::warn(kTarget, "empty domain input");
+      return fail("Store domain cannot be empty.");
+    case utils::NormalizedDomain::Kind::CustomHost: {
+      const std::string& custom = normalized.host;
+      vlog::info(kTarget, fmt::format("custom domain detected, resolving to {}", utils::STORE_DOMAIN_SUFFIX),
+                 {{"custom", vlog::quoted(custom)}});
+      // The custom host is only asked where the store lives; the token goes to the store host alone.
+      auto resolved = utils::resolve_store_domain(custom);
+      if (!resolved) {
+        vlog::error(kTarget, "could not resolve custom domain", {{"custom", vlog::quoted(custom)}});
+        return fail(fmt::format(
+            "'{}' is not a Shopify Admin domain. Please enter your store's {} subdomain (e.g. my-store{}).", custom,
+            utils::STORE_DOMAIN_SUFFIX, utils::STORE_DOMAIN_SUFFIX));
+      }
+      vlog::info(kTarget, "resolved custom domain", {{"custom", vlog::quoted(custom)}, {"resolved", vlog::quoted(*resolved)}});
+      host = std::move(*resolved);
+      break;
+    }
+    case utils::NormalizedDomain::Kind::StoreHost:
+      host = normalized.host;
+      break;
+  }
+
+  vlog::info(kTarget, "POST verify_store query", {{"shop_domain", vlog::quoted(host)}});
+  graphql::ShopifyClient client{host, token};
+  auto data = graphql::post_admin_graphql<verify::VerifyData>(client, verify::kVerifyQuery, Json(nullptr),
+                                                              verify::verify_data_spec().reader());
+  if (!data) return fail(verify::verify_user_message(std::move(data.error()), host));
+
+  const verify::ShopifyShop& shop = data->shop;
+  std::uint64_t products = data->products_count ? data->products_count->count : 0;
+  std::uint64_t variants = data->product_variants_count ? data->product_variants_count->count : 0;
+  std::optional<std::string> primary;
+  if (shop.primary_domain && !shop.primary_domain->host.empty()) primary = shop.primary_domain->host;
+  vlog::info(kTarget, "verify_store success",
+             {{"shop", vlog::quoted(shop.name)},
+              {"domain", vlog::quoted(shop.myshopify_domain)},
+              {"primary", vlog::quoted(primary.value_or("(none)"))},
+              {"plan", vlog::quoted(shop.plan.public_display_name)},
+              {"currency", vlog::quoted(shop.currency_code)},
+              {"products", std::to_string(products)},
+              {"variants", std::to_string(variants)}});
+
+  models::StoreDetails details;
+  details.id = shop.myshopify_domain;
+  details.name = shop.name;
+  details.domain = shop.myshopify_domain;
+  details.primary_domain = std::move(primary);
+  details.plan = shop.plan.public_display_name;
+  details.products = verify::with_thousands_separators(products);
+  details.variants = verify::with_thousands_separators(variants);
+  details.currency = shop.currency_code;
+  details.token = token;
+  details.description = shop.description;
+  return models::to_json(details);
+}
+
+}  // namespace velmorada::commands

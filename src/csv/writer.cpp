@@ -1,0 +1,118 @@
+#include "csv/writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace velmorada::csv {
+namespace {
+
+constexpr std::size_t kBufferSize = 8 * 1024;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+std::uint64_t has_byte(std::uint64_t v, char c) {
+  std::uint64_t x = v ^ (kOnes * static_cast<unsigned char>(c));
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// Cells are checked eight bytes at a time: nearly all of them need no quotes.
+bool needs_quotes(std::string_view f) {
+  const char* p = f.data();
+  std::size_t n = f.size();
+  while (n >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (has_byte(v, ',') | has_byte(v, '"') | has_byte(v, '\n') | has_byte(v, '\r')) return true;
+    p += 8;
+    n -= 8;
+  }
+  for (; n > 0; --n, ++p)
+    if (*p == ',' || *p == '"' || *p == '\n' || *p == '\r') return true;
+  return false;
+}
+
+}  // namespace
+
+std::string os_error_text(int err) {
+  char buf[256];
+  const char* text = strerror_r(err, buf, sizeof buf);  // GNU form
+  return fmt::format("{} (os error {})", text, err);
+}
+
+std::expected<Writer, std::string> Writer::create(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  return Writer(fd);
+}
+
+Writer::Writer(int fd) : fd_(fd) { buffer_.reserve(kBufferSize * 2); }
+
+Writer::Writer(Writer&& other) noexcept
+    : fd_(other.fd_), buffer_(std::move(other.buffer_)), fields_per_record_(other.fields_per_record_) {
+  other.fd_ = -1;
+}
+
+Writer::~Writer() {
+  if (fd_ < 0) return;
+  (void)drain();
+  ::close(fd_);
+}
+
+void Writer::append_field(std::string& out, std::string_view f) {
+  if (!needs_quotes(f)) {
+    out.append(f);
+    return;
+  }
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '"') continue;
+    out.append(f.data() + run, i + 1 - run);
+    out += '"';
+    run = i + 1;
+  }
+  out.append(f.data() + run, f.size() - run);
+  out += '"';
+}
+
+std::expected<void, std::string> Writer::write_record(std::span<const std::string_view> fields) {
+  if (fields_per_record_ == 0) {
+    fields_per_record_ = fields.size();
+  } else if (fields.size() != fields_per_record_) {
+    return std::unexpected(fmt::format("found record with {} fields, but the previous record has {} fields",
+                                       fields.size(), fields_per_record_));
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) buffer_ += ',';
+    append_field(buffer_, fields[i]);
+  }
+  buffer_ += '\n';
+  if (buffer_.size() >= kBufferSize) return drain();
+  return {};
+}
+
+std::expected<void, std::string> Writer::drain() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      buffer_.erase(0, done);
+      return std::unexpected(os_error_text(err));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+  return {};
+}
+
+std::expected<void, std::string> Writer::flush() { return drain(); }
+
+}  // namespace velmorada::csv

@@ -1,0 +1,44 @@
+#pragma once
+// The CSV writer of the export files: UTF-8 without BOM, "," between fields, LF after every
+// record, a field quoted only when it holds a comma, a double quote, CR or LF (inner quotes
+// doubled). Every record must have as many fields as the first one. Output goes through an 8 KiB
+// buffer straight into the file.
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velmorada::csv {
+
+class Writer {
+ public:
+  // Creates or truncates the file (a new file gets 0666 less the umask). The error is the
+  // system's text, e.g. "No such file or directory (os error 2)".
+  static std::expected<Writer, std::string> create(const std::filesystem::path& path);
+
+  Writer(Writer&& other) noexcept;
+  Writer& operator=(Writer&&) = delete;
+  Writer(const Writer&) = delete;
+  ~Writer();  // writes out what is still buffered (errors cannot be reported here) and closes
+
+  std::expected<void, std::string> write_record(std::span<const std::string_view> fields);
+  // Writes out the buffer; the file then holds every record written so far.
+  std::expected<void, std::string> flush();
+
+  // Appends one field's CSV text (quoted when needed) to `out`.
+  static void append_field(std::string& out, std::string_view field);
+
+ private:
+  explicit Writer(int fd);
+  std::expected<void, std::string> drain();
+
+  int fd_ = -1;
+  std::string buffer_;
+  std::size_t fields_per_record_ = 0;  // 0 until the first record
+};
+
+// The text of an OS error as the messages show it: "<description> (os error N)".
+std::string os_error_text(int err);
+
+}  // namespace velmorada::csv

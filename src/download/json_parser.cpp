@@ -1,0 +1,425 @@
+#include "download/json_parser.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace velmorada::commands::download {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+std::uint64_t has_byte_below(std::uint64_t v, std::uint8_t n) { return (v - kOnes * n) & ~v & kHighs; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Whether a number that does not fit a double is too large (rather than too small): the decimal
+// position of its first significant digit, plus its exponent, is above zero.
+bool magnitude_overflows(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  long long point = 0;      // digits before the decimal point
+  long long first_sig = -1; // index (among all mantissa digits) of the first non-zero digit
+  long long index = 0;
+  bool in_fraction = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.') { in_fraction = true; continue; }
+    if (!is_digit(c)) break;
+    if (!in_fraction) ++point;
+    if (c != '0' && first_sig < 0) first_sig = index;
+    ++index;
+  }
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    for (; i < text.size() && is_digit(text[i]); ++i)
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[i] - '0');
+    if (neg) exponent = -exponent;
+  }
+  if (first_sig < 0) return false;
+  return point - first_sig + exponent > 0;
+}
+
+}  // namespace
+
+struct JsonParser::State {
+  const char* begin;
+  const char* p;
+  const char* end;
+  Arena& arena;
+  std::vector<JValue>& values;
+  std::vector<JMember>& members;
+  int depth = 0;
+  int max_depth;
+  std::string error;
+  std::string scratch;  // unescaped text of the string being read
+  // When set, no value is built: string values are listed here instead.
+  std::vector<std::string_view>* strings = nullptr;
+
+  bool fail(const char* what) {
+    error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
+    return false;
+  }
+
+  void skip_ws() {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  }
+
+  bool literal(const char* word, std::size_t n, JValue::Kind kind, JValue& out) {
+    if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word, n) != 0) {
+      // Point at the first byte that differs, as a reader of the message would expect.
+      std::size_t k = 0;
+      while (p + k < end && k < n && p[k] == word[k]) ++k;
+      p += k;
+      return fail(p >= end ? "EOF while parsing a value" : "expected ident");
+    }
+    p += n;
+    out.kind = kind;
+    return true;
+  }
+
+  bool string(std::string_view& out) {
+    ++p;  // the opening quote
+    const char* start = p;
+    constexpr std::uint64_t kQuotes = kOnes * '"';
+    constexpr std::uint64_t kBackslashes = kOnes * '\\';
+    while (end - p >= 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p, 8);
+      if (has_zero_byte(v ^ kQuotes) | has_zero_byte(v ^ kBackslashes) | has_byte_below(v, 0x20)) break;
+      p += 8;
+    }
+    while (p < end) {
+      auto c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        if (p - start > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
+        out = {start, static_cast<std::size_t>(p - start)};
+        ++p;
+        return true;
+      }
+      if (c == '\\') return escaped_string(start, out);
+      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      ++p;
+    }
+    return fail("EOF while parsing a string");
+  }
+
+  bool hex4(std::uint32_t& out) {
+    if (end - p < 4) {
+      p = end;
+      return fail("EOF while parsing a string");
+    }
+    out = 0;
+    for (int k = 0; k < 4; ++k) {
+      int h = hex_value(p[k]);
+      if (h < 0) {
+        p += k;
+        return fail("invalid escape");
+      }
+      out = out * 16 + static_cast<std::uint32_t>(h);
+    }
+    p += 4;
+    return true;
+  }
+
+  // The slow path, from the first backslash on: the text is unescaped into the arena.
+  bool escaped_string(const char* start, std::string_view& out) {
+    scratch.assign(start, p);
+    while (p < end) {
+      auto c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        ++p;
+        if (scratch.size() > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
+        out = arena.copy(scratch);
+        return true;
+      }
+      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      if (c != '\\') {
+        const char* run = p;
+        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+        scratch.append(run, p);
+        continue;
+      }
+      ++p;
+      if (p >= end) return fail("EOF while parsing a string");
+      char e = *p++;
+      switch (e) {
+        case '"': scratch += '"'; break;
+        case '\\': scratch += '\\'; break;
+        case '/': scratch += '/'; break;
+        case 'b': scratch += '\b'; break;
+        case 'f': scratch += '\f'; break;
+        case 'n': scratch += '\n'; break;
+        case 'r': scratch += '\r'; break;
+        case 't': scratch += '\t'; break;
+        case 'u': {
+          std::uint32_t cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end - p < 2 || p[0] != '\\' || p[1] != 'u') {
+              if (p >= end) return fail("EOF while parsing a string");
+              return fail("unexpected end of hex escape");
+            }
+            p += 2;
+            std::uint32_t low;
+            if (!hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(scratch, cp);
+          break;
+        }
+        default:
+          --p;
+          return fail("invalid escape");
+      }
+    }
+    return fail("EOF while parsing a string");
+  }
+
+  bool number(JValue& out) {
+    const char* s = p;
+    bool negative = false;
+    if (*p == '-') {
+      negative = true;
+      ++p;
+    }
+    if (p >= end) return fail("EOF while parsing a value");
+    if (*p == '0') {
+      ++p;
+      if (p < end && is_digit(*p)) return fail("invalid number");
+    } else if (*p >= '1' && *p <= '9') {
+      while (p < end && is_digit(*p)) ++p;
+    } else {
+      return fail("invalid number");
+    }
+    const char* int_end = p;
+    bool is_float = false;
+    if (p < end && *p == '.') {
+      ++p;
+      if (p >= end || !is_digit(*p)) return fail(p >= end ? "EOF while parsing a value" : "invalid number");
+      while (p < end && is_digit(*p)) ++p;
+      is_float = true;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      if (p >= end || !is_digit(*p)) return fail(p >= end ? "EOF while parsing a value" : "invalid number");
+      while (p < end && is_digit(*p)) ++p;
+      is_float = true;
+    }
+    if (!is_float) {
+      std::uint64_t v = 0;
+      bool overflow = false;
+      for (const char* q = s + (negative ? 1 : 0); q < int_end; ++q) {
+        auto d = static_cast<std::uint64_t>(*q - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
+          overflow = true;
+          break;
+        }
+        v = v * 10 + d;
+      }
+      if (!overflow) {
+        if (!negative) {
+          out.kind = JValue::Kind::UInt;
+          out.u = v;
+          return true;
+        }
+        constexpr auto kMinMagnitude = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+        if (v != 0 && v <= kMinMagnitude) {  // "-0" is read as the float -0.0
+          out.kind = JValue::Kind::Int;
+          out.i = v == kMinMagnitude ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(v);
+          return true;
+        }
+      }
+    }
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(s, p, d);
+    if (ec == std::errc::result_out_of_range) {
+      if (magnitude_overflows({s, static_cast<std::size_t>(p - s)})) {
+        p = s;
+        return fail("number out of range");
+      }
+      d = negative ? -0.0 : 0.0;
+    } else if (ec != std::errc() || ptr != p) {
+      p = s;
+      return fail("invalid number");
+    }
+    if (!std::isfinite(d)) {
+      p = s;
+      return fail("number out of range");
+    }
+    out.kind = JValue::Kind::Float;
+    out.d = d;
+    return true;
+  }
+
+  bool array(JValue& out) {
+    if (++depth > max_depth) return fail("recursion limit exceeded");
+    ++p;
+    std::size_t base = values.size();
+    skip_ws();
+    if (p < end && *p == ']') {
+      ++p;
+    } else {
+      for (;;) {
+        JValue v;
+        if (!value(v)) return false;
+        if (!strings) values.push_back(v);
+        skip_ws();
+        if (p >= end) return fail("EOF while parsing a list");
+        if (*p == ',') {
+          ++p;
+          skip_ws();
+          if (p < end && *p == ']') return fail("trailing comma");
+          continue;
+        }
+        if (*p == ']') {
+          ++p;
+          break;
+        }
+        return fail("expected `,` or `]`");
+      }
+    }
+    --depth;
+    if (strings) return true;
+    std::size_t n = values.size() - base;
+    if (n > std::numeric_limits<std::uint32_t>::max()) return fail("list too long");
+    JValue* items = arena.allocate_array<JValue>(n);
+    if (n) std::memcpy(static_cast<void*>(items), values.data() + base, n * sizeof(JValue));
+    values.resize(base);
+    out.kind = JValue::Kind::Array;
+    out.size = static_cast<std::uint32_t>(n);
+    out.items = items;
+    return true;
+  }
+
+  bool object(JValue& out) {
+    if (++depth > max_depth) return fail("recursion limit exceeded");
+    ++p;
+    std::size_t base = members.size();
+    skip_ws();
+    if (p < end && *p == '}') {
+      ++p;
+    } else {
+      for (;;) {
+        skip_ws();
+        if (p >= end) return fail("EOF while parsing an object");
+        if (*p != '"') return fail(*p == '}' ? "trailing comma" : "key must be a string");
+        JMember m;
+        if (!string(m.key)) return false;
+        skip_ws();
+        if (p >= end) return fail("EOF while parsing an object");
+        if (*p != ':') return fail("expected `:`");
+        ++p;
+        if (!value(m.value)) return false;
+        if (!strings) members.push_back(m);
+        skip_ws();
+        if (p >= end) return fail("EOF while parsing an object");
+        if (*p == ',') {
+          ++p;
+          continue;
+        }
+        if (*p == '}') {
+          ++p;
+          break;
+        }
+        return fail("expected `,` or `}`");
+      }
+    }
+    --depth;
+    if (strings) return true;
+    std::size_t n = members.size() - base;
+    if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
+    JMember* ms = arena.allocate_array<JMember>(n);
+    if (n) std::memcpy(static_cast<void*>(ms), members.data() + base, n * sizeof(JMember));
+    members.resize(base);
+    out.kind = JValue::Kind::Object;
+    out.size = static_cast<std::uint32_t>(n);
+    out.members = ms;
+    return true;
+  }
+
+  bool value(JValue& out) {
+    skip_ws();
+    if (p >= end) return fail("EOF while parsing a value");
+    switch (*p) {
+      case '{': return object(out);
+      case '[': return array(out);
+      case '"': {
+        std::string_view s;
+        if (!string(s)) return false;
+        if (strings) strings->push_back(s);
+        else out = JValue::make_string(s);
+        return true;
+      }
+      case 't': return literal("true", 4, JValue::Kind::True, out);
+      case 'f': return literal("false", 5, JValue::Kind::False, out);
+      case 'n': return literal("null", 4, JValue::Kind::Null, out);
+      default:
+        if (*p == '-' || is_digit(*p)) return number(out);
+        return fail("expected value");
+    }
+  }
+};
+
+std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena, int max_depth) {
+  values_.clear();
+  members_.clear();
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr};
+  JValue root;
+  if (!st.value(root)) return std::unexpected(std::move(st.error));
+  st.skip_ws();
+  if (st.p != st.end) {
+    st.fail("trailing characters");
+    return std::unexpected(std::move(st.error));
+  }
+  auto* out = arena.allocate_array<JValue>(1);
+  *out = root;
+  return out;
+}
+
+bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out, int max_depth) {
+  out.clear();
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, &out};
+  JValue root;
+  if (!st.value(root)) return false;
+  st.skip_ws();
+  return st.p == st.end;
+}
+
+}  // namespace velmorada::commands::download

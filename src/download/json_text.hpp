@@ -1,0 +1,22 @@
+#pragma once
+// How a JSON value is written back as text in an export cell: numbers by the one number rule,
+// arrays and objects as compact JSON with object members in ascending byte order of their keys.
+#include <string>
+
+#include "download/json_value.hpp"
+
+namespace velmorada::commands::download {
+
+// Integers in plain decimal. Other numbers in their shortest round-trip digits: plain with at
+// least one fractional digit when the decimal exponent lies in -5..15 ("3.0", "0.25", "0.00001"),
+// otherwise "d.ddde±x" ("1e+16", "2.5e-7").
+void append_double(std::string& out, double d);
+void append_number(std::string& out, const JValue& v);
+
+// Compact JSON: no blanks, sorted keys (a repeated key written once, with its last value), strings
+// escaped as JSON requires and everything else, non-ASCII included, written as it is.
+void append_compact_json(std::string& out, const JValue& v);
+
+void append_json_string(std::string& out, std::string_view s);
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,81 @@
+#include "download/line_handler.hpp"
+
+#include "log/log.hpp"
+
+namespace velmorada::commands::download {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+
+const JValue* parent_id_of(const JValue& v) {
+  const JValue* p = v.find("__parentId");
+  return p && p->is_string() ? p : nullptr;
+}
+
+}  // namespace
+
+std::expected<const JValue*, std::string> CurrentParent::parse_into(Arena& arena, std::string_view line) {
+  Arena::Mark mark = arena.mark();
+  auto parsed = parser_.parse(arena.copy(line), arena);
+  if (!parsed) arena.rollback(mark);
+  return parsed;
+}
+
+RowsResult CurrentParent::flush(const RowLayout& layout, RowSink& sink) {
+  if (!parent_) return 0;
+  RowsResult r = layout.collection_mode ? flush_collection(*parent_, layout.collection_columns, sink)
+                                        : flush_parent(*parent_, layout.product_columns, sink);
+  parent_.reset();
+  arenas_[current_].reset();
+  return r;
+}
+
+RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& layout, RowSink& sink) {
+  // A line without the text "__parentId" cannot be a child line: parse it straight into the spare
+  // arena. Otherwise parse it where the current record lives, and move it if it starts a record.
+  const bool may_be_child = line.find("__parentId") != std::string_view::npos;
+  Arena& first_try = may_be_child ? arenas_[current_] : arenas_[1 - current_];
+  Arena::Mark mark = first_try.mark();
+  auto parsed = parse_into(first_try, line);
+  if (!parsed) {
+    vlog::warn(kTarget, "skipping unparseable JSONL line",
+               {{"error", vlog::quoted(parsed.error())}, {"line", vlog::quoted(line)}});
+    return 0;
+  }
+  const JValue* value = *parsed;
+
+  if (parent_id_of(*value)) {
+    if (!parent_) {
+      first_try.rollback(mark);
+      vlog::debug(kTarget, "orphan child with no current parent \u2014 skipping");
+      return 0;
+    }
+    if (&first_try != &arenas_[current_]) {  // "__parentId" written with escapes
+      first_try.rollback(mark);
+      value = *parse_into(arenas_[current_], line);
+    }
+    std::string_view type_name = child_type_name(*value);
+    if (vlog::enabled(vlog::Level::Debug, kTarget))
+      vlog::debug(kTarget, "attaching child to parent", {{"typename", vlog::quoted(type_name)}});
+    if (!parent_->value().is_object()) return std::unexpected(ChainedError{{"parent is not an object"}});
+    parent_->attach(type_name, value);
+    return 0;
+  }
+
+  if (&first_try == &arenas_[current_]) {
+    first_try.rollback(mark);
+    value = *parse_into(arenas_[1 - current_], line);
+  }
+  RowsResult rows = flush(layout, sink);
+  if (!rows) {
+    arenas_[1 - current_].reset();
+    return rows;
+  }
+  current_ = 1 - current_;
+  parent_.emplace(value);
+  return rows;
+}
+
+RowsResult CurrentParent::finish(const RowLayout& layout, RowSink& sink) { return flush(layout, sink); }
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,48 @@
+#pragma once
+// Regroups the lines of a result file into records: a top-level line starts a record, the child
+// lines after it (those with a string "__parentId") join it, and a record is written out as rows
+// once the next top-level line shows it is complete. Only the current record is held in memory.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "download/arena.hpp"
+#include "download/collection_rows.hpp"
+#include "download/json_parser.hpp"
+#include "download/product_rows.hpp"
+#include "download/record.hpp"
+#include "download/row_sink.hpp"
+
+namespace velmorada::commands::download {
+
+// How the records of one download become rows.
+struct RowLayout {
+  bool collection_mode = false;
+  std::vector<ProductColumn> product_columns;
+  std::vector<CollectionColumn> collection_columns;
+};
+
+// The record being assembled, carried from line to line.
+class CurrentParent {
+ public:
+  bool has_parent() const { return parent_.has_value(); }
+
+  // One trimmed, non-empty line. Answers the rows written because the line completed a record.
+  RowsResult handle_line(std::string_view line, const RowLayout& layout, RowSink& sink);
+  // After the last line: writes the record still being assembled, if any.
+  RowsResult finish(const RowLayout& layout, RowSink& sink);
+
+ private:
+  RowsResult flush(const RowLayout& layout, RowSink& sink);
+  // Copies the line into `arena` and parses it there, so the value outlives the line buffer.
+  std::expected<const JValue*, std::string> parse_into(Arena& arena, std::string_view line);
+
+  // The current record lives in arenas_[current_]; a new top-level line is parsed into the other
+  // one, so the finished record can be written and dropped while the new one is kept.
+  Arena arenas_[2];
+  int current_ = 0;
+  JsonParser parser_;
+  std::optional<Record> parent_;
+};
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,119 @@
+#include "download/product_rows.hpp"
+
+#include <charconv>
+
+#include "csv/export_layout.hpp"
+#include "log/log.hpp"
+#include "row_hash.hpp"
+
+namespace velmorada::commands::download {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+
+void push_image(std::vector<ImageRef>& out, const JValue& node) {
+  const JValue* url = image_url(node);
+  if (!url) return;
+  const JValue* alt = node.find("image")->find("altText");
+  out.push_back({url, alt && alt->is_string() ? alt : nullptr});
+}
+
+void log_flush(const Record& record, std::size_t variant_count, bool only_default) {
+  if (!vlog::enabled(vlog::Level::Info, kTarget)) return;
+  std::string_view id;
+  record.value().string_member("id", id);
+  std::vector<std::string> names;
+  for (auto n : record.type_names()) names.emplace_back(n);
+  vlog::info(kTarget, "flushing parent",
+             {{"parent_id", vlog::quoted(id)},
+              {"variant_count", std::to_string(variant_count)},
+              {"child_types", vlog::quoted_list(names)},
+              {"has_only_default_variant", only_default ? "true" : "false"}});
+}
+
+}  // namespace
+
+std::vector<ProductColumn> product_columns(const std::vector<export_spec::ColumnSpec>& specs) {
+  std::vector<ProductColumn> out;
+  for (const auto& s : specs) {
+    if (csv::is_meta_header(s.header)) continue;
+    out.push_back({s.header, s.paths, s.header.starts_with("metafields.")});
+  }
+  return out;
+}
+
+std::vector<ImageRef> product_images(const Record& record) {
+  std::vector<ImageRef> images;
+  const JValue& product = record.value();
+  if (!product.is_object()) return images;
+  if (const JValue* media = product.find("media"); media && media->is_object()) {
+    if (const JValue* edges = media->find("edges"); edges && edges->is_array()) {
+      for (const JValue& edge : edges->array()) {
+        const JValue* node = edge.find("node");
+        if (node) push_image(images, *node);
+      }
+    }
+  }
+  for (const JValue* child : record.media()) push_image(images, *child);
+  return images;
+}
+
+std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
+                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order) {
+  sink.scratch.reset();
+  sink.cells.clear();
+  for (const auto& col : columns) {
+    std::string_view cell = extract_cell(row, col.paths, sink.scratch);
+    if (col.labelled) cell = sink.labels->apply(cell, sink.scratch);
+    sink.cells.push_back(cell);
+  }
+  std::string_view id;
+  if (Reached r = row.member("id"); r.value && r.value->is_string()) id = r.value->string();
+  char order_buf[24];
+  std::string_view order_text;
+  if (order) order_text = {order_buf, static_cast<std::size_t>(std::to_chars(order_buf, order_buf + sizeof order_buf, *order).ptr - order_buf)};
+  char hash[16];
+  if (sink.include_hash) {
+    sink.cells.push_back(order_text);
+    row_hash::compute_into(sink.cells, hash);
+    sink.cells.pop_back();
+  }
+  csv::assemble_record(sink.record, sink.cells, type, order_text, id,
+                       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
+  if (auto w = sink.writer->write_record(sink.record); !w) return std::unexpected(ChainedError::of("write row", w.error()));
+  return {};
+}
+
+RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& columns, RowSink& sink) {
+  const JValue& product = record.value();
+  const std::vector<const JValue*>* variants = product.is_object() ? record.group("ProductVariant") : nullptr;
+  const std::size_t variant_count = variants ? variants->size() : 0;
+  const JValue* only_default_flag = product.find("hasOnlyDefaultVariant");
+  const bool only_default = only_default_flag && only_default_flag->is_true();
+  log_flush(record, variant_count, only_default);
+
+  std::vector<ImageRef> images = product_images(record);
+  if (variant_count == 0) {
+    RowView row{&product, nullptr, images, false};
+    if (auto w = write_row(row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
+    return 1;
+  }
+  if (variant_count == 1) {
+    const JValue* v = (*variants)[0];
+    VariantView variant(v, only_default && v->is_object() && v->size > 0);
+    RowView row{&product, &variant, images, false};
+    if (auto w = write_row(row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
+    return 1;
+  }
+  RowView product_row{&product, nullptr, images, false};
+  if (auto w = write_row(product_row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
+  std::uint64_t n = 0;
+  for (const JValue* v : *variants) {
+    VariantView variant(v, false);
+    RowView row{&product, &variant, {}, true};
+    if (auto w = write_row(row, columns, sink, "PRODUCT_VARIANT", ++n); !w) return std::unexpected(w.error());
+  }
+  return 1 + n;
+}
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,35 @@
+#pragma once
+// A product record becomes its CSV rows: one PRODUCT row, and when it has two or more variants
+// one PRODUCT_VARIANT row per variant after it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "download/record.hpp"
+#include "download/row_sink.hpp"
+#include "download/row_view.hpp"
+#include "export_spec.hpp"
+
+namespace velmorada::commands::download {
+
+// A data column of a product export.
+struct ProductColumn {
+  std::string header;
+  std::vector<KeyPath> paths;
+  bool labelled = false;  // a product metafield column: metaobject ids become labels
+};
+
+// The data columns of the rebuilt column list: everything but the meta headers.
+std::vector<ProductColumn> product_columns(const std::vector<export_spec::ColumnSpec>& specs);
+
+// The product's images in media order, counting only media with an image URL: those nested in
+// the record ("media" -> "edges" -> "node"), then the media child lines.
+std::vector<ImageRef> product_images(const Record& record);
+
+RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& columns, RowSink& sink);
+
+// One row; `order` is the ORDER number of a variant row.
+std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
+                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order);
+
+}  // namespace velmorada::commands::download

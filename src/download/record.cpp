@@ -1,0 +1,76 @@
+#include "download/record.hpp"
+
+#include <algorithm>
+
+namespace velmorada::commands::download {
+namespace {
+constexpr std::string_view kVariantType = "ProductVariant";
+}
+
+Record::Record(const JValue* value) : value_(value) {
+  // A record that already carries "_children" (not something our export queries produce) keeps
+  // those groups; child lines are added after them.
+  const JValue* existing = value_->find("_children");
+  if (!existing || !existing->is_object()) return;
+  for (const auto& m : existing->object()) {
+    if (!m.value.is_array()) continue;
+    auto it = std::find_if(groups_.begin(), groups_.end(), [&](const ChildGroup& g) { return g.type_name == m.key; });
+    if (it == groups_.end()) it = groups_.insert(groups_.end(), ChildGroup{m.key, {}});
+    it->children.clear();
+    for (const auto& e : m.value.array()) it->children.push_back(&e);
+  }
+}
+
+const std::vector<const JValue*>* Record::group(std::string_view type_name) const {
+  for (const auto& g : groups_)
+    if (g.type_name == type_name) return &g.children;
+  return nullptr;
+}
+
+std::vector<std::string_view> Record::type_names() const {
+  std::vector<std::string_view> names;
+  names.reserve(groups_.size());
+  for (const auto& g : groups_) names.push_back(g.type_name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Record::attach(std::string_view type_name, const JValue* child) {
+  ChildGroup* g = nullptr;
+  // Children of one type usually arrive together, so the last group is the likely one.
+  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+    if (it->type_name == type_name) {
+      g = &*it;
+      break;
+    }
+  if (!g) g = &groups_.emplace_back(ChildGroup{type_name, {}});
+  g->children.push_back(child);
+
+  // The platform delivers a product's media on child lines of their own; keep those with an
+  // image URL so the product row can number them into its image columns.
+  if (type_name == kVariantType || !image_url(*child)) return;
+  std::string_view own_id, parent_id;
+  if (value_->string_member("id", own_id) && child->string_member("__parentId", parent_id) && own_id == parent_id)
+    media_.push_back(child);
+}
+
+std::string_view child_type_name(const JValue& child) {
+  std::string_view s;
+  if (child.string_member("__typename", s)) return s;
+  constexpr std::string_view kGidPrefix = "gid://shopify/";
+  if (child.string_member("id", s) && s.starts_with(kGidPrefix)) {
+    std::string_view rest = s.substr(kGidPrefix.size());
+    std::string_view type = rest.substr(0, rest.find('/'));
+    if (!type.empty()) return type;
+  }
+  return "child";
+}
+
+const JValue* image_url(const JValue& node) {
+  const JValue* image = node.find("image");
+  if (!image) return nullptr;
+  const JValue* url = image->find("url");
+  return url && url->is_string() ? url : nullptr;
+}
+
+}  // namespace velmorada::commands::download

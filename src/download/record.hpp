@@ -1,0 +1,44 @@
+#pragma once
+// One top-level object of a result file (a product or a collection) with the child lines that
+// followed it, grouped by child type name in file order.
+#include <string_view>
+#include <vector>
+
+#include "download/json_value.hpp"
+
+namespace velmorada::commands::download {
+
+struct ChildGroup {
+  std::string_view type_name;
+  std::vector<const JValue*> children;
+};
+
+class Record {
+ public:
+  explicit Record(const JValue* value);
+
+  const JValue& value() const { return *value_; }
+  // The children of one type, or null when none arrived.
+  const std::vector<const JValue*>* group(std::string_view type_name) const;
+  // Type names in ascending byte order.
+  std::vector<std::string_view> type_names() const;
+  // The child records that are media of this record (their __parentId is the record's own id)
+  // and carry an image URL, in file order.
+  const std::vector<const JValue*>& media() const { return media_; }
+
+  void attach(std::string_view type_name, const JValue* child);
+
+ private:
+  const JValue* value_;
+  std::vector<ChildGroup> groups_;
+  std::vector<const JValue*> media_;
+};
+
+// The type name a child line is grouped under: its "__typename" when that is a string; else the
+// type part of a "gid://shopify/<Type>/..." id when not empty; else "child".
+std::string_view child_type_name(const JValue& child);
+
+// The image URL of a media node ({"image": {"url": ...}}), or null.
+const JValue* image_url(const JValue& node);
+
+}  // namespace velmorada::commands::download

@@ -1,0 +1,38 @@
+#pragma once
+// Fetching a bulk operation's result file as a stream of lines. The URL is signed (its query
+// string grants access), so the request carries no token, plain http and https are the only
+// protocols for it and its redirects, and no error text ever shows the query string.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "download/line_cutter.hpp"
+
+namespace velmorada::commands::download {
+
+struct StreamOutcome {
+  enum class Kind {
+    Done,         // the whole body was read and every line handled
+    NotSent,      // no response arrived (unparsable URL, connection refused, TLS failure ...)
+    BadStatus,    // a status outside 200..299
+    BodyFailed,   // the transfer broke or ended short after the status
+    Stopped,      // a line handler stopped the pass (its own reason is the caller's)
+  };
+  Kind kind = Kind::Done;
+  long status = 0;
+  std::string error;  // the client's text for NotSent and BodyFailed, without any query string
+};
+
+// `on_ok_status` runs once a 2xx status has arrived, before the first line (false stops).
+// `on_line` gets each line without its LF, and last the bytes after the final LF (when there are
+// any) with `trailing` set; false stops.
+using LineHandler = std::function<bool(std::string_view line, bool trailing)>;
+StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
+                           const LineHandler& on_line);
+
+// "403 Forbidden".
+std::string status_text(long status);
+
+}  // namespace velmorada::commands::download

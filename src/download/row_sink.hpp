@@ -1,0 +1,28 @@
+#pragma once
+// What every row of one download is written with: the CSV writer, the label substitution of
+// metafield cells, the row-hash switch, and buffers reused from row to row.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "csv/writer.hpp"
+#include "download/cell_text.hpp"
+#include "error.hpp"
+#include "metaobject_cache.hpp"
+
+namespace velmorada::commands::download {
+
+struct RowSink {
+  csv::Writer* writer = nullptr;
+  metaobject_cache::Substituter* labels = nullptr;
+  bool include_hash = false;
+  CellScratch scratch;
+  std::vector<std::string_view> cells;
+  std::vector<std::string_view> record;
+};
+
+// Rows written, or the failure with its chain of causes.
+using RowsResult = std::expected<std::uint64_t, ChainedError>;
+
+}  // namespace velmorada::commands::download

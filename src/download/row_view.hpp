@@ -1,0 +1,66 @@
+#pragma once
+// The record of one CSV row, seen through the changes its row kind makes to the product record,
+// without copying the record: image keys from the product's media, the variant record under
+// "__variant" with its option and inventory-tracking keys, and on variant rows the product's
+// metafield and image keys removed and "id" taken from the variant.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "download/json_value.hpp"
+
+namespace velmorada::commands::download {
+
+// The k-th image of a product (k from 1): its URL and, when it has one, its alternative text.
+struct ImageRef {
+  const JValue* url = nullptr;
+  const JValue* alt = nullptr;
+};
+
+// A variant's child object plus "_option<j>_name" / "_option<j>_value" for the first three
+// selected options and "_inventory_tracked" ("1"/"0"). With strip_options (a product that has only
+// its default variant) no key beginning with "_option" is visible.
+class VariantView {
+ public:
+  VariantView(const JValue* node, bool strip_options);
+  // The member's value, or null when the record has no such key.
+  const JValue* member(std::string_view key) const;
+  const JValue* node() const { return node_; }
+  bool strip_options() const { return strip_options_; }
+  // Every visible key with its value, as an object of this record would list them.
+  std::vector<std::pair<std::string_view, const JValue*>> members() const;
+
+ private:
+  const JValue* node_;
+  bool strip_options_;
+  const JValue* options_ = nullptr;  // "selectedOptions" when it is an array
+  const JValue* tracked_ = nullptr;  // "_inventory_tracked" when "inventoryItem.tracked" is a boolean
+};
+
+// What a key path reached: a JSON value, or the variant record of the row.
+struct Reached {
+  const JValue* value = nullptr;
+  const VariantView* variant = nullptr;
+  bool found() const { return variant || (value && !value->is_null()); }
+};
+
+struct RowView {
+  const JValue* record = nullptr;
+  const VariantView* variant = nullptr;  // set as "__variant" on this row
+  std::span<const ImageRef> images;      // the media step's image keys (PRODUCT rows only)
+  bool variant_row = false;              // a PRODUCT_VARIANT row
+
+  Reached member(std::string_view key) const;
+};
+
+using KeyPath = std::vector<std::string>;
+
+// Follows `path` key by key through objects only; a missing key or a non-object ends it.
+Reached walk(const RowView& row, const KeyPath& path);
+
+// The image number of an "_image<k>_src" / "_image<k>_alt" key as the media step writes them
+// (k in decimal without leading zeros), with `alt` telling which; 0 for any other key.
+std::size_t image_key_number(std::string_view key, bool& alt);
+
+}  // namespace velmorada::commands::download

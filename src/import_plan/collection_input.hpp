@@ -1,0 +1,62 @@
+#pragma once
+// One row of an edited collections CSV as the platform's CollectionInput: plain fields, image, SEO,
+// metafields, and by collection type either the member products or the smart-collection rules.
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "import_plan/cells.hpp"
+#include "import_plan/metafields.hpp"
+#include "metafield_coerce.hpp"
+#include "models.hpp"
+
+namespace velmorada::commands::collection_import_plan {
+
+using import_plan::Headers;
+using import_plan::MetafieldColumn;
+using import_plan::PlanIssues;
+using import_plan::Row;
+using import_plan::SortedJson;
+
+// Product handle to product gid; the first entry with a gid counts.
+using HandleResolver = std::unordered_map<std::string, std::string>;
+std::optional<HandleResolver> handle_resolver(const std::vector<models::HandleResolution>& handles);
+
+// "namespace.key" to the definition's gid; a later definition replaces an earlier one.
+using DefinitionIds = std::unordered_map<std::string, std::string>;
+DefinitionIds definition_ids(const std::vector<models::MetafieldDefinition>& defs);
+
+// The header roles of a collections CSV, found once per plan.
+struct CollectionColumns {
+  std::size_t type_meta = 0, id = 0, command = 0;  // "TYPE", "id", "COMMAND"
+  std::optional<std::size_t> hash, type, rules, products;
+  std::optional<std::size_t> image_src, image_alt, seo_title, seo_description;
+  std::vector<std::pair<std::size_t, std::string>> plain_fields;  // header position, input key
+  std::vector<MetafieldColumn> metafields;
+  std::vector<std::size_t> hashed;  // the data columns, in header order
+
+  static std::optional<CollectionColumns> classify(const Headers& headers, const import_plan::TypeMap& types);
+};
+
+struct CollectionContext {
+  const CollectionColumns& columns;
+  const metafield_coerce::LabelResolver* labels;  // none when no label is known
+  const HandleResolver* handles;                  // none when no handle was resolved
+  const DefinitionIds& product_definitions;
+  const DefinitionIds& variant_definitions;
+};
+
+struct CollectionIssues {
+  PlanIssues& plan;
+  std::vector<std::string>& guard_warnings;
+};
+
+// None when the row cannot be planned; its messages are then already recorded.
+std::optional<SortedJson> build_collection_input(const CollectionContext& ctx, const Row& row, bool creates,
+                                                 CollectionIssues issues);
+
+// The row's fingerprint over its data cells, as the export writes it into "HASH".
+std::string recompute_hash(const CollectionColumns& columns, const Row& row);
+
+}  // namespace velmorada::commands::collection_import_plan

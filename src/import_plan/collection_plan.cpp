@@ -1,0 +1,134 @@
+#include "import_plan/collection_plan.hpp"
+
+#include <fmt/format.h>
+
+#include "collection_rules.hpp"
+#include "import_plan/collection_input.hpp"
+#include "import_plan/jsonl.hpp"
+#include "import_plan/mutations.hpp"
+#include "import_plan/row_commands.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::collection_import_plan {
+namespace {
+
+using collection_rules::quoted_form;
+using import_plan::append_line;
+using import_plan::cell;
+using import_plan::make_part;
+using import_plan::ParsedCommand;
+using import_plan::RowCommand;
+
+constexpr const char* kTarget = "velmorada_lib::commands::collection_import_plan";
+constexpr std::string_view kCollectionGidPrefix = "gid://shopify/Collection/";
+
+class CollectionPlanner {
+ public:
+  CollectionPlanner(const CollectionPlanInput& in, const CollectionColumns& cols)
+      : in_(in),
+        cols_(cols),
+        labels_(metafield_coerce::LabelResolver::from_rows(in.labels)),
+        handles_(handle_resolver(in.product_handles)),
+        product_defs_(definition_ids(in.product_defs)),
+        variant_defs_(definition_ids(in.variant_defs)),
+        ctx_{cols_, labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_,
+             variant_defs_} {}
+
+  CollectionImportPlan run() {
+    for (std::size_t i = 0; i < in_.rows.size(); ++i) plan_row(i, in_.rows[i]);
+    plan_.create = make_part(std::move(create_), import_plan::kCollectionCreateMutation, plan_.create_count);
+    plan_.update = make_part(std::move(update_), import_plan::kCollectionUpdateMutation, plan_.update_count);
+    plan_.delete_ = make_part(std::move(delete_), import_plan::kCollectionDeleteMutation, plan_.delete_count);
+    plan_.unknown_metafields.assign(issues_.unknown_metafields.begin(), issues_.unknown_metafields.end());
+    plan_.coercion_errors = std::move(issues_.coercion_errors);
+    return std::move(plan_);
+  }
+
+ private:
+  void plan_row(std::size_t i, const import_plan::Row& row) {
+    if (row.size() <= cols_.type_meta || cell(row, cols_.type_meta) != "COLLECTION") {
+      ++plan_.skipped_rows;
+      return;
+    }
+    ParsedCommand cmd = import_plan::parse_command(import_plan::raw_cell(row, cols_.command));
+    std::string_view id = cell(row, cols_.id);
+    switch (cmd.kind) {
+      case RowCommand::Unknown:
+        issues_.coercion_errors.push_back(fmt::format(
+            "unknown COMMAND {} (expected CREATE/UPDATE/DELETE); row skipped", quoted_form(cmd.text)));
+        ++plan_.skipped_rows;
+        return;
+      case RowCommand::Delete:
+        plan_delete(i, id);
+        return;
+      case RowCommand::Create:
+      case RowCommand::Update:
+        plan_upsert(i, row, cmd.kind, id);
+        return;
+    }
+  }
+
+  void plan_delete(std::size_t i, std::string_view id) {
+    if (!id.starts_with(kCollectionGidPrefix)) {
+      issues_.coercion_errors.push_back(fmt::format("DELETE: collection row needs a Collection GID in id (got {}); skipped",
+                                                    quoted_form(id.empty() ? std::string_view("<empty>") : id)));
+      return;
+    }
+    append_line(delete_, SortedJson{{"input", SortedJson{{"id", id}}}});
+    ++plan_.delete_count;
+    plan_.acted_row_indices.push_back(i);
+  }
+
+  bool unchanged(const import_plan::Row& row, RowCommand kind) const {
+    if (!cols_.hash || kind != RowCommand::Update || row.size() <= *cols_.hash) return false;
+    std::string_view expected = cell(row, *cols_.hash);
+    return !expected.empty() && recompute_hash(cols_, row) == expected;
+  }
+
+  void plan_upsert(std::size_t i, const import_plan::Row& row, RowCommand kind, std::string_view id) {
+    const bool creates = kind == RowCommand::Create || id.empty();
+    if (unchanged(row, kind)) {
+      ++plan_.skipped_unchanged_rows;
+      return;
+    }
+    auto input = build_collection_input(ctx_, row, creates, {issues_, plan_.guard_warnings});
+    if (!input) return;
+    append_line(creates ? create_ : update_, SortedJson{{"input", std::move(*input)}});
+    ++(creates ? plan_.create_count : plan_.update_count);
+    plan_.acted_row_indices.push_back(i);
+  }
+
+  const CollectionPlanInput& in_;
+  const CollectionColumns& cols_;
+  metafield_coerce::LabelResolver labels_;
+  std::optional<HandleResolver> handles_;
+  DefinitionIds product_defs_;
+  DefinitionIds variant_defs_;
+  CollectionContext ctx_;
+  std::string create_, update_, delete_;
+  PlanIssues issues_;
+  CollectionImportPlan plan_;
+};
+
+}  // namespace
+
+CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in) {
+  vlog::Span span("build_collection_import_plan",
+                  {{"rows", std::to_string(in.rows.size())}, {"cols", std::to_string(in.headers.size())}});
+  CollectionImportPlan plan;
+  auto types = import_plan::metafield_type_map(in.collection_defs);
+  if (auto cols = CollectionColumns::classify(in.headers, types)) {
+    plan = CollectionPlanner(in, *cols).run();
+  } else {
+    plan.skipped_rows = in.rows.size();
+    plan.guard_warnings.emplace_back(kCollectionMetaColumnsMissing);
+  }
+  vlog::info(kTarget, "collection import plan built",
+             {{"create", std::to_string(plan.create_count)},
+              {"update", std::to_string(plan.update_count)},
+              {"delete", std::to_string(plan.delete_count)},
+              {"skipped", std::to_string(plan.skipped_rows)}});
+  return plan;
+}
+
+}  // namespace velmorada::commands::collection_import_plan

@@ -1,0 +1,30 @@
+#pragma once
+// The collection import plan: the rows of an edited collections CSV as up to three bulk steps
+// (create, update, delete), with counts and the messages the user reviews first.
+#include <vector>
+
+#include "import_plan/cells.hpp"
+#include "import_plan/plan_records.hpp"
+#include "metafield_coerce.hpp"
+#include "models.hpp"
+
+namespace velmorada::commands::collection_import_plan {
+
+using import_plan::CollectionImportPlan;
+
+struct CollectionPlanInput {
+  const import_plan::Headers& headers;
+  const import_plan::Rows& rows;
+  const std::vector<models::MetafieldDefinition>& collection_defs;
+  const std::vector<models::MetafieldDefinition>& product_defs;
+  const std::vector<models::MetafieldDefinition>& variant_defs;
+  const std::vector<metafield_coerce::MetaobjectLabelRow>& labels;
+  const std::vector<models::HandleResolution>& product_handles;
+};
+
+CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in);
+
+inline constexpr const char* kCollectionMetaColumnsMissing =
+    "CSV is missing the TYPE/id/COMMAND meta columns — not a collections export from this app; nothing imported.";
+
+}  // namespace velmorada::commands::collection_import_plan

@@ -1,0 +1,23 @@
+#pragma once
+// Writing the JSON lines of a step: compact, object keys in ascending byte order at every depth,
+// text escaped as JSON requires (other characters as UTF-8), a line feed after each line. The
+// upsert and metafields steps of a large file are hundreds of megabytes, so lines are written
+// straight into the step's text.
+#include <string>
+#include <string_view>
+
+#include "import_plan/metafields.hpp"
+#include "metafield_coerce.hpp"
+
+namespace velmorada::commands::import_plan {
+
+// A JSON string with its quotes; the text is valid UTF-8 (it comes from parsed JSON arguments).
+void append_json_string(std::string& out, std::string_view text);
+// A value in compact form; objects of SortedJson already iterate in key order.
+void append_json(std::string& out, const metafield_coerce::SortedJson& value);
+
+void append_line(std::string& out, const metafield_coerce::SortedJson& line);
+// {"metafields":[{"key","namespace","ownerId","type","value"},...]}
+void append_metafields_line(std::string& out, const Metafields& list, std::string_view owner);
+
+}  // namespace velmorada::commands::import_plan

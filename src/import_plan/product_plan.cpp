@@ -1,0 +1,289 @@
+#include "import_plan/product_plan.hpp"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "collection_rules.hpp"
+#include "import_plan/grouping.hpp"
+#include "import_plan/jsonl.hpp"
+#include "import_plan/mutations.hpp"
+#include "import_plan/numbers.hpp"
+#include "import_plan/product_set.hpp"
+#include "import_plan/row_commands.hpp"
+#include "row_hash.hpp"
+
+namespace velmorada::commands::import_plan {
+namespace {
+
+using collection_rules::quoted_form;
+
+constexpr std::string_view kProductGidPrefix = "gid://shopify/Product/";
+constexpr std::string_view kVariantGidPrefix = "gid://shopify/ProductVariant/";
+
+struct MetaColumns {
+  std::size_t type, order, id, command;
+  std::optional<std::size_t> hash, variants_count;
+};
+
+std::optional<MetaColumns> find_meta_columns(const Headers& headers) {
+  auto type = find_column(headers, "TYPE");
+  auto order = find_column(headers, "ORDER");
+  auto id = find_column(headers, "id");
+  auto command = find_column(headers, "COMMAND");
+  if (!type || !order || !id || !command) return std::nullopt;
+  return MetaColumns{*type, *order, *id, *command, find_column(headers, "HASH"), find_column(headers, "variantsCount")};
+}
+
+std::string id_or_empty_marker(std::string_view id) { return quoted_form(id.empty() ? std::string_view("<empty>") : id); }
+
+// Everything one call accumulates.
+class ProductPlanner {
+ public:
+  ProductPlanner(const ProductPlanInput& in, const MetaColumns& meta)
+      : in_(in),
+        meta_(meta),
+        product_types_(metafield_type_map(in.product_defs)),
+        variant_types_(metafield_type_map(in.variant_defs)),
+        columns_(ProductColumns::classify(in.headers, product_types_, variant_types_)),
+        ctx_{columns_, in.labels, in.categories} {
+    for (const auto& vp : in.variant_products)
+      if (vp.product_id) variant_product_[vp.variant_id] = *vp.product_id;
+  }
+
+  ImportPlan run() {
+    Grouping grouping = group_rows(in_.rows, meta_.type);
+    plan_.skipped_rows += grouping.other_rows;
+    for (const auto& g : grouping.groups) plan_group(g);
+    for (std::size_t i : grouping.orphans) plan_orphan(i);
+    return finish();
+  }
+
+ private:
+  const Row& row(std::size_t i) const { return in_.rows[i]; }
+
+  void plan_group(const ProductGroup& g) {
+    const Row& product = row(g.product_row);
+    std::string_view id = cell(product, meta_.id);
+    ParsedCommand cmd = parse_command(raw_cell(product, meta_.command));
+    switch (cmd.kind) {
+      case RowCommand::Unknown:
+        issues_.coercion_errors.push_back(fmt::format(
+            "unknown COMMAND {} on product row (expected CREATE/UPDATE/DELETE); group skipped", quoted_form(cmd.text)));
+        plan_.skipped_rows += 1 + g.variant_rows.size();
+        return;
+      case RowCommand::Delete:
+        plan_delete(g, id);
+        return;
+      case RowCommand::Create:
+      case RowCommand::Update:
+        plan_upsert(g, id, cmd.kind);
+        return;
+    }
+  }
+
+  void plan_delete(const ProductGroup& g, std::string_view id) {
+    if (!id.starts_with(kProductGidPrefix)) {
+      issues_.coercion_errors.push_back(fmt::format(
+          "DELETE: product row needs a Product GID in `id` to delete (got {}); skipped", id_or_empty_marker(id)));
+      return;
+    }
+    append_line(delete_, SortedJson{{"input", SortedJson{{"id", id}}}});
+    plan_.acted_row_indices.push_back(g.product_row);
+    ++plan_.delete_product_count;
+  }
+
+  // An unchanged product row (the export's fingerprint still matches) needs no call.
+  bool unchanged(const ProductGroup& g, RowCommand kind) const {
+    if (!meta_.hash || !g.variant_rows.empty() || kind != RowCommand::Update) return false;
+    const Row& product = row(g.product_row);
+    std::string_view expected = cell(product, *meta_.hash);
+    if (expected.empty()) return false;
+    std::vector<std::string_view> fields;
+    fields.reserve(columns_.hashed.size() + 1);
+    for (std::size_t c : columns_.hashed) fields.push_back(raw_cell(product, c));
+    fields.push_back(raw_cell(product, meta_.order));
+    return row_hash::compute(std::span<const std::string_view>(fields)) == expected;
+  }
+
+  // The variants of the store's product that the file shows by gid, DELETE rows included.
+  std::size_t shown_variants(const ProductGroup& g) const {
+    std::unordered_set<std::string_view> ids;
+    for (std::size_t i : g.variant_rows) {
+      std::string_view v = cell(row(i), meta_.id);
+      if (v.starts_with(kVariantGidPrefix)) ids.insert(v);
+    }
+    return ids.size();
+  }
+
+  // productSet replaces the whole variant list, so an update that does not show every variant the
+  // export recorded would delete the rest. Such a product is refused; an update that shows them
+  // all but marks some DELETE only gets the reminder.
+  bool variant_count_guard(const ProductGroup& g, bool creates, std::size_t kept) {
+    if (!meta_.variants_count || g.variant_rows.empty()) return true;
+    const Row& product = row(g.product_row);
+    auto recorded = parse_unsigned(cell(product, *meta_.variants_count));
+    if (!recorded) return true;
+    std::string label = product_label(product, meta_.id);
+    if (!creates) {
+      std::size_t shown = shown_variants(g);
+      if (shown < *recorded) {
+        issues_.coercion_errors.push_back(fmt::format(
+            "product {}: the CSV shows {} of the {} variant(s) the export recorded — productSet replaces the whole "
+            "variant list, so the variants missing from the CSV would be DELETED; product skipped. Re-export with all "
+            "variants, or mark the variants to remove with COMMAND DELETE.",
+            quoted_form(label), shown, *recorded));
+        return false;
+      }
+    }
+    if (kept < *recorded)
+      plan_.guard_warnings.push_back(fmt::format(
+          "product {}: CSV has {} variant row(s) but the export recorded {} — missing variants will be DELETED by "
+          "productSet full-sync. Re-export with all variants if this is unintended.",
+          quoted_form(label), kept, *recorded));
+    return true;
+  }
+
+  std::optional<std::string_view> handle_cell(const Row& product) const {
+    std::optional<std::string_view> handle;
+    for (const auto& pf : columns_.product_fields)
+      if (pf.field == ProductField::Handle)
+        if (std::string_view h = cell(product, pf.index); !h.empty()) handle = h;
+    return handle;
+  }
+
+  // An existing product is found by its gid when the row has it, else by its handle. A new product
+  // is sent without an identifier, so a handle that happens to exist in the store is never taken
+  // over (and its variants replaced) by a row meant to create.
+  std::optional<SortedJson> identifier(const Row& product, std::string_view id, bool creates) {
+    if (creates) return SortedJson();
+    if (id.starts_with(kProductGidPrefix)) return SortedJson{{"id", id}};
+    if (auto handle = handle_cell(product)) return SortedJson{{"handle", *handle}};
+    issues_.coercion_errors.push_back(fmt::format(
+        "UPDATE: product row {} has neither a Product GID in `id` nor a `handle` to find the product by (got id {}); "
+        "skipped",
+        quoted_form(product_label(product, meta_.id)), quoted_form(id)));
+    return std::nullopt;
+  }
+
+  void plan_upsert(const ProductGroup& g, std::string_view id, RowCommand kind) {
+    const Row& product = row(g.product_row);
+    const bool creates = kind == RowCommand::Create || id.empty();
+    if (unchanged(g, kind)) {
+      ++plan_.skipped_unchanged_rows;
+      return;
+    }
+    std::vector<const Row*> kept;
+    std::vector<std::size_t> kept_indices;
+    for (std::size_t i : g.variant_rows) {
+      if (is_delete_command(raw_cell(row(i), meta_.command))) continue;
+      kept.push_back(&row(i));
+      kept_indices.push_back(i);
+    }
+    if (!variant_count_guard(g, creates, kept.size())) return;
+    auto ident = identifier(product, id, creates);
+    if (!ident) return;
+
+    auto build = build_product_set(ctx_, product, kept, creates, issues_);
+    if (!build) return;
+    if (!creates && g.variant_rows.empty() && build->input.contains("variants")) {
+      issues_.coercion_errors.push_back(fmt::format(
+          "product {}: the CSV has no variant rows for this existing product, so its product row would become the "
+          "only variant and productSet would DELETE the variants it has in the store; product skipped. Re-export with "
+          "variants, or empty this row's variant columns to update product fields only.",
+          quoted_form(product_label(product, meta_.id))));
+      return;
+    }
+
+    // {"identifier":…,"input":…}: written by hand around the input so it is not copied.
+    upsert_ += '{';
+    if (!ident->is_null()) {
+      upsert_ += "\"identifier\":";
+      append_json(upsert_, *ident);
+      upsert_ += ',';
+    }
+    upsert_ += "\"input\":";
+    append_json(upsert_, build->input);
+    upsert_ += "}\n";
+
+    if (!build->product_metafields.empty()) add_metafields_line(id, build->product_metafields);
+    for (const auto& [variant_id, list] : build->variant_metafields)
+      if (!list.empty()) add_metafields_line(variant_id, list);
+
+    plan_.acted_row_indices.push_back(g.product_row);
+    for (std::size_t i : kept_indices) plan_.acted_row_indices.push_back(i);
+    ++plan_.upsert_product_count;
+  }
+
+  void add_metafields_line(std::string_view owner, const Metafields& list) {
+    append_metafields_line(metafields_, list, owner);
+    ++plan_.metafields_count;
+  }
+
+  void plan_orphan(std::size_t i) {
+    const Row& r = row(i);
+    ParsedCommand cmd = parse_command(raw_cell(r, meta_.command));
+    if (cmd.kind != RowCommand::Delete) {
+      ++plan_.skipped_rows;
+      return;
+    }
+    std::string_view v = cell(r, meta_.id);
+    if (!v.starts_with(kVariantGidPrefix)) {
+      issues_.coercion_errors.push_back(fmt::format(
+          "orphan variant DELETE needs a ProductVariant GID in `id` (got {}); skipped", id_or_empty_marker(v)));
+      return;
+    }
+    auto it = variant_product_.find(std::string(v));
+    if (it == variant_product_.end()) {
+      plan_.guard_warnings.push_back(fmt::format(
+          "variant {} has no parent PRODUCT row and could not be resolved to a product (deleted, or a different "
+          "store); skipped.",
+          v));
+      return;
+    }
+    variant_deletes_[it->second].emplace_back(v);
+    plan_.acted_row_indices.push_back(i);
+    ++plan_.variant_delete_count;
+  }
+
+  ImportPlan finish() {
+    for (auto& [product, variants] : variant_deletes_)
+      append_line(variant_delete_, SortedJson{{"productId", product}, {"variantsIds", variants}});
+    plan_.upsert = make_part(std::move(upsert_), kProductSetMutation, plan_.upsert_product_count);
+    plan_.delete_ = make_part(std::move(delete_), kProductDeleteMutation, plan_.delete_product_count);
+    plan_.variant_delete = make_part(std::move(variant_delete_), kVariantsDeleteMutation, plan_.variant_delete_count);
+    plan_.metafields = make_part(std::move(metafields_), kMetafieldsSetMutation, plan_.metafields_count);
+    plan_.unknown_metafields.assign(issues_.unknown_metafields.begin(), issues_.unknown_metafields.end());
+    plan_.coercion_errors = std::move(issues_.coercion_errors);
+    return std::move(plan_);
+  }
+
+  const ProductPlanInput& in_;
+  MetaColumns meta_;
+  TypeMap product_types_;
+  TypeMap variant_types_;
+  ProductColumns columns_;
+  ProductSetContext ctx_;
+  std::unordered_map<std::string, std::string> variant_product_;
+  std::map<std::string, std::vector<std::string>> variant_deletes_;  // ordered by product gid
+  std::string upsert_, delete_, variant_delete_, metafields_;
+  PlanIssues issues_;
+  ImportPlan plan_;
+};
+
+}  // namespace
+
+ImportPlan build_import_plan_core(const ProductPlanInput& in) {
+  auto meta = find_meta_columns(in.headers);
+  if (!meta) {
+    ImportPlan plan;
+    plan.skipped_rows = in.rows.size();
+    plan.guard_warnings.emplace_back(kProductMetaColumnsMissing);
+    return plan;
+  }
+  return ProductPlanner(in, *meta).run();
+}
+
+}  // namespace velmorada::commands::import_plan

@@ -1,0 +1,30 @@
+#pragma once
+// The product import plan: the rows of an edited product CSV (typed-row export layout) as up to
+// four bulk steps, with counts, skipped rows and the messages the user reviews first.
+#include <vector>
+
+#include "import_plan/category_resolver.hpp"
+#include "import_plan/cells.hpp"
+#include "import_plan/plan_records.hpp"
+#include "metafield_coerce.hpp"
+#include "models.hpp"
+
+namespace velmorada::commands::import_plan {
+
+struct ProductPlanInput {
+  const Headers& headers;
+  const Rows& rows;
+  const std::vector<models::MetafieldDefinition>& product_defs;
+  const std::vector<models::MetafieldDefinition>& variant_defs;
+  const metafield_coerce::LabelResolver* labels;  // none when no label is known
+  const CategoryResolver& categories;
+  const std::vector<models::VariantProduct>& variant_products;
+};
+
+ImportPlan build_import_plan_core(const ProductPlanInput& in);
+
+inline constexpr const char* kProductMetaColumnsMissing =
+    "CSV is missing the TYPE/ORDER/id/COMMAND meta columns — not a typed-row export from this app; nothing "
+    "imported.";
+
+}  // namespace velmorada::commands::import_plan

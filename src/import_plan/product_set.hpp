@@ -1,0 +1,46 @@
+#pragma once
+// One product group of an edited product CSV (its product row and variant rows) as the input
+// object of the platform's productSet mutation.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import_plan/category_resolver.hpp"
+#include "import_plan/metafields.hpp"
+#include "import_plan/product_columns.hpp"
+#include "metafield_coerce.hpp"
+
+namespace velmorada::commands::import_plan {
+
+struct ProductSetBuild {
+  SortedJson input;                             // the ProductSetInput object
+  std::optional<std::string> handle;            // a copy of input's `handle`
+  Metafields product_metafields;              // for the metafields step (existing products only)
+  std::vector<std::pair<std::string, Metafields>> variant_metafields;  // per existing variant's gid
+};
+
+// The product's option list: option names in order of first appearance, each with its distinct values.
+using OptionList = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void push_option(OptionList& options, std::string_view name, std::string_view value);
+
+struct ProductSetContext {
+  const ProductColumns& columns;
+  const metafield_coerce::LabelResolver* labels;  // none when the store has no labels
+  const CategoryResolver& categories;
+};
+
+// Builds the variant object of one source row (a variant row, or the product row standing in for the
+// only variant) and records its options; metafields of an existing variant go to `build` instead.
+SortedJson build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
+                         ProductSetBuild& build, PlanIssues& issues);
+
+// None when the group cannot be used; the reason is then already in `issues`.
+std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, const Row& product_row,
+                                                 const std::vector<const Row*>& variant_rows, bool creates,
+                                                 PlanIssues& issues);
+
+// The label messages name a product by: its first cell, else its id cell.
+std::string product_label(const Row& product_row, std::optional<std::size_t> id_column);
+
+}  // namespace velmorada::commands::import_plan

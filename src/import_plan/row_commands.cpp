@@ -1,0 +1,19 @@
+#include "import_plan/row_commands.hpp"
+
+#include "text.hpp"
+
+namespace velmorada::commands::import_plan {
+
+ParsedCommand parse_command(std::string_view raw_cell) {
+  std::string text = text::to_upper(text::trim(raw_cell));
+  if (text.empty()) text = "UPDATE";
+  RowCommand kind = RowCommand::Unknown;
+  if (text == "CREATE") kind = RowCommand::Create;
+  else if (text == "UPDATE") kind = RowCommand::Update;
+  else if (text == "DELETE") kind = RowCommand::Delete;
+  return {kind, std::move(text)};
+}
+
+bool is_delete_command(std::string_view raw_cell) { return text::ascii_iequals(text::trim(raw_cell), "DELETE"); }
+
+}  // namespace velmorada::commands::import_plan

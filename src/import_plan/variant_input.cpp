@@ -1,0 +1,98 @@
+#include "import_plan/variant_input.hpp"
+
+#include "import_plan/jsonl.hpp"
+
+namespace velmorada::commands::import_plan {
+namespace {
+
+// Writes `"key":` with the separator the object needs before it.
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
+  ~ObjectWriter() { out_ += '}'; }
+  std::string& key(std::string_view k) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += k;
+    out_ += "\":";
+    return out_;
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void text_member(ObjectWriter& o, std::string_view key, const std::optional<std::string_view>& v) {
+  if (v) append_json_string(o.key(key), *v);
+}
+
+void bool_member(ObjectWriter& o, std::string_view key, const std::optional<bool>& v) {
+  if (v) o.key(key) += *v ? "true" : "false";
+}
+
+void inventory_item(std::string& out, const VariantInput& v) {
+  ObjectWriter item(out);
+  text_member(item, "cost", v.cost);
+  if (v.weight) {
+    ObjectWriter measurement(item.key("measurement"));
+    ObjectWriter weight(measurement.key("weight"));
+    append_json_string(weight.key("unit"), v.weight->unit);
+    append_json(weight.key("value"), SortedJson(v.weight->value));
+  }
+  bool_member(item, "tracked", v.tracked);
+}
+
+void metafield_objects(std::string& out, const Metafields& list) {
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ',';
+    ObjectWriter m(out);
+    append_json_string(m.key("key"), list[i].column->key);
+    append_json_string(m.key("namespace"), list[i].column->namespace_);
+    append_json_string(m.key("type"), *list[i].column->type);
+    append_json_string(m.key("value"), list[i].value);
+  }
+  out += ']';
+}
+
+void option_values(std::string& out, const VariantInput& v) {
+  out += '[';
+  for (std::size_t i = 0; i < v.option_values.size(); ++i) {
+    if (i) out += ',';
+    ObjectWriter o(out);
+    append_json_string(o.key("name"), v.option_values[i].second);
+    append_json_string(o.key("optionName"), v.option_values[i].first);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+bool VariantInput::empty() const {
+  return !id && !sku && !price && !compare_at_price && !barcode && !cost && !taxable && !tracked && !position &&
+         !weight && option_values.empty() && metafields.empty();
+}
+
+void append_variant(std::string& out, const VariantInput& v) {
+  ObjectWriter o(out);
+  text_member(o, "barcode", v.barcode);
+  text_member(o, "compareAtPrice", v.compare_at_price);
+  text_member(o, "id", v.id);
+  if (v.cost || v.weight || v.tracked) inventory_item(o.key("inventoryItem"), v);
+  if (!v.metafields.empty()) metafield_objects(o.key("metafields"), v.metafields);
+  if (!v.option_values.empty()) option_values(o.key("optionValues"), v);
+  if (v.position) o.key("position") += std::to_string(*v.position);
+  text_member(o, "price", v.price);
+  text_member(o, "sku", v.sku);
+  bool_member(o, "taxable", v.taxable);
+}
+
+SortedJson to_json(const VariantInput& v) {
+  std::string text;
+  append_variant(text, v);
+  return SortedJson::parse(text);
+}
+
+}  // namespace velmorada::commands::import_plan

@@ -1,0 +1,140 @@
+#include "shell/bridge.hpp"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "log/log.hpp"
+#include "shell/asset_path.hpp"
+#include "shell/bridge_message.hpp"
+#include "shell/navigation.hpp"
+
+namespace velmorada::shell {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::shell::bridge";
+std::thread::id g_main_thread;
+std::atomic<bool> g_answered{false};
+
+// One message's way back to the page. Lives on the event-loop thread: only `send` touches WebKit.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() { release(); }
+
+  void send(const std::string& text) {
+    if (!reply_) return;  // answered already
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+    release();
+    if (!g_answered.exchange(true)) vlog::info(kTarget, "first bridge answer");
+  }
+
+ private:
+  void release() {
+    if (reply_) webkit_script_message_reply_unref(reply_);
+    if (context_) g_object_unref(context_);
+    reply_ = nullptr;
+    context_ = nullptr;
+  }
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto pending = std::make_shared<PendingReply>(reply, context);
+  return [pending](Answer answer) {
+    on_main_thread([pending, text = reply_text(answer)] { pending->send(text); });
+  };
+}
+
+}  // namespace
+
+void mark_main_thread() { g_main_thread = std::this_thread::get_id(); }
+
+void on_main_thread(std::function<void()> fn) {
+  if (std::this_thread::get_id() == g_main_thread) {
+    fn();
+    return;
+  }
+  // An idle source on the default context: the loop's thread runs it, never this one.
+  auto* job = new std::function<void()>(std::move(fn));
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      job, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+Bridge::Bridge(std::string window_label, const Router& router) : window_label_(std::move(window_label)), router_(router) {}
+
+std::expected<void, std::string> Bridge::install(WebKitUserContentManager* content, const AppContext& ctx,
+                                                 const std::vector<std::string>& page_scripts) {
+  const char* allow[] = {"velmorada://app/*", nullptr};
+  auto add = [&](const std::string& name, const char* world) -> std::expected<void, std::string> {
+    auto text = shell_file_text(ctx, name);
+    if (!text) return std::unexpected(text.error());
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(text->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr)
+              : webkit_user_script_new(text->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    return {};
+  };
+
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                   G_CALLBACK(on_message), this);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld))
+    return std::unexpected("the command bridge handler could not be registered");
+  // The relay first: the page's side posts through it.
+  if (auto r = add("page/bridge_relay.js", kBridgeWorld); !r) return r;
+  if (auto r = add("page/bridge_client.js", nullptr); !r) return r;
+  for (const auto& name : page_scripts)
+    if (auto r = add(name, nullptr); !r) return r;
+  return {};
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<Bridge*>(self)->handle(value, reply);
+  return TRUE;
+}
+
+void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
+  Reply answer = make_reply(reply, jsc_value_get_context(value));
+
+  // Only the page of our own origin has the relay; a message while the view shows anything else
+  // is refused all the same. Its arguments are never logged.
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  if (!uri || !is_app_origin(uri)) {
+    vlog::warn(kTarget, "bridge message refused: not from the application's page",
+               {{"page", vlog::quoted(uri ? loggable_url(uri) : std::string("(none)"))}});
+    answer(error_answer("only the application's own page may invoke commands"));
+    return;
+  }
+  if (!jsc_value_is_string(value)) {
+    vlog::warn(kTarget, "bridge message refused: not a text");
+    answer(error_answer("invalid bridge message: expected JSON text"));
+    return;
+  }
+  char* text = jsc_value_to_string(value);
+  auto call = parse_bridge_message(text ? text : "");
+  g_free(text);
+  if (!call) {
+    vlog::warn(kTarget, "bridge message refused", {{"error", vlog::quoted(call.error())}});
+    answer(error_answer(call.error()));
+    return;
+  }
+  router_.route(std::move(*call), window_label_, true, std::move(answer));
+}
+
+}  // namespace velmorada::shell

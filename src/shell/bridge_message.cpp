@@ -1,0 +1,49 @@
+#include "shell/bridge_message.hpp"
+
+#include "shell/permissions.hpp"
+
+namespace velmorada::shell {
+
+std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view text) {
+  auto parsed = jr::parse(text);
+  if (!parsed) return std::unexpected("invalid bridge message: not JSON");
+  if (!parsed->is_object()) return std::unexpected("invalid bridge message: expected an object with `cmd`");
+  BridgeCall call;
+  bool have_cmd = false, have_args = false;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+    if (it.key() == "cmd") {
+      if (have_cmd) return std::unexpected("invalid bridge message: `cmd` given twice");
+      if (!it->is_string()) return std::unexpected("invalid bridge message: `cmd` must be a text");
+      call.cmd = it->get<std::string>();
+      have_cmd = true;
+    } else if (it.key() == "args") {
+      if (have_args) return std::unexpected("invalid bridge message: `args` given twice");
+      call.args = *it;
+      have_args = true;
+    }
+  }
+  if (!have_cmd) return std::unexpected("invalid bridge message: missing `cmd`");
+  if (!have_args) call.args = Json::object();
+  return call;
+}
+
+std::optional<PluginCommand> split_plugin_command(std::string_view cmd) {
+  if (!cmd.starts_with(kPluginPrefix)) return std::nullopt;
+  std::string_view rest = cmd.substr(kPluginPrefix.size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 == rest.size()) return std::nullopt;
+  return PluginCommand{rest.substr(0, bar), rest.substr(bar + 1)};
+}
+
+std::string reply_text(const Answer& answer) {
+  // `answer.json` already holds JSON text (the value, or the error as a JSON string).
+  return answer.ok ? "{\"ok\":true,\"value\":" + answer.json + "}" : "{\"ok\":false,\"error\":" + answer.json + "}";
+}
+
+Answer ok_answer(const Json& value) { return {true, value.dump(-1, ' ', false, Json::error_handler_t::replace)}; }
+
+Answer error_answer(std::string_view text) {
+  return {false, Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+}  // namespace velmorada::shell

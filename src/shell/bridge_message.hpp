@@ -1,0 +1,36 @@
+#pragma once
+// The command bridge's wire format. The page posts one JSON text {"cmd": name, "args": {...}};
+// the shell answers with one JSON text, {"ok":true,"value":…} or {"ok":false,"error":"text"}.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json_read.hpp"
+#include "lib.hpp"
+
+namespace velmorada::shell {
+
+struct BridgeCall {
+  std::string cmd;
+  Json args;  // `{}` when the message has none
+};
+
+// Reads one message text; the error is the text the page receives.
+std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view text);
+
+struct PluginCommand {
+  std::string_view group;
+  std::string_view command;
+};
+
+// "plugin:GROUP|command" split into its parts; none for any other shape.
+std::optional<PluginCommand> split_plugin_command(std::string_view cmd);
+
+// The reply text for one answer.
+std::string reply_text(const Answer& answer);
+
+Answer ok_answer(const Json& value);
+Answer error_answer(std::string_view text);
+
+}  // namespace velmorada::shell

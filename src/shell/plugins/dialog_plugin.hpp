@@ -1,0 +1,18 @@
+#pragma once
+// Native dialogs: the save dialog (GtkFileChooserNative) with a proposed name, the page's
+// filters and overwrite confirmation; answers the chosen path, or null when dismissed.
+#include "shell/plugin.hpp"
+
+namespace velmorada::shell {
+
+class DialogPlugin : public Plugin {
+ public:
+  std::string_view group() const override { return "dialog"; }
+  std::expected<void, std::string> setup(PluginHost& host) override;
+  bool invoke(const PluginCall& call) override;
+
+ private:
+  std::function<GtkWindow*(std::string_view)> window_;
+};
+
+}  // namespace velmorada::shell

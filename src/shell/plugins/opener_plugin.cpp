@@ -1,0 +1,43 @@
+#include "shell/plugins/opener_plugin.hpp"
+
+#include <fmt/format.h>
+
+#include "commands/args.hpp"
+#include "http/http.hpp"
+#include "log/log.hpp"
+#include "shell/bridge_message.hpp"
+#include "shell/permissions.hpp"
+
+namespace velmorada::shell {
+
+std::expected<void, std::string> OpenerPlugin::setup(PluginHost& host) {
+  permissions_ = &host.permissions;
+  app_ = host.app;
+  return {};
+}
+
+bool OpenerPlugin::invoke(const PluginCall& call) {
+  if (call.command != "open_url") return false;
+  Args a(call.name, &call.args);
+  const std::string url = a.text("url");
+  // Only the system's default handler opens URLs; naming a program to run is not offered.
+  if (a.opt_text("with")) {
+    call.reply(error_answer("opening a URL with a chosen program is not available"));
+    return true;
+  }
+  if (!in_scope(*permissions_, group(), url)) {
+    call.reply(error_answer(fmt::format("URL {} is not allowed by the opener's scope", url)));
+    return true;
+  }
+  auto opened = app_->open_url(url);
+  if (!opened) {
+    vlog::warn("velmorada_lib::shell::opener", "could not open URL",
+               {{"url", vlog::quoted(http::redact_url(url))}, {"error", vlog::quoted(opened.error())}});
+    call.reply(error_answer(opened.error()));
+  } else {
+    call.reply(ok_answer(Json()));
+  }
+  return true;
+}
+
+}  // namespace velmorada::shell

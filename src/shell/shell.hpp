@@ -1,0 +1,32 @@
+#pragma once
+// Our desktop shell: the application context, the plugins in their registration order, the
+// window "main" with its web view and command bridge, and the event loop.
+#include <functional>
+#include <memory>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace velmorada {
+class App;
+}
+
+namespace velmorada::shell {
+
+struct Runtime {
+  GtkWindow* window = nullptr;  // the window "main"
+  WebKitWebView* view = nullptr;
+  std::shared_ptr<App> app;
+};
+
+struct Hooks {
+  // Called on the event-loop thread once the window "main" exists and the setup step has run.
+  // The program itself sets none; test programs built on this library use it.
+  std::function<void(const Runtime&)> on_ready;
+};
+
+// Builds the context on its own thread, sets the plugins up, runs the event loop and returns when
+// the last window has closed and the plugins' exit hooks have run.
+int run_shell(int argc, char** argv, Hooks hooks = {});
+
+}  // namespace velmorada::shell

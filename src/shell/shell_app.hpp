@@ -1,0 +1,26 @@
+#pragma once
+// The application as the desktop shell provides it to the commands: the configuration's plugin
+// sections, the per-application directories named after the identifier, notifications over the
+// session bus and the system browser.
+#include "app.hpp"
+#include "shell/app_dirs.hpp"
+#include "shell/config.hpp"
+
+namespace velmorada::shell {
+
+class ShellApp : public App {
+ public:
+  ShellApp(const AppConfig& config, std::expected<AppDirs, std::string> dirs);
+
+  Json plugin_config(std::string_view section) const override;
+  std::expected<std::filesystem::path, std::string> app_data_dir() const override;
+  std::expected<std::filesystem::path, std::string> app_log_dir() const override;
+  std::expected<void, std::string> notify(const std::string& title, const std::string& body) override;
+  std::expected<void, std::string> open_url(const std::string& url) override;
+
+ private:
+  const AppConfig& config_;
+  std::expected<AppDirs, std::string> dirs_;
+};
+
+}  // namespace velmorada::shell

@@ -1,0 +1,79 @@
+#include "shell/window.hpp"
+
+#include "shell/asset_path.hpp"
+#include "shell/navigation.hpp"
+
+namespace velmorada::shell {
+namespace {
+
+constexpr int kIconSize = 32;
+
+// The window icon: 32 × 32 RGBA pixels, kept raw in the executable.
+GdkPixbuf* window_icon(const AppContext& ctx) {
+  GBytes* bytes = g_resource_lookup_data(ctx.shell_files, shell_file_path("icons/32x32.rgba").c_str(),
+                                         G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!bytes) return nullptr;
+  GdkPixbuf* icon = nullptr;
+  if (g_bytes_get_size(bytes) == kIconSize * kIconSize * 4)
+    icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4);
+  g_bytes_unref(bytes);
+  return icon;
+}
+
+}  // namespace
+
+AppWindow::AppWindow(std::string label, const Router& router) : label_(label), bridge_(std::move(label), router) {}
+
+AppWindow::~AppWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(const WindowConfig& config, WindowSetup setup) {
+  std::unique_ptr<AppWindow> w(new AppWindow(config.label, setup.router));
+  w->on_closed_ = std::move(setup.on_closed);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (auto r = w->bridge_.install(content, setup.context, setup.page_scripts); !r) {
+    g_object_unref(content);
+    return std::unexpected(r.error());
+  }
+  w->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
+                                          "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  w->bridge_.attach(w->view_);
+  guard_navigation(w->view_, setup.context.permissions, setup.app);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(w->view_);
+#ifdef VELMORADA_DEVTOOLS
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#else
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
+
+  w->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(w->window_, config.title.c_str());
+  gtk_window_set_default_size(w->window_, config.width, config.height);
+  if (GdkPixbuf* icon = window_icon(setup.context)) {
+    gtk_window_set_icon(w->window_, icon);
+    g_object_unref(icon);
+  }
+  gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
+  g_signal_connect(w->window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* me = static_cast<AppWindow*>(self);
+                     me->window_ = nullptr;
+                     me->view_ = nullptr;
+                     me->bridge_.attach(nullptr);
+                     if (me->on_closed_) me->on_closed_();
+                   }),
+                   w.get());
+
+  webkit_web_view_load_uri(w->view_, (std::string(kAppOrigin) + "/" + config.url).c_str());
+  gtk_widget_show_all(GTK_WIDGET(w->window_));
+  gtk_window_present(w->window_);
+  return w;
+}
+
+}  // namespace velmorada::shell

@@ -1,0 +1,151 @@
+#include "translations/cache_reader.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/translations_cache.hpp"
+#include "csv/writer.hpp"
+
+namespace velmorada::commands::translations_bulk {
+namespace {
+
+constexpr std::size_t kReadSize = 8 * 1024;
+constexpr std::string_view kReadContext = "read temp line";
+
+ChainedError read_error(std::string cause) { return ChainedError::of(std::string(kReadContext), std::move(cause)); }
+
+}  // namespace
+
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    // Runs of ASCII, eight bytes at a time.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ULL) break;
+      p += 8;
+    }
+    if (p >= end) break;
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;  // no UTF-16 surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<std::size_t>(end - p) < n) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (std::size_t k = 2; k < n; ++k)
+      if ((p[k] & 0xC0) != 0x80) return false;
+    p += n;
+  }
+  return true;
+}
+
+std::expected<CacheLineReader, ChainedError> CacheLineReader::open(const std::filesystem::path& path) {
+  auto fd = open_cache_file(path);
+  if (!fd) return std::unexpected(ChainedError::of("open temp " + path.string(), fd.error()));
+  return CacheLineReader(*fd);
+}
+
+CacheLineReader::CacheLineReader(int fd) : fd_(fd) {}
+
+CacheLineReader::CacheLineReader(CacheLineReader&& other) noexcept
+    : fd_(other.fd_), buffer_(std::move(other.buffer_)), pos_(other.pos_), eof_(other.eof_) {
+  other.fd_ = -1;
+}
+
+CacheLineReader::~CacheLineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<bool, ChainedError> CacheLineReader::next(std::string& line) {
+  line.clear();
+  for (;;) {
+    auto nl = buffer_.find('\n', pos_);
+    if (nl != std::string::npos) {
+      line.append(buffer_, pos_, nl - pos_);
+      pos_ = nl + 1;
+      break;
+    }
+    line.append(buffer_, pos_, std::string::npos);
+    buffer_.clear();
+    pos_ = 0;
+    if (eof_) {
+      if (line.empty()) return false;
+      break;
+    }
+    buffer_.resize(kReadSize);
+    ssize_t n;
+    do n = ::read(fd_, buffer_.data(), kReadSize);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      int err = errno;
+      buffer_.clear();
+      return std::unexpected(read_error(csv::os_error_text(err)));
+    }
+    buffer_.resize(static_cast<std::size_t>(n));
+    if (n == 0) eof_ = true;
+  }
+  if (!valid_utf8(line)) return std::unexpected(read_error("stream did not contain valid UTF-8"));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::expected<void, ChainedError> CacheLineReader::rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) < 0) return std::unexpected(read_error(csv::os_error_text(errno)));
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  return {};
+}
+
+std::expected<void, ChainedError> check_lines(CacheLineReader& reader) {
+  std::string line;
+  for (;;) {
+    auto more = reader.next(line);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return {};
+  }
+}
+
+std::expected<void, ChainedError> for_each_resource(CacheLineReader& reader,
+                                                    const std::function<bool(const ParsedResource&)>& fn) {
+  std::string line;
+  for (;;) {
+    auto more = reader.next(line);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return {};
+    if (auto resource = parse_resource_line(line); resource && !fn(*resource)) return {};
+  }
+}
+
+std::expected<std::vector<ParsedResource>, ChainedError> read_resources_from_temp(const std::filesystem::path& path) {
+  auto reader = CacheLineReader::open(path);
+  if (!reader) return std::unexpected(reader.error());
+  std::vector<ParsedResource> out;
+  auto done = for_each_resource(*reader, [&](const ParsedResource& r) {
+    out.push_back(r);
+    return true;
+  });
+  if (!done) return std::unexpected(done.error());
+  return out;
+}
+
+}  // namespace velmorada::commands::translations_bulk

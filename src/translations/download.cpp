@@ -1,0 +1,125 @@
+#include "translations/download.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "commands/translations_cache.hpp"
+#include "csv/writer.hpp"
+#include "http/http.hpp"
+#include "shopify_error.hpp"
+
+namespace velmorada::commands::translations_bulk {
+namespace {
+
+// The partial file of one download. Created new (never an entry that is already there); closed
+// on every path; removed again when the download does not complete.
+class PartialFile {
+ public:
+  explicit PartialFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~PartialFile() { close(); }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  std::expected<void, ChainedError> create() {
+    auto fd = create_partial_file(path_);
+    if (!fd) return std::unexpected(ChainedError::of("create temp " + path_.string(), csv::os_error_text(fd.error())));
+    fd_ = *fd;
+    created_ = true;
+    return {};
+  }
+
+  std::expected<void, ChainedError> write(std::string_view chunk) {
+    bytes_ += chunk.size();
+    while (!chunk.empty()) {
+      ssize_t n = ::write(fd_, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(ChainedError::of("write temp jsonl", csv::os_error_text(errno)));
+      chunk.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  // Closes and removes the file, when this download created it.
+  void discard() {
+    if (!created()) return;
+    close();
+    created_ = false;
+    (void)::unlink(path_.c_str());
+  }
+
+  bool created() const { return created_; }
+  std::uint64_t bytes() const { return bytes_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool created_ = false;
+  std::uint64_t bytes_ = 0;
+};
+
+bool success(long status) { return status >= 200 && status <= 299; }
+
+}  // namespace
+
+std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view url,
+                                                               const std::filesystem::path& cache_path) {
+  PartialFile partial(unique_partial_path(cache_path));
+
+  http::Request req;
+  req.url = std::string(url);
+  req.allow_plain_http = true;  // result files only; the request carries no token
+
+  std::optional<ChainedError> file_failure;
+  long status_seen = 0;
+  auto done = http::perform_streaming(
+      req,
+      [&](long status) {
+        status_seen = status;
+        if (!success(status)) return false;
+        if (auto c = partial.create(); !c) {
+          file_failure = c.error();
+          return false;
+        }
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (auto w = partial.write(chunk); !w) {
+          file_failure = w.error();
+          return false;
+        }
+        return true;
+      });
+
+  if (!done) {
+    if (!partial.created() && status_seen == 0) {
+      (void)log_err(done, "bulk URL fetch failed");
+      return std::unexpected(ChainedError::of("Could not fetch translations bulk URL", done.error().text));
+    }
+    (void)log_err(done, "stream chunk error");
+    partial.discard();
+    return std::unexpected(ChainedError::of("Stream read error", done.error().text));
+  }
+  if (file_failure) {
+    partial.discard();
+    return std::unexpected(*file_failure);
+  }
+  if (!success(*done))
+    return std::unexpected(ChainedError{{"HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)) +
+                                         " fetching translations bulk URL"}});
+
+  partial.close();
+  if (std::rename(partial.path().c_str(), cache_path.c_str()) != 0)
+    return std::unexpected(ChainedError::of("publish temp " + cache_path.string(), csv::os_error_text(errno)));
+  return partial.bytes();
+}
+
+}  // namespace velmorada::commands::translations_bulk

@@ -1,0 +1,19 @@
+#pragma once
+// Fetching a finished export's result file into its cache file: the body goes chunk by chunk into
+// a partial file of its own, which is renamed onto the cache path only once complete, so a reader
+// never sees half a file.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "error.hpp"
+
+namespace velmorada::commands::translations_bulk {
+
+// One GET of the signed result URL (no token, no header of ours), written through
+// unique_partial_path(cache_path) and renamed onto `cache_path`. The number of bytes written.
+std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view url,
+                                                               const std::filesystem::path& cache_path);
+
+}  // namespace velmorada::commands::translations_bulk

@@ -1,0 +1,89 @@
+#include "translations/facets.hpp"
+
+#include <algorithm>
+
+namespace velmorada::commands::translations_bulk {
+namespace {
+
+// The names in ascending byte order, and for each first-appearance number its sorted position.
+std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions(
+    const std::map<std::string, std::uint32_t, std::less<>>& names) {
+  std::vector<std::string> sorted;
+  std::vector<std::uint32_t> position(names.size());
+  sorted.reserve(names.size());
+  for (const auto& [name, id] : names) {  // a std::map walks its keys in ascending byte order
+    position[id] = static_cast<std::uint32_t>(sorted.size());
+    sorted.push_back(name);
+  }
+  return {std::move(sorted), std::move(position)};
+}
+
+}  // namespace
+
+Json to_json(const TranslationDownloadFacets& f) {
+  Json combos = Json::array();
+  for (const auto& c : f.combos) {
+    Json entry = Json::object();
+    entry["field"] = c.field;
+    entry["status"] = c.status;
+    entry["market"] = c.market;
+    entry["n"] = c.n;
+    combos.push_back(std::move(entry));
+  }
+  Json out = Json::object();
+  out["fields"] = f.fields;
+  out["statuses"] = f.statuses;
+  out["markets"] = f.markets;
+  out["rowCount"] = f.row_count;
+  out["combos"] = std::move(combos);
+  return out;
+}
+
+std::uint32_t FacetCounter::intern(Interned& names, std::string_view value) {
+  auto it = names.find(value);
+  if (it != names.end()) return it->second;
+  auto id = static_cast<std::uint32_t>(names.size());
+  names.emplace(std::string(value), id);
+  return id;
+}
+
+void FacetCounter::add_row(std::string_view field, std::string_view status, std::string_view market) {
+  ++counts_[{intern(fields_, field), intern(statuses_, status), intern(markets_, market)}];
+  ++rows_;
+}
+
+void FacetCounter::add_resource(const ParsedResource& resource, const std::optional<std::string>& market_name) {
+  for (const auto& content : resource.contents) {
+    TranslationRow row = translation_row(resource, content, market_name);
+    add_row(row.field, row.status, row.market);
+  }
+}
+
+TranslationDownloadFacets FacetCounter::finish() const {
+  TranslationDownloadFacets out;
+  auto [fields, field_pos] = sorted_positions(fields_);
+  auto [statuses, status_pos] = sorted_positions(statuses_);
+  auto [markets, market_pos] = sorted_positions(markets_);
+  out.fields = std::move(fields);
+  out.statuses = std::move(statuses);
+  out.markets = std::move(markets);
+  out.row_count = rows_;
+  out.combos.reserve(counts_.size());
+  for (const auto& [key, n] : counts_) {
+    const auto& [f, s, m] = key;
+    out.combos.push_back({field_pos[f], status_pos[s], market_pos[m], n});
+  }
+  std::sort(out.combos.begin(), out.combos.end(), [](const FacetCombo& a, const FacetCombo& b) {
+    return std::tie(a.field, a.status, a.market) < std::tie(b.field, b.status, b.market);
+  });
+  return out;
+}
+
+TranslationDownloadFacets derive_facets(const std::vector<ParsedResource>& resources,
+                                        const std::optional<std::string>& market_name) {
+  FacetCounter counter;
+  for (const auto& r : resources) counter.add_resource(r, market_name);
+  return counter.finish();
+}
+
+}  // namespace velmorada::commands::translations_bulk

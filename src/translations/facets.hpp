@@ -1,0 +1,60 @@
+#pragma once
+// The filter facets of a translations export: the distinct fields, statuses and markets of its
+// rows, and how many rows each (field, status, market) combination has. Built row by row, so a
+// large export is counted without holding its rows.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "json_read.hpp"
+#include "translations/rows.hpp"
+
+namespace velmorada::commands::translations_bulk {
+
+// Positions into the facet lists. They are plain unsigned numbers, so a list of more than 65,535
+// distinct values (a theme with that many keys) still gets exact positions and counts.
+struct FacetCombo {
+  std::uint32_t field = 0;
+  std::uint32_t status = 0;
+  std::uint32_t market = 0;
+  std::uint64_t n = 0;
+  bool operator==(const FacetCombo&) const = default;
+};
+
+struct TranslationDownloadFacets {
+  std::vector<std::string> fields;    // ascending by bytes
+  std::vector<std::string> statuses;  // ascending by bytes
+  std::vector<std::string> markets;   // ascending by bytes
+  std::uint64_t row_count = 0;
+  std::vector<FacetCombo> combos;     // ascending by (field, status, market)
+  bool operator==(const TranslationDownloadFacets&) const = default;
+};
+
+Json to_json(const TranslationDownloadFacets& f);
+
+class FacetCounter {
+ public:
+  void add_row(std::string_view field, std::string_view status, std::string_view market);
+  // Every row of one resource.
+  void add_resource(const ParsedResource& resource, const std::optional<std::string>& market_name);
+  TranslationDownloadFacets finish() const;
+
+ private:
+  // A distinct value and its number in order of first appearance.
+  using Interned = std::map<std::string, std::uint32_t, std::less<>>;
+  static std::uint32_t intern(Interned& names, std::string_view value);
+
+  Interned fields_, statuses_, markets_;
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint64_t> counts_;
+  std::uint64_t rows_ = 0;
+};
+
+// The facets of every row of `resources`, using the operation's market name. Pure.
+TranslationDownloadFacets derive_facets(const std::vector<ParsedResource>& resources,
+                                        const std::optional<std::string>& market_name);
+
+}  // namespace velmorada::commands::translations_bulk

@@ -1,0 +1,182 @@
+#include "translations/import_plan_core.hpp"
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "text.hpp"
+
+namespace velmorada::commands::translation_import_plan {
+namespace {
+
+constexpr std::string_view kGidPrefix = "gid://shopify/";
+constexpr std::string_view kAllMarkets = "(all markets)";
+constexpr std::string_view kMissingColumns =
+    "CSV missing required columns ('Identification', 'Field', 'Translated content') \xE2\x80\x94 not a translations "
+    "export";
+
+// Lines are written with sorted keys at every depth: the plain (map-backed) value type sorts them.
+using SortedJson = nlohmann::json;
+
+std::optional<std::size_t> find_column(const std::vector<std::string>& headers, std::string_view name) {
+  for (std::size_t i = 0; i < headers.size(); ++i)
+    if (text::trim(headers[i]) == name) return i;
+  return std::nullopt;
+}
+
+std::string cell(const std::vector<std::string>& row, std::optional<std::size_t> column) {
+  if (!column || *column >= row.size()) return {};
+  return text::trim(row[*column]);
+}
+
+// The Identification value: trimmed, one leading apostrophe (which the export adds in front of
+// numeric ids) removed, trimmed again.
+std::string identification_of(const std::vector<std::string>& row, std::size_t column) {
+  std::string id = cell(row, column);
+  if (id.starts_with('\'')) id = text::trim(std::string_view(id).substr(1));
+  return id;
+}
+
+void add_warning(std::vector<std::string>& warnings, std::string text) {
+  for (const auto& w : warnings)
+    if (w == text) return;
+  warnings.push_back(std::move(text));
+}
+
+std::string other_locale_warning(std::uint64_t n, std::string_view target_locale) {
+  return std::to_string(n) + (n == 1 ? " row left out because its" : " rows left out because their") +
+         " Locale is not '" + std::string(target_locale) + "' (the locale chosen for this import)";
+}
+
+struct Pending {
+  std::string key;
+  std::string value;
+  std::optional<std::string> market_id;
+};
+
+}  // namespace
+
+Json to_json(const TranslationImportPlan& p) {
+  Json out = Json::object();
+  out["jsonl"] = p.jsonl;
+  out["mutation"] = p.mutation;
+  out["lineCount"] = p.line_count;
+  out["resourceCount"] = p.resource_count;
+  out["skippedEmpty"] = p.skipped_empty;
+  out["skippedRows"] = p.skipped_rows;
+  out["skippedOtherLocale"] = p.skipped_other_locale;
+  out["unmatchedResources"] = p.unmatched_resources;
+  out["missingDigestKeys"] = p.missing_digest_keys;
+  out["guardWarnings"] = p.guard_warnings;
+  return out;
+}
+
+std::string short_id_of(std::string_view gid) {
+  if (gid.starts_with(kGidPrefix)) gid.remove_prefix(kGidPrefix.size());
+  auto slash = gid.rfind('/');
+  return std::string(slash == std::string_view::npos ? gid : gid.substr(slash + 1));
+}
+
+std::expected<std::string, std::string> resolve_market_id(std::string_view name,
+                                                          const std::vector<markets::MarketSummary>& markets) {
+  const markets::MarketSummary* match = nullptr;
+  std::size_t matches = 0;
+  for (const auto& m : markets)
+    if (m.name == name) {
+      match = &m;
+      ++matches;
+    }
+  if (matches == 1) return match->id;
+  if (matches == 0) return std::unexpected("Market '" + std::string(name) + "' not found in this shop's markets");
+  return std::unexpected("Market '" + std::string(name) + "' is ambiguous (multiple markets share this name)");
+}
+
+TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
+                                                         const std::vector<std::vector<std::string>>& rows,
+                                                         std::string_view target_locale, const DigestMap& digests,
+                                                         const std::vector<markets::MarketSummary>& markets) {
+  TranslationImportPlan plan;
+  auto id_col = find_column(headers, "Identification");
+  auto field_col = find_column(headers, "Field");
+  auto value_col = find_column(headers, "Translated content");
+  if (!id_col || !field_col || !value_col) {
+    plan.guard_warnings.emplace_back(kMissingColumns);
+    return plan;
+  }
+  auto market_col = find_column(headers, "Market");
+  auto locale_col = find_column(headers, "Locale");
+
+  std::unordered_map<std::string, std::vector<Pending>> pending;
+  std::vector<std::string> order;
+  for (const auto& row : rows) {
+    std::string id = identification_of(row, *id_col);
+    std::string key = cell(row, field_col);
+    std::string value = cell(row, value_col);
+    if (value.empty()) {
+      ++(!id.empty() && !key.empty() ? plan.skipped_empty : plan.skipped_rows);
+      continue;
+    }
+    if (id.empty() || key.empty()) {
+      ++plan.skipped_rows;
+      continue;
+    }
+    // A row written for another locale must not be registered as this locale's translation.
+    // An empty cell names no locale and counts as the target.
+    if (std::string locale = cell(row, locale_col); !locale.empty() && !text::ascii_iequals(locale, target_locale)) {
+      ++plan.skipped_other_locale;
+      continue;
+    }
+    std::optional<std::string> market_id;
+    if (std::string market = cell(row, market_col); !market.empty() && market != kAllMarkets) {
+      auto resolved = resolve_market_id(market, markets);
+      if (!resolved) {
+        add_warning(plan.guard_warnings, resolved.error());
+        continue;
+      }
+      market_id = std::move(*resolved);
+    }
+    auto [it, inserted] = pending.try_emplace(id);
+    if (inserted) order.push_back(id);
+    it->second.push_back({std::move(key), std::move(value), std::move(market_id)});
+  }
+  if (plan.skipped_other_locale > 0)
+    add_warning(plan.guard_warnings, other_locale_warning(plan.skipped_other_locale, target_locale));
+
+  std::vector<std::string> lines;
+  for (const auto& id : order) {
+    auto live = digests.find(id);
+    if (live == digests.end()) {
+      plan.unmatched_resources.push_back(id);
+      continue;
+    }
+    SortedJson translations = SortedJson::array();
+    for (const auto& p : pending.at(id)) {
+      auto digest = live->second.digests.find(p.key);
+      if (digest == live->second.digests.end()) {
+        plan.missing_digest_keys.push_back(id + "/" + p.key);
+        continue;
+      }
+      SortedJson t = SortedJson::object();
+      t["key"] = p.key;
+      t["locale"] = std::string(target_locale);
+      if (p.market_id) t["marketId"] = *p.market_id;
+      t["translatableContentDigest"] = digest->second;
+      t["value"] = p.value;
+      translations.push_back(std::move(t));
+    }
+    if (translations.empty()) continue;
+    SortedJson line = SortedJson::object();
+    line["resourceId"] = live->second.resource_id;
+    line["translations"] = std::move(translations);
+    lines.push_back(line.dump());
+    ++plan.resource_count;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) plan.jsonl += '\n';
+    plan.jsonl += lines[i];
+  }
+  plan.line_count = lines.size();
+  return plan;
+}
+
+}  // namespace velmorada::commands::translation_import_plan

@@ -1,0 +1,59 @@
+#pragma once
+// The translation import plan without any request: the rows of an edited translations CSV, the
+// live content digests and the shop's markets in, one bulk translationsRegister step out, with
+// counters and lists that say what was left out and why.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/markets.hpp"
+#include "json_read.hpp"
+
+namespace velmorada::commands::translation_import_plan {
+
+inline constexpr std::string_view kMutation =
+    "mutation BulkTranslationsRegister($resourceId: ID!, $translations: [TranslationInput!]!) { "
+    "translationsRegister(resourceId: $resourceId, translations: $translations) { userErrors { field message } "
+    "translations { key locale } } }";
+
+// One live resource: its full gid and, per content key, the digest of the current content.
+struct ResourceDigests {
+  std::string resource_id;
+  std::unordered_map<std::string, std::string> digests;
+};
+// Keyed by the resource's short id.
+using DigestMap = std::unordered_map<std::string, ResourceDigests>;
+
+struct TranslationImportPlan {
+  std::string jsonl;
+  std::string mutation = std::string(kMutation);
+  std::uint64_t line_count = 0;
+  std::uint64_t resource_count = 0;
+  std::uint64_t skipped_empty = 0;
+  std::uint64_t skipped_rows = 0;
+  // Rows whose "Locale" names another locale than the one being imported: never registered.
+  std::uint64_t skipped_other_locale = 0;
+  std::vector<std::string> unmatched_resources;
+  std::vector<std::string> missing_digest_keys;
+  std::vector<std::string> guard_warnings;
+  bool operator==(const TranslationImportPlan&) const = default;
+};
+
+Json to_json(const TranslationImportPlan& plan);
+
+// The id without "gid://shopify/", then its part after the last "/".
+std::string short_id_of(std::string_view gid);
+
+// The id of the one market named exactly `name`, or the warning text when none or several are.
+std::expected<std::string, std::string> resolve_market_id(std::string_view name,
+                                                          const std::vector<markets::MarketSummary>& markets);
+
+TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
+                                                         const std::vector<std::vector<std::string>>& rows,
+                                                         std::string_view target_locale, const DigestMap& digests,
+                                                         const std::vector<markets::MarketSummary>& markets);
+
+}  // namespace velmorada::commands::translation_import_plan

@@ -1,0 +1,76 @@
+// Finds the platform store host behind a custom (vanity) host: the admin pages of a custom host
+// redirect to the store's own host, and failing that its storefront page usually names it.
+#include <chrono>
+
+#include "http/http.hpp"
+#include "log/log.hpp"
+#include "utils.hpp"
+
+namespace velmorada::utils {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::utils";
+
+// A host that accepts the connection and never answers would otherwise keep the store check
+// waiting for ever; past this the request counts as failed.
+constexpr std::chrono::seconds kRequestTimeout{30};
+
+bool visible_ascii(std::string_view v) {
+  for (unsigned char c : v)
+    if (!((c >= 0x20 && c <= 0x7E) || c == '\t')) return false;
+  return true;
+}
+
+// One admin probe: the store host named by its redirect target, if any.
+std::optional<std::string> probe_admin_redirect(const std::string& url) {
+  vlog::debug(kTarget, "probing admin redirect", {{"url", vlog::quoted(url)}});
+  http::Request req;
+  req.url = url;
+  req.follow_redirects = false;  // the redirect answer itself is what we read
+  req.timeout = kRequestTimeout;
+  auto resp = http::perform(req);
+  if (!resp) {
+    vlog::warn(kTarget, "redirect probe failed", {{"url", vlog::quoted(url)}, {"error", vlog::quoted(resp.error().text)}});
+    return std::nullopt;
+  }
+  auto location = resp->header("Location");
+  if (!location || !visible_ascii(*location)) return std::nullopt;
+  vlog::debug(kTarget, "got redirect location", {{"location", vlog::quoted(*location)}});
+  auto host = extract_store_host(*location);
+  if (host) vlog::info(kTarget, "resolved via redirect", {{"host", vlog::quoted(*host)}, {"url", vlog::quoted(url)}});
+  return host;
+}
+
+// The storefront page, redirects followed: the store host it names, if any.
+std::optional<std::string> scrape_storefront(const std::string& url) {
+  vlog::debug(kTarget, "fallback storefront scrape", {{"url", vlog::quoted(url)}});
+  http::Request req;
+  req.url = url;
+  req.follow_redirects = true;  // no token travels with this request
+  req.timeout = kRequestTimeout;
+  auto resp = http::perform(req);
+  if (!resp) {
+    vlog::error(kTarget, "storefront fetch failed", {{"url", vlog::quoted(url)}, {"error", vlog::quoted(resp.error().text)}});
+    return std::nullopt;
+  }
+  if (resp->body_error) {
+    vlog::error(kTarget, "failed to read storefront body",
+                {{"url", vlog::quoted(url)}, {"error", vlog::quoted(*resp->body_error)}});
+    return std::nullopt;
+  }
+  auto host = extract_store_host(http::decode_body(*resp));
+  if (host) vlog::info(kTarget, "resolved via storefront scrape", {{"host", vlog::quoted(*host)}, {"url", vlog::quoted(url)}});
+  return host;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_store_domain(std::string_view custom_host) {
+  vlog::Span span("resolve_store_domain", {{"custom_domain", vlog::quoted(custom_host)}});
+  const std::string base = "https://" + std::string(custom_host);
+  for (const char* path : {"/admin", "/admin/auth/login"})
+    if (auto host = probe_admin_redirect(base + path)) return host;
+  return scrape_storefront(base + "/");
+}
+
+}  // namespace velmorada::utils

@@ -1,0 +1,150 @@
+// The export CSV dialect, byte for byte, and a round trip through a real CSV reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "csv/export_layout.hpp"
+#include "csv/writer.hpp"
+#include "json_read.hpp"
+#include "support/temp_dir.hpp"
+
+using velmorada::csv::Writer;
+using velmorada::testing::TempDir;
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+void write_all(Writer& w, const std::vector<std::vector<std::string>>& records) {
+  for (const auto& r : records) {
+    std::vector<std::string_view> fields(r.begin(), r.end());
+    ASSERT_TRUE(w.write_record(fields).has_value());
+  }
+}
+
+}  // namespace
+
+TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
+  struct Case {
+    std::string cell;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "plain"},
+      {"", ""},
+      {"   ", "   "},
+      {" lead and trail ", " lead and trail "},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\rhere", "\"cr\rhere\""},
+      {"[\"a\",\"b\"]", "\"[\"\"a\"\",\"\"b\"\"]\""},
+      {"caf\xC3\xA9;tab\there", "caf\xC3\xA9;tab\there"},
+      {"'single'", "'single'"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    Writer::append_field(out, c.cell);
+    EXPECT_EQ(out, c.written) << c.cell;
+  }
+}
+
+TEST(CsvWriter, RecordsEndWithLfAndKeepTheirLength) {
+  TempDir dir;
+  auto path = dir.path() / "out.csv";
+  {
+    auto w = Writer::create(path);
+    ASSERT_TRUE(w.has_value());
+    write_all(*w, {{"a", "b"}, {"", "x,y"}});
+    std::vector<std::string_view> short_record{"only one"};
+    auto bad = w->write_record(short_record);
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error(), "found record with 1 fields, but the previous record has 2 fields");
+    ASSERT_TRUE(w->flush().has_value());
+  }
+  EXPECT_EQ(read_file(path), "a,b\n,\"x,y\"\n");
+}
+
+TEST(CsvWriter, CreateTruncatesAndReportsTheSystemError) {
+  TempDir dir;
+  auto path = dir.path() / "out.csv";
+  { std::ofstream(path) << "old content that must go\n"; }
+  {
+    auto w = Writer::create(path);
+    ASSERT_TRUE(w.has_value());
+    write_all(*w, {{"h"}});
+  }  // released without flush(): what was buffered still reaches the file
+  EXPECT_EQ(read_file(path), "h\n");
+
+  auto missing = Writer::create(dir.path() / "no-such-dir" / "out.csv");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+TEST(CsvWriter, WriteErrorsAreReported) {
+  // /dev/full accepts the open and fails every write.
+  auto w = Writer::create("/dev/full");
+  ASSERT_TRUE(w.has_value());
+  std::vector<std::string_view> small{"x"};
+  ASSERT_TRUE(w->write_record(small).has_value());  // still in the buffer
+  auto f = w->flush();
+  ASSERT_FALSE(f.has_value());
+  EXPECT_EQ(f.error(), "No space left on device (os error 28)");
+}
+
+TEST(CsvWriter, ExportHeaderLayout) {
+  using velmorada::csv::build_header;
+  EXPECT_EQ(build_header({"handle", "title"}, false),
+            (std::vector<std::string>{"handle", "title", "TYPE", "ORDER", "id", "COMMAND"}));
+  EXPECT_EQ(build_header({"handle"}, true), (std::vector<std::string>{"handle", "TYPE", "ORDER", "id", "HASH", "COMMAND"}));
+  EXPECT_EQ(build_header({}, false), (std::vector<std::string>{"TYPE", "ORDER", "id", "COMMAND"}));
+  for (const char* meta : {"id", "HASH", "TYPE", "ORDER", "COMMAND", "__vid__", "__hash__"})
+    EXPECT_TRUE(velmorada::csv::is_meta_header(meta)) << meta;
+  for (const char* data : {"Id", "hash", "type", "handle", ""}) EXPECT_FALSE(velmorada::csv::is_meta_header(data)) << data;
+}
+
+TEST(CsvWriter, RoundTripThroughPythonCsvReader) {
+  const std::vector<std::vector<std::string>> records = {
+      {"handle", "title", "tags", "TYPE", "ORDER", "id", "COMMAND"},
+      {"shirt", "Shirt, blue", "[\"a\",\"b\"]", "PRODUCT", "", "gid://shopify/Product/1", "UPDATE"},
+      {"  lead", "trail  ", "", "PRODUCT", "", "", "UPDATE"},
+      {"multi\nline", "cr\r\nlf", "\"quoted\"", "PRODUCT_VARIANT", "1", "gid://shopify/ProductVariant/2", "UPDATE"},
+      {"gr\xC3\xB6\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", "\t", "PRODUCT_VARIANT", "2", "x", "UPDATE"},
+      {",", "\"", "\"\"", "", "", "", ""},
+  };
+  TempDir dir;
+  auto path = dir.path() / "round.csv";
+  {
+    auto w = Writer::create(path);
+    ASSERT_TRUE(w.has_value());
+    write_all(*w, records);
+    ASSERT_TRUE(w->flush().has_value());
+  }
+  std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
+  std::string out = run("python3 '" + script + "' '" + path.string() + "'");
+  auto parsed = velmorada::jr::parse(out);
+  ASSERT_TRUE(parsed.has_value()) << out;
+  std::vector<std::vector<std::string>> back;
+  for (const auto& row : *parsed) back.push_back(row.get<std::vector<std::string>>());
+  EXPECT_EQ(back, records);
+}

@@ -1,0 +1,280 @@
+// download_bulk_csv end to end: the job line read back, the answer and notifications, and every
+// way the command fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "download/download_harness.hpp"
+#include "commands/download.hpp"
+#include "download/log_capture.hpp"
+
+using namespace velmorada;
+using namespace velmorada::testing;
+
+namespace {
+
+const std::string kNoQueryText =
+    "Bulk operation has no embedded column metadata \u2014 it may have been started outside this app or before @meta "
+    "column tracking.";
+
+std::string product_line(int n, const std::string& handle) {
+  return fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"{}"}})", n, handle) + "\n";
+}
+
+class DownloadCommand : public ::testing::Test {
+ protected:
+  void SetUp() override { LogCapture::get().clear(); }
+  DownloadRun d;
+};
+
+}  // namespace
+
+TEST_F(DownloadCommand, AnswersTheRowCountAndNotifies) {
+  struct Case {
+    std::string body;
+    std::uint64_t rows;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, "0 rows written to export.csv"},
+      {product_line(1, "a"), 1, "1 row written to export.csv"},
+      {product_line(1, "a") + "\n\n" + product_line(2, "b"), 2, "2 rows written to export.csv"},
+  };
+  for (const auto& c : cases) {
+    DownloadRun run;
+    run.job({"handle"}, false, false);
+    auto r = run.run(run.serve(c.body));
+    ASSERT_TRUE(r.ok) << r.json;
+    EXPECT_EQ(r.value(), c.rows);
+    auto notes = run.app->notifications();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].title, "Download complete");
+    EXPECT_EQ(notes[0].body, c.note);
+  }
+  // A result file without lines still gives the header row.
+  DownloadRun empty;
+  empty.job({"handle", "title"}, false, true);
+  ASSERT_TRUE(empty.run(empty.serve("")).ok);
+  EXPECT_EQ(read_text(empty.dest()), "handle,title,TYPE,ORDER,id,HASH,COMMAND\n");
+}
+
+TEST_F(DownloadCommand, ResultFileIsFetchedWithoutTheTokenAndNeverLogged) {
+  d.job({"handle"}, false, false);
+  auto r = d.run(d.serve(product_line(1, "a")));
+  ASSERT_TRUE(r.ok) << r.json;
+  auto gets = d.result_requests();
+  ASSERT_EQ(gets.size(), 2u);  // the label scan, then the write pass
+  for (const auto& g : gets) {
+    EXPECT_EQ(g.method, "GET");
+    EXPECT_EQ(g.header("x-shopify-access-token"), "");
+    EXPECT_EQ(g.query_string, DownloadRun::kSecret);
+  }
+  // The stored query was read back with the token.
+  ASSERT_FALSE(d.fake.graphql_requests().empty());
+  EXPECT_EQ(d.fake.graphql_requests()[0].header("x-shopify-access-token"), DownloadRun::kToken);
+
+  for (const auto& line : LogCapture::get().lines()) {
+    EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+    EXPECT_EQ(line.find(DownloadRun::kToken), std::string::npos) << line;
+  }
+  EXPECT_FALSE(LogCapture::get().matching({"download_bulk_csv{", "url=\"https://storage.test/results/op777.jsonl\"",
+                                           "token_len=25", "CSV write complete", "row_count=1"})
+                   .empty());
+}
+
+TEST_F(DownloadCommand, RefusesOperationsWithoutAJobLine) {
+  struct Case {
+    Json query;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"", kNoQueryText},
+      {nullptr, kNoQueryText},
+      {"{ products { edges { node { id } } } }", "Could not parse export column metadata from the bulk operation."},
+      {"# @meta: {not json}\n{ products { edges { node { id } } } }",
+       "Could not parse export column metadata from the bulk operation."},
+  };
+  for (const auto& c : cases) {
+    DownloadRun run;
+    run.stored_query(c.query);
+    auto r = run.run(run.serve(product_line(1, "a")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_TRUE(run.app->notifications().empty());
+    EXPECT_TRUE(run.result_requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(run.dest()));
+  }
+  DownloadRun missing;
+  missing.fake.on_data("node", Json::object());
+  auto r = missing.run(missing.serve(""));
+  EXPECT_EQ(r.error(), "Bulk operation not found");
+}
+
+TEST_F(DownloadCommand, BadStatusCreatesNoFile) {
+  d.job({"handle"}, false, false);
+  d.fake.on_path("GET", "/results/expired.jsonl",
+                 [](const RecordedRequest&) { return FakeReply::text("<Error>AccessDenied</Error>", 403); });
+  { std::ofstream(d.dest()) << "keep me\n"; }
+  auto r = d.run("https://storage.test/results/expired.jsonl?X-Goog-Signature=s3cr3t");
+  EXPECT_EQ(r.error(), "HTTP 403 Forbidden fetching bulk URL");
+  EXPECT_EQ(read_text(d.dest()), "keep me\n");
+  auto notes = d.app->notifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "Download failed");
+  EXPECT_EQ(notes[0].body, "HTTP 403 Forbidden fetching bulk URL");
+  // The label scan failed first and only warned.
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT scan failed; proceeding with cache-only map",
+                                        "error=\"scan: HTTP 403 Forbidden fetching JSONL\""}).size(), 1u);
+  EXPECT_EQ(LogCapture::get().matching({"ERROR", "non-success status on bulk URL", "403 Forbidden"}).size(), 1u);
+}
+
+TEST_F(DownloadCommand, TransferThatEndsShortFails) {
+  d.job({"handle"}, false, false);
+  std::string body;
+  for (int i = 0; i < 2000; ++i) body += product_line(i, "p" + std::to_string(i));
+  d.fake.on_path("GET", "/results/cut.jsonl", [body](const RecordedRequest&) {
+    FakeReply reply = FakeReply::text(body, 200, "application/jsonl");
+    reply.cut_off = true;
+    return reply;
+  });
+  auto r = d.run("https://storage.test/results/cut.jsonl?X-Goog-Signature=s3cr3t");
+  ASSERT_FALSE(r.ok);
+  EXPECT_TRUE(r.error().starts_with("Stream read error: ")) << r.error();
+  EXPECT_EQ(r.error().find("s3cr3t"), std::string::npos);
+  auto notes = d.app->notifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "Download failed");
+  EXPECT_EQ(notes[0].body, r.error());
+  EXPECT_EQ(LogCapture::get().matching({"ERROR", "stream chunk error"}).size(), 1u);
+}
+
+TEST_F(DownloadCommand, OnlyHttpAndHttpsAreFetched) {
+  d.job({"handle"}, false, false);
+  for (std::string url : {"ftp://storage.test/results/op.jsonl?X-Goog-Signature=s3cr3t", "file:///etc/passwd",
+                          "not a url at all", "gopher://storage.test/x"}) {
+    auto r = d.run(url);
+    ASSERT_FALSE(r.ok) << url;
+    EXPECT_TRUE(r.error().starts_with("Could not fetch bulk URL: ")) << r.error();
+    EXPECT_EQ(r.error().find("s3cr3t"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(d.dest()));
+  }
+  // Nor may a redirect lead elsewhere than http or https.
+  d.fake.on_path("GET", "/results/moved.jsonl", [](const RecordedRequest&) {
+    FakeReply reply = FakeReply::text("", 302);
+    reply.headers.push_back({"Location", "file:///etc/passwd"});
+    return reply;
+  });
+  auto r = d.run("https://storage.test/results/moved.jsonl");
+  ASSERT_FALSE(r.ok);
+  EXPECT_FALSE(std::filesystem::exists(d.dest()));
+}
+
+TEST_F(DownloadCommand, RedirectsToTheFileAreFollowed) {
+  d.job({"handle"}, false, false);
+  std::string target = d.serve(product_line(1, "a"));
+  d.fake.on_path("GET", "/results/moved.jsonl", [target](const RecordedRequest&) {
+    FakeReply reply = FakeReply::text("", 302);
+    reply.headers.push_back({"Location", target});
+    return reply;
+  });
+  auto r = d.run("https://storage.test/results/moved.jsonl");
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), 1);
+}
+
+TEST_F(DownloadCommand, DestinationThatCannotBeWritten) {
+  d.job({"handle"}, false, false);
+  std::string url = d.serve(product_line(1, "a"));
+  std::string missing_dir = (d.dir.path() / "no-such-dir" / "out.csv").string();
+  auto r = d.run(url, missing_dir);
+  const std::string expected = "Could not create '" + missing_dir + "': No such file or directory (os error 2)";
+  EXPECT_EQ(r.error(), expected);
+  auto notes = d.app->notifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "Download failed");
+  EXPECT_EQ(notes[0].body, expected);
+  EXPECT_EQ(LogCapture::get().matching({"ERROR", "open destination failed", "dest_path="}).size(), 1u);
+
+  // A device that takes no bytes: the buffered rows fail when they are written out.
+  DownloadRun small;
+  small.job({"handle"}, false, false);
+  EXPECT_EQ(small.run(small.serve(product_line(1, "a")), "/dev/full").error(),
+            "flush csv: No space left on device (os error 28)");
+  DownloadRun large;
+  large.job({"handle"}, false, false);
+  std::string body;
+  for (int i = 0; i < 1000; ++i) body += product_line(i, std::string(40, 'h'));
+  EXPECT_EQ(large.run(large.serve(body), "/dev/full").error(), "write row: No space left on device (os error 28)");
+  EXPECT_EQ(large.app->notifications().at(0).title, "Download failed");
+}
+
+TEST_F(DownloadCommand, InvalidUtf8StopsTheDownload) {
+  d.job({"handle", "sku"}, true, false);
+  std::string body = product_line(1, "a") + product_line(2, "b") +
+                     R"({"id":"gid://shopify/ProductVariant/21","sku":"x)" + std::string("\xFF") +
+                     R"(","__parentId":"gid://shopify/Product/2"})" + "\n" + product_line(3, "c");
+  auto r = d.run(d.serve(body));
+  EXPECT_EQ(r.error(), "non-utf8 line: invalid utf-8 sequence of 1 bytes from index 48");
+  // Rows before the line stay; the record being assembled (product 2) is not written.
+  EXPECT_EQ(read_text(d.dest()), "handle,sku,TYPE,ORDER,id,COMMAND\na,,PRODUCT,,gid://shopify/Product/1,UPDATE\n");
+
+  DownloadRun trailing;
+  trailing.job({"handle"}, false, false);
+  auto t = trailing.run(trailing.serve(product_line(1, "a") + "{\"x\":\xC3"));
+  EXPECT_EQ(t.error(), "non-utf8 trailing line: incomplete utf-8 byte sequence from index 5");
+}
+
+TEST_F(DownloadCommand, ChildOfANonObjectParentFails) {
+  d.job({"handle"}, false, false);
+  auto r = d.run(d.serve(product_line(1, "a") + "[1,2]\n{\"sku\":\"x\",\"__parentId\":\"gid://shopify/Product/1\"}\n"));
+  EXPECT_EQ(r.error(), "parent is not an object");
+  EXPECT_EQ(d.app->notifications().at(0).body, "parent is not an object");
+}
+
+TEST_F(DownloadCommand, FailedNotificationIsOnlyLogged) {
+  d.job({"title"}, false, false);
+  d.app->notify_fails = true;
+  auto r = d.run(d.serve(product_line(1, "a")));
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), 1);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "failed to fire success notification",
+                                        "error=\"notification service unavailable\""}).size(), 1u);
+  // Without a "handle" column the file is still written, with a warning.
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "export columns have no 'handle'"}).size(), 1u);
+
+  DownloadRun failing;
+  failing.job({"handle"}, false, false);
+  failing.app->notify_fails = true;
+  EXPECT_FALSE(failing.run("https://storage.test/none.jsonl").ok);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "failed to fire failure notification"}).size(), 1u);
+}
+
+TEST_F(DownloadCommand, MetaHeadersAmongTheRecordedColumnsAreWrittenOnce) {
+  d.job({"handle", "id", "HASH", "TYPE", "ORDER", "COMMAND", "__vid__", "__hash__", "Id"}, false, true);
+  auto r = d.run(d.serve(product_line(1, "a")));
+  ASSERT_TRUE(r.ok) << r.json;
+  std::string csv = read_text(d.dest());
+  // "Id" is not a meta header, and no column reads it, so it is not a data column either.
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "handle,TYPE,ORDER,id,HASH,COMMAND");
+}
+
+TEST_F(DownloadCommand, UnparseableLinesAreSkippedWithAWarning) {
+  d.job({"handle"}, false, false);
+  auto r = d.run(d.serve(product_line(1, "a") + "{broken\n" + product_line(2, "b")));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.value(), 2);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "skipping unparseable JSONL line", "line=\"{broken\""}).size(), 1u);
+}
+
+TEST_F(DownloadCommand, DisplayNameAndBody) {
+  using commands::download::display_name;
+  EXPECT_EQ(display_name("/home/u/export.csv"), "export.csv");
+  EXPECT_EQ(display_name("export.csv"), "export.csv");
+  EXPECT_EQ(display_name("/home/u/dir/"), "dir");
+  EXPECT_EQ(display_name("/home/u/dir/."), "dir");
+  EXPECT_EQ(display_name("/home/u/.."), "/home/u/..");
+  EXPECT_EQ(display_name("/"), "/");
+  EXPECT_EQ(commands::download::success_body(1, "a.csv", 3),
+            "1 row written to a.csv\n\u26a0 3 metaobject references kept raw gids (token may lack the read_metaobjects scope)");
+  EXPECT_EQ(commands::download::success_body(0, "a.csv", 0), "0 rows written to a.csv");
+}

@@ -1,0 +1,124 @@
+// Small result files, one per kind of record, downloaded end to end through the fake Admin API;
+// each must give exactly the CSV beside it.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <set>
+
+#include "download/download_harness.hpp"
+#include "row_hash.hpp"
+
+using namespace velmorada;
+using namespace velmorada::testing;
+
+namespace {
+
+struct FixtureCase {
+  const char* name;
+  bool include_variants;
+  std::optional<std::string> resource_type;
+  std::uint64_t rows;
+};
+
+void run_fixture(const FixtureCase& c) {
+  SCOPED_TRACE(c.name);
+  DownloadRun d;
+  d.live["gid://shopify/Metaobject/2"] = {{"displayName", "Blue"}, {"handle", "blue"}};
+  d.live["gid://shopify/Metaobject/9"] = {{"displayName", ""}, {"handle", "Summer season"}};
+  std::string expected = read_text(fixture(std::string(c.name) + ".csv"));
+  bool hash = expected.substr(0, expected.find('\n')).find(",HASH,") != std::string::npos;
+  d.job(data_columns_of(expected), c.include_variants, hash, c.resource_type);
+  auto r = d.run(d.serve(read_text(fixture(std::string(c.name) + ".jsonl"))));
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), c.rows);
+  EXPECT_EQ(read_text(d.dest()), expected);
+}
+
+}  // namespace
+
+TEST(DownloadFixtures, ProductRows) {
+  const FixtureCase cases[] = {
+      {"product_many_variants", true, std::nullopt, 3},
+      {"product_variant_rows", true, std::nullopt, 3},
+      {"product_default_variant", true, std::nullopt, 1},
+      {"product_one_variant_options", true, std::nullopt, 1},
+      {"product_no_variants", false, std::nullopt, 2},
+      {"product_media_children", true, std::nullopt, 2},
+      {"reassembly_bad_input", true, std::nullopt, 6},
+      // A resource type in other case is not a collection export.
+      {"product_many_variants", true, "collection", 3},
+  };
+  for (const auto& c : cases) run_fixture(c);
+}
+
+TEST(DownloadFixtures, CollectionRows) {
+  const FixtureCase cases[] = {
+      {"collection_custom", false, "COLLECTION", 2},
+      {"collection_smart", false, "COLLECTION", 2},
+  };
+  for (const auto& c : cases) run_fixture(c);
+}
+
+TEST(DownloadFixtures, MetaobjectLabelsFromCacheAndStore) {
+  DownloadRun d;
+  // The cached label of Metaobject/1; the store answers the others it knows.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((d.app->data_dir / "velmorada.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE metaobject_labels (store_id TEXT NOT NULL, gid TEXT NOT NULL, definition_type "
+                           "TEXT NOT NULL, display_name TEXT NOT NULL, handle TEXT, fetched_at INTEGER NOT NULL, "
+                           "PRIMARY KEY (store_id, gid));"
+                           "INSERT INTO metaobject_labels VALUES ('store-1','gid://shopify/Metaobject/1','color','Red',NULL,0);"
+                           "INSERT INTO metaobject_labels VALUES ('store-2','gid://shopify/Metaobject/2','color','Wrong',NULL,0);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  d.live["gid://shopify/Metaobject/2"] = {{"displayName", "Blue"}, {"handle", "blue"}};
+  std::string expected = read_text(fixture("product_labels.csv"));
+  d.job(data_columns_of(expected), true, false);
+  auto r = d.run(d.serve(read_text(fixture("product_labels.jsonl"))));
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(read_text(d.dest()), expected);
+
+  // Only the ids the cache lacks were asked for, in one request.
+  auto asked = d.label_requests();
+  ASSERT_EQ(asked.size(), 1u);
+  std::set<std::string> gids;
+  for (auto it = asked[0].variables.begin(); it != asked[0].variables.end(); ++it) gids.insert(it.value().get<std::string>());
+  EXPECT_EQ(gids, (std::set<std::string>{"gid://shopify/Metaobject/2", "gid://shopify/Metaobject/404"}));
+
+  auto notes = d.app->notifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "Download complete");
+  EXPECT_EQ(notes[0].body,
+            "1 row written to export.csv\n\u26a0 1 metaobject reference kept raw gids (token may lack the "
+            "read_metaobjects scope)");
+}
+
+TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
+  DownloadRun d;
+  d.job({"handle", "title", "tags", "description"}, false, true);
+  auto r = d.run(d.serve(
+      R"({"id":"gid://shopify/Product/1","handle":" lead","title":"Mug, \"large\"\r\nline 2","tags":["a,b","c"],"description":"caf\u00e9 \u65e5\u672c"})"
+      "\n"));
+  ASSERT_TRUE(r.ok) << r.json;
+  std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
+  std::string out;
+  FILE* p = popen(("python3 '" + script + "' '" + d.dest().string() + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  Json rows = Json::parse(out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], Json::parse(R"(["handle","title","tags","description","TYPE","ORDER","id","HASH","COMMAND"])"));
+  const std::vector<std::string> cells = {" lead", "Mug, \"large\"\r\nline 2", R"(["a,b","c"])", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"};
+  std::vector<std::string> hashed = cells;
+  hashed.push_back("");
+  EXPECT_EQ(rows[1], Json(std::vector<std::string>{cells[0], cells[1], cells[2], cells[3], "PRODUCT", "",
+                                                   "gid://shopify/Product/1", row_hash::compute(hashed), "UPDATE"}));
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Collects the formatted log lines of this test process (every level), so tests can check which
+// events a download recorded. Installed once per process; each test starts from an empty list.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "log/log.hpp"
+
+namespace velmorada::testing {
+
+class LogCapture : public vlog::Sink {
+ public:
+  static LogCapture& get() {
+    static std::shared_ptr<LogCapture> capture = [] {
+      auto c = std::make_shared<LogCapture>();
+      vlog::install(*vlog::Filter::parse("trace"), c, false);
+      return c;
+    }();
+    return *capture;
+  }
+  void write(vlog::Clock::time_point, std::string_view line) override {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  // Lines that contain every one of `parts`.
+  std::vector<std::string> matching(std::initializer_list<std::string_view> parts) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines())
+      if (std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return l.find(p) != std::string::npos; }))
+        out.push_back(l);
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace velmorada::testing

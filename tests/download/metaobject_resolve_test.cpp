@@ -1,0 +1,129 @@
+// Finding the metaobject ids of a result file and asking the store for their labels in batches.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "download/download_harness.hpp"
+#include "download/log_capture.hpp"
+#include "metaobject_resolve.hpp"
+
+using namespace velmorada;
+using namespace velmorada::testing;
+namespace mr = velmorada::metaobject_resolve;
+
+namespace {
+
+std::set<std::string> gids_in(std::string_view json) {
+  commands::download::Arena arena;
+  commands::download::JsonParser parser;
+  auto v = parser.parse(json, arena);
+  EXPECT_TRUE(v.has_value()) << json;
+  mr::GidSet found;
+  if (v) mr::walk_for_metaobject_gids(**v, found);
+  return {found.begin(), found.end()};
+}
+
+std::string gid(int n) { return "gid://shopify/Metaobject/" + std::to_string(n); }
+
+}  // namespace
+
+TEST(MetaobjectResolve, WalkFindsIdsWhereverTheyAre) {
+  struct Case {
+    const char* json;
+    std::set<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {R"("gid://shopify/Metaobject/1")", {gid(1)}},
+      {R"({"a":{"b":[{"c":"gid://shopify/Metaobject/2"}]},"d":"gid://shopify/Metaobject/3"})", {gid(2), gid(3)}},
+      {R"({"value":"[\"gid://shopify/Metaobject/4\",\"gid://shopify/Metaobject/5\"]"})", {gid(4), gid(5)}},
+      {R"(["[\"[\\\"gid://shopify/Metaobject/6\\\"]\"]"])", {gid(6)}},  // a list inside a list's text
+      {R"("gid://shopify/Metaobject/")", {"gid://shopify/Metaobject/"}},
+      {R"(["[not json gid://shopify/Metaobject/7", " gid://shopify/Metaobject/8", "gid://shopify/MetaobjectDefinition/9"])", {}},
+      {R"(["gid://shopify/metaobject/10", "x gid://shopify/Metaobject/11", 12, true, null])", {}},
+      {R"(["gid://shopify/Metaobject/1","gid://shopify/Metaobject/1"])", {gid(1)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gids_in(c.json), c.found) << c.json;
+}
+
+TEST(MetaobjectResolve, QueryTextOfOneBatch) {
+  auto [text, vars] = mr::build_resolver_query({gid(1), gid(2)});
+  EXPECT_EQ(text,
+            "query Resolve($id0: ID!, $id1: ID!) {\n  m0: metaobject(id: $id0) { displayName handle }\n"
+            "  m1: metaobject(id: $id1) { displayName handle }\n}");
+  EXPECT_EQ(vars, (Json{{"id0", gid(1)}, {"id1", gid(2)}}));
+  record_document(text);  // the schema check validates it
+}
+
+TEST(MetaobjectResolve, AsksInBatchesOfFifty) {
+  LogCapture::get().clear();
+  DownloadRun d;
+  std::vector<std::string> gids;
+  for (int i = 0; i < 120; ++i) {
+    gids.push_back(gid(i));
+    if (i % 10 != 0) d.live[gid(i)] = {{"displayName", i % 10 == 5 ? "" : "Label " + std::to_string(i)}, {"handle", "h" + std::to_string(i)}};
+  }
+  d.live[gid(1)] = {{"displayName", ""}, {"handle", ""}};  // no label at all
+  auto client = graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "tok");
+  ASSERT_TRUE(client.has_value());
+  auto labels = mr::resolve_metaobject_labels(*client, gids);
+  ASSERT_TRUE(labels.has_value()) << labels.error();
+  auto asked = d.label_requests();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].variables.size(), 50u);
+  EXPECT_EQ(asked[1].variables.size(), 50u);
+  EXPECT_EQ(asked[2].variables.size(), 20u);
+  EXPECT_EQ(asked[2].variables["id0"], gid(100));
+  EXPECT_NE(asked[2].document.find("m19: metaobject(id: $id19)"), std::string::npos);
+  EXPECT_EQ(labels->size(), 120u - 12u - 1u);
+  EXPECT_EQ(labels->at(gid(2)), "Label 2");
+  EXPECT_EQ(labels->at(gid(15)), "h15");  // an empty display name gives the handle
+  EXPECT_FALSE(labels->contains(gid(1)));
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "some metaobject gids did not resolve", "missing=13"}).size(), 1u);
+  EXPECT_EQ(LogCapture::get().matching({"JIT metaobject lookup complete", "resolved=107", "requested=120", "chunks=3"}).size(), 1u);
+}
+
+TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
+  LogCapture::get().clear();
+  DownloadRun d;
+  d.fake.on_sequence("metaobject", {FakeReply::data({{"m0", {{"displayName", "A"}}}}), FakeReply::errors({"Throttled"})});
+  std::string body;
+  for (int i = 0; i < 60; ++i) body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
+  metaobject_cache::LabelMap labels{{gid(0), "cached"}};
+  auto count = mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels);
+  EXPECT_EQ(count, 59u);
+  EXPECT_EQ(labels, (metaobject_cache::LabelMap{{gid(0), "cached"}}));
+  EXPECT_EQ(d.label_requests().size(), 2u);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
+                                        "Shopify GraphQL error: Throttled"}).size(), 1u);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "unresolved_label_count=59"}).size(), 1u);
+}
+
+TEST(MetaobjectResolve, CompletionNeverFails) {
+  LogCapture::get().clear();
+  DownloadRun d;
+  std::string url = d.serve(R"({"id":"gid://shopify/Product/1","v":"gid://shopify/Metaobject/1"})" "\n");
+
+  // Everything already cached: no request at all.
+  metaobject_cache::LabelMap cached{{gid(1), "One"}};
+  EXPECT_EQ(mr::complete_labels(url, FakeAdmin::kShop, "tok", cached), 0u);
+  EXPECT_TRUE(d.label_requests().empty());
+  EXPECT_EQ(LogCapture::get().matching({"JIT scan found no unresolved metaobject gids"}).size(), 1u);
+
+  // No client can be made for an empty store address.
+  metaobject_cache::LabelMap none;
+  EXPECT_EQ(mr::complete_labels(url, "  ", "tok", none), 1u);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "could not build Shopify client for JIT resolve",
+                                        "Store domain cannot be empty."}).size(), 1u);
+
+  // A line that is not UTF-8 ends the scan: nothing is resolved and nothing counts as unresolved.
+  std::string bad = d.fake.serve_file("/results/bad.jsonl", std::string(R"({"v":"gid://shopify/Metaobject/2"})") + "\n\xFF\n");
+  EXPECT_EQ(mr::complete_labels(bad, FakeAdmin::kShop, "tok", none), 0u);
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT scan failed", "error=\"scan: non-utf8 line\""}).size(), 1u);
+
+  auto unreachable = mr::scan_jsonl_for_metaobject_gids("https://storage.test/missing.jsonl", none);
+  ASSERT_FALSE(unreachable.has_value());
+  EXPECT_EQ(unreachable.error().display(), "scan: HTTP 404 Not Found fetching JSONL");
+  auto not_sent = mr::scan_jsonl_for_metaobject_gids("nonsense", none);
+  ASSERT_FALSE(not_sent.has_value());
+  EXPECT_EQ(not_sent.error().texts.front(), "scan: bulk URL fetch failed");
+}

@@ -1,0 +1,131 @@
+// An export read back unchanged plans nothing (every row hash matches); with one cell edited it
+// plans exactly that row. The files are written in the export layout with the export's row hash.
+#include <gtest/gtest.h>
+
+#include "plan_fixture.hpp"
+#include "row_hash.hpp"
+
+namespace {
+
+using namespace plan_fixture;
+
+bool is_meta(const std::string& h) { return h == "id" || h == "TYPE" || h == "HASH" || h == "ORDER" || h == "COMMAND"; }
+
+// Fills the "HASH" cell the way the export does: the data cells in header order, then (product
+// rows only) the "ORDER" cell.
+void stamp_hashes(const std::vector<std::string>& headers, Table& rows, bool with_order) {
+  auto pos = [&](const char* name) { return std::find(headers.begin(), headers.end(), name) - headers.begin(); };
+  for (auto& row : rows) {
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < headers.size(); ++i)
+      if (!is_meta(headers[i])) fields.push_back(row[i]);
+    if (with_order) fields.push_back(row[pos("ORDER")]);
+    row[pos("HASH")] = velmorada::row_hash::compute(fields);
+  }
+}
+
+Json product_args(const std::vector<std::string>& headers, const Table& rows) {
+  return {{"headers", headers}, {"rows", rows}, {"productMetafieldDefs", definitions(Json{{"custom.fabric", "single_line_text_field"}})},
+          {"variantMetafieldDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+          {"categoryLabels", Json::array()}, {"variantProducts", Json::array()}};
+}
+
+Json collection_args(const std::vector<std::string>& headers, const Table& rows) {
+  return {{"headers", headers}, {"rows", rows}, {"collectionMetafieldDefs", Json::array()},
+          {"productDefs", Json::array()}, {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+          {"productHandles", Json::array()}};
+}
+
+// A products export without variants: product rows only, as the export writes them.
+const std::vector<std::string> kProductHeaders = {"handle", "title", "vendor", "tags", "variantsCount",
+                                                  "image1Src", "metafields.custom.fabric", "TYPE", "ORDER", "id",
+                                                  "HASH", "COMMAND"};
+Table product_rows() {
+  Table rows;
+  for (int n = 1; n <= 4; ++n) {
+    std::string s = std::to_string(n);
+    rows.push_back({"item-" + s, "Item " + s, "Acme, Inc.", R"(["a","b c"])", "3", "https://cdn.test/" + s + ".png",
+                    n % 2 ? "Linen" : "", "PRODUCT", "", "gid://shopify/Product/" + s, "", "UPDATE"});
+  }
+  stamp_hashes(kProductHeaders, rows, true);
+  return rows;
+}
+
+TEST(RoundTrip, UnchangedProductExportPlansNothing) {
+  Table rows = product_rows();
+  Json plan = run_command("build_import_plan", product_args(kProductHeaders, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], rows.size());
+  for (const char* part : {"upsert", "delete", "variantDelete", "metafields"}) EXPECT_TRUE(plan[part].is_null()) << part;
+  EXPECT_EQ(plan["actedRowIndices"], Json::array());
+  EXPECT_EQ(plan["coercionErrors"], Json::array());
+  EXPECT_EQ(plan["guardWarnings"], Json::array());
+}
+
+TEST(RoundTrip, OneEditedProductCellPlansExactlyThatRow) {
+  Table rows = product_rows();
+  rows[2][2] = "Acme Ltd";  // vendor of the third product
+  Json plan = run_command("build_import_plan", product_args(kProductHeaders, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], rows.size() - 1);
+  EXPECT_EQ(plan["actedRowIndices"], Json::array({2}));
+  EXPECT_EQ(plan["upsertProductCount"], 1);
+  auto lines = lines_of(plan["upsert"]["jsonl"]);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], Sorted::parse(R"({"identifier":{"id":"gid://shopify/Product/3"},"input":{
+      "files":[{"contentType":"IMAGE","originalSource":"https://cdn.test/3.png"}],
+      "handle":"item-3","tags":["a","b c"],"title":"Item 3","vendor":"Acme Ltd"}})"));
+  // Its metafield goes to its own step, addressed by the product's gid.
+  auto mf = lines_of(plan["metafields"]["jsonl"]);
+  ASSERT_EQ(mf.size(), 1u);
+  EXPECT_EQ(mf[0], Sorted::parse(R"({"metafields":[{"key":"fabric","namespace":"custom",
+      "ownerId":"gid://shopify/Product/3","type":"single_line_text_field","value":"Linen"}]})"));
+}
+
+TEST(RoundTrip, ProductRowsWithVariantRowsAreAlwaysPlanned) {
+  // A product's hash covers its own row only, so a group with variant rows is sent whole even
+  // when nothing in it changed: the variants' edits cannot be told from the product row.
+  std::vector<std::string> headers = {"handle", "title", "sku", "variantsCount", "TYPE", "ORDER", "id", "HASH", "COMMAND"};
+  Table rows = {{"tee", "Tee", "", "1", "PRODUCT", "", "gid://shopify/Product/1", "", "UPDATE"},
+                {"", "", "T-1", "", "PRODUCT_VARIANT", "1", "gid://shopify/ProductVariant/11", "", "UPDATE"}};
+  stamp_hashes(headers, rows, true);
+  Json plan = run_command("build_import_plan", product_args(headers, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], 0);
+  EXPECT_EQ(plan["actedRowIndices"], Json::array({0, 1}));
+}
+
+const std::vector<std::string> kCollectionHeaders = {
+    "handle", "title", "descriptionHtml", "type", "sortOrder", "templateSuffix", "rules", "products", "imageSrc",
+    "imageAlt", "seoTitle", "seoDescription", "TYPE", "ORDER", "id", "HASH", "COMMAND"};
+Table collection_rows() {
+  Table rows = {
+      {"summer", "Summer", "<p>Sun</p>", "CUSTOM", "MANUAL", "", "", "tee,hat", "https://cdn.test/s.png", "Sun",
+       "Summer SEO", "", "COLLECTION", "", "gid://shopify/Collection/1", "", "UPDATE"},
+      {"cheap", "Cheap", "", "SMART", "PRICE_ASC", "", "(VARIANT_PRICE < '10')", "", "", "", "", "",
+       "COLLECTION", "", "gid://shopify/Collection/2", "", "UPDATE"},
+      {"brand", "Brand", "", "SMART", "BEST_SELLING", "alt", "(VENDOR = 'Acme') OR (VENDOR = 'Acme''s')", "", "", "",
+       "", "Brand things", "COLLECTION", "", "gid://shopify/Collection/3", "", "UPDATE"},
+  };
+  stamp_hashes(kCollectionHeaders, rows, false);
+  return rows;
+}
+
+TEST(RoundTrip, UnchangedCollectionExportPlansNothingAndOneEditPlansThatRow) {
+  Table rows = collection_rows();
+  Json plan = run_command("build_collection_import_plan", collection_args(kCollectionHeaders, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], rows.size());
+  EXPECT_EQ(plan["actedRowIndices"], Json::array());
+  for (const char* part : {"create", "update", "delete"}) EXPECT_TRUE(plan[part].is_null()) << part;
+
+  rows[2][6] = "(VENDOR = 'Acme') OR (VENDOR = 'Acme Ltd')";
+  plan = run_command("build_collection_import_plan", collection_args(kCollectionHeaders, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], rows.size() - 1);
+  EXPECT_EQ(plan["actedRowIndices"], Json::array({2}));
+  auto lines = lines_of(plan["update"]["jsonl"]);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], Sorted::parse(R"({"input":{"handle":"brand","id":"gid://shopify/Collection/3",
+      "ruleSet":{"appliedDisjunctively":true,"rules":[
+        {"column":"VENDOR","condition":"Acme","relation":"EQUALS"},
+        {"column":"VENDOR","condition":"Acme Ltd","relation":"EQUALS"}]},
+      "seo":{"description":"Brand things"},"sortOrder":"BEST_SELLING","templateSuffix":"alt","title":"Brand"}})"));
+}
+
+}  // namespace

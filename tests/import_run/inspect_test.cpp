@@ -1,0 +1,152 @@
+// The summary of an import's result file: small result files through the fake's file host, the
+// line scanner fed in pieces, and the failures of the fetch.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bulk/log_capture.hpp"
+#include "commands/inspect.hpp"
+#include "fake/fake_admin.hpp"
+#include "support/invoke.hpp"
+#include "support/test_app.hpp"
+
+using namespace velmorada;
+using velmorada::testing::FakeAdmin;
+using velmorada::testing::FakeReply;
+using velmorada::testing::invoke;
+using velmorada::testing::LogCapture;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(VELMORADA_SOURCE_DIR) + "/tests/fixtures/bulk/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const char* const kMixedSummary =
+    R"({"totalLines":12,"successCount":5,"errorCount":5,"unparseableCount":2,"firstErrors":[)"
+    R"({"line":2,"targetId":"","message":"Handle has already been taken · Title can't be blank"},)"
+    R"({"line":9,"targetId":"gid://shopify/Product/1","message":"outer · inner"},)"
+    R"({"line":10,"targetId":"","message":"no gid here"},)"
+    R"({"line":11,"targetId":"gid://shopify/","message":"bare prefix"},)"
+    R"({"line":12,"targetId":"","message":"last line without LF"}]})";
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::string scan_in_pieces(const std::string& body, std::size_t piece) {
+  commands::inspect::ResultScanner scanner;
+  for (std::size_t i = 0; i < body.size(); i += piece) scanner.feed(std::string_view(body).substr(i, piece));
+  scanner.finish();
+  return commands::inspect::to_json(scanner.summary()).dump();
+}
+
+class InspectResult : public ::testing::Test {
+ protected:
+  void SetUp() override { LogCapture::instance().clear(); }
+  FakeAdmin fake;
+  std::shared_ptr<velmorada::testing::TestApp> app = std::make_shared<velmorada::testing::TestApp>();
+};
+
+}  // namespace
+
+TEST_F(InspectResult, SummarisesResultFiles) {
+  std::string thirty;
+  for (int i = 1; i <= 30; ++i)
+    thirty += R"({"data":{"productDelete":{"deletedProductId":"gid://shopify/Product/)" + std::to_string(i) +
+              R"(","userErrors":[{"field":["id"],"message":"failure )" + std::to_string(i) + R"("}]}}})" + "\n";
+  std::string first_25;
+  for (int i = 1; i <= 25; ++i)
+    first_25 += std::string(i > 1 ? "," : "") + R"({"line":)" + std::to_string(i) + R"(,"targetId":"gid://shopify/Product/)" +
+                std::to_string(i) + R"(","message":"failure )" + std::to_string(i) + R"("})";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {"mixed lines", fixture("import_result_mixed.jsonl"), kMixedSummary},
+      {"CRLF line ends", replace_all(fixture("import_result_mixed.jsonl"), "\n", "\r\n"), kMixedSummary},
+      {"all successful", fixture("import_result_success.jsonl"),
+       R"({"totalLines":2,"successCount":2,"errorCount":0,"unparseableCount":0,"firstErrors":[]})"},
+      {"empty file", fixture("import_result_empty.jsonl"),
+       R"({"totalLines":0,"successCount":0,"errorCount":0,"unparseableCount":0,"firstErrors":[]})"},
+      {"blank line takes no number", "{}\n\n" R"({"userErrors":[{"message":"m"}]})" "\n",
+       R"({"totalLines":2,"successCount":1,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":2,"targetId":"","message":"m"}]})"},
+      {"invalid UTF-8 line is ignored", "{\"a\":\"\xff\"}\n" R"({"userErrors":[{"message":"m"}]})",
+       R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"","message":"m"}]})"},
+      {"more than 25 failing lines", thirty,
+       R"({"totalLines":30,"successCount":0,"errorCount":30,"unparseableCount":0,"firstErrors":[)" + first_25 + "]}"},
+      {"repeated member keeps its last value", R"({"id":"gid://shopify/Product/1","id":"gid://shopify/Product/2","userErrors":[{"message":"m"}]})",
+       R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"gid://shopify/Product/2","message":"m"}]})"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string url = fake.serve_file("/results/case" + std::to_string(++n) + ".jsonl?X-Goog-Signature=s3cr3t", c.body);
+    auto r = invoke("inspect_bulk_result", {{"url", url}}, app);
+    ASSERT_TRUE(r.handled);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.json;
+    EXPECT_EQ(r.value().dump(), c.summary) << c.name;
+    // Any split of the stream gives the same summary, a line across two pieces included.
+    for (std::size_t piece : {1u, 3u, 64u}) EXPECT_EQ(scan_in_pieces(c.body, piece), c.summary) << c.name << " / " << piece;
+  }
+  auto& log = LogCapture::instance();
+  // Line 3 of the mixed file, with LF and CRLF ends, once through the command and three times split.
+  EXPECT_EQ(log.matching({"WARN", "velmorada_lib::commands::inspect", "unparseable result line", "line=3"}).size(), 8u);
+  EXPECT_EQ(log.matching({"INFO", "bulk result summary", "total_lines=12", "success_count=5", "error_count=5"}).size(), 2u);
+  EXPECT_EQ(log.matching({"DEBUG", "bulk result inspected", "unparseable_count=2"}).size(), 2u);
+  EXPECT_FALSE(log.matching({"inspect_bulk_result{url=\"https://storage.test/results/case1.jsonl\"", "url_len="}).empty());
+  EXPECT_EQ(log.all_text().find("s3cr3t"), std::string::npos);
+
+  // A plain GET: no token, no header of ours.
+  for (const auto& req : fake.requests()) {
+    EXPECT_EQ(req.method, "GET");
+    EXPECT_EQ(req.header("x-shopify-access-token"), "");
+    EXPECT_EQ(req.header("user-agent"), "");
+  }
+}
+
+TEST_F(InspectResult, DeepNestingIsWalkedWithoutRecursion) {
+  std::string deep = std::string(100000, '[') + R"({"userErrors":[{"message":"deep"}],"id":"gid://shopify/Product/5"})" +
+                     std::string(100000, ']');
+  EXPECT_EQ(scan_in_pieces(deep, 4096),
+            R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"gid://shopify/Product/5","message":"deep"}]})");
+}
+
+TEST_F(InspectResult, FetchFailures) {
+  fake.on_path("GET", "/results/missing.jsonl", [](const auto&) { return FakeReply::text("gone", 404); });
+  fake.on_path("GET", "/results/teapot.jsonl", [](const auto&) { return FakeReply::text("", 599); });
+  fake.on_path("GET", "/results/cut.jsonl", [](const auto&) {
+    FakeReply r = FakeReply::text(std::string(2000, ' ') + "{}\n", 200);
+    r.cut_off = true;
+    return r;
+  });
+  struct Case {
+    std::string url;
+    std::string error;  // empty: any text of the HTTP client
+  };
+  for (const auto& c : std::vector<Case>{
+           {"https://storage.test/results/missing.jsonl?sig=1", "result URL returned HTTP 404 Not Found"},
+           {"https://storage.test/results/teapot.jsonl", "result URL returned HTTP 599 <unknown status code>"},
+           {"https://storage.test/results/cut.jsonl", ""},
+           {"ftp://storage.test/results/x.jsonl", ""},
+           {"file:///etc/hostname", ""},
+           {"not a url", ""},
+       }) {
+    auto r = invoke("inspect_bulk_result", {{"url", c.url}}, app);
+    ASSERT_TRUE(r.handled);
+    EXPECT_FALSE(r.ok) << c.url;
+    if (!c.error.empty()) EXPECT_EQ(r.error(), c.error) << c.url;
+    else EXPECT_FALSE(r.error().empty()) << c.url;
+  }
+  fake.clear_requests();
+  auto empty = invoke("inspect_bulk_result", {{"url", ""}}, app);
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error(), "bulk operation has no result URL (still pending or no output)");
+  EXPECT_TRUE(fake.requests().empty());
+}

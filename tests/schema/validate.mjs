@@ -1,0 +1,62 @@
+// Validates every GraphQL document the test run collected against the platform's schema.
+// usage: node validate.mjs SCHEMA_FILE COLLECTION_DIR
+// Each *.jsonl file in COLLECTION_DIR holds lines {"document", "source", "test"}. Every distinct
+// document is parsed and validated; each invalid one is printed with its errors and where it came
+// from, and the exit status is 1 when any is invalid.
+import { readFileSync, readdirSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { buildSchema, parse, validate, GraphQLError } from 'graphql';
+
+const [schemaFile, dir] = process.argv.slice(2);
+if (!schemaFile || !dir) {
+  console.error('usage: node validate.mjs SCHEMA_FILE COLLECTION_DIR');
+  process.exit(64);
+}
+
+const schema = buildSchema(readFileSync(schemaFile, 'utf8'));
+
+// document text -> the places it was sent from
+const documents = new Map();
+const files = existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.jsonl')).sort() : [];
+for (const file of files) {
+  const lines = readFileSync(join(dir, file), 'utf8').split('\n');
+  lines.forEach((line, i) => {
+    if (!line.trim()) return;
+    let entry;
+    try {
+      entry = JSON.parse(line);
+    } catch (e) {
+      console.error(`${file}:${i + 1}: unreadable collection line (${e.message})`);
+      process.exitCode = 1;
+      return;
+    }
+    const where = `${entry.test || '(no test)'} via ${entry.source || '?'}`;
+    if (!documents.has(entry.document)) documents.set(entry.document, new Set());
+    documents.get(entry.document).add(where);
+  });
+}
+
+let invalid = 0;
+for (const [text, places] of documents) {
+  let errors;
+  try {
+    errors = validate(schema, parse(text));
+  } catch (e) {
+    errors = [e instanceof GraphQLError ? e : new GraphQLError(String(e))];
+  }
+  if (errors.length === 0) continue;
+  invalid += 1;
+  console.log('INVALID GraphQL document, sent by:');
+  for (const p of places) console.log(`  ${p}`);
+  console.log('---');
+  console.log(text);
+  console.log('---');
+  for (const err of errors) {
+    const loc = err.locations?.map((l) => `${l.line}:${l.column}`).join(', ');
+    console.log(`  ${loc ? `[${loc}] ` : ''}${err.message}`);
+  }
+  console.log();
+}
+
+console.log(`${documents.size} distinct GraphQL documents from ${files.length} test processes; ${invalid} invalid`);
+if (invalid > 0) process.exitCode = 1;

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The program itself under Xvfb (run inside xvfb-run and dbus-run-session): `velmorada`, which
+takes no test input, opens the window "main" at 1024 x 768 titled "Velmorada", its page reaches
+the command bridge and gets an answer, the log holds "velmorada starting", and start-up creates
+no database file."""
+import argparse
+import glob
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+IDENTIFIER = "com.velmorada.velmorada"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe", required=True)
+    args = ap.parse_args()
+    home = tempfile.mkdtemp(prefix="velmorada-smoke-")
+    data_dir = os.path.join(home, "data", IDENTIFIER)
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+               WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
+    env.pop("VELMORADA_LOG", None)
+    out = open(os.path.join(home, "out.txt"), "w")
+    proc = subprocess.Popen([args.exe], env=env, stdout=out, stderr=subprocess.STDOUT)
+    failures = []
+    log_text = ""
+    try:
+        end = time.time() + 60
+        while time.time() < end and "first bridge answer" not in log_text:
+            time.sleep(0.05)
+            log_text = "".join(open(p).read() for p in glob.glob(os.path.join(data_dir, "logs", "velmorada.*")))
+        if "first bridge answer" not in log_text:
+            failures.append("the page never got a bridge answer")
+        if 'velmorada starting version="' not in log_text:
+            failures.append("no \"velmorada starting\" in the log")
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        if not re.search(r'"Velmorada": \("velmorada" "Velmorada"\)\s+1024x768\+', tree):
+            failures.append("no 1024x768 window titled Velmorada:\n" + tree)
+        if proc.poll() is not None:
+            failures.append(f"the program ended early with status {proc.returncode}")
+        if os.path.exists(os.path.join(data_dir, "velmorada.db")):
+            failures.append("start-up created velmorada.db")
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(20)
+    if failures:
+        print("FAILED:\n  " + "\n  ".join(failures))
+        print(open(os.path.join(home, "out.txt")).read()[-3000:])
+        print(log_text[-3000:])
+        return 1
+    subprocess.run(["rm", "-rf", home])
+    print("production smoke passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,28 @@
+# The shell: its window-free parts are unit tests in test_shell (tests/shell/*_test.cpp); the
+# real window runs under Xvfb with a private session bus and a notification-service stand-in.
+target_link_libraries(test_shell PRIVATE velmorada_shell_core)
+
+add_executable(velmorada-shell-test ${CMAKE_CURRENT_LIST_DIR}/shell_test_driver.cpp)
+target_link_libraries(velmorada-shell-test PRIVATE velmorada_shell)
+
+add_executable(velmorada-notify-standin ${CMAKE_CURRENT_LIST_DIR}/notify_standin.cpp)
+target_link_libraries(velmorada-notify-standin PRIVATE PkgConfig::GIO nlohmann_json::nlohmann_json)
+
+find_program(XVFB_RUN xvfb-run REQUIRED)
+find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+add_test(NAME shell_window
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+          ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_test.py
+          --shell $<TARGET_FILE:velmorada-shell-test>
+          --standin $<TARGET_FILE:velmorada-notify-standin>
+          --steps ${CMAKE_CURRENT_LIST_DIR}/window_steps.js)
+set_tests_properties(shell_window PROPERTIES LABELS shell TIMEOUT 240 RESOURCE_LOCK xvfb)
+
+# The program itself, which takes no test input: window, first bridge answer, log.
+add_test(NAME shell_production_smoke
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+          ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/production_smoke.py
+          --exe $<TARGET_FILE:velmorada>)
+set_tests_properties(shell_production_smoke PROPERTIES LABELS shell TIMEOUT 120 RESOURCE_LOCK xvfb)

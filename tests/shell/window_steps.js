@@ -1,0 +1,205 @@
+// Steps the window test runs in the real window, in order (see shell_test_driver.cpp).
+
+//// prelude
+const post = async (message) => JSON.parse(await window.webkit.messageHandlers.velmorada.postMessage(message));
+const invoke = async (cmd, args = {}) => {
+  const reply = await post(JSON.stringify({ cmd, args }));
+  if (!reply.ok) throw reply.error;
+  return reply.value;
+};
+const outcome = async (promise) => {
+  try {
+    return { ok: true, value: await promise };
+  } catch (e) {
+    return { ok: false, error: typeof e === 'string' ? e : String(e) };
+  }
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const until = async (check, ms = 10000) => {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (check()) return true;
+    await sleep(25);
+  }
+  return false;
+};
+const mounted = () => until(() => (document.getElementById('root')?.childElementCount ?? 0) > 0);
+
+//// step: boot
+return {
+  mounted: await mounted(),
+  url: location.href,
+  origin: location.origin,
+  secure: window.isSecureContext,
+  bridge: typeof window.webkit?.messageHandlers?.velmorada?.postMessage,
+  moduleScript: document.querySelector('script[type=module]') !== null,
+  globalClient: Object.keys(window).filter((k) => k.toLowerCase().includes('velmorada')),
+};
+
+//// step: round_trip
+return {
+  version: await outcome(invoke('plugin:app|version')),
+  identifier: await outcome(invoke('plugin:app|identifier')),
+  nope: await post(JSON.stringify({ cmd: 'nope', args: {} })),
+  nopeRejects: await outcome(invoke('nope')),
+  syncCommand: await outcome(
+    invoke('build_import_plan', {
+      headers: [], rows: [], productMetafieldDefs: [], variantMetafieldDefs: [],
+      metaobjectLabels: [], categoryLabels: [], variantProducts: [],
+    }),
+  ),
+  asyncCommand: await outcome(invoke('inspect_bulk_result', { url: '' })),
+  concurrent: await Promise.all([1, 2, 3, 4, 5].map(() => outcome(invoke('plugin:app|name')))),
+};
+
+//// step: malformed
+const raw = (message) => post(message);
+return {
+  notJson: await raw('{"cmd": '),
+  notText: await raw(42),
+  array: await raw('[1, 2]'),
+  noCmd: await raw(JSON.stringify({ args: {} })),
+  cmdNotText: await raw(JSON.stringify({ cmd: 5, args: {} })),
+  unknownGroup: await raw(JSON.stringify({ cmd: 'plugin:nope|thing', args: {} })),
+  noBar: await raw(JSON.stringify({ cmd: 'plugin:store', args: {} })),
+  windowClose: await raw(JSON.stringify({ cmd: 'plugin:window|close', args: {} })),
+  windowResize: await raw(JSON.stringify({ cmd: 'plugin:window|set_size', args: {} })),
+  openPath: await raw(JSON.stringify({ cmd: 'plugin:opener|open_path', args: { path: '/etc' } })),
+  notAvailable: await raw(JSON.stringify({ cmd: 'plugin:menu|new', args: {} })),
+  updaterCheck: await raw(JSON.stringify({ cmd: 'plugin:updater|check', args: {} })),
+  sqlLoad: await raw(JSON.stringify({ cmd: 'plugin:sql|load', args: { db: 'sqlite:velmorada.db' } })),
+  missingArg: await raw(JSON.stringify({ cmd: 'plugin:store|get', args: { key: 'x' } })),
+  stillAlive: await outcome(invoke('plugin:app|name')),
+};
+
+//// step: store
+const rid = await invoke('plugin:store|load', { path: 'stores.json' });
+const again = await invoke('plugin:store|load', { path: 'stores.json' });
+const kept = await invoke('plugin:store|get', { rid, key: 'keepMe' });
+await invoke('plugin:store|set', { rid, key: 'smokeTest', value: { n: 1, text: 'ä' } });
+const back = await invoke('plugin:store|get', { rid, key: 'smokeTest' });
+const absent = await invoke('plugin:store|get', { rid, key: 'absent' });
+await invoke('plugin:store|set', { rid, key: 'gone', value: 1 });
+const deleted = await invoke('plugin:store|delete', { rid, key: 'gone' });
+const deletedAgain = await invoke('plugin:store|delete', { rid, key: 'gone' });
+const saved = await invoke('plugin:store|save', { rid });
+await invoke('plugin:store|set', { rid, key: 'savedAtExit', value: true });
+return {
+  rid, again, kept, back, absent, deleted, deletedAgain, saved,
+  climb: await outcome(invoke('plugin:store|load', { path: '../escape.json' })),
+  absolute: await outcome(invoke('plugin:store|load', { path: '/tmp/escape.json' })),
+  broken: await outcome(invoke('plugin:store|load', { path: 'broken.json' })),
+  unknownRid: await outcome(invoke('plugin:store|get', { rid: 9999, key: 'x' })),
+};
+
+//// step: notifications
+const granted = await invoke('plugin:notification|is_permission_granted');
+const before = Notification.permission;
+const requested = await Notification.requestPermission();
+const shown = await new Promise((resolve) => {
+  const n = new Notification('Page notification', { body: 'from the page' });
+  n.onshow = () => resolve('show');
+  n.onerror = () => resolve('error');
+  setTimeout(() => resolve('timeout'), 8000);
+});
+return {
+  granted, before, requested, after: Notification.permission, shown,
+  direct: await outcome(invoke('plugin:notification|notify', { options: { title: 'Direct notification', body: 'b' } })),
+};
+
+//// step: dialog
+const options = { options: { defaultPath: 'products-export.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] } };
+return {
+  dismissed: await outcome(invoke('plugin:dialog|save', options)),
+  chosen: await outcome(invoke('plugin:dialog|save', options)),
+};
+
+//// step: opener
+return {
+  https: await outcome(invoke('plugin:opener|open_url', { url: 'https://example.com/opened' })),
+  mailto: await outcome(invoke('plugin:opener|open_url', { url: 'mailto:someone@example.com' })),
+  file: await outcome(invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' })),
+  withProgram: await outcome(invoke('plugin:opener|open_url', { url: 'https://example.com/x', with: '/bin/sh' })),
+};
+
+//// step: files
+const get = async (path) => {
+  const r = await fetch(path);
+  return { status: r.status, type: r.headers.get('content-type'), csp: r.headers.get('content-security-policy'), body: await r.text() };
+};
+const index = await get('/index.html');
+const root = await get('/');
+const history = await get('/history');
+const historySlash = await get('/history/');
+const unknownAsset = await get('/assets/x.js');
+const src = document.querySelector('script[type=module]')?.getAttribute('src');
+const module = src ? await get(src) : null;
+return {
+  indexStatus: index.status, indexType: index.type, indexCsp: index.csp,
+  hasRoot: index.body.includes('id="root"'),
+  rootSame: root.body === index.body,
+  historySame: history.body === index.body && historySlash.body === index.body,
+  historyType: history.type,
+  unknownSame: unknownAsset.body === index.body, unknownType: unknownAsset.type,
+  moduleType: module?.type, moduleIsIndex: module ? module.body === index.body : null,
+};
+
+//// step: frames
+const probe = `<script>
+  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorada;
+  let parentBridge;
+  try { parentBridge = typeof parent.webkit; } catch (e) { parentBridge = 'blocked'; }
+  parent.postMessage(JSON.stringify({ own: typeof h, parentBridge }), '*');
+<\/script>`;
+const frame = (setup, ms = 5000) => new Promise((resolve) => {
+  const f = document.createElement('iframe');
+  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
+  const listen = (e) => { if (e.source === f.contentWindow) done(JSON.parse(e.data)); };
+  window.addEventListener('message', listen);
+  setTimeout(() => done('no message'), ms);
+  setup(f);
+  document.body.append(f);
+});
+return {
+  sandboxed: await frame((f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = probe; }),
+  sameOrigin: await frame((f) => { f.srcdoc = probe; }),
+  dataUrl: await frame((f) => { f.src = 'data:text/html,' + encodeURIComponent(probe); }, 1500),
+};
+
+//// step: navigate_away
+const before = location.href;
+location.href = 'https://example.com/away';
+await sleep(700);
+const link = document.createElement('a');
+link.href = 'https://example.com/link';
+link.textContent = 'link';
+document.body.append(link);
+link.click();
+link.remove();
+await sleep(700);
+return { before, after: location.href };
+
+//// step: reload_history then=load
+setTimeout(() => location.assign('/history'), 50);
+return { navigating: '/history' };
+
+//// step: after_reload
+return {
+  loaded: performance.getEntriesByType('navigation')[0]?.name,
+  mounted: await mounted(),
+  bridge: typeof window.webkit?.messageHandlers?.velmorada?.postMessage,
+  rid: await outcome(invoke('plugin:store|load', { path: 'stores.json' })),
+};
+
+//// step: leave then=load
+setTimeout(() => location.assign('about:blank'), 50);
+return { navigating: 'about:blank' };
+
+//// step: blank_page
+return { url: location.href, bridge: typeof window.webkit };
+
+//// step: foreign_post world=velmorada-bridge
+const reply = await window.webkit.messageHandlers.velmorada.postMessage(
+  JSON.stringify({ cmd: 'plugin:app|version', args: { secret: 'do-not-log-this' } }),
+);
+return { url: location.href, reply: JSON.parse(reply) };

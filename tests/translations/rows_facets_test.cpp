@@ -1,0 +1,182 @@
+// Translation rows from cached result lines, their facets and the filter: the rules the dialog's
+// counts and the written CSV share.
+#include <gtest/gtest.h>
+
+#include "commands/translations_bulk.hpp"
+#include "translations/translations_support.hpp"
+
+namespace tb = velmorada::commands::translations_bulk;
+using velmorada::Json;
+using velmorada::testing::TmpdirScope;
+using velmorada::testing::write_file;
+
+namespace {
+
+std::vector<tb::ParsedResource> fixture_resources() {
+  auto r = tb::read_resources_from_temp(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests/fixtures/translations/result.jsonl");
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());
+  return r ? *r : std::vector<tb::ParsedResource>{};
+}
+
+struct RowText {
+  std::string field, status, market, default_content, translated;
+  bool operator==(const RowText&) const = default;
+};
+
+std::vector<RowText> rows_of(const std::vector<tb::ParsedResource>& resources, const std::optional<std::string>& market) {
+  std::vector<RowText> out;
+  for (const auto& r : resources)
+    for (const auto& c : r.contents) {
+      auto row = tb::translation_row(r, c, market);
+      out.push_back({std::string(row.field), std::string(row.status), std::string(row.market),
+                     std::string(row.default_content), std::string(row.translated_content)});
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(TranslationLines, EachLineGivesOneResourceOrNone) {
+  struct Case {
+    const char* line;
+    bool gives;
+  } cases[] = {
+      {"", false},
+      {"   \t ", false},
+      {"not json", false},
+      {"{\"resourceId\": 5}", false},
+      {"{\"translatableContent\": []}", false},
+      {"[1,2]", false},
+      {"  {\"resourceId\":\"gid://shopify/Product/1\"}  ", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tb::parse_resource_line(c.line).has_value(), c.gives) << c.line;
+
+  auto r = tb::parse_resource_line(
+      R"({"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"a","value":null},{"value":"x"},{"key":"b","value":7},{"key":"c","value":"C"}],)"
+      R"("translations":[{"key":"a"},{"key":"a","value":"A","outdated":"yes","market":{"name":5}},{"key":"c","value":"Cc","outdated":true,"market":{"name":"France"}},7]})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->contents, (std::vector<tb::ParsedContent>{{"a", std::nullopt}, {"b", std::nullopt}, {"c", "C"}}));
+  EXPECT_EQ(r->translations, (std::vector<tb::ParsedTranslation>{{"a", "A", std::nullopt, false}, {"c", "Cc", "France", true}}));
+}
+
+TEST(TranslationRows, StatusMarketAndContentFollowTheFirstTranslation) {
+  auto resources = fixture_resources();
+  ASSERT_EQ(resources.size(), 4u);  // the blank, non-JSON and id-less lines are skipped
+  std::vector<RowText> expected = {
+      {"title", "up_to_date", "(all markets)", "Red shirt", "Chemise rouge"},
+      {"body_html", "missing", "(all markets)", "<p>Soft, \"warm\" cotton</p>", ""},
+      {"handle", "n/a", "(all markets)", "", ""},
+      {"meta_title", "outdated", "Canada", "Shirt", "Chemise"},
+      {"title", "up_to_date", "France", "Blue, long\nsleeves", "Bleu"},
+      {"body_html", "n/a", "(all markets)", "", ""},
+      {"title", "missing", "(all markets)", "Été", ""},
+  };
+  EXPECT_EQ(rows_of(resources, std::nullopt), expected);
+
+  // With the operation's market, rows without a market of their own take it; a translation's own wins.
+  for (auto& e : expected)
+    if (e.market == "(all markets)") e.market = "Germany";
+  EXPECT_EQ(rows_of(resources, "Germany"), expected);
+}
+
+TEST(TranslationRows, IdentificationIsTheShortIdWithNumbersMarked) {
+  struct Case {
+    const char* id;
+    const char* cell;
+  } cases[] = {
+      {"gid://shopify/Product/1024", "'1024"},
+      {"gid://shopify/Product/", ""},
+      {"Product/77", "'77"},
+      {"gid://shopify/Collection/abc-7", "abc-7"},
+      {"gid://shopify/OnlineStoreTheme/12a", "12a"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tb::short_gid(c.id), c.cell) << c.id;
+}
+
+TEST(TranslationFacets, ListsAreSortedAndCombosAddUpToTheRows) {
+  auto facets = tb::derive_facets(fixture_resources(), std::nullopt);
+  EXPECT_EQ(facets.fields, (std::vector<std::string>{"body_html", "handle", "meta_title", "title"}));
+  EXPECT_EQ(facets.statuses, (std::vector<std::string>{"missing", "n/a", "outdated", "up_to_date"}));
+  EXPECT_EQ(facets.markets, (std::vector<std::string>{"(all markets)", "Canada", "France"}));
+  EXPECT_EQ(facets.row_count, 7u);
+  EXPECT_EQ(facets.combos, (std::vector<tb::FacetCombo>{{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 1, 1},
+                                                        {3, 0, 0, 1}, {3, 3, 0, 1}, {3, 3, 2, 1}}));
+  Json j = tb::to_json(facets);
+  EXPECT_EQ(j.dump().substr(0, 40), R"({"fields":["body_html","handle","meta_ti)");
+  EXPECT_EQ(j["combos"][0].dump(), R"({"field":0,"status":0,"market":0,"n":1})");
+
+  auto empty = tb::derive_facets({}, "France");
+  EXPECT_TRUE(empty.fields.empty() && empty.statuses.empty() && empty.markets.empty() && empty.combos.empty());
+  EXPECT_EQ(empty.row_count, 0u);
+}
+
+TEST(TranslationFacets, MoreThan65535DistinctFieldsKeepExactPositions) {
+  constexpr std::uint32_t kFields = 70000;
+  tb::ParsedResource r{"gid://shopify/OnlineStoreTheme/1", {}, {}};
+  for (std::uint32_t i = 0; i < kFields; ++i) r.contents.push_back({"k" + std::to_string(100000 + i), "v"});
+  auto facets = tb::derive_facets({r, r}, std::nullopt);
+  ASSERT_EQ(facets.fields.size(), kFields);
+  ASSERT_EQ(facets.combos.size(), kFields);
+  EXPECT_EQ(facets.combos.back().field, kFields - 1);
+  EXPECT_EQ(facets.fields[facets.combos.back().field], "k169999");
+  std::uint64_t sum = 0;
+  for (const auto& c : facets.combos) sum += c.n;
+  EXPECT_EQ(sum, facets.row_count);
+  EXPECT_EQ(facets.row_count, 2u * kFields);
+}
+
+TEST(TranslationFilter, EmptyListsDoNotRestrictAndValuesMatchExactly) {
+  auto read = [](const char* text) { return tb::translation_download_filter_spec().read(Json::parse(text)); };
+  auto all = read(R"({"fields":[],"statuses":[],"markets":[],"other":1})");
+  ASSERT_TRUE(all);
+  EXPECT_TRUE(tb::row_passes(*all, "title", "missing", "France"));
+  auto f = read(R"x({"fields":["title"],"statuses":[],"markets":["(all markets)"]})x");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(tb::row_passes(*f, "title", "n/a", "(all markets)"));
+  EXPECT_FALSE(tb::row_passes(*f, "Title", "n/a", "(all markets)"));
+  EXPECT_FALSE(tb::row_passes(*f, "title", "n/a", "France"));
+  EXPECT_EQ(tb::debug_form(*f), R"x(TranslationDownloadFilter { fields: ["title"], statuses: [], markets: ["(all markets)"] })x");
+
+  EXPECT_EQ(read(R"({"fields":[],"statuses":[]})").error(), "missing field `markets`");
+  EXPECT_FALSE(read(R"({"fields":[1],"statuses":[],"markets":[]})"));
+}
+
+TEST(TranslationCacheReader, LinesMustBeUtf8AndLoseTheirCarriageReturn) {
+  TmpdirScope tmp;
+  auto path = tmp.path() / "lines.jsonl";
+  write_file(path, "a\r\n\nb");
+  auto reader = tb::CacheLineReader::open(path);
+  ASSERT_TRUE(reader);
+  std::string line;
+  std::vector<std::string> lines;
+  while (*reader->next(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "b"}));
+
+  write_file(path, "{\"resourceId\":\"gid://shopify/Product/1\"}\n{\"resourceId\":\"\xC3\x28\"}\n");
+  auto bad = tb::read_resources_from_temp(path);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().display(), "read temp line: stream did not contain valid UTF-8");
+
+  auto missing = tb::read_resources_from_temp(tmp.path() / "gone.jsonl");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().display(),
+            "open temp " + (tmp.path() / "gone.jsonl").string() + ": No such file or directory (os error 2)");
+}
+
+TEST(TranslationCacheReader, Utf8CheckRefusesOverlongSurrogateAndTruncatedSequences) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"plain ascii text, long enough for the fast path", true},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", true},
+      {"\xC0\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"abc\xE2\x80", false},       // cut short
+      {"\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tb::valid_utf8(c.bytes), c.ok) << c.bytes;
+}
