@@ -54,8 +54,7 @@ std::optional<std::vector<SortedJson>> array_elements(std::string_view text) {
 bool is_quote_or_bracket(char c, char bracket) { return c == '"' || c == '\'' || c == bracket; }
 
 std::string strip_list_piece(std::string_view piece) {
-  std::string t = text::trim(piece);
-  std::string_view v = t;
+  std::string_view v = text::trim_view(piece);
   while (!v.empty() && is_quote_or_bracket(v.front(), '[')) v.remove_prefix(1);
   while (!v.empty() && is_quote_or_bracket(v.back(), ']')) v.remove_suffix(1);
   return text::trim(v);
@@ -74,17 +73,17 @@ std::string_view kind_name(const SortedJson& v) {
 
 std::string dump_compact(const SortedJson& v) { return v.dump(-1, ' ', false, SortedJson::error_handler_t::replace); }
 
-bool is_json_type(std::string_view type) {
+ValueRule value_rule(std::string_view type) {
   for (std::string_view t : {"json", "money", "rating", "weight", "volume", "dimension", "rich_text_field"})
-    if (type == t) return true;
-  return false;
-}
-
-bool is_reference_type(std::string_view type) {
+    if (type == t) return ValueRule::Json;
   for (std::string_view t : {"page_reference", "file_reference", "mixed_reference", "product_reference",
                              "variant_reference", "collection_reference"})
-    if (type == t) return true;
-  return false;
+    if (type == t) return ValueRule::Reference;
+  if (type == "boolean") return ValueRule::Boolean;
+  if (type == "number_integer") return ValueRule::Integer;
+  if (type == "number_decimal") return ValueRule::Decimal;
+  if (type == "metaobject_reference") return ValueRule::Metaobject;
+  return ValueRule::Any;
 }
 
 std::string not_found_message(std::string_view label) {
@@ -96,8 +95,8 @@ std::string not_found_message(std::string_view label) {
 
 using Outcome = std::expected<std::string, std::string>;
 
-Outcome metaobject_reference(const std::string& cell, const LabelResolver* resolver) {
-  if (cell.starts_with(kGidPrefix)) return cell;
+Outcome metaobject_reference(std::string_view cell, const LabelResolver* resolver) {
+  if (cell.starts_with(kGidPrefix)) return std::string(cell);
   if (!resolver) return std::unexpected(fmt::format("\"{}\" is not a gid and no metaobject resolver was provided", cell));
   if (auto gid = resolver->resolve(cell)) return *gid;
   return std::unexpected(not_found_message(cell));
@@ -123,17 +122,17 @@ Outcome metaobject_reference_list(const std::vector<SortedJson>& items, const La
   return dump_compact(kept);
 }
 
-std::optional<std::string> check_list_elements(const std::vector<SortedJson>& items, std::string_view element) {
-  if (is_reference_type(element)) {
+std::optional<std::string> check_list_elements(const std::vector<SortedJson>& items, ValueRule element) {
+  if (element == ValueRule::Reference) {
     for (const auto& item : items)
       if (!item.is_string() || !item.get_ref<const std::string&>().starts_with(kGidPrefix))
         return fmt::format("list element is not a gid: {}", shorten(value_to_plain(item)));
-  } else if (element == "number_integer") {
+  } else if (element == ValueRule::Integer) {
     for (const auto& item : items) {
       auto repr = numeric_repr(item);
       if (!repr || !is_integer_str(*repr)) return fmt::format("non-integer in list: {}", value_to_plain(item));
     }
-  } else if (element == "number_decimal") {
+  } else if (element == ValueRule::Decimal) {
     for (const auto& item : items) {
       auto repr = numeric_repr(item);
       if (!repr || !is_decimal_str(*repr)) return fmt::format("non-decimal in list: {}", value_to_plain(item));
@@ -142,11 +141,11 @@ std::optional<std::string> check_list_elements(const std::vector<SortedJson>& it
   return std::nullopt;
 }
 
-Outcome coerce_list(const std::string& cell, std::string_view element, const LabelResolver* resolver) {
+Outcome coerce_list(std::string_view cell, ValueRule element, const LabelResolver* resolver) {
   auto items = parse_list_cell(cell);
   if (!items) return std::unexpected(std::string("could not parse list cell"));
   if (items->empty()) return std::unexpected(std::string("empty list"));
-  if (element == "metaobject_reference") return metaobject_reference_list(*items, resolver);
+  if (element == ValueRule::Metaobject) return metaobject_reference_list(*items, resolver);
   if (auto e = check_list_elements(*items, element)) return std::unexpected(std::move(*e));
   return dump_compact(SortedJson(std::move(*items)));
 }
@@ -202,39 +201,49 @@ std::optional<std::string> LabelResolver::resolve(std::string_view label) const 
   return std::nullopt;
 }
 
+TypeRule type_rule(std::string_view type) {
+  if (type.starts_with("list.")) return {true, value_rule(type.substr(5))};
+  return {false, value_rule(type)};
+}
+
 std::expected<std::string, std::string> coerce_for_import(std::string_view raw, std::string_view type,
                                                           const LabelResolver* resolver) {
-  std::string cell = text::trim(raw);
+  return coerce_for_import(raw, type, type_rule(type), resolver);
+}
+
+std::expected<std::string, std::string> coerce_for_import(std::string_view raw, std::string_view type, TypeRule rule,
+                                                          const LabelResolver* resolver) {
+  std::string_view cell = text::trim_view(raw);
   if (cell.empty()) return std::unexpected(std::string("empty cell"));
-  if (type.starts_with("list.")) return coerce_list(cell, type.substr(5), resolver);
-  if (is_json_type(type)) {
-    if (is_json_document(cell)) return cell;
-    return std::unexpected(fmt::format("not valid JSON for {}", type));
+  if (rule.list) return coerce_list(cell, rule.value, resolver);
+  switch (rule.value) {
+    case ValueRule::Json:
+      if (is_json_document(cell)) return std::string(cell);
+      return std::unexpected(fmt::format("not valid JSON for {}", type));
+    case ValueRule::Boolean: {
+      std::string lower = text::to_lower(cell);
+      if (lower == "true" || lower == "false") return lower;
+      return std::unexpected(fmt::format("not a boolean: {}", cell));
+    }
+    case ValueRule::Integer:
+      if (is_integer_str(cell)) return std::string(cell);
+      return std::unexpected(fmt::format("not an integer: {}", cell));
+    case ValueRule::Decimal:
+      if (is_decimal_str(cell)) return std::string(cell);
+      return std::unexpected(fmt::format("not a decimal: {}", cell));
+    case ValueRule::Reference:
+      if (cell.starts_with(kGidPrefix)) return std::string(cell);
+      return std::unexpected(fmt::format("not a gid: {}", shorten(cell)));
+    case ValueRule::Metaobject:
+      return metaobject_reference(cell, resolver);
+    case ValueRule::Any:
+      break;
   }
-  if (type == "boolean") {
-    std::string lower = text::to_lower(cell);
-    if (lower == "true" || lower == "false") return lower;
-    return std::unexpected(fmt::format("not a boolean: {}", cell));
-  }
-  if (type == "number_integer") {
-    if (is_integer_str(cell)) return cell;
-    return std::unexpected(fmt::format("not an integer: {}", cell));
-  }
-  if (type == "number_decimal") {
-    if (is_decimal_str(cell)) return cell;
-    return std::unexpected(fmt::format("not a decimal: {}", cell));
-  }
-  if (is_reference_type(type)) {
-    if (cell.starts_with(kGidPrefix)) return cell;
-    return std::unexpected(fmt::format("not a gid: {}", shorten(cell)));
-  }
-  if (type == "metaobject_reference") return metaobject_reference(cell, resolver);
-  return cell;
+  return std::string(cell);
 }
 
 std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view raw) {
-  std::string t = text::trim(raw);
-  std::string_view v = t;
+  std::string_view v = text::trim_view(raw);
   if (v.empty()) return std::vector<SortedJson>{};
   if (v.starts_with("[")) {
     if (auto items = array_elements(v)) return items;

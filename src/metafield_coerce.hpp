@@ -57,6 +57,17 @@ class LabelResolver {
 std::expected<std::string, std::string> coerce_for_import(std::string_view cell, std::string_view type,
                                                           const LabelResolver* resolver);
 
+// What a type asks of its values (of its elements, for a "list." type), worked out once per column
+// so that the cells of a large file are not compared with every type name.
+enum class ValueRule { Json, Boolean, Integer, Decimal, Reference, Metaobject, Any };
+struct TypeRule {
+  bool list = false;
+  ValueRule value = ValueRule::Any;
+};
+TypeRule type_rule(std::string_view type);
+std::expected<std::string, std::string> coerce_for_import(std::string_view cell, std::string_view type, TypeRule rule,
+                                                          const LabelResolver* resolver);
+
 // The elements of a list cell (a JSON array, one enclosed in single quotes, or a comma list), or
 // none when the text holds no list.
 std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view text);

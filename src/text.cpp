@@ -42,6 +42,9 @@ std::string trim(std::string_view s) {
 }
 
 std::string_view trim_view(std::string_view s) {
+  // Most cells begin and end with a visible ASCII character: nothing to remove.
+  auto visible = [](char c) { return c > 0x20 && c < 0x7f; };
+  if (s.empty() || (visible(s.front()) && visible(s.back()))) return s;
   std::size_t b = first_non_space(s);
   std::size_t e = end_non_space(s, b);
   return s.substr(b, e - b);

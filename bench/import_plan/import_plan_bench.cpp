@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/args.hpp"
 #include "lib.hpp"
 
 namespace {
@@ -199,6 +200,25 @@ Json collection_args(int collections) {
           {"productHandles", handles}};
 }
 
+// Where one dispatched call spends its time: the command itself (arguments read, plan built), the
+// dispatcher writing the result as the answer's JSON text, and releasing the arguments afterwards.
+void breakdown(const char* name, const Json& args, velmorada::App& app) {
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  const velmorada::CommandEntry* entry = velmorada::find_command(name);
+  auto payload = std::make_unique<Json>(args);
+  auto t0 = clock::now();
+  velmorada::Args reader(name, payload.get());
+  auto result = entry->fn(reader, app);
+  auto t1 = clock::now();
+  std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
+  auto t2 = clock::now();
+  payload.reset();
+  auto t3 = clock::now();
+  std::printf("  of which: command %.1f ms, answer text %.1f ms, releasing the arguments %.1f ms\n", ms(t0, t1),
+              ms(t1, t2), ms(t2, t3));
+}
+
 // Runs the command `runs` times and reports the fastest and the median call.
 void measure(const char* name, const Json& args, std::size_t rows, int runs) {
   auto app = std::make_shared<BenchApp>();
@@ -222,6 +242,7 @@ void measure(const char* name, const Json& args, std::size_t rows, int runs) {
   std::printf("%s: %zu rows, %zu columns: best %.1f ms, median %.1f ms over %d runs; answer %.1f MiB; peak RSS %ld MiB\n",
               name, rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, answer_bytes / 1048576.0,
               peak_rss_mib());
+  breakdown(name, args, *app);
 }
 
 }  // namespace

@@ -5,34 +5,22 @@
 #include "commands/answer_paths.hpp"
 #include "graphql.hpp"
 #include "log/log.hpp"
+#include "translations/answers.hpp"
 
 namespace velmorada::commands::translations {
 namespace {
 
-// Each element of `list` that `spec` reads, in order; a value that is not a list gives none.
+using translations_text::optional_field;
+using translations_text::user_error_text;
+
+// Each element of `list` that `record` reads, in order; a value that is not a list gives none.
 template <class T>
-std::vector<T> read_elements(const Json* list, const jr::RecordSpec<T>& spec) {
+std::vector<T> read_elements(const Json* list, const jr::RecordSpec<T>& record) {
   std::vector<T> out;
   if (!list || !list->is_array()) return out;
   for (const auto& e : *list)
-    if (auto r = spec.read(e)) out.push_back(std::move(*r));
+    if (auto r = record.read(e)) out.push_back(std::move(*r));
   return out;
-}
-
-std::string optional_field(const std::optional<std::string>& v) {
-  return v ? "Some(" + vlog::quoted(*v) + ")" : std::string("None");
-}
-
-// The joined messages of a non-empty `userErrors` list; elements without a text message add nothing.
-std::optional<std::string> user_error_text(const Json& payload) {
-  const Json* errors = answer::array_member(payload, "userErrors");
-  if (!errors || errors->empty()) return std::nullopt;
-  std::vector<std::string> messages;
-  for (const auto& e : *errors)
-    if (const std::string* m = answer::text_member(e, "message")) messages.push_back(*m);
-  std::string joined;
-  for (std::size_t i = 0; i < messages.size(); ++i) joined += (i ? "; " : "") + messages[i];
-  return joined;
 }
 
 Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string token) {

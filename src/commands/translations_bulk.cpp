@@ -1,34 +1,18 @@
 #include "commands/translations_bulk.hpp"
 
 #include "commands/answer_paths.hpp"
+#include "commands/bulk.hpp"
 #include "graphql.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
-#include "commands/bulk.hpp"
+#include "translations/answers.hpp"
 
 namespace velmorada::commands::translations_bulk {
 namespace {
 
-std::string optional_field(const std::optional<std::string>& v) {
-  return v ? "Some(" + vlog::quoted(*v) + ")" : std::string("None");
-}
-
-// The messages of a `userErrors` list joined by "; "; none when it is absent, empty or not a list.
-std::optional<std::string> user_error_text(const Json& payload) {
-  const Json* errors = answer::array_member(payload, "userErrors");
-  if (!errors || errors->empty()) return std::nullopt;
-  std::string joined;
-  bool first = true;
-  for (const auto& e : *errors) {
-    const std::string* message = answer::text_member(e, "message");
-    if (!message) continue;
-    if (!first) joined += "; ";
-    joined += *message;
-    first = false;
-  }
-  return joined;
-}
+using translations_text::optional_field;
+using translations_text::user_error_text;
 
 // The last component of the destination, for the notification; the whole text when it has none.
 std::string file_name_of(std::string_view dest_path) {

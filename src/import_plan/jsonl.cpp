@@ -1,11 +1,20 @@
 #include "import_plan/jsonl.hpp"
 
+#include <array>
+
 namespace velmorada::commands::import_plan {
 namespace {
 
 using metafield_coerce::SortedJson;
 
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+
+bool needs_escape(unsigned char c) { return kEscaped[c]; }
 
 void append_escape(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";

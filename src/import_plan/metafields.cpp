@@ -21,8 +21,11 @@ std::vector<MetafieldColumn> classify_metafield_columns(const Headers& headers, 
     std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) continue;
     MetafieldColumn col{i, std::string(name), std::string(name.substr(0, dot)), std::string(name.substr(dot + 1)),
-                        std::nullopt};
-    if (auto it = types.find(col.name); it != types.end()) col.type = it->second;
+                        std::nullopt, {}};
+    if (auto it = types.find(col.name); it != types.end()) {
+      col.type = it->second;
+      col.rule = metafield_coerce::type_rule(it->second);
+    }
     out.push_back(std::move(col));
   }
   return out;
@@ -46,6 +49,7 @@ SortedJson to_json(const Metafields& list) {
 Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const Row& row,
                               const metafield_coerce::LabelResolver* resolver, PlanIssues& issues) {
   Metafields out;
+  out.reserve(columns.size());
   for (const auto& col : columns) {
     std::string_view value = cell(row, col.index);
     if (value.empty()) continue;
@@ -53,7 +57,7 @@ Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const
       issues.unknown_metafields.insert(col.name);
       continue;
     }
-    auto coerced = metafield_coerce::coerce_for_import(value, *col.type, resolver);
+    auto coerced = metafield_coerce::coerce_for_import(value, *col.type, col.rule, resolver);
     if (!coerced) {
       issues.coercion_errors.push_back(fmt::format("{} ({}): {}", col.name, *col.type, coerced.error()));
       continue;

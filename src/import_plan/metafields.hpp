@@ -32,6 +32,7 @@ struct MetafieldColumn {
   std::string namespace_;
   std::string key;
   std::optional<std::string> type;  // none: the store has no such definition
+  metafield_coerce::TypeRule rule;
 };
 
 // The headers that start with `prefix` and have a "." after it, with their definitions' types.

@@ -188,7 +188,7 @@ class ProductPlanner {
 
     auto build = build_product_set(ctx_, product, kept, creates, issues_);
     if (!build) return;
-    if (!creates && g.variant_rows.empty() && build->input.contains("variants")) {
+    if (!creates && g.variant_rows.empty() && !build->variants.empty()) {
       issues_.coercion_errors.push_back(fmt::format(
           "product {}: the CSV has no variant rows for this existing product, so its product row would become the "
           "only variant and productSet would DELETE the variants it has in the store; product skipped. Re-export with "
@@ -205,7 +205,7 @@ class ProductPlanner {
       upsert_ += ',';
     }
     upsert_ += "\"input\":";
-    append_json(upsert_, build->input);
+    append_input(upsert_, *build);
     upsert_ += "}\n";
 
     if (!build->product_metafields.empty()) add_metafields_line(id, build->product_metafields);

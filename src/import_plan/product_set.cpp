@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "collection_rules.hpp"
+#include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "text.hpp"
 
@@ -78,25 +79,19 @@ SortedJson files(const ProductColumns& cols, const Row& row) {
   return out;
 }
 
-SortedJson& inventory_item(SortedJson& variant) {
-  auto it = variant.find("inventoryItem");
-  if (it != variant.end()) return *it;
-  return variant["inventoryItem"] = SortedJson::object();
-}
-
-void variant_field(VariantField field, std::string_view value, SortedJson& variant, PlanIssues& issues) {
+void variant_field(VariantField field, std::string_view value, VariantInput& variant, PlanIssues& issues) {
   switch (field) {
-    case VariantField::Sku: variant["sku"] = value; return;
-    case VariantField::Price: variant["price"] = value; return;
-    case VariantField::CompareAtPrice: variant["compareAtPrice"] = value; return;
-    case VariantField::Barcode: variant["barcode"] = value; return;
-    case VariantField::Taxable: variant["taxable"] = text::ascii_iequals(value, "true"); return;
-    case VariantField::Cost: inventory_item(variant)["cost"] = value; return;
+    case VariantField::Sku: variant.sku = value; return;
+    case VariantField::Price: variant.price = value; return;
+    case VariantField::CompareAtPrice: variant.compare_at_price = value; return;
+    case VariantField::Barcode: variant.barcode = value; return;
+    case VariantField::Taxable: variant.taxable = text::ascii_iequals(value, "true"); return;
+    case VariantField::Cost: variant.cost = value; return;
     case VariantField::InventoryTracked: {
       for (std::string_view yes : {"1", "yes", "true"})
-        if (text::ascii_iequals(value, yes)) { inventory_item(variant)["tracked"] = true; return; }
+        if (text::ascii_iequals(value, yes)) { variant.tracked = true; return; }
       for (std::string_view no : {"0", "no", "false"})
-        if (text::ascii_iequals(value, no)) { inventory_item(variant)["tracked"] = false; return; }
+        if (text::ascii_iequals(value, no)) { variant.tracked = false; return; }
       issues.coercion_errors.push_back(
           fmt::format("inventoryTracked: {} is not 1/0 (or true/false); tracking not written", quoted_form(value)));
       return;
@@ -104,7 +99,7 @@ void variant_field(VariantField field, std::string_view value, SortedJson& varia
   }
 }
 
-void weight(const ProductColumns& cols, const Row& source, SortedJson& variant, PlanIssues& issues) {
+void weight(const ProductColumns& cols, const Row& source, VariantInput& variant, PlanIssues& issues) {
   std::string_view w = cell(source, cols.weight);
   std::string_view u = cell(source, cols.weight_unit);
   if (w.empty() && u.empty()) return;
@@ -120,16 +115,7 @@ void weight(const ProductColumns& cols, const Row& source, SortedJson& variant, 
     issues.coercion_errors.push_back(fmt::format("weight: {} is not a valid number; weight not written", quoted_form(w)));
     return;
   }
-  SortedJson measurement = SortedJson::object();
-  measurement["weight"] = SortedJson{{"unit", text::to_upper(u)}, {"value", *value}};
-  inventory_item(variant)["measurement"] = std::move(measurement);
-}
-
-SortedJson option_value(std::string_view name, std::string_view value) {
-  SortedJson o = SortedJson::object();
-  o["name"] = value;
-  o["optionName"] = name;
-  return o;
+  variant.weight = VariantWeight{*value, text::to_upper(u)};
 }
 
 // A source that fills an option column beyond the platform's limit cannot be imported as written:
@@ -174,55 +160,75 @@ void push_option(OptionList& options, std::string_view name, std::string_view va
   options.emplace_back(std::string(name), std::vector<std::string>{std::string(value)});
 }
 
-SortedJson build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
-                         ProductSetBuild& build, PlanIssues& issues) {
+VariantInput build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
+                           ProductSetBuild& build, PlanIssues& issues) {
   const ProductColumns& cols = ctx.columns;
-  SortedJson variant = SortedJson::object();
+  VariantInput variant;
   std::string_view id = cell(source, cols.id);
   const bool existing = is_variant_row && id.starts_with(kVariantGidPrefix);
-  if (existing) variant["id"] = id;
+  if (existing) variant.id = id;
 
   struct Slot {
     std::optional<std::string_view> name;
     std::optional<std::string_view> value;
   };
   std::array<Slot, kMaxProductOptions> slots;
-  std::size_t used_slots = 0;
   for (const auto& col : cols.options) {
     std::string_view value = cell(source, col.index);
     auto& slot = slots[col.number - 1];
     auto& target = col.is_name ? slot.name : slot.value;
     if (value.empty()) target.reset();
     else target = value;
-    used_slots = std::max<std::size_t>(used_slots, col.number);
   }
   for (const auto& col : cols.variant_fields) {
     std::string_view value = cell(source, col.index);
     if (!value.empty()) variant_field(col.field, value, variant, issues);
   }
 
-  std::string_view order = cell(source, cols.order);
-  if (auto pos = parse_unsigned(order, UINT32_MAX); pos && *pos >= 1) variant["position"] = *pos;
+  if (auto pos = parse_unsigned(cell(source, cols.order), UINT32_MAX); pos && *pos >= 1) variant.position = *pos;
 
   weight(cols, source, variant, issues);
 
-  SortedJson values = SortedJson::array();
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  for (std::size_t i = 0; i < used_slots; ++i) {
-    if (!slots[i].name || !slots[i].value) continue;
-    values.push_back(option_value(*slots[i].name, *slots[i].value));
-    pairs.emplace_back(*slots[i].name, *slots[i].value);
-  }
-  if (!values.empty()) variant["optionValues"] = std::move(values);
+  variant.option_values.reserve(kMaxProductOptions);
+  for (const auto& slot : slots)
+    if (slot.name && slot.value) variant.option_values.emplace_back(*slot.name, *slot.value);
 
   auto metafields = extract_metafields(cols.variant_metafields, source, ctx.labels, issues);
   if (!metafields.empty()) {
     if (existing) build.variant_metafields.emplace_back(std::string(id), std::move(metafields));
-    else variant["metafields"] = to_json(metafields);
+    else variant.metafields = std::move(metafields);
   }
 
-  for (const auto& [name, value] : pairs) push_option(options, name, value);
+  for (const auto& [name, value] : variant.option_values) push_option(options, name, value);
   return variant;
+}
+
+void append_input(std::string& out, const ProductSetBuild& build) {
+  // `variants` takes its place among the other members in key order.
+  out += '{';
+  bool first = true;
+  bool variants_written = build.variants.empty();
+  auto write_variants = [&] {
+    if (!first) out += ',';
+    first = false;
+    out += "\"variants\":[";
+    for (std::size_t i = 0; i < build.variants.size(); ++i) {
+      if (i) out += ',';
+      append_variant(out, build.variants[i]);
+    }
+    out += ']';
+    variants_written = true;
+  };
+  for (const auto& [key, value] : build.input.items()) {
+    if (!variants_written && key > "variants") write_variants();
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, key);
+    out += ':';
+    append_json(out, value);
+  }
+  if (!variants_written) write_variants();
+  out += '}';
 }
 
 std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, const Row& product_row,
@@ -277,18 +283,17 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
   }
 
   OptionList options;
-  SortedJson variants = SortedJson::array();
+  build.variants.reserve(sources.size());
   for (const auto& [source, is_variant_row] : sources) {
-    SortedJson v = build_variant(ctx, *source, is_variant_row, options, build, issues);
-    if (!v.empty()) variants.push_back(std::move(v));
+    VariantInput v = build_variant(ctx, *source, is_variant_row, options, build, issues);
+    if (!v.empty()) build.variants.push_back(std::move(v));
   }
 
-  if (options.empty() && !variants.empty()) {
+  if (options.empty() && !build.variants.empty()) {
     push_option(options, "Title", "Default Title");
-    for (auto& v : variants) v["optionValues"] = SortedJson::array({option_value("Title", "Default Title")});
+    for (auto& v : build.variants) v.option_values = {{"Title", "Default Title"}};
   }
   if (!options.empty()) input["productOptions"] = product_options(options);
-  if (!variants.empty()) input["variants"] = std::move(variants);
   return build;
 }
 

@@ -9,12 +9,17 @@
 #include "import_plan/category_resolver.hpp"
 #include "import_plan/metafields.hpp"
 #include "import_plan/product_columns.hpp"
+#include "import_plan/variant_input.hpp"
 #include "metafield_coerce.hpp"
 
 namespace velmorada::commands::import_plan {
 
+// The productSet input: `input` holds its members except `variants`, which are kept apart
+// (`variants`, present in the input when not empty) and written into the line with the rest by
+// append_input.
 struct ProductSetBuild {
-  SortedJson input;                             // the ProductSetInput object
+  SortedJson input;
+  std::vector<VariantInput> variants;
   std::optional<std::string> handle;            // a copy of input's `handle`
   Metafields product_metafields;              // for the metafields step (existing products only)
   std::vector<std::pair<std::string, Metafields>> variant_metafields;  // per existing variant's gid
@@ -30,15 +35,18 @@ struct ProductSetContext {
   const CategoryResolver& categories;
 };
 
-// Builds the variant object of one source row (a variant row, or the product row standing in for the
+// Builds the variant of one source row (a variant row, or the product row standing in for the
 // only variant) and records its options; metafields of an existing variant go to `build` instead.
-SortedJson build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
+VariantInput build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
                          ProductSetBuild& build, PlanIssues& issues);
 
 // None when the group cannot be used; the reason is then already in `issues`.
 std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, const Row& product_row,
                                                  const std::vector<const Row*>& variant_rows, bool creates,
                                                  PlanIssues& issues);
+
+// The whole ProductSetInput object, keys in ascending order.
+void append_input(std::string& out, const ProductSetBuild& build);
 
 // The label messages name a product by: its first cell, else its id cell.
 std::string product_label(const Row& product_row, std::optional<std::size_t> id_column);

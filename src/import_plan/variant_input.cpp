@@ -89,10 +89,4 @@ void append_variant(std::string& out, const VariantInput& v) {
   bool_member(o, "taxable", v.taxable);
 }
 
-SortedJson to_json(const VariantInput& v) {
-  std::string text;
-  append_variant(text, v);
-  return SortedJson::parse(text);
-}
-
 }  // namespace velmorada::commands::import_plan

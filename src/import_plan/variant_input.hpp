@@ -33,6 +33,5 @@ struct VariantInput {
 // barcode, compareAtPrice, id, inventoryItem {cost, measurement {weight {unit, value}}, tracked},
 // metafields, optionValues [{name, optionName}], position, price, sku, taxable.
 void append_variant(std::string& out, const VariantInput& v);
-SortedJson to_json(const VariantInput& v);
 
 }  // namespace velmorada::commands::import_plan

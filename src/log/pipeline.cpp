@@ -96,7 +96,10 @@ std::string format_line(Clock::time_point when, Level level, std::string_view ta
                                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
   if (colour) out += fmt::format("{}{}\x1b[0m ", level_colour(level), level_name(level));
   else out += fmt::format("{} ", level_name(level));
-  for (const auto& span : t_spans) {
+  for (std::size_t i = 0; i < t_spans.size(); ++i) {
+    const auto& span = t_spans[i];
+    // A command that opens its own span with its fields supersedes the dispatcher's one of that name.
+    if (i + 1 < t_spans.size() && t_spans[i + 1].name == span.name) continue;
     out += span.name;
     if (!span.fields.empty()) {
       out += '{';

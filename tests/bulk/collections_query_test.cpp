@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/collections.hpp"
+#include "fake/fake_admin.hpp"
 #include "graphql_text.hpp"
 
 using namespace velmorada;
@@ -60,6 +61,7 @@ TEST(CollectionsQuery, WorkedExample) {
             "CollectionRuleMetafieldCondition { metafieldDefinition { namespace key } } } } } mf_custom_season: "
             "metafield(namespace: \"custom\", key: \"season\") { value type } } } } }");
   EXPECT_EQ(kRuleSet.size(), 171u);
+  velmorada::testing::record_document(q);
 }
 
 TEST(CollectionsQuery, SelectionAndSearchText) {
@@ -109,7 +111,10 @@ TEST(CollectionsQuery, SelectionAndSearchText) {
        "{ collections(query: \"collection_type:custom AND title:a\\n\\\") { id } x: shop { name\") { edges { node { " +
            backbone + " } } } }"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(build_collections_query(c.columns, commands::collections::collection_type_from(c.type), c.filter), c.query)
-        << c.name;
+  for (const auto& c : cases) {
+    std::string q = build_collections_query(c.columns, commands::collections::collection_type_from(c.type), c.filter);
+    EXPECT_EQ(q, c.query) << c.name;
+    // Whatever the outside text, the query stays one valid collections query for the schema check.
+    velmorada::testing::record_document(q);
+  }
 }

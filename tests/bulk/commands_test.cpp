@@ -2,7 +2,7 @@
 // exports, all through the fake Admin API and the real dispatcher.
 #include <gtest/gtest.h>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "job_meta.hpp"

@@ -6,7 +6,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "client/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "graphql.hpp"
 #include "http/http.hpp"

@@ -2,7 +2,7 @@
 // credentials hidden, never the token.
 #include <gtest/gtest.h>
 
-#include "client/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "graphql.hpp"
 #include "utils.hpp"

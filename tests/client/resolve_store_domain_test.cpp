@@ -2,7 +2,7 @@
 // storefront page (redirects followed), with the events that explain each step.
 #include <gtest/gtest.h>
 
-#include "client/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "utils.hpp"
 

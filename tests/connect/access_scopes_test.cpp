@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/inspect_shop.hpp"
-#include "connect/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge.hpp"
-#include "connect/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;

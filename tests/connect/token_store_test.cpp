@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "commands/secrets.hpp"
-#include "connect/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
 

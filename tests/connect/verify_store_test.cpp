@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "commands/verify.hpp"
-#include "connect/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "http/http.hpp"
 #include "support/invoke.hpp"

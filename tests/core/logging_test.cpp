@@ -64,6 +64,12 @@ TEST(LogFormat, WritesTimestampLevelSpansTargetMessageAndFields) {
             "2025-03-07T14:05:09.123456Z  INFO verify_store{domain=\"a.myshopify.com\" token_len=5}: "
             "velmorada_lib::graphql: done n=3");
   EXPECT_EQ(format_line(when, Level::Error, "t", "m", {}, false), "2025-03-07T14:05:09.123456Z ERROR t: m");
+  {
+    Span dispatcher("search_products", {{"domain", quoted("a")}});
+    Span command("search_products", {{"domain", quoted("a")}, {"query", quoted("q")}});
+    EXPECT_EQ(format_line(when, Level::Info, "t", "m", {}, false),
+              "2025-03-07T14:05:09.123456Z  INFO search_products{domain=\"a\" query=\"q\"}: t: m");
+  }
   EXPECT_NE(format_line(when, Level::Warn, "t", "m", {}, true).find("\x1b["), std::string::npos);
 }
 

@@ -6,7 +6,7 @@
 
 #include "download/download_harness.hpp"
 #include "commands/download.hpp"
-#include "download/log_capture.hpp"
+#include "support/log_capture.hpp"
 
 using namespace velmorada;
 using namespace velmorada::testing;

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "download/download_harness.hpp"
-#include "download/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "metaobject_resolve.hpp"
 
 using namespace velmorada;

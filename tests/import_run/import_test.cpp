@@ -3,7 +3,7 @@
 // mutation, and every way each step can fail.
 #include <gtest/gtest.h>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/import.hpp"
 #include "fake/fake_admin.hpp"
 #include "http/http.hpp"
@@ -134,7 +134,7 @@ TEST(ImportRequests, Texts) {
 }
 
 TEST_F(ImportRun, PlanPartUploadedAndStarted) {
-  Json meta = {{"kind", "products_import"}, {"label", "Part 1 of 2"}};
+  Json meta = {{"kind", "products_import"}, {"label", "Step 1 of 2"}};
   auto r = start(args({{"mutationString", "\n  " + kMutation}, {"meta", meta}}));
   ASSERT_TRUE(r.ok) << r.json;
   // The launch answer never carries the stored text, so no job description, though one was written.
@@ -178,7 +178,7 @@ TEST_F(ImportRun, PlanPartUploadedAndStarted) {
 
   EXPECT_EQ(all[2].document, commands::imports::kRunMutation);
   EXPECT_EQ(all[2].variables.dump(),
-            Json({{"mutation", "# @meta: {\"k\":\"products_import\",\"l\":\"Part 1 of 2\"}\n" + kMutation}, {"path", kKey}}).dump());
+            Json({{"mutation", "# @meta: {\"k\":\"products_import\",\"l\":\"Step 1 of 2\"}\n" + kMutation}, {"path", kKey}}).dump());
 
   auto& log = LogCapture::instance();
   EXPECT_EQ(log.matching({"INFO", "velmorada_lib::commands::import", "staged upload reserved"}).size(), 1u);

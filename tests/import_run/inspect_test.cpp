@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/inspect.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"

@@ -2,7 +2,7 @@
 // value that could change it), the job line, and how the start answer is read.
 #include <gtest/gtest.h>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/translations_bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "job_meta.hpp"

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/translations_bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"

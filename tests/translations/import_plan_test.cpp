@@ -3,7 +3,7 @@
 // trip from an exported CSV, and the plan run through the bulk import start.
 #include <gtest/gtest.h>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/translation_import_plan.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"

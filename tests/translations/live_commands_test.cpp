@@ -2,7 +2,7 @@
 // is read, element by element.
 #include <gtest/gtest.h>
 
-#include "bulk/log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "commands/translations.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
