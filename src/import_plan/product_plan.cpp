@@ -182,6 +182,15 @@ class ProductPlanner {
       kept.push_back(&row(i));
       kept_indices.push_back(i);
     }
+    if (!creates && !g.variant_rows.empty() && kept.empty()) {
+      // Sending no variant list leaves the product's variants as they are, so the DELETE rows would
+      // silently do nothing; a product cannot lose its last variant anyway.
+      issues_.coercion_errors.push_back(fmt::format(
+          "product {}: every variant row is marked DELETE, but a product keeps at least one variant — to remove the "
+          "product, mark its product row DELETE; product skipped",
+          quoted_form(product_label(product, meta_.id))));
+      return;
+    }
     if (!variant_count_guard(g, creates, kept.size())) return;
     auto ident = identifier(product, id, creates);
     if (!ident) return;

@@ -1,6 +1,13 @@
-// The dispatcher's contract: exact names, argument reading order and texts, sync and async runs.
+// The dispatcher's contract: exact names, argument reading order and texts, sync and async runs,
+// and errors that always arrive as plain strings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include "commands/secrets.hpp"
+#include "fake/fake_admin.hpp"
 #include "lib.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
@@ -9,19 +16,106 @@ using namespace velmorada;
 using velmorada::testing::invoke;
 
 namespace {
+
 std::shared_ptr<App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
+
+// Token commands run against a keyring entry of this test process only, never a real one.
+class DispatcherTokens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commands::secrets::use_entry_description_for_tests("velmorada-test:dispatcher:" + std::to_string(getpid()));
+  }
+  void TearDown() override { invoke("delete_token", {{"storeId", "s"}}, app()); }
+};
+
 }  // namespace
 
-TEST(Dispatcher, UnknownNamesAreNotHandled) {
-  for (const char* name : {"nope", "Verify_store", " verify_store", "verify", "verify_store ", ""}) {
-    auto r = invoke(name, Json::object(), app());
-    EXPECT_FALSE(r.handled) << name;
-  }
+TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
+  for (const char* name : {"nope", "Verify_store", " verify_store", "verify", "verify_store ", "VERIFY_STORE", ""})
+    EXPECT_FALSE(invoke(name, Json::object(), app()).handled) << name;
   EXPECT_EQ(not_found_text("nope"), "Command nope not found");
+  EXPECT_EQ(find_command(std::string(40, 'a')), nullptr);
 }
 
-TEST(Dispatcher, TableHoldsAllNamesWithTheirLengthLimits) {
-  // Names outside 10..36 bytes are refused before any comparison.
-  EXPECT_EQ(find_command("short"), nullptr);
-  EXPECT_EQ(find_command(std::string(40, 'a')), nullptr);
+TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
+  const std::vector<std::string> sync{"save_token", "load_token", "load_all_tokens", "delete_token",
+                                      "build_collection_import_plan", "build_import_plan"};
+  const std::vector<std::string> all{
+      "verify_store", "get_bulk_operations", "get_product_metafield_definitions", "get_collection_metafield_definitions",
+      "get_variant_metafield_definitions", "search_products", "resolve_product_handles", "resolve_variant_products",
+      "connect_shopify", "save_token", "load_token", "load_all_tokens", "delete_token", "start_bulk_collection_export",
+      "start_bulk_export", "start_bulk_import", "build_collection_import_plan", "build_import_plan",
+      "build_translation_import_plan", "download_bulk_csv", "inspect_bulk_result", "list_metaobject_definitions",
+      "list_markets", "fetch_metaobjects", "cancel_bulk_operation", "list_shop_locales", "fetch_translatable_resources",
+      "register_translations", "remove_translations", "get_access_scopes", "start_translations_bulk_export",
+      "prepare_translations_download", "write_translations_csv_filtered", "resolve_taxonomy_categories",
+      "probe_max_image_count"};
+  ASSERT_EQ(all.size(), 35u);
+  for (const auto& name : all) {
+    const CommandEntry* e = find_command(name);
+    ASSERT_NE(e, nullptr) << name;
+    EXPECT_EQ(e->sync, std::find(sync.begin(), sync.end(), name) != sync.end()) << name;
+  }
+}
+
+TEST(Dispatcher, ArgumentFailuresAnswerTheirTextAndRunNothing) {
+  velmorada::testing::FakeAdmin fake;
+  struct Case {
+    const char* name;
+    Json args;
+    std::string error;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"save_token", Json::object(),
+            "invalid args `storeId` for command `save_token`: command save_token missing required key storeId"},
+           {"search_products", {{"domain", "a"}, {"token", "t"}, {"query", ""}, {"first", "10"}},
+            "invalid args `first` for command `search_products`: invalid type: string \"10\", expected i64"},
+           {"verify_store", Json::array({"a", "t"}),
+            "invalid args `domain` for command `verify_store`: command verify_store missing required key domain"},
+           {"get_bulk_operations", {{"domain", 5}, {"token", "t"}},
+            "invalid args `domain` for command `get_bulk_operations`: invalid type: integer `5`, expected a string"},
+       }) {
+    auto r = invoke(c.name, c.args, app());
+    ASSERT_TRUE(r.handled) << c.name;
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error(), c.error) << c.name;
+  }
+  auto bytes = invoke("delete_token", Json::object(), app(), std::chrono::seconds(5), true);
+  EXPECT_EQ(bytes.error(),
+            "invalid args `storeId` for command `delete_token`: command delete_token expected a value for key storeId "
+            "but the IPC call used a bytes payload");
+  EXPECT_TRUE(fake.requests().empty()) << "no argument failure may reach the store";
+}
+
+TEST(Dispatcher, FailuresArriveAsPlainStrings) {
+  velmorada::testing::FakeAdmin fake;
+  fake.on("shop", [](const velmorada::testing::RecordedRequest&) { return velmorada::testing::FakeReply::text("", 401); });
+  auto r = invoke("get_access_scopes", {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}}, app());
+  ASSERT_TRUE(r.handled);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(Json::parse(r.json).is_string());
+}
+
+TEST(Dispatcher, AsyncCommandsRunSideBySide) {
+  velmorada::testing::FakeAdmin fake;
+  fake.on_sequence("bulkOperations", {[] {
+                     auto slow = velmorada::testing::FakeReply::data({{"bulkOperations", {{"edges", Json::array()}}}});
+                     slow.delay = std::chrono::milliseconds(400);
+                     return slow;
+                   }()});
+  Json args = {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}};
+  auto started = std::chrono::steady_clock::now();
+  std::thread other([&] { EXPECT_TRUE(invoke("get_bulk_operations", args, app()).ok); });
+  EXPECT_TRUE(invoke("get_bulk_operations", args, app()).ok);
+  other.join();
+  // Sequential runs would take 800 ms or more; side by side they overlap.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(780));
+}
+
+TEST_F(DispatcherTokens, SyncCommandsAnswerInlineWithNullForNoResult) {
+  EXPECT_EQ(invoke("save_token", {{"storeId", "s"}, {"token", "tok"}}, app()).json, "null");
+  auto all = invoke("load_all_tokens", {{"ignored", {1, 2, 3}}}, app());
+  EXPECT_TRUE(all.ok);
+  EXPECT_EQ(all.value(), Json({{"s", "tok"}}));
+  EXPECT_EQ(invoke("delete_token", {{"storeId", "s"}}, app()).json, "null");
 }

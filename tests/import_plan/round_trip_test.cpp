@@ -1,5 +1,6 @@
 // An export read back unchanged plans nothing (every row hash matches); with one cell edited it
-// plans exactly that row. The files are written in the export layout with the export's row hash.
+// plans exactly that row: files written here in the export layout with the export's row hash, and
+// the files the download's own tests expect it to write.
 #include <gtest/gtest.h>
 
 #include "plan_fixture.hpp"
@@ -126,6 +127,56 @@ TEST(RoundTrip, UnchangedCollectionExportPlansNothingAndOneEditPlansThatRow) {
         {"column":"VENDOR","condition":"Acme","relation":"EQUALS"},
         {"column":"VENDOR","condition":"Acme Ltd","relation":"EQUALS"}]},
       "seo":{"description":"Brand things"},"sortOrder":"BEST_SELLING","templateSuffix":"alt","title":"Brand"}})"));
+}
+
+// The files the download's own tests expect it to write, read back as the user would import them.
+Table download_fixture(const std::string& name) {
+  return parse_csv(read_text(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests" / "fixtures" / "download" / name));
+}
+
+TEST(RoundTrip, DownloadedCollectionsReadBackUnchangedAndWithOneEdit) {
+  Table csv = download_fixture("collection_custom.csv");
+  std::vector<std::string> headers = csv.front();
+  Table rows(csv.begin() + 1, csv.end());
+  Json args = collection_args(headers, rows);
+  args["productHandles"] = Json::array({{{"handle", "c"}, {"gid", "gid://shopify/Product/3"}},
+                                        {{"handle", "d"}, {"gid", "gid://shopify/Product/4"}}});
+  Json plan = run_command("build_collection_import_plan", args);
+  EXPECT_EQ(plan["skippedUnchangedRows"], rows.size());
+  EXPECT_EQ(plan["actedRowIndices"], Json::array());
+
+  rows[1][1] = "Winter sale";
+  args["rows"] = rows;
+  plan = run_command("build_collection_import_plan", args);
+  EXPECT_EQ(plan["skippedUnchangedRows"], rows.size() - 1);
+  EXPECT_EQ(plan["actedRowIndices"], Json::array({1}));
+  EXPECT_EQ(plan["guardWarnings"], Json::array());
+  auto lines = lines_of(plan["update"]["jsonl"]);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], Sorted::parse(R"({"input":{"handle":"winter","id":"gid://shopify/Collection/8",
+      "products":["gid://shopify/Product/3","gid://shopify/Product/4"],"title":"Winter sale"}})"));
+}
+
+TEST(RoundTrip, DownloadedSingleVariantProductIsLeftAloneUnchangedAndRefusedWhenEdited) {
+  // Exported without variant rows, the product row carries the product's only variant. Unchanged
+  // it plans nothing; edited, sending that row would replace the store's variant (productSet sends
+  // the whole variant list, and the row has no variant gid), so the product is refused instead.
+  Table csv = download_fixture("product_one_variant_options.csv");
+  std::vector<std::string> headers = csv.front();
+  Table rows(csv.begin() + 1, csv.end());
+  Json plan = run_command("build_import_plan", product_args(headers, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], 1);
+  EXPECT_TRUE(plan["upsert"].is_null());
+
+  rows[0][2] = "16.00";  // price
+  plan = run_command("build_import_plan", product_args(headers, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], 0);
+  EXPECT_TRUE(plan["upsert"].is_null());
+  EXPECT_EQ(plan["coercionErrors"],
+            Json::array({"product \"cap\": the CSV has no variant rows for this existing product, so its product row "
+                         "would become the only variant and productSet would DELETE the variants it has in the store; "
+                         "product skipped. Re-export with variants, or empty this row's variant columns to update "
+                         "product fields only."}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ IDENTIFIER = "com.velmorada.velmorada"
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", required=True)
+    ap.add_argument("--screenshot", help="where to keep a picture of the window once the page answered")
     args = ap.parse_args()
     home = tempfile.mkdtemp(prefix="velmorada-smoke-")
     data_dir = os.path.join(home, "data", IDENTIFIER)
@@ -39,6 +40,12 @@ def main():
             failures.append("the page never got a bridge answer")
         if 'velmorada starting version="' not in log_text:
             failures.append("no \"velmorada starting\" in the log")
+        if args.screenshot:
+            # Give the interface a moment to paint after its first answer, then keep a picture of it.
+            time.sleep(1.5)
+            os.makedirs(os.path.dirname(args.screenshot), exist_ok=True)
+            subprocess.run(["import", "-window", "root", "-crop", "1024x768+0+0", args.screenshot],
+                           capture_output=True)
         tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
         if not re.search(r'"Velmorada": \("velmorada" "Velmorada"\)\s+1024x768\+', tree):
             failures.append("no 1024x768 window titled Velmorada:\n" + tree)

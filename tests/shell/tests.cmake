@@ -24,5 +24,6 @@ set_tests_properties(shell_window PROPERTIES LABELS shell TIMEOUT 240 RESOURCE_L
 add_test(NAME shell_production_smoke
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
           ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/production_smoke.py
-          --exe $<TARGET_FILE:velmorada>)
+          --exe $<TARGET_FILE:velmorada>
+          --screenshot ${CMAKE_BINARY_DIR}/artifacts/interface.png)
 set_tests_properties(shell_production_smoke PROPERTIES LABELS shell TIMEOUT 120 RESOURCE_LOCK xvfb)

@@ -45,6 +45,8 @@ function IndexScreen() {
 }
 
 export const IndexRoute = createRoute({ getParentRoute: () => RootRoute, path: '/', component: IndexScreen });
+// The window opens the configured entry page itself; it leads where "/" does.
+export const EntryPageRoute = createRoute({ getParentRoute: () => RootRoute, path: '/index.html', component: IndexScreen });
 
 export const LayoutRoute = createRoute({
   getParentRoute: () => RootRoute,
@@ -92,6 +94,7 @@ export const LayoutSettingsRoute = createRoute({ getParentRoute: () => LayoutRou
 export const routeTree = RootRoute.addChildren([
   AuthRoute,
   IndexRoute,
+  EntryPageRoute,
   LayoutRoute.addChildren([
     LayoutDashboardRoute,
     LayoutExportRoute,
