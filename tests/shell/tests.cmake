@@ -18,7 +18,8 @@ add_test(NAME shell_window
           --shell $<TARGET_FILE:velmorada-shell-test>
           --standin $<TARGET_FILE:velmorada-notify-standin>
           --steps ${CMAKE_CURRENT_LIST_DIR}/window_steps.js)
-set_tests_properties(shell_window PROPERTIES LABELS shell TIMEOUT 240 RESOURCE_LOCK xvfb)
+# It drives a real window and native dialogs with waits of its own: run it with the machine to itself.
+set_tests_properties(shell_window PROPERTIES LABELS shell TIMEOUT 240 RESOURCE_LOCK xvfb RUN_SERIAL TRUE)
 
 # The program itself, which takes no test input: window, first bridge answer, log.
 add_test(NAME shell_production_smoke
