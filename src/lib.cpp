@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "commands/args.hpp"
+#include "json_write.hpp"
 #include "commands/connect.hpp"
 #include "commands/inspect_shop.hpp"
 #include "commands/secrets.hpp"
@@ -105,7 +106,7 @@ Answer run_command(const CommandEntry& entry, const Json& args, bool bytes, App&
     Args reader(entry.name, &args, bytes);
     Result<Json> r = entry.fn(reader, app);
     if (!r) return error_answer(r.error().display());
-    return {true, r->dump(-1, ' ', false, Json::error_handler_t::replace)};
+    return {true, write_json(*r)};
   } catch (const ArgError& e) {
     return error_answer(e.text);
   } catch (const std::exception& e) {

@@ -160,12 +160,12 @@ bool all_digits(std::string_view s) {
 }  // namespace
 
 const jr::RecordSpec<MetaobjectLabelRow>& metaobject_label_row_spec() {
-  static const auto spec = jr::RecordSpec<MetaobjectLabelRow>("MetaobjectLabelRow")
+  static const auto rows = jr::RecordSpec<MetaobjectLabelRow>("MetaobjectLabelRow")
                                .required("gid", &MetaobjectLabelRow::gid, jr::read_string)
                                .required("displayName", &MetaobjectLabelRow::display_name, jr::read_string)
                                .optional("handle", &MetaobjectLabelRow::handle, jr::read_string)
                                .array_may_end_after(2);
-  return spec;
+  return rows;
 }
 
 void insert_hit(HitMap& map, const std::string& label, const std::string& gid) {

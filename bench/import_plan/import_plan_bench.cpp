@@ -1,8 +1,10 @@
-// build_import_plan on a generated product CSV (20,000 products with 5 variants, 60 columns,
-// metafields of several types) and build_collection_import_plan on 5,000 collections, both through
-// the real dispatcher as the window calls them. Prints the time of each call and the peak RSS.
+// build_import_plan on a generated product CSV (20,000 products, each a product row and 5 variant
+// rows: 120,000 rows of 60 columns, with 21 metafield columns of 12 types) and
+// build_collection_import_plan on 5,000 collections, both through the real dispatcher as the window
+// calls them. Prints the time of each call, where it goes, and the peak RSS.
 //
-// Every row differs from its recorded hash, so every group is planned: the worst case.
+// Every group is planned (groups with variant rows are never skipped by their hash, and no
+// collection's hash matches): the worst case.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "commands/args.hpp"
+#include "json_write.hpp"
 #include "lib.hpp"
 
 namespace {
@@ -211,7 +214,7 @@ void breakdown(const char* name, const Json& args, velmorada::App& app) {
   velmorada::Args reader(name, payload.get());
   auto result = entry->fn(reader, app);
   auto t1 = clock::now();
-  std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = velmorada::write_json(*result);
   auto t2 = clock::now();
   payload.reset();
   auto t3 = clock::now();

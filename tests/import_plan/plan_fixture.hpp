@@ -91,9 +91,9 @@ inline Case load_case(const std::string& kind, const std::string& name) {
   Case c;
   c.name = name;
   c.csv = parse_csv(read_text(fixture_dir(kind) / (name + ".csv")));
-  Json spec = Json::parse(read_text(fixture_dir(kind) / (name + ".json")));
-  c.refs = spec.value("refs", Json::object());
-  c.expect = spec.at("expect");
+  Json file = Json::parse(read_text(fixture_dir(kind) / (name + ".json")));
+  c.refs = file.value("refs", Json::object());
+  c.expect = file.at("expect");
   return c;
 }
 
