@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/bulk.hpp"
-#include "export_spec.hpp"
+#include "export_columns.hpp"
 #include "graphql.hpp"
 #include "graphql_text.hpp"
 #include "job_meta.hpp"

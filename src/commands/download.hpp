@@ -12,7 +12,7 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "export_spec.hpp"
+#include "export_columns.hpp"
 #include "metaobject_cache.hpp"
 
 namespace velmorada::commands::download {

@@ -1,7 +1,7 @@
 #include "download/collection_rows.hpp"
 
 #include "csv/export_layout.hpp"
-#include "export_spec.hpp"
+#include "export_columns.hpp"
 #include "row_hash.hpp"
 
 namespace velmorada::commands::download {

@@ -8,7 +8,7 @@
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
 #include "download/row_view.hpp"
-#include "export_spec.hpp"
+#include "export_columns.hpp"
 
 namespace velmorada::commands::download {
 

@@ -1,4 +1,4 @@
-#include "export_spec.hpp"
+#include "export_columns.hpp"
 
 #include <algorithm>
 #include <array>

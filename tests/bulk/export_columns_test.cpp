@@ -1,7 +1,7 @@
 // Export column reconstruction and the metafield aliases shared by the queries and the download.
 #include <gtest/gtest.h>
 
-#include "export_spec.hpp"
+#include "export_columns.hpp"
 
 using namespace velmorada;
 using export_spec::ColumnSpec;
