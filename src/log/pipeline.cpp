@@ -89,11 +89,21 @@ std::string format_line(Clock::time_point when, Level level, std::string_view ta
                         const std::vector<Field>& fields, bool colour) {
   auto secs = std::chrono::time_point_cast<std::chrono::seconds>(when);
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(when - secs).count();
+  // Busy commands log many events a second: format the date and time once per second and thread.
+  thread_local std::time_t cached_second = -1;
+  thread_local std::string cached_prefix;
   std::time_t tt = Clock::to_time_t(secs);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z ", tm.tm_year + 1900, tm.tm_mon + 1,
-                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
+  if (tt != cached_second) {
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    cached_prefix = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                                tm.tm_hour, tm.tm_min, tm.tm_sec);
+    cached_second = tt;
+  }
+  std::string out;
+  out.reserve(128 + message.size());
+  out += cached_prefix;
+  out += fmt::format("{:06}Z ", micros);
   if (colour) out += fmt::format("{}{}\x1b[0m ", level_colour(level), level_name(level));
   else out += fmt::format("{} ", level_name(level));
   for (std::size_t i = 0; i < t_spans.size(); ++i) {
