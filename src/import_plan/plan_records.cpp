@@ -13,18 +13,6 @@ Json object_with_room(std::size_t members) {
 
 Json part_or_null(std::optional<ImportPlanPart>& part) { return part ? to_json(std::move(*part)) : Json(nullptr); }
 
-Json texts(const std::vector<std::string>& list) {
-  Json out = Json::array();
-  for (const auto& s : list) out.push_back(s);
-  return out;
-}
-
-Json indices(const std::vector<std::uint64_t>& list) {
-  Json out = Json::array();
-  for (auto i : list) out.push_back(i);
-  return out;
-}
-
 }  // namespace
 
 Json to_json(ImportPlanPart part) {
@@ -47,10 +35,10 @@ Json to_json(ImportPlan p) {
   j["metafieldsCount"] = p.metafields_count;
   j["skippedRows"] = p.skipped_rows;
   j["skippedUnchangedRows"] = p.skipped_unchanged_rows;
-  j["unknownMetafields"] = texts(p.unknown_metafields);
-  j["coercionErrors"] = texts(p.coercion_errors);
-  j["guardWarnings"] = texts(p.guard_warnings);
-  j["actedRowIndices"] = indices(p.acted_row_indices);
+  j["unknownMetafields"] = std::move(p.unknown_metafields);
+  j["coercionErrors"] = std::move(p.coercion_errors);
+  j["guardWarnings"] = std::move(p.guard_warnings);
+  j["actedRowIndices"] = std::move(p.acted_row_indices);
   return j;
 }
 
@@ -64,10 +52,10 @@ Json to_json(CollectionImportPlan p) {
   j["deleteCount"] = p.delete_count;
   j["skippedRows"] = p.skipped_rows;
   j["skippedUnchangedRows"] = p.skipped_unchanged_rows;
-  j["unknownMetafields"] = texts(p.unknown_metafields);
-  j["coercionErrors"] = texts(p.coercion_errors);
-  j["guardWarnings"] = texts(p.guard_warnings);
-  j["actedRowIndices"] = indices(p.acted_row_indices);
+  j["unknownMetafields"] = std::move(p.unknown_metafields);
+  j["coercionErrors"] = std::move(p.coercion_errors);
+  j["guardWarnings"] = std::move(p.guard_warnings);
+  j["actedRowIndices"] = std::move(p.acted_row_indices);
   return j;
 }
 
