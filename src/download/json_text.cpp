@@ -57,7 +57,11 @@ void append_double(std::string& out, double d) {
   std::size_t nd = 0;
   for (const char* q = p; q < e; ++q)
     if (*q != '.') digits[nd++] = *q;
-  int exponent = std::atoi(e + 1);
+  // to_chars does not end its text with a NUL: read the exponent within the written range only.
+  int exponent = 0;
+  const char* exp_text = e + 1;
+  if (exp_text < res.ptr && *exp_text == '+') ++exp_text;
+  std::from_chars(exp_text, res.ptr, exponent);
   if (exponent < -5 || exponent > 15) {
     out += digits[0];
     if (nd > 1) {
