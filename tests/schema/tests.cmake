@@ -3,7 +3,7 @@
 # what was collected after all of them (a CTest fixture, so the order holds under ctest -j too).
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 set(VELMORADA_GRAPHQL_DOCS_DIR ${CMAKE_BINARY_DIR}/graphql-documents)
-set(VELMORADA_ADMIN_SCHEMA ${CMAKE_SOURCE_DIR}/../shared/admin-api/schema-2026-04.graphql)
+set(VELMORADA_ADMIN_SCHEMA ${CMAKE_CURRENT_LIST_DIR}/schema-2026-04.graphql)
 
 add_test(NAME schema_documents_reset
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELMORADA_GRAPHQL_DOCS_DIR})

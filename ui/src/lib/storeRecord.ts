@@ -14,6 +14,12 @@ export const STORE_GRADIENTS: ReadonlyArray<[string, string]> = [
   ['hsl(280 55% 52%)', 'hsl(286 55% 42%)'],
 ];
 
+/** The colour pair of the n-th connected store: the list repeats. */
+export function gradientFor(n: number): [string, string] {
+  const pair = STORE_GRADIENTS[n % STORE_GRADIENTS.length] ?? STORE_GRADIENTS[0]!;
+  return [pair[0], pair[1]];
+}
+
 /** Up to two upper-case initials: the first character of each blank-separated word. */
 export function storeInitials(name: string): string {
   const firsts = name

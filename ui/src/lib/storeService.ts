@@ -4,7 +4,7 @@
 import { deleteToken, loadAllTokens, saveToken } from './commands';
 import type { StoreDetails } from './models';
 import { getSettingsStore } from './settingsStore';
-import { STORE_GRADIENTS, storeInitials, withoutToken, type StoreRecord } from './storeRecord';
+import { gradientFor, storeInitials, withoutToken, type StoreRecord } from './storeRecord';
 
 export { getSettingsStore } from './settingsStore';
 
@@ -96,7 +96,7 @@ export async function addStore(details: StoreDetails): Promise<StoreRecord> {
   const record: StoreRecord = {
     ...details,
     initials: storeInitials(details.name),
-    grad: [...STORE_GRADIENTS[existing.length % STORE_GRADIENTS.length]] as [string, string],
+    grad: gradientFor(existing.length),
   };
   if (record.token !== '') await saveToken(record.id, record.token);
   await saveStores([...existing, record]);
@@ -125,7 +125,7 @@ export async function removeStoreRecord(storeId: string): Promise<boolean> {
     console.warn('[storeService] could not delete keychain entry:', e);
   }
   if ((await loadCurrentStoreId()) === storeId) {
-    await saveCurrentStoreId(remaining.length > 0 ? remaining[0].id : null);
+    await saveCurrentStoreId(remaining[0]?.id ?? null);
   }
   return true;
 }

@@ -87,7 +87,7 @@ describe('follow-on queue', () => {
   ])('drops the steps behind a %s operation with one notice', (status, body) => {
     const start = run([[job(1, 'Running')]]);
     const { effects, state } = run([[job(1, status)]], queued(1, entry('Set metafields', 'Delete products'), start.state));
-    expect(effects[0].filter((e) => e.kind !== 'notify' || e.title === 'Follow-on import skipped')).toEqual([
+    expect(effects[0]?.filter((e) => e.kind !== 'notify' || e.title === 'Follow-on import skipped')).toEqual([
       { kind: 'notify', title: 'Follow-on import skipped', body },
     ]);
     expect(state.queue.size).toBe(0);
