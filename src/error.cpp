@@ -23,7 +23,7 @@ std::string AppError::display() const {
 }
 
 void log_error_event(std::string_view context, const std::string& error_text) {
-  vlog::error("velmorada_lib::error", context, {{"error", error_text}});
+  log::error("velmorada_lib::error", context, {{"error", error_text}});
 }
 
 }  // namespace velmorada

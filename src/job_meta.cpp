@@ -32,16 +32,16 @@ Json compact(const JobMeta& m) {
 }
 
 // Reads the line's JSON straight into a JobMeta; filter_query stays absent.
-const jr::RecordSpec<JobMeta>& compact_spec() {
-  static const auto spec = jr::RecordSpec<JobMeta>("CompactMeta")
-                               .required("k", &JobMeta::kind, jr::read_string)
-                               .optional("rt", &JobMeta::resource_type, jr::read_string)
-                               .optional("tl", &JobMeta::target_locale, jr::read_string)
+const wire::RecordSpec<JobMeta>& compact_spec() {
+  static const auto spec = wire::RecordSpec<JobMeta>("CompactMeta")
+                               .required("k", &JobMeta::kind, wire::read_string)
+                               .optional("rt", &JobMeta::resource_type, wire::read_string)
+                               .optional("tl", &JobMeta::target_locale, wire::read_string)
                                .optional("mk", &JobMeta::market, job_market_spec().reader())
-                               .optional("l", &JobMeta::label, jr::read_string)
-                               .defaulted("c", &JobMeta::columns, jr::read_string_list)
-                               .defaulted("v", &JobMeta::include_variants, jr::read_bool)
-                               .defaulted("h", &JobMeta::include_row_hash, jr::read_bool)
+                               .optional("l", &JobMeta::label, wire::read_string)
+                               .defaulted("c", &JobMeta::columns, wire::read_string_list)
+                               .defaulted("v", &JobMeta::include_variants, wire::read_bool)
+                               .defaulted("h", &JobMeta::include_row_hash, wire::read_bool)
                                .array_may_end_after(1);
   return spec;
 }
@@ -104,7 +104,7 @@ std::optional<JobMeta> extract(std::string_view query) {
   auto line = first_non_blank_line(query);
   if (!line || !line->starts_with(kLinePrefix)) return std::nullopt;
   std::string rest = text::trim(line->substr(kLinePrefix.size()));
-  auto parsed = jr::parse(rest);
+  auto parsed = wire::parse(rest);
   if (!parsed) return std::nullopt;
   auto meta = compact_spec().read(*parsed);
   if (!meta) return std::nullopt;
@@ -127,31 +127,31 @@ Json to_json(const JobMeta& m) {
   return j;
 }
 
-const jr::RecordSpec<JobMarket>& job_market_spec() {
-  static const auto spec = jr::RecordSpec<JobMarket>("JobMarket")
-                               .required("id", &JobMarket::id, jr::read_string)
-                               .required("name", &JobMarket::name, jr::read_string);
+const wire::RecordSpec<JobMarket>& job_market_spec() {
+  static const auto spec = wire::RecordSpec<JobMarket>("JobMarket")
+                               .required("id", &JobMarket::id, wire::read_string)
+                               .required("name", &JobMarket::name, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<JobMeta>& job_meta_spec() {
-  static const auto spec = jr::RecordSpec<JobMeta>("JobMeta")
-                               .required("kind", &JobMeta::kind, jr::read_string)
-                               .optional("resourceType", &JobMeta::resource_type, jr::read_string)
-                               .optional("targetLocale", &JobMeta::target_locale, jr::read_string)
+const wire::RecordSpec<JobMeta>& job_meta_spec() {
+  static const auto spec = wire::RecordSpec<JobMeta>("JobMeta")
+                               .required("kind", &JobMeta::kind, wire::read_string)
+                               .optional("resourceType", &JobMeta::resource_type, wire::read_string)
+                               .optional("targetLocale", &JobMeta::target_locale, wire::read_string)
                                .optional("market", &JobMeta::market, job_market_spec().reader())
-                               .optional("filterQuery", &JobMeta::filter_query, jr::read_string)
-                               .optional("label", &JobMeta::label, jr::read_string)
-                               .defaulted("columns", &JobMeta::columns, jr::read_string_list)
-                               .defaulted("includeVariants", &JobMeta::include_variants, jr::read_bool)
-                               .defaulted("includeRowHash", &JobMeta::include_row_hash, jr::read_bool)
+                               .optional("filterQuery", &JobMeta::filter_query, wire::read_string)
+                               .optional("label", &JobMeta::label, wire::read_string)
+                               .defaulted("columns", &JobMeta::columns, wire::read_string_list)
+                               .defaulted("includeVariants", &JobMeta::include_variants, wire::read_bool)
+                               .defaulted("includeRowHash", &JobMeta::include_row_hash, wire::read_bool)
                                .array_may_end_after(6);
   return spec;
 }
 
-jr::R<JobMeta> read_meta(const Json& v) { return job_meta_spec().read(v); }
+wire::R<JobMeta> read_meta(const Json& v) { return job_meta_spec().read(v); }
 
-jr::R<std::optional<JobMeta>> read_meta_arg(const Json& v) { return jr::read_optional(v, read_meta); }
+wire::R<std::optional<JobMeta>> read_meta_arg(const Json& v) { return wire::read_optional(v, read_meta); }
 
 std::string log_form(const std::optional<JobMeta>& meta) {
   if (!meta) return "None";

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::job_meta {
 
@@ -53,13 +53,13 @@ Json to_json(const JobMarket& market);
 
 // Readers of the long-key form (object or array), as the `meta` argument of start_bulk_import.
 // Messages name "struct JobMeta" / "struct JobMarket".
-const jr::RecordSpec<JobMeta>& job_meta_spec();
-const jr::RecordSpec<JobMarket>& job_market_spec();
+const wire::RecordSpec<JobMeta>& job_meta_spec();
+const wire::RecordSpec<JobMarket>& job_market_spec();
 // The optional `meta` argument: null gives none; an object or array gives a JobMeta; anything else,
 // or a value that does not read, fails with the reader's message.
-jr::R<std::optional<JobMeta>> read_meta_arg(const Json& v);
-// The same as a reader for Args::opt (absent/null is handled there): Json -> jr::R<JobMeta>.
-jr::R<JobMeta> read_meta(const Json& v);
+wire::R<std::optional<JobMeta>> read_meta_arg(const Json& v);
+// The same as a reader for Args::opt (absent/null is handled there): Json -> wire::R<JobMeta>.
+wire::R<JobMeta> read_meta(const Json& v);
 
 // The log form of a description, for span fields:
 // Some(JobMeta { kind: "…", resource_type: None, …, include_row_hash: false }) or None.

@@ -1,5 +1,6 @@
 #include "lib.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "commands/args.hpp"
-#include "json_write.hpp"
+#include "wire/json_write.hpp"
 #include "commands/connect.hpp"
 #include "commands/inspect_shop.hpp"
 #include "commands/secrets.hpp"
@@ -30,7 +31,7 @@
 #include "commands/translation_import_plan.hpp"
 #include "commands/translations.hpp"
 #include "commands/translations_bulk.hpp"
-#include "commands/translations_cache.hpp"
+#include "translations/cache_files.hpp"
 #include "commands/verify.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
@@ -39,10 +40,9 @@
 namespace velmorada {
 namespace {
 
-// The command table, in registration order. A null function means the command is not available
-// in this build, and the name is answered like any unknown one.
+// The command table, in registration order.
 const std::array<CommandEntry, 35> kCommands{{
-    {"verify_store", false, commands::verify_store},
+    {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
     {"get_collection_metafield_definitions", false, commands::metafields::get_collection_metafield_definitions},
@@ -50,11 +50,11 @@ const std::array<CommandEntry, 35> kCommands{{
     {"search_products", false, commands::products::search_products},
     {"resolve_product_handles", false, commands::products::resolve_product_handles},
     {"resolve_variant_products", false, commands::products::resolve_variant_products},
-    {"connect_shopify", false, commands::connect_shopify},
-    {"save_token", true, commands::save_token},
-    {"load_token", true, commands::load_token},
-    {"load_all_tokens", true, commands::load_all_tokens},
-    {"delete_token", true, commands::delete_token},
+    {"connect_shopify", false, commands::connect::connect_shopify},
+    {"save_token", true, commands::secrets::save_token},
+    {"load_token", true, commands::secrets::load_token},
+    {"load_all_tokens", true, commands::secrets::load_all_tokens},
+    {"delete_token", true, commands::secrets::delete_token},
     {"start_bulk_collection_export", false, commands::collections::start_bulk_collection_export},
     {"start_bulk_export", false, commands::exports::start_bulk_export},
     {"start_bulk_import", false, commands::imports::start_bulk_import},
@@ -71,7 +71,7 @@ const std::array<CommandEntry, 35> kCommands{{
     {"fetch_translatable_resources", false, commands::translations::fetch_translatable_resources_command},
     {"register_translations", false, commands::translations::register_translations},
     {"remove_translations", false, commands::translations::remove_translations},
-    {"get_access_scopes", false, commands::get_access_scopes},
+    {"get_access_scopes", false, commands::inspect_shop::get_access_scopes},
     {"start_translations_bulk_export", false, commands::translations_bulk::start_translations_bulk_export},
     {"prepare_translations_download", false, commands::translations_bulk::prepare_translations_download},
     {"write_translations_csv_filtered", false, commands::translations_bulk::write_translations_csv_filtered},
@@ -80,8 +80,8 @@ const std::array<CommandEntry, 35> kCommands{{
 }};
 
 // Span fields that identify an invocation without revealing a secret: the token only by its length.
-std::vector<vlog::Field> span_fields(const Json& args) {
-  std::vector<vlog::Field> fields;
+std::vector<log::Field> span_fields(const Json& args) {
+  std::vector<log::Field> fields;
   if (!args.is_object()) return fields;
   // Argument keys are camelCase; log fields are snake_case.
   static const std::pair<const char*, const char*> kIdentifying[] = {
@@ -89,7 +89,7 @@ std::vector<vlog::Field> span_fields(const Json& args) {
       {"targetLocale", "target_locale"}, {"shop", "shop"}};
   for (const auto& [key, field] : kIdentifying) {
     auto it = args.find(key);
-    if (it != args.end() && it->is_string()) fields.push_back({field, vlog::quoted(it->get<std::string>())});
+    if (it != args.end() && it->is_string()) fields.push_back({field, log::quoted(it->get<std::string>())});
   }
   auto tok = args.find("token");
   if (tok != args.end() && tok->is_string())
@@ -101,16 +101,16 @@ Answer error_answer(const std::string& text) { return {false, Json(text).dump()}
 
 // Runs one command to completion and turns every outcome, exceptions included, into an answer.
 Answer run_command(const CommandEntry& entry, const Json& args, bool bytes, App& app) {
-  vlog::Span span(std::string(entry.name), span_fields(args));
+  log::Span span(std::string(entry.name), span_fields(args));
   try {
     Args reader(entry.name, &args, bytes);
     Result<Json> r = entry.fn(reader, app);
     if (!r) return error_answer(r.error().display());
-    return {true, write_json(*r)};
+    return {true, wire::write_json(*r)};
   } catch (const ArgError& e) {
     return error_answer(e.text);
   } catch (const std::exception& e) {
-    vlog::error("velmorada_lib", "command failed unexpectedly", {{"error", vlog::quoted(e.what())}});
+    log::error("velmorada_lib", "command failed unexpectedly", {{"error", log::quoted(e.what())}});
     return error_answer(e.what());
   } catch (...) {
     return error_answer("internal error");
@@ -124,15 +124,25 @@ Answer run_command(const CommandEntry& entry, const Json& args, bool bytes, App&
 }
 
 // Keeps the background writer alive for the life of the process; never released.
-std::shared_ptr<vlog::Sink> g_log_guard;
+std::shared_ptr<log::Sink> g_log_guard;
 
 }  // namespace
 
+// The shortest and longest command names, so a name of any other length is refused without comparing.
+constexpr std::pair<std::size_t, std::size_t> name_length_bounds() {
+  std::size_t shortest = kCommands.front().name.size(), longest = shortest;
+  for (const auto& e : kCommands) {
+    shortest = std::min(shortest, e.name.size());
+    longest = std::max(longest, e.name.size());
+  }
+  return {shortest, longest};
+}
+constexpr auto kNameLengths = name_length_bounds();
+
 const CommandEntry* find_command(std::string_view name) {
-  // Names are 10 to 36 bytes long; anything else is refused without comparing.
-  if (name.size() < 10 || name.size() > 36) return nullptr;
+  if (name.size() < kNameLengths.first || name.size() > kNameLengths.second) return nullptr;
   for (const auto& e : kCommands)
-    if (e.name == name) return e.fn ? &e : nullptr;
+    if (e.name == name) return &e;
   return nullptr;
 }
 
@@ -154,27 +164,27 @@ bool dispatch(std::string_view name, Json args, bool bytes, std::shared_ptr<App>
 
 void setup(App& app) {
   auto log_dir = app.app_log_dir();
-  std::optional<vlog::Filter> filter;
-  if (const char* env = std::getenv(vlog::kFilterEnvVar)) filter = vlog::Filter::parse(env);
-  if (!filter) filter = vlog::Filter::default_filter();
+  std::optional<log::Filter> filter;
+  if (const char* env = std::getenv(log::kFilterEnvVar)) filter = log::Filter::parse(env);
+  if (!filter) filter = log::Filter::default_filter();
 
-  std::shared_ptr<vlog::Sink> sink;
+  std::shared_ptr<log::Sink> sink;
   bool colour = false;
   if (log_dir) {
     try {
-      auto file = std::make_shared<vlog::HourlyFileSink>(*log_dir, "velmorada", vlog::Clock::now());
-      sink = std::make_shared<vlog::QueueSink>(file, vlog::kLogQueueLines);
+      auto file = std::make_shared<log::HourlyFileSink>(*log_dir, "velmorada", log::Clock::now());
+      sink = std::make_shared<log::QueueSink>(file, log::kLogQueueLines);
       g_log_guard = sink;
     } catch (const std::exception& e) {
       fatal(e.what());
     }
   } else {
-    sink = std::make_shared<vlog::StdoutSink>();
+    sink = std::make_shared<log::StdoutSink>();
     colour = true;
   }
-  if (!vlog::install(*filter, sink, colour)) fatal("failed to set global default subscriber: already installed");
+  if (!log::install(*filter, sink, colour)) fatal("failed to set global default subscriber: already installed");
 
-  vlog::info("velmorada_lib", "velmorada starting", {{"version", vlog::quoted(kVersion)}});
+  log::info("velmorada_lib", "velmorada starting", {{"version", log::quoted(kVersion)}});
   commands::translations_bulk::sweep_stale_translation_temps();
 }
 

@@ -8,7 +8,7 @@
 
 #include "app.hpp"
 #include "error.hpp"
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada {
 
@@ -26,7 +26,7 @@ using CommandFn = Result<Json> (*)(const Args& args, App& app);
 struct CommandEntry {
   std::string_view name;
   bool sync;     // runs inside the dispatch on the calling (event-loop) thread
-  CommandFn fn;  // null while the command's subsystem is not built: the name is then not ours
+  CommandFn fn;
 };
 
 // Decides whether `name` is one of our commands. When it is, the command runs (sync commands before

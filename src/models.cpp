@@ -181,67 +181,74 @@ Json to_json(const TranslatableResourcesPage& r) {
   return j;
 }
 
-const jr::RecordSpec<MetafieldDefinition>& metafield_definition_spec() {
-  static const auto spec = jr::RecordSpec<MetafieldDefinition>("MetafieldDefinition")
-                               .required("id", &MetafieldDefinition::id, jr::read_string)
-                               .required("namespace", &MetafieldDefinition::namespace_, jr::read_string)
-                               .required("key", &MetafieldDefinition::key, jr::read_string)
-                               .required("name", &MetafieldDefinition::name, jr::read_string)
-                               .optional("description", &MetafieldDefinition::description, jr::read_string)
-                               .required("type", &MetafieldDefinition::type, jr::read_string);
+const wire::RecordSpec<MetafieldDefinition>& metafield_definition_spec() {
+  static const auto spec = wire::RecordSpec<MetafieldDefinition>("MetafieldDefinition")
+                               .required("id", &MetafieldDefinition::id, wire::read_string)
+                               .required("namespace", &MetafieldDefinition::namespace_, wire::read_string)
+                               .required("key", &MetafieldDefinition::key, wire::read_string)
+                               .required("name", &MetafieldDefinition::name, wire::read_string)
+                               .optional("description", &MetafieldDefinition::description, wire::read_string)
+                               .required("type", &MetafieldDefinition::type, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<HandleResolution>& handle_resolution_spec() {
-  static const auto spec = jr::RecordSpec<HandleResolution>("HandleResolution")
-                               .required("handle", &HandleResolution::handle, jr::read_string)
-                               .optional("gid", &HandleResolution::gid, jr::read_string);
+const wire::RecordSpec<HandleResolution>& handle_resolution_spec() {
+  static const auto spec = wire::RecordSpec<HandleResolution>("HandleResolution")
+                               .required("handle", &HandleResolution::handle, wire::read_string)
+                               .optional("gid", &HandleResolution::gid, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<VariantProduct>& variant_product_spec() {
-  static const auto spec = jr::RecordSpec<VariantProduct>("VariantProduct")
-                               .required("variantId", &VariantProduct::variant_id, jr::read_string)
-                               .optional("productId", &VariantProduct::product_id, jr::read_string);
+const wire::RecordSpec<VariantProduct>& variant_product_spec() {
+  static const auto spec = wire::RecordSpec<VariantProduct>("VariantProduct")
+                               .required("variantId", &VariantProduct::variant_id, wire::read_string)
+                               .optional("productId", &VariantProduct::product_id, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<CategoryResolution>& category_resolution_spec() {
-  static const auto spec = jr::RecordSpec<CategoryResolution>("CategoryResolution")
-                               .required("fullName", &CategoryResolution::full_name, jr::read_string)
-                               .optional("gid", &CategoryResolution::gid, jr::read_string);
+const wire::RecordSpec<CategoryResolution>& category_resolution_spec() {
+  static const auto spec = wire::RecordSpec<CategoryResolution>("CategoryResolution")
+                               .required("fullName", &CategoryResolution::full_name, wire::read_string)
+                               .optional("gid", &CategoryResolution::gid, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<ShopLocale>& shop_locale_spec() {
-  static const auto spec = jr::RecordSpec<ShopLocale>("ShopLocale")
-                               .required("locale", &ShopLocale::locale, jr::read_string)
-                               .required("name", &ShopLocale::name, jr::read_string)
-                               .required("primary", &ShopLocale::primary, jr::read_bool)
-                               .required("published", &ShopLocale::published, jr::read_bool);
+const wire::RecordSpec<ShopLocale>& shop_locale_spec() {
+  static const auto spec = wire::RecordSpec<ShopLocale>("ShopLocale")
+                               .required("locale", &ShopLocale::locale, wire::read_string)
+                               .required("name", &ShopLocale::name, wire::read_string)
+                               .required("primary", &ShopLocale::primary, wire::read_bool)
+                               .required("published", &ShopLocale::published, wire::read_bool);
   return spec;
 }
 
-const jr::RecordSpec<TranslatableContent>& translatable_content_spec() {
-  static const auto spec = jr::RecordSpec<TranslatableContent>("TranslatableContent")
-                               .required("key", &TranslatableContent::key, jr::read_string)
-                               .optional("value", &TranslatableContent::value, jr::read_string)
-                               .optional("digest", &TranslatableContent::digest, jr::read_string)
-                               .required("locale", &TranslatableContent::locale, jr::read_string)
-                               .optional("type", &TranslatableContent::type, jr::read_string);
+const wire::RecordSpec<TranslatableContent>& translatable_content_spec() {
+  static const auto spec = wire::RecordSpec<TranslatableContent>("TranslatableContent")
+                               .required("key", &TranslatableContent::key, wire::read_string)
+                               .optional("value", &TranslatableContent::value, wire::read_string)
+                               .optional("digest", &TranslatableContent::digest, wire::read_string)
+                               .required("locale", &TranslatableContent::locale, wire::read_string)
+                               .optional("type", &TranslatableContent::type, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<Translation>& translation_spec() {
-  static const auto spec = jr::RecordSpec<Translation>("Translation")
-                               .required("key", &Translation::key, jr::read_string)
-                               .required("value", &Translation::value, jr::read_string)
-                               .required("locale", &Translation::locale, jr::read_string)
-                               .required("outdated", &Translation::outdated, jr::read_bool)
-                               .optional("updatedAt", &Translation::updated_at, jr::read_string);
+const wire::RecordSpec<Translation>& translation_spec() {
+  static const auto spec = wire::RecordSpec<Translation>("Translation")
+                               .required("key", &Translation::key, wire::read_string)
+                               .required("value", &Translation::value, wire::read_string)
+                               .required("locale", &Translation::locale, wire::read_string)
+                               .required("outdated", &Translation::outdated, wire::read_bool)
+                               .optional("updatedAt", &Translation::updated_at, wire::read_string);
   return spec;
 }
 
 std::string dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Json to_json(const MarketSummary& m) {
+  Json j = Json::object();
+  j["id"] = m.id;
+  j["name"] = m.name;
+  return j;
+}
 
 }  // namespace velmorada::models

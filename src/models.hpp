@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "job_meta.hpp"
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::models {
 
@@ -194,15 +194,24 @@ Json to_json(const std::vector<T>& list) {
 
 // Readers for the records that come back from the interface or from the platform's nodes.
 // Failure messages name the record as "struct MetafieldDefinition" and so on.
-const jr::RecordSpec<MetafieldDefinition>& metafield_definition_spec();
-const jr::RecordSpec<HandleResolution>& handle_resolution_spec();
-const jr::RecordSpec<VariantProduct>& variant_product_spec();
-const jr::RecordSpec<CategoryResolution>& category_resolution_spec();
-const jr::RecordSpec<ShopLocale>& shop_locale_spec();
-const jr::RecordSpec<TranslatableContent>& translatable_content_spec();
-const jr::RecordSpec<Translation>& translation_spec();
+const wire::RecordSpec<MetafieldDefinition>& metafield_definition_spec();
+const wire::RecordSpec<HandleResolution>& handle_resolution_spec();
+const wire::RecordSpec<VariantProduct>& variant_product_spec();
+const wire::RecordSpec<CategoryResolution>& category_resolution_spec();
+const wire::RecordSpec<ShopLocale>& shop_locale_spec();
+const wire::RecordSpec<TranslatableContent>& translatable_content_spec();
+const wire::RecordSpec<Translation>& translation_spec();
 
 // The compact JSON text of a written record (as a command result is sent).
 std::string dump(const Json& v);
+
+// A market of the store as {id, name}.
+struct MarketSummary {
+  std::string id;
+  std::string name;
+  bool operator==(const MarketSummary&) const = default;
+};
+
+Json to_json(const MarketSummary& m);
 
 }  // namespace velmorada::models

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   }
   http::set_test_routing(routing);
   if (!app->log_dir.empty()) setup(*app);
-  auto args = jr::parse(argv[i]);
+  auto args = wire::parse(argv[i]);
   if (!args) return 64;
   auto result = testing::invoke("download_bulk_csv", *args, app, std::chrono::seconds(3600));
   std::cout << result.json << std::endl;

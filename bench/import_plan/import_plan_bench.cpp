@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "commands/args.hpp"
-#include "json_write.hpp"
+#include "wire/json_write.hpp"
 #include "lib.hpp"
 
 namespace {
@@ -214,7 +214,7 @@ void breakdown(const char* name, const Json& args, velmorada::App& app) {
   velmorada::Args reader(name, payload.get());
   auto result = entry->fn(reader, app);
   auto t1 = clock::now();
-  std::string text = velmorada::write_json(*result);
+  std::string text = velmorada::wire::write_json(*result);
   auto t2 = clock::now();
   payload.reset();
   auto t3 = clock::now();

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada {
 
@@ -20,7 +20,7 @@ class Args {
   // `payload` is the arguments object; `bytes` marks an invocation whose payload was raw bytes.
   Args(std::string_view command, const Json* payload, bool bytes = false);
 
-  // A required argument read with `reader` (a function Json -> jr::R<T>).
+  // A required argument read with `reader` (a function Json -> wire::R<T>).
   template <class F>
   auto get(std::string_view key, F reader) const {
     const Json* v = find(key);
@@ -39,17 +39,17 @@ class Args {
     return std::move(*r);
   }
 
-  std::string text(std::string_view key) const { return get(key, jr::read_string); }
-  std::optional<std::string> opt_text(std::string_view key) const { return opt(key, jr::read_string); }
-  bool boolean(std::string_view key) const { return get(key, jr::read_bool); }
-  std::optional<bool> opt_bool(std::string_view key) const { return opt(key, jr::read_bool); }
-  std::int64_t i64(std::string_view key) const { return get(key, jr::read_i64); }
-  std::optional<std::int64_t> opt_i64(std::string_view key) const { return opt(key, jr::read_i64); }
-  std::optional<std::int32_t> opt_i32(std::string_view key) const { return opt(key, jr::read_i32); }
-  std::vector<std::string> text_list(std::string_view key) const { return get(key, jr::read_string_list); }
-  std::vector<std::vector<std::string>> text_rows(std::string_view key) const { return get(key, jr::read_string_rows); }
+  std::string text(std::string_view key) const { return get(key, wire::read_string); }
+  std::optional<std::string> opt_text(std::string_view key) const { return opt(key, wire::read_string); }
+  bool boolean(std::string_view key) const { return get(key, wire::read_bool); }
+  std::optional<bool> opt_bool(std::string_view key) const { return opt(key, wire::read_bool); }
+  std::int64_t i64(std::string_view key) const { return get(key, wire::read_i64); }
+  std::optional<std::int64_t> opt_i64(std::string_view key) const { return opt(key, wire::read_i64); }
+  std::optional<std::int32_t> opt_i32(std::string_view key) const { return opt(key, wire::read_i32); }
+  std::vector<std::string> text_list(std::string_view key) const { return get(key, wire::read_string_list); }
+  std::vector<std::vector<std::string>> text_rows(std::string_view key) const { return get(key, wire::read_string_rows); }
   // Any JSON value, for arguments read by a record reader of the command's own.
-  Json raw(std::string_view key) const { return get(key, jr::read_any); }
+  Json raw(std::string_view key) const { return get(key, wire::read_any); }
 
 
   const std::string& command() const { return command_; }

@@ -111,10 +111,10 @@ std::optional<std::string> query_from_node(const Json& node) {
   return query;
 }
 
-const jr::RecordSpec<UserError>& user_error_spec() {
-  static const auto spec = jr::RecordSpec<UserError>("UserError")
-                               .optional("field", &UserError::field, jr::read_string_list)
-                               .required("message", &UserError::message, jr::read_string);
+const wire::RecordSpec<UserError>& user_error_spec() {
+  static const auto spec = wire::RecordSpec<UserError>("UserError")
+                               .optional("field", &UserError::field, wire::read_string_list)
+                               .required("message", &UserError::message, wire::read_string);
   return spec;
 }
 
@@ -127,28 +127,28 @@ std::string join_user_error_messages(const std::vector<UserError>& errors) {
   return out;
 }
 
-const jr::RecordSpec<RunBulkData>& run_bulk_data_spec() {
-  static const auto result = jr::RecordSpec<RunBulkResult>("RunBulkResult")
-                                 .optional("bulkOperation", &RunBulkResult::bulk_operation, jr::read_any)
+const wire::RecordSpec<RunBulkData>& run_bulk_data_spec() {
+  static const auto result = wire::RecordSpec<RunBulkResult>("RunBulkResult")
+                                 .optional("bulkOperation", &RunBulkResult::bulk_operation, wire::read_any)
                                  .required("userErrors", &RunBulkResult::user_errors,
-                                           [](const Json& v) { return jr::read_list(v, user_error_spec().reader()); });
-  static const auto spec = jr::RecordSpec<RunBulkData>("RunBulkData")
+                                           [](const Json& v) { return wire::read_list(v, user_error_spec().reader()); });
+  static const auto spec = wire::RecordSpec<RunBulkData>("RunBulkData")
                                .required("bulkOperationRunQuery", &RunBulkData::bulk_operation_run_query, result.reader());
   return spec;
 }
 
 Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view domain, std::string token,
                                                               std::string_view op_id) {
-  vlog::Span span("fetch_bulk_operation_query", {{"domain", vlog::quoted(domain)},
+  log::Span span("fetch_bulk_operation_query", {{"domain", log::quoted(domain)},
                                                  {"token_len", std::to_string(token.size())},
-                                                 {"op_id", vlog::quoted(op_id)}});
+                                                 {"op_id", log::quoted(op_id)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kQueryReadBack, Json{{"id", std::string(op_id)}});
   if (!data) return std::unexpected(AppError(data.error()));
   const Json* node = member(*data, "node");
   if (!node) {
-    vlog::error(kTarget, "missing node in bulk-op query response");
+    log::error(kTarget, "missing node in bulk-op query response");
     return fail("Bulk operation not found");
   }
   return query_from_node(*node);
@@ -157,7 +157,7 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
 Result<Json> get_bulk_operations(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
-  vlog::Span span("get_bulk_operations", {{"domain", vlog::quoted(domain)}, {"token_len", std::to_string(token.size())}});
+  log::Span span("get_bulk_operations", {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kListQuery, Json());
@@ -165,13 +165,13 @@ Result<Json> get_bulk_operations(const Args& args, App&) {
   const Json* ops = member(*data, "bulkOperations");
   const Json* edges = ops ? member(*ops, "edges") : nullptr;
   if (!edges || !edges->is_array()) {
-    vlog::error(kTarget, "missing bulkOperations.edges in response");
+    log::error(kTarget, "missing bulkOperations.edges in response");
     return fail("No bulk operations found");
   }
   std::vector<models::BulkOperationDetails> records;
   for (const auto& edge : *edges)
     if (const Json* node = member(edge, "node")) records.push_back(parse_bulk_operation_node(*node));
-  vlog::info(kTarget, "fetched bulk operations", {{"count", std::to_string(records.size())}});
+  log::info(kTarget, "fetched bulk operations", {{"count", std::to_string(records.size())}});
   return models::to_json(records);
 }
 
@@ -179,16 +179,16 @@ Result<Json> cancel_bulk_operation(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
   std::string op_id = args.text("opId");
-  vlog::Span span("cancel_bulk_operation", {{"domain", vlog::quoted(domain)},
+  log::Span span("cancel_bulk_operation", {{"domain", log::quoted(domain)},
                                             {"token_len", std::to_string(token.size())},
-                                            {"op_id", vlog::quoted(op_id)}});
+                                            {"op_id", log::quoted(op_id)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kCancelMutation, Json{{"id", op_id}});
   if (!data) return std::unexpected(AppError(data.error()));
   const Json* payload = member(*data, "bulkOperationCancel");
   if (!payload) {
-    vlog::error(kTarget, "missing bulkOperationCancel in response");
+    log::error(kTarget, "missing bulkOperationCancel in response");
     return fail("Unexpected response from bulkOperationCancel");
   }
   if (const Json* errors = member(*payload, "userErrors"); errors && errors->is_array() && !errors->empty()) {
@@ -201,17 +201,17 @@ Result<Json> cancel_bulk_operation(const Args& args, App&) {
       joined += *message;
       first = false;
     }
-    vlog::warn(kTarget, "bulkOperationCancel returned userErrors", {{"error", vlog::quoted(joined)}});
+    log::warn(kTarget, "bulkOperationCancel returned userErrors", {{"error", log::quoted(joined)}});
     return fail("Cancel rejected: " + joined);
   }
   // A null operation is no operation: answering it would show a "Completed" job without an id.
   const Json* op = member(*payload, "bulkOperation");
   if (!op || op->is_null()) {
-    vlog::error(kTarget, "missing bulkOperationCancel.bulkOperation in response");
+    log::error(kTarget, "missing bulkOperationCancel.bulkOperation in response");
     return fail("Cancel succeeded but no operation returned");
   }
   auto record = parse_bulk_operation_node(*op);
-  vlog::info(kTarget, "bulk operation cancelled", {{"status", vlog::quoted(record.status)}});
+  log::info(kTarget, "bulk operation cancelled", {{"status", log::quoted(record.status)}});
   return models::to_json(record);
 }
 

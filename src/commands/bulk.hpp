@@ -11,8 +11,8 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "graphql.hpp"
-#include "json_read.hpp"
+#include "graphql/client.hpp"
+#include "wire/json_read.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
 
@@ -67,7 +67,7 @@ struct UserError {
   std::optional<std::vector<std::string>> field;
   std::string message;
 };
-const jr::RecordSpec<UserError>& user_error_spec();
+const wire::RecordSpec<UserError>& user_error_spec();
 
 // The messages in list order joined by "; ".
 std::string join_user_error_messages(const std::vector<UserError>& errors);
@@ -80,19 +80,19 @@ struct RunBulkResult {
 struct RunBulkData {
   RunBulkResult bulk_operation_run_query;
 };
-const jr::RecordSpec<RunBulkData>& run_bulk_data_spec();
+const wire::RecordSpec<RunBulkData>& run_bulk_data_spec();
 
 // One GraphQL request whose `data` is read into T. Unlike reading the data while the envelope is
 // read, a non-empty `errors` list is looked at first: an answer that carries errors and no usable
 // data shows the platform's messages, not a complaint about the data it left out.
 template <class T>
 Result<T> post_typed(const graphql::ShopifyClient& client, std::string_view document, const Json& variables,
-                     const jr::RecordSpec<T>& spec) {
+                     const wire::RecordSpec<T>& spec) {
   auto data = client.query(document, variables);
   if (!data) return std::unexpected(AppError(data.error()));
   auto typed = spec.read(*data);
   if (!typed) {
-    vlog::error("velmorada_lib::graphql", "JSON parse error", {{"error", vlog::quoted(typed.error())}});
+    log::error("velmorada_lib::graphql", "JSON parse error", {{"error", log::quoted(typed.error())}});
     return std::unexpected(AppError(ShopifyError::parse(typed.error(), std::string())));
   }
   return std::move(*typed);

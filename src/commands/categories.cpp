@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
 
@@ -18,19 +18,19 @@ Result<std::vector<Candidate>> search_all_pages(const graphql::ShopifyClient& cl
   do {
     Json variables = Json::object();
     variables["q"] = term;
-    variables["cursor"] = answer::cursor_value(cursor);
+    variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client.query(kCategorySearchQuery, variables);
     if (!data) return std::unexpected(AppError(data.error()));
-    const Json* taxonomy = answer::member(*data, "taxonomy");
-    const Json* conn = taxonomy ? answer::member(*taxonomy, "categories") : nullptr;
+    const Json* taxonomy = graphql::member(*data, "taxonomy");
+    const Json* conn = taxonomy ? graphql::member(*taxonomy, "categories") : nullptr;
     if (!conn) break;
-    if (const Json* nodes = answer::array_member(*conn, "nodes"))
+    if (const Json* nodes = graphql::array_member(*conn, "nodes"))
       for (const auto& node : *nodes) {
-        const std::string* id = answer::text_member(node, "id");
-        const std::string* full_name = answer::text_member(node, "fullName");
+        const std::string* id = graphql::text_member(node, "id");
+        const std::string* full_name = graphql::text_member(node, "fullName");
         if (id && full_name) candidates.push_back({*id, *full_name});
       }
-    cursor = answer::next_page_cursor(*conn);
+    cursor = graphql::next_page_cursor(*conn);
   } while (cursor);
   return candidates;
 }
@@ -60,12 +60,12 @@ Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql
     auto candidates = search_all_pages(client, search_term(name));
     if (!candidates) return std::unexpected(candidates.error());
     auto gid = match_category(name, *candidates);
-    vlog::debug(kTarget, "category resolved",
-                {{"full_name", vlog::quoted(name)}, {"resolved", gid ? "true" : "false"}});
+    log::debug(kTarget, "category resolved",
+                {{"full_name", log::quoted(name)}, {"resolved", gid ? "true" : "false"}});
     out.push_back({name, std::move(gid)});
   }
   auto resolved = std::count_if(out.begin(), out.end(), [](const auto& r) { return r.gid.has_value(); });
-  vlog::info(kTarget, "resolved taxonomy categories",
+  log::info(kTarget, "resolved taxonomy categories",
              {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
   return out;
 }
@@ -74,8 +74,8 @@ Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto names = args.text_list("names");
-  vlog::Span span("resolve_taxonomy_categories",
-                  {{"names", vlog::quoted_list(names)}, {"count", std::to_string(names.size())}});
+  log::Span span("resolve_taxonomy_categories",
+                  {{"names", log::quoted_list(names)}, {"count", std::to_string(names.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_categories(*client, names);

@@ -10,7 +10,7 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "models.hpp"
 
 namespace velmorada::commands::categories {

@@ -8,6 +8,9 @@
 
 namespace velmorada::commands::collection_import_plan {
 
+// The subsystem this command family answers for.
+using namespace velmorada::import_plan;
+
 Result<Json> build_collection_import_plan(const Args& args, App& app);
 
 }  // namespace velmorada::commands::collection_import_plan

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "commands/bulk.hpp"
-#include "export_columns.hpp"
-#include "graphql.hpp"
-#include "graphql_text.hpp"
+#include "csv/export_columns.hpp"
+#include "graphql/client.hpp"
+#include "graphql/text.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
@@ -32,12 +32,12 @@ std::string node_selection(const std::vector<std::string>& cols, CollectionTypeF
   if (holds(cols, "products") && type != CollectionTypeFilter::Smart) sel += " products { edges { node { id handle } } }";
   if (holds(cols, "imageSrc") || holds(cols, "imageAlt")) sel += " image { url altText }";
   if (holds(cols, "seoTitle") || holds(cols, "seoDescription")) sel += " seo { title description }";
-  export_spec::MetafieldAliases aliases;
+  csv::MetafieldAliases aliases;
   for (const auto& col : cols) {
-    auto mf = export_spec::split_metafield_column(col, export_spec::kProductMetafieldPrefix);
+    auto mf = csv::split_metafield_column(col, csv::kProductMetafieldPrefix);
     if (!mf) continue;
     sel += " " + aliases.alias_for(mf->first, mf->second) + ": metafield(namespace: " +
-           graphql_text::quote(mf->first) + ", key: " + graphql_text::quote(mf->second) + ") { value type }";
+           graphql::quote(mf->first) + ", key: " + graphql::quote(mf->second) + ") { value type }";
   }
   return sel;
 }
@@ -73,7 +73,7 @@ std::string build_collections_query(const std::vector<std::string>& columns, Col
                                     std::string_view filter) {
   auto cols = force_backbone(columns);
   std::string argument;
-  if (auto search = search_text(type, filter)) argument = "(query: " + graphql_text::quote(*search) + ")";
+  if (auto search = search_text(type, filter)) argument = "(query: " + graphql::quote(*search) + ")";
   return "{ collections" + argument + " { edges { node { " + node_selection(cols, type) + " } } } }";
 }
 
@@ -85,13 +85,13 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
   std::string collection_type = args.text("collectionType");
   std::string filter = args.text("filterQuery");
 
-  vlog::Span span("start_bulk_collection_export", {{"domain", vlog::quoted(domain)},
-                                                   {"columns", vlog::quoted_list(columns)},
-                                                   {"filter_query", vlog::quoted(filter)},
+  log::Span span("start_bulk_collection_export", {{"domain", log::quoted(domain)},
+                                                   {"columns", log::quoted_list(columns)},
+                                                   {"filter_query", log::quoted(filter)},
                                                    {"token_len", std::to_string(token.size())},
                                                    {"cols", std::to_string(columns.size())},
                                                    {"filter_len", std::to_string(filter.size())},
-                                                   {"collection_type", vlog::quoted(collection_type)}});
+                                                   {"collection_type", log::quoted(collection_type)}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -104,21 +104,21 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
   meta.include_row_hash = include_row_hash;
   std::string text = job_meta::prepend(query, meta);
 
-  vlog::info(kTarget, "submitting collections bulkOperationRunQuery");
+  log::info(kTarget, "submitting collections bulkOperationRunQuery");
   auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());
   if (!data) return std::unexpected(data.error());
 
   auto& result = data->bulk_operation_run_query;
   if (!result.user_errors.empty()) {
     std::string joined = bulk::join_user_error_messages(result.user_errors);
-    vlog::error(kTarget, "collection bulk export rejected", {{"error", vlog::quoted(joined)}});
+    log::error(kTarget, "collection bulk export rejected", {{"error", log::quoted(joined)}});
     return fail("Collection export rejected: " + joined);
   }
   if (!result.bulk_operation) return fail("bulkOperationRunQuery returned no bulkOperation");
 
   auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
-  vlog::info(kTarget, "collection bulk export queued",
-             {{"id", vlog::quoted(record.id)}, {"status", vlog::quoted(record.status)}});
+  log::info(kTarget, "collection bulk export queued",
+             {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
   return models::to_json(record);
 }
 

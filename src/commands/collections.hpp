@@ -21,7 +21,7 @@ CollectionTypeFilter collection_type_from(std::string_view text);
 std::vector<std::string> force_backbone(const std::vector<std::string>& columns);
 
 // The bulk query for the columns (completed by force_backbone), the kind and the filter. Metafield
-// columns get their aliases from export_spec::MetafieldAliases in column order; the namespace, the
+// columns get their aliases from csv::MetafieldAliases in column order; the namespace, the
 // key and the search text are written as GraphQL strings.
 std::string build_collections_query(const std::vector<std::string>& columns, CollectionTypeFilter type,
                                     std::string_view filter);

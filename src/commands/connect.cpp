@@ -10,12 +10,12 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include "bridge.hpp"
-#include "commands/connect/form_urlencoded.hpp"
-#include "commands/connect/request_head.hpp"
+#include "connect/bridge_config.hpp"
+#include "connect/form_urlencoded.hpp"
+#include "connect/request_head.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 namespace velmorada::commands::connect {
 
@@ -32,7 +32,7 @@ constexpr std::string_view kTarget = "velmorada_lib::commands::connect";
 constexpr std::size_t kMaxConnections = 8;
 
 struct Connection {
-  loopback::Fd fd;
+  velmorada::connect::Fd fd;
   std::string received;
   bool ended = false;
   // Refused and answered: what the peer still sends is read and dropped until it closes, so that
@@ -71,10 +71,10 @@ std::string failure_page(std::string_view message) {
 enum class Step { Keep, Drop, Finish };
 
 // Answers a request that is not the bridge's redirect; the connection then waits for the peer to close.
-Step refuse(Connection& c, int status, std::string_view reason, loopback::Deadline deadline) {
-  vlog::warn(kTarget, "refused loopback request", {{"status", std::to_string(status)}});
-  if (!loopback::send_all(c.fd, answer(fmt::format("{} {}", status, reason), "text/plain", reason), deadline) ||
-      !loopback::shutdown_write(c.fd))
+Step refuse(Connection& c, int status, std::string_view reason, velmorada::connect::Deadline deadline) {
+  log::warn(kTarget, "refused loopback request", {{"status", std::to_string(status)}});
+  if (!velmorada::connect::send_all(c.fd, answer(fmt::format("{} {}", status, reason), "text/plain", reason), deadline) ||
+      !velmorada::connect::shutdown_write(c.fd))
     return Step::Drop;
   c.answered = true;
   c.received.clear();
@@ -92,12 +92,12 @@ Served finish(std::expected<Redirect, AcceptFailure> r) { return {Step::Finish, 
 
 // The redirect's values, or the text of what is missing or wrong.
 std::expected<Redirect, std::string> take_redirect(std::string_view query, const Expected& expected) {
-  auto pairs = form_urlencoded::parse(query);
-  const std::string* shop = form_urlencoded::first(pairs, "shop");
+  auto pairs = velmorada::connect::parse(query);
+  const std::string* shop = velmorada::connect::first(pairs, "shop");
   if (!shop) return std::unexpected(std::string("missing `shop` in redirect"));
-  const std::string* token = form_urlencoded::first(pairs, "access_token");
+  const std::string* token = velmorada::connect::first(pairs, "access_token");
   if (!token) return std::unexpected(std::string("missing `access_token` in redirect"));
-  const std::string* scope = form_urlencoded::first(pairs, "scope");
+  const std::string* scope = velmorada::connect::first(pairs, "scope");
   Redirect r{*shop, *token, scope ? *scope : std::string()};
   if (expected.check)
     if (auto problem = expected.check(r)) return std::unexpected(*problem);
@@ -105,11 +105,11 @@ std::expected<Redirect, std::string> take_redirect(std::string_view query, const
 }
 
 // One request whose head has fully arrived.
-Served handle(Connection& c, const request_head::Scan& scan, const Expected& expected, loopback::Deadline deadline) {
+Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expected& expected, velmorada::connect::Deadline deadline) {
   std::string_view head(c.received.data(), scan.head_end);
   std::string_view line = head.substr(0, scan.line_end);
   std::optional<std::string_view> target;
-  if (request_head::is_utf8(line)) target = request_head::request_target(line);
+  if (velmorada::connect::is_utf8(line)) target = velmorada::connect::request_target(line);
   if (!target) {
     return {refuse(c, 400, "Bad Request", deadline)};
   }
@@ -122,65 +122,65 @@ Served handle(Connection& c, const request_head::Scan& scan, const Expected& exp
 
   // From here on the peer knew this attempt's secret path: this is the bridge's redirect, and what
   // goes wrong with it ends the attempt.
-  for (std::string_view h : request_head::header_lines(head, scan.line_end))
-    if (!request_head::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
+  for (std::string_view h : velmorada::connect::header_lines(head, scan.line_end))
+    if (!velmorada::connect::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
 
   auto redirect = take_redirect(query, expected);
   if (!redirect) {
     // The browser shows why; the answer may not get through, which changes nothing for the app.
-    (void)loopback::send_all(c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error())),
+    (void)velmorada::connect::send_all(c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error())),
                              deadline);
-    (void)loopback::shutdown_write(c.fd);
+    (void)velmorada::connect::shutdown_write(c.fd);
     return finish(std::unexpected(failure({redirect.error()})));
   }
   std::string page_head = fmt::format(
       "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", kConnectedPage.size());
-  if (auto w = loopback::send_all(c.fd, page_head, deadline); !w) return finish(std::unexpected(failure({"write response", w.error()})));
-  if (auto w = loopback::send_all(c.fd, kConnectedPage, deadline); !w) return finish(std::unexpected(failure({"write body", w.error()})));
-  if (auto w = loopback::shutdown_write(c.fd); !w) return finish(std::unexpected(failure({"shutdown socket", w.error()})));
+  if (auto w = velmorada::connect::send_all(c.fd, page_head, deadline); !w) return finish(std::unexpected(failure({"write response", w.error()})));
+  if (auto w = velmorada::connect::send_all(c.fd, kConnectedPage, deadline); !w) return finish(std::unexpected(failure({"write body", w.error()})));
+  if (auto w = velmorada::connect::shutdown_write(c.fd); !w) return finish(std::unexpected(failure({"shutdown socket", w.error()})));
   return finish(std::move(*redirect));
 }
 
 // Takes in what the connection has sent and deals with it once its head is there.
-Served serve(Connection& c, const Expected& expected, loopback::Deadline deadline) {
+Served serve(Connection& c, const Expected& expected, velmorada::connect::Deadline deadline) {
   char buf[4096];
   if (c.answered) {
     for (;;) {
-      auto r = loopback::receive(c.fd, buf, sizeof buf);
+      auto r = velmorada::connect::receive(c.fd, buf, sizeof buf);
       if (!r || (*r && **r == 0)) return {Step::Drop};
       if (!*r) return {Step::Keep};
     }
   }
-  while (!c.ended && c.received.size() <= request_head::kMaxHeadBytes) {
-    auto r = loopback::receive(c.fd, buf, sizeof buf);
+  while (!c.ended && c.received.size() <= velmorada::connect::kMaxHeadBytes) {
+    auto r = velmorada::connect::receive(c.fd, buf, sizeof buf);
     if (!r) return {Step::Drop};  // a broken connection of a peer we know nothing about
     if (!*r) break;
     if (**r == 0) c.ended = true;
     else c.received.append(buf, **r);
   }
   if (c.ended && c.received.empty()) return {Step::Drop};  // opened and closed without a word
-  auto scan = request_head::scan(c.received, c.ended);
+  auto scan = velmorada::connect::scan(c.received, c.ended);
   switch (scan.state) {
-    case request_head::State::Incomplete: return {Step::Keep};
-    case request_head::State::TooLarge: return {refuse(c, 431, "Request Header Fields Too Large", deadline)};
-    case request_head::State::Complete: break;
+    case velmorada::connect::State::Incomplete: return {Step::Keep};
+    case velmorada::connect::State::TooLarge: return {refuse(c, 431, "Request Header Fields Too Large", deadline)};
+    case velmorada::connect::State::Complete: break;
   }
   return handle(c, scan, expected, deadline);
 }
 
 }  // namespace
 
-std::expected<Redirect, AcceptFailure> accept_one(loopback::Fd listener, const Expected& expected,
-                                                  loopback::Deadline deadline) {
+std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listener, const Expected& expected,
+                                                  velmorada::connect::Deadline deadline) {
   std::vector<Connection> conns;
   std::vector<pollfd> fds;
   for (;;) {
-    if (deadline && loopback::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{true, {}});
+    if (deadline && velmorada::connect::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{true, {}});
     fds.assign(1, pollfd{listener.get(), POLLIN, 0});
     for (const auto& c : conns) fds.push_back(pollfd{c.fd.get(), POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), loopback::poll_timeout(deadline)) < 0) {
+    if (::poll(fds.data(), fds.size(), velmorada::connect::poll_timeout(deadline)) < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(failure({"accept loopback connection", loopback::system_error_text(errno)}));
+      return std::unexpected(failure({"accept loopback connection", velmorada::connect::system_error_text(errno)}));
     }
     // Walk backwards so that dropping a connection keeps the remaining indices valid.
     for (std::size_t i = conns.size(); i-- > 0;) {
@@ -191,10 +191,10 @@ std::expected<Redirect, AcceptFailure> accept_one(loopback::Fd listener, const E
     }
     if (fds[0].revents == 0) continue;
     for (;;) {
-      auto a = loopback::accept_pending(listener);
+      auto a = velmorada::connect::accept_pending(listener);
       if (!a) return std::unexpected(failure({"accept loopback connection", a.error()}));
       if (!*a) break;
-      vlog::info(kTarget, "loopback connection accepted", {{"peer", vlog::quoted((*a)->peer)}});
+      log::info(kTarget, "loopback connection accepted", {{"peer", log::quoted((*a)->peer)}});
       if (conns.size() >= kMaxConnections) conns.erase(conns.begin());
       conns.push_back(Connection{std::move((*a)->fd), {}, false});
     }
@@ -203,10 +203,9 @@ std::expected<Redirect, AcceptFailure> accept_one(loopback::Fd listener, const E
 
 }  // namespace velmorada::commands::connect
 
-namespace velmorada::commands {
+namespace velmorada::commands::connect {
 namespace {
 
-using connect::kTarget;
 
 // The callback path of one attempt: the configured path followed by 128 random bits, which only
 // the browser (through the bridge) learns.
@@ -217,7 +216,7 @@ std::expected<std::string, std::string> attempt_path(std::string_view callback_p
     ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(loopback::system_error_text(errno));
+      return std::unexpected(velmorada::connect::system_error_text(errno));
     }
     got += static_cast<std::size_t>(n);
   }
@@ -248,13 +247,13 @@ std::expected<std::string, std::string> install_url(std::string_view base, std::
   curl_free(out);
   // The pairs are appended as written here: the URL parser would re-case their percent escapes.
   text += text.find('?') == std::string::npos ? '?' : '&';
-  text += fmt::format("shop={}&port={}&path={}", form_urlencoded::encode(shop), port, form_urlencoded::encode(path));
+  text += fmt::format("shop={}&port={}&path={}", velmorada::connect::encode(shop), port, velmorada::connect::encode(path));
   return text;
 }
 
-loopback::Deadline deadline_after(std::uint64_t seconds) {
-  auto now = loopback::Clock::now();
-  auto room = std::chrono::duration_cast<std::chrono::seconds>(loopback::Clock::time_point::max() - now).count();
+velmorada::connect::Deadline deadline_after(std::uint64_t seconds) {
+  auto now = velmorada::connect::Clock::now();
+  auto room = std::chrono::duration_cast<std::chrono::seconds>(velmorada::connect::Clock::time_point::max() - now).count();
   if (seconds >= static_cast<std::uint64_t>(room)) return std::nullopt;  // beyond the clock: no deadline
   return now + std::chrono::seconds(static_cast<std::int64_t>(seconds));
 }
@@ -274,40 +273,40 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
     return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, shop));
 
-  BridgeConfig cfg = BridgeConfig::from_app(app);
+  velmorada::connect::BridgeConfig cfg = velmorada::connect::BridgeConfig::from_app(app);
 
-  auto listener = log_err(loopback::bind_listener(), "failed to bind loopback");
+  auto listener = log_err(velmorada::connect::bind_listener(), "failed to bind loopback");
   if (!listener) return fail("Could not bind loopback port: " + listener.error());
-  auto port = loopback::local_port(*listener);
+  auto port = velmorada::connect::local_port(*listener);
   if (!port) return std::unexpected(AppError(IoError{port.error()}));
-  vlog::info(kTarget, "loopback listener bound", {{"port", std::to_string(*port)}});
+  log::info(kTarget, "loopback listener bound", {{"port", std::to_string(*port)}});
 
   auto path = attempt_path(cfg.callback_path);
   if (!path) return fail("Could not create the callback secret: " + path.error());
   auto url = install_url(cfg.base, shop, *port, *path);
   if (!url) return fail("invalid BRIDGE base URL: " + url.error());
 
-  vlog::info(kTarget, "opening browser for OAuth install", {{"bridge", vlog::quoted(cfg.base)}});
+  log::info(kTarget, "opening browser for OAuth install", {{"bridge", log::quoted(cfg.base)}});
   if (auto opened = log_err(app.open_url(*url), "failed to open browser"); !opened)
     return fail("Could not open browser: " + opened.error());
 
   connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
     if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
-    vlog::error(kTarget, "shop mismatch in OAuth redirect", {{"requested", vlog::quoted(shop)}, {"received", vlog::quoted(r.shop)}});
+    log::error(kTarget, "shop mismatch in OAuth redirect", {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
     return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop, r.shop);
   }};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
   if (!got) {
     if (got.error().deadline_passed) {
-      vlog::warn(kTarget, "user did not complete OAuth in time", {{"timeout", std::to_string(cfg.timeout_seconds)}});
+      log::warn(kTarget, "user did not complete OAuth in time", {{"timeout", std::to_string(cfg.timeout_seconds)}});
       return fail("Install cancelled (no response from browser).");
     }
     return std::unexpected(AppError(got.error().error));
   }
-  vlog::info(kTarget, "OAuth install complete",
-             {{"shop", vlog::quoted(got->shop)}, {"token_len", std::to_string(got->access_token.size())},
+  log::info(kTarget, "OAuth install complete",
+             {{"shop", log::quoted(got->shop)}, {"token_len", std::to_string(got->access_token.size())},
               {"scope_len", std::to_string(got->scope.size())}});
   return to_json(*got);
 }
 
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::connect

@@ -9,7 +9,7 @@
 
 #include "app.hpp"
 #include "commands/args.hpp"
-#include "commands/connect/loopback.hpp"
+#include "connect/loopback.hpp"
 #include "error.hpp"
 
 namespace velmorada::commands::connect {
@@ -38,15 +38,15 @@ struct AcceptFailure {
 
 // Serves connections on `listener` until one request for `expected.path` has been answered or the
 // deadline passes. Closes every connection and the listener before it returns.
-std::expected<Redirect, AcceptFailure> accept_one(loopback::Fd listener, const Expected& expected,
-                                                  loopback::Deadline deadline);
+std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listener, const Expected& expected,
+                                                  velmorada::connect::Deadline deadline);
 
 // The exact page the browser shows once the store is connected.
 extern const std::string_view kConnectedPage;
 
 }  // namespace velmorada::commands::connect
 
-namespace velmorada::commands {
+namespace velmorada::commands::connect {
 // {shop} -> ShopifyCreds {shop, accessToken, scope}.
 Result<Json> connect_shopify(const Args& args, App& app);
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::connect

@@ -12,7 +12,7 @@
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
-#include "metaobject_resolve.hpp"
+#include "download/metaobject_resolve.hpp"
 
 namespace velmorada::commands::download {
 namespace {
@@ -30,7 +30,7 @@ ChainedError chained(std::string message, std::optional<std::string> cause = std
 
 void notify(App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
   if (auto shown = app.notify(title, body); !shown)
-    vlog::warn(kTarget, warn_message, {{"error", vlog::quoted(shown.error())}});
+    log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error())}});
 }
 
 }  // namespace
@@ -65,11 +65,11 @@ std::string success_body(std::uint64_t rows, std::string_view display, std::uint
 }
 
 std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                                               const std::vector<export_spec::ColumnSpec>& columns,
+                                                               const std::vector<csv::ColumnSpec>& columns,
                                                                const std::vector<std::string>& recorded_headers,
-                                                               const metaobject_cache::LabelMap& labels,
+                                                               const download::LabelMap& labels,
                                                                bool include_hash, bool collection_mode) {
-  vlog::info(kTarget, "fetching bulk result", {{"url", vlog::quoted(http::redact_url(url))}});
+  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
 
   RowLayout layout;
   layout.collection_mode = collection_mode;
@@ -77,7 +77,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   if (collection_mode) layout.collection_columns = collection_columns(recorded_headers);
 
   std::optional<csv::Writer> writer;
-  metaobject_cache::Substituter substituter(labels);
+  download::Substituter substituter(labels);
   RowSink sink;
   sink.labels = &substituter;
   sink.include_hash = include_hash;
@@ -88,8 +88,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   auto on_ok_status = [&](long) {
     auto created = csv::Writer::create(dest_path);
     if (!created) {
-      vlog::error(kTarget, "open destination failed",
-                  {{"error", vlog::quoted(created.error())}, {"dest_path", vlog::quoted(dest_path)}});
+      log::error(kTarget, "open destination failed",
+                  {{"error", log::quoted(created.error())}, {"dest_path", log::quoted(dest_path)}});
       failure = chained(fmt::format("Could not create '{}'", dest_path), created.error());
       return false;
     }
@@ -98,7 +98,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     bool has_handle = false;
     for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
     if (!has_handle)
-      vlog::warn(kTarget, "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
+      log::warn(kTarget, "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
     std::vector<std::string> data_headers;
     if (collection_mode) {
       data_headers = recorded_headers;
@@ -137,7 +137,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
       return std::unexpected(chained("Could not fetch bulk URL", outcome.error));
     case StreamOutcome::Kind::BadStatus: {
       std::string status = status_text(outcome.status);
-      vlog::error(kTarget, "non-success status on bulk URL", {{"status", vlog::quoted(status)}});
+      log::error(kTarget, "non-success status on bulk URL", {{"status", log::quoted(status)}});
       return std::unexpected(chained(fmt::format("HTTP {} fetching bulk URL", status)));
     }
     case StreamOutcome::Kind::BodyFailed:
@@ -155,7 +155,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   if (!last) return std::unexpected(std::move(last.error()));
   rows += *last;
   if (auto f = writer->flush(); !f) return std::unexpected(chained("flush csv", f.error()));
-  vlog::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
+  log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
   return rows;
 }
 
@@ -167,12 +167,12 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   const std::string token = args.text("token");
   const std::string store_id = args.text("storeId");
 
-  vlog::Span span("download_bulk_csv", {{"url", vlog::quoted(http::redact_url(url))},
-                                        {"dest_path", vlog::quoted(dest_path)},
-                                        {"domain", vlog::quoted(domain)},
-                                        {"dest", vlog::quoted(dest_path)},
-                                        {"store_id", vlog::quoted(store_id)},
-                                        {"op_id", vlog::quoted(op_id)},
+  log::Span span("download_bulk_csv", {{"url", log::quoted(http::redact_url(url))},
+                                        {"dest_path", log::quoted(dest_path)},
+                                        {"domain", log::quoted(domain)},
+                                        {"dest", log::quoted(dest_path)},
+                                        {"store_id", log::quoted(store_id)},
+                                        {"op_id", log::quoted(op_id)},
                                         {"token_len", std::to_string(token.size())}});
 
   auto query = bulk::fetch_bulk_operation_query(domain, token, op_id);
@@ -182,11 +182,11 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   if (!meta) return fail(std::string(kNoJobLine));
 
   const bool collection_mode = meta->resource_type && *meta->resource_type == "COLLECTION";
-  auto columns = export_spec::reconstruct_columns(meta->columns, meta->include_variants);
+  auto columns = csv::reconstruct_columns(meta->columns, meta->include_variants);
   const std::vector<std::string> recorded_headers = meta->columns;
 
-  auto labels = metaobject_cache::load_label_map(app, store_id);
-  const std::uint64_t unresolved = metaobject_resolve::complete_labels(url, domain, token, labels);
+  auto labels = download::load_label_map(app, store_id);
+  const std::uint64_t unresolved = download::complete_labels(url, domain, token, labels);
 
   auto written = stream_jsonl_to_csv(url, dest_path, columns, recorded_headers, labels, meta->include_row_hash,
                                      collection_mode);

@@ -12,10 +12,13 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "export_columns.hpp"
-#include "metaobject_cache.hpp"
+#include "csv/export_columns.hpp"
+#include "download/metaobject_cache.hpp"
 
 namespace velmorada::commands::download {
+
+// The subsystem this command family answers for.
+using namespace velmorada::download;
 
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 
@@ -24,9 +27,9 @@ Result<Json> download_bulk_csv(const Args& args, App& app);
 
 // The write pass: fetches `url` and writes the CSV at `dest_path`. Answers the row count.
 std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                                               const std::vector<export_spec::ColumnSpec>& columns,
+                                                               const std::vector<csv::ColumnSpec>& columns,
                                                                const std::vector<std::string>& recorded_headers,
-                                                               const metaobject_cache::LabelMap& labels,
+                                                               const download::LabelMap& labels,
                                                                bool include_hash, bool collection_mode);
 
 // The name the notification shows: the path's last component, or the path itself when it has

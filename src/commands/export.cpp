@@ -1,7 +1,7 @@
 #include "commands/export.hpp"
 
 #include "commands/bulk.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
 
@@ -27,13 +27,13 @@ Result<Json> start_bulk_export(const Args& args, App&) {
   bool include_variants = args.boolean("includeVariants");
   bool include_row_hash = args.boolean("includeRowHash");
 
-  vlog::Span span("start_bulk_export", {{"domain", vlog::quoted(domain)},
-                                        {"shopify_query", vlog::quoted(query)},
-                                        {"columns", vlog::quoted_list(columns)},
+  log::Span span("start_bulk_export", {{"domain", log::quoted(domain)},
+                                        {"shopify_query", log::quoted(query)},
+                                        {"columns", log::quoted_list(columns)},
                                         {"token_len", std::to_string(token.size())},
                                         {"q_len", std::to_string(query.size())},
                                         {"col_count", std::to_string(columns.size())}});
-  vlog::info(kTarget, "submitting bulkOperationRunQuery", {{"query", vlog::quoted(query)}});
+  log::info(kTarget, "submitting bulkOperationRunQuery", {{"query", log::quoted(query)}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -45,13 +45,13 @@ Result<Json> start_bulk_export(const Args& args, App&) {
   auto& result = data->bulk_operation_run_query;
   if (!result.user_errors.empty()) {
     std::string joined = bulk::join_user_error_messages(result.user_errors);
-    vlog::error(kTarget, "bulk export rejected by Shopify", {{"error", vlog::quoted(joined)}});
+    log::error(kTarget, "bulk export rejected by Shopify", {{"error", log::quoted(joined)}});
     return fail("Bulk export rejected: " + joined);
   }
   if (!result.bulk_operation) return fail("bulkOperationRunQuery returned no bulkOperation");
 
   auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
-  vlog::info(kTarget, "bulk export queued", {{"id", vlog::quoted(record.id)}, {"status", vlog::quoted(record.status)}});
+  log::info(kTarget, "bulk export queued", {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
   return models::to_json(record);
 }
 

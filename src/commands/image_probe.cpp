@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::image_probe";
 
-using answer::member;
+using graphql::member;
 
 // node → mediaCount → count when it is a non-negative whole number; counts beyond 32 bits are
 // narrowed to the largest 32-bit value (the platform's counts stay far below it).
@@ -37,7 +37,7 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
   while (true) {
     Json variables = Json::object();
     variables["q"] = q;
-    variables["cursor"] = answer::cursor_value(cursor);
+    variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client.query(kProbeImagesQuery, variables);
     if (!data) return std::unexpected(AppError(data.error()));
     const Json* products = member(*data, "products");
@@ -45,10 +45,10 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
     if (const Json* edges = member(*products, "edges"); edges && edges->is_array())
       for (const auto& edge : *edges)
         if (auto n = media_count(edge)) max = std::max(max, *n);
-    cursor = answer::next_page_cursor(*products);
+    cursor = graphql::next_page_cursor(*products);
     if (!cursor) break;
   }
-  vlog::info(kTarget, "probe_max_image_count complete", {{"max", std::to_string(max)}});
+  log::info(kTarget, "probe_max_image_count complete", {{"max", std::to_string(max)}});
   return max;
 }
 
@@ -56,7 +56,7 @@ Result<Json> probe_max_image_count_command(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto filter = args.text("filter");
-  vlog::Span span("probe_max_image_count", {{"filter", vlog::quoted(filter)}});
+  log::Span span("probe_max_image_count", {{"filter", log::quoted(filter)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto max = probe_max_image_count(*client, filter);

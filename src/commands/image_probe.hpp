@@ -7,7 +7,7 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 
 namespace velmorada::commands::image_probe {
 

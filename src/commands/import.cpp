@@ -1,6 +1,6 @@
 #include "commands/import.hpp"
 
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
@@ -22,33 +22,33 @@ void replace_all(std::string& text, const std::string& what, std::string_view wi
 
 }  // namespace
 
-const jr::RecordSpec<StagedUploadsData>& staged_uploads_data_spec() {
-  static const auto parameter = jr::RecordSpec<StagedParameter>("StagedParameter")
-                                    .required("name", &StagedParameter::name, jr::read_string)
-                                    .required("value", &StagedParameter::value, jr::read_string);
-  static const auto target = jr::RecordSpec<StagedTarget>("StagedTarget")
-                                 .required("url", &StagedTarget::url, jr::read_string)
-                                 .required("resourceUrl", &StagedTarget::resource_url, jr::read_string)
+const wire::RecordSpec<StagedUploadsData>& staged_uploads_data_spec() {
+  static const auto parameter = wire::RecordSpec<StagedParameter>("StagedParameter")
+                                    .required("name", &StagedParameter::name, wire::read_string)
+                                    .required("value", &StagedParameter::value, wire::read_string);
+  static const auto target = wire::RecordSpec<StagedTarget>("StagedTarget")
+                                 .required("url", &StagedTarget::url, wire::read_string)
+                                 .required("resourceUrl", &StagedTarget::resource_url, wire::read_string)
                                  .required("parameters", &StagedTarget::parameters,
-                                           [](const Json& v) { return jr::read_list(v, parameter.reader()); });
+                                           [](const Json& v) { return wire::read_list(v, parameter.reader()); });
   static const auto result =
-      jr::RecordSpec<StagedUploadsResult>("StagedUploadsResult")
+      wire::RecordSpec<StagedUploadsResult>("StagedUploadsResult")
           .required("stagedTargets", &StagedUploadsResult::staged_targets,
-                    [](const Json& v) { return jr::read_list(v, target.reader()); })
+                    [](const Json& v) { return wire::read_list(v, target.reader()); })
           .required("userErrors", &StagedUploadsResult::user_errors,
-                    [](const Json& v) { return jr::read_list(v, bulk::user_error_spec().reader()); });
-  static const auto spec = jr::RecordSpec<StagedUploadsData>("StagedUploadsData")
+                    [](const Json& v) { return wire::read_list(v, bulk::user_error_spec().reader()); });
+  static const auto spec = wire::RecordSpec<StagedUploadsData>("StagedUploadsData")
                                .required("stagedUploadsCreate", &StagedUploadsData::staged_uploads_create, result.reader());
   return spec;
 }
 
-const jr::RecordSpec<RunMutationData>& run_mutation_data_spec() {
-  static const auto result = jr::RecordSpec<RunMutationResult>("RunMutationResult")
-                                 .optional("bulkOperation", &RunMutationResult::bulk_operation, jr::read_any)
+const wire::RecordSpec<RunMutationData>& run_mutation_data_spec() {
+  static const auto result = wire::RecordSpec<RunMutationResult>("RunMutationResult")
+                                 .optional("bulkOperation", &RunMutationResult::bulk_operation, wire::read_any)
                                  .required("userErrors", &RunMutationResult::user_errors,
-                                           [](const Json& v) { return jr::read_list(v, bulk::user_error_spec().reader()); });
+                                           [](const Json& v) { return wire::read_list(v, bulk::user_error_spec().reader()); });
   static const auto spec =
-      jr::RecordSpec<RunMutationData>("RunMutationData")
+      wire::RecordSpec<RunMutationData>("RunMutationData")
           .required("bulkOperationRunMutation", &RunMutationData::bulk_operation_run_mutation, result.reader());
   return spec;
 }
@@ -94,8 +94,8 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   std::string jsonl = args.text("jsonlContent");
   std::optional<job_meta::JobMeta> meta = args.opt("meta", job_meta::read_meta);
 
-  vlog::Span span("start_bulk_import", {{"domain", vlog::quoted(domain)},
-                                        {"mutation_string", vlog::quoted(mutation)},
+  log::Span span("start_bulk_import", {{"domain", log::quoted(domain)},
+                                        {"mutation_string", log::quoted(mutation)},
                                         {"meta", job_meta::log_form(meta)},
                                         {"token_len", std::to_string(token.size())},
                                         {"jsonl_bytes", std::to_string(jsonl.size())},
@@ -110,13 +110,13 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   auto& reserved = staged->staged_uploads_create;
   if (!reserved.user_errors.empty()) {
     std::string joined = bulk::join_user_error_messages(reserved.user_errors);
-    vlog::error(kTarget, "stagedUploadsCreate rejected", {{"error", vlog::quoted(joined)}});
+    log::error(kTarget, "stagedUploadsCreate rejected", {{"error", log::quoted(joined)}});
     return fail("Staged upload rejected: " + joined);
   }
   if (reserved.staged_targets.empty()) return fail("stagedUploadsCreate returned no targets");
   const StagedTarget& target = reserved.staged_targets.front();
   // The target's address and form fields grant the upload; the event says only that one exists.
-  vlog::info(kTarget, "staged upload reserved", {{"parameters", std::to_string(target.parameters.size())}});
+  log::info(kTarget, "staged upload reserved", {{"parameters", std::to_string(target.parameters.size())}});
 
   auto path = staged_path(target);
   if (!path) return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
@@ -126,11 +126,11 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   auto status = static_cast<std::uint16_t>(uploaded->status);
   if (uploaded->status < 200 || uploaded->status > 299) {
     std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(http::utf8_lossy(uploaded->body), target);
-    vlog::error(kTarget, "non-success on JSONL upload",
-                {{"upload_status", vlog::quoted(status_with_reason(status))}, {"body", vlog::quoted(body)}});
+    log::error(kTarget, "non-success on JSONL upload",
+                {{"upload_status", log::quoted(status_with_reason(status))}, {"body", log::quoted(body)}});
     return fail("Upload returned HTTP " + status_with_reason(status) + ": " + body);
   }
-  vlog::info(kTarget, "JSONL uploaded", {{"upload_status", vlog::quoted(status_with_reason(status))}});
+  log::info(kTarget, "JSONL uploaded", {{"upload_status", log::quoted(status_with_reason(status))}});
 
   auto run = bulk::post_typed(*client, kRunMutation, Json{{"mutation", mutation_text}, {"path", *path}},
                               run_mutation_data_spec());
@@ -138,13 +138,13 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   auto& started = run->bulk_operation_run_mutation;
   if (!started.user_errors.empty()) {
     std::string joined = bulk::join_user_error_messages(started.user_errors);
-    vlog::error(kTarget, "bulkOperationRunMutation rejected", {{"error", vlog::quoted(joined)}});
+    log::error(kTarget, "bulkOperationRunMutation rejected", {{"error", log::quoted(joined)}});
     return fail("Bulk import rejected: " + joined);
   }
   if (!started.bulk_operation) return fail("bulkOperationRunMutation returned no bulkOperation");
 
   auto record = bulk::parse_bulk_operation_node(*started.bulk_operation);
-  vlog::info(kTarget, "bulk import queued", {{"id", vlog::quoted(record.id)}, {"status", vlog::quoted(record.status)}});
+  log::info(kTarget, "bulk import queued", {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
   return models::to_json(record);
 }
 

@@ -43,7 +43,7 @@ struct StagedUploadsResult {
 struct StagedUploadsData {
   StagedUploadsResult staged_uploads_create;
 };
-const jr::RecordSpec<StagedUploadsData>& staged_uploads_data_spec();
+const wire::RecordSpec<StagedUploadsData>& staged_uploads_data_spec();
 
 struct RunMutationResult {
   std::optional<Json> bulk_operation;  // absent and null both mean none
@@ -52,7 +52,7 @@ struct RunMutationResult {
 struct RunMutationData {
   RunMutationResult bulk_operation_run_mutation;
 };
-const jr::RecordSpec<RunMutationData>& run_mutation_data_spec();
+const wire::RecordSpec<RunMutationData>& run_mutation_data_spec();
 
 // The variables of the reservation: one BULK_MUTATION_VARIABLES target for a POST upload.
 Json staged_upload_variables();

@@ -11,17 +11,17 @@ constexpr const char* kTarget = "velmorada_lib::commands::import_plan";
 ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<models::MetafieldDefinition>& product_defs,
                              const std::vector<models::MetafieldDefinition>& variant_defs,
-                             const std::vector<metafield_coerce::MetaobjectLabelRow>& labels,
+                             const std::vector<import_plan::MetaobjectLabelRow>& labels,
                              const std::vector<models::CategoryResolution>& categories,
                              const std::vector<models::VariantProduct>& variant_products) {
-  vlog::Span span("build_import_plan",
+  log::Span span("build_import_plan",
                   {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
-  auto resolver = metafield_coerce::LabelResolver::from_rows(labels);
+  auto resolver = import_plan::LabelResolver::from_rows(labels);
   auto category_resolver = CategoryResolver::from_labels(categories);
   ImportPlan plan = build_import_plan_core({headers, rows, product_defs, variant_defs,
                                             resolver.empty() ? nullptr : &resolver, category_resolver,
                                             variant_products});
-  vlog::info(kTarget, "import plan built",
+  log::info(kTarget, "import plan built",
              {{"upsert", std::to_string(plan.upsert_product_count)},
               {"delete", std::to_string(plan.delete_product_count)},
               {"variant_delete", std::to_string(plan.variant_delete_count)},

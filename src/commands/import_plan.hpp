@@ -8,10 +8,13 @@
 
 namespace velmorada::commands::import_plan {
 
+// The subsystem this command family answers for.
+using namespace velmorada::import_plan;
+
 ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<models::MetafieldDefinition>& product_defs,
                              const std::vector<models::MetafieldDefinition>& variant_defs,
-                             const std::vector<metafield_coerce::MetaobjectLabelRow>& labels,
+                             const std::vector<import_plan::MetaobjectLabelRow>& labels,
                              const std::vector<models::CategoryResolution>& categories,
                              const std::vector<models::VariantProduct>& variant_products);
 

@@ -96,7 +96,7 @@ void ResultScanner::handle_line(std::string_view bytes) {
   try {
     value = LineValue::parse(line);
   } catch (const LineValue::exception& e) {
-    vlog::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", vlog::quoted(e.what())}});
+    log::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", log::quoted(e.what())}});
     ++summary_.unparseable_count;
     return;
   }
@@ -118,7 +118,7 @@ void ResultScanner::handle_line(std::string_view bytes) {
 
 Result<Json> inspect_bulk_result(const Args& args, App&) {
   std::string url = args.text("url");
-  vlog::Span span("inspect_bulk_result", {{"url", vlog::quoted(http::redact_url(url))},
+  log::Span span("inspect_bulk_result", {{"url", log::quoted(http::redact_url(url))},
                                           {"url_len", std::to_string(url.size())}});
   if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");
 
@@ -139,11 +139,11 @@ Result<Json> inspect_bulk_result(const Args& args, App&) {
   scanner.finish();
 
   const auto& s = scanner.summary();
-  vlog::debug(kTarget, "bulk result inspected", {{"total_lines", std::to_string(s.total_lines)},
+  log::debug(kTarget, "bulk result inspected", {{"total_lines", std::to_string(s.total_lines)},
                                                  {"success_count", std::to_string(s.success_count)},
                                                  {"error_count", std::to_string(s.error_count)},
                                                  {"unparseable_count", std::to_string(s.unparseable_count)}});
-  vlog::info(kTarget, "bulk result summary", {{"total_lines", std::to_string(s.total_lines)},
+  log::info(kTarget, "bulk result summary", {{"total_lines", std::to_string(s.total_lines)},
                                               {"success_count", std::to_string(s.success_count)},
                                               {"error_count", std::to_string(s.error_count)}});
   return to_json(s);

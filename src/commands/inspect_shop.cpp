@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "log/log.hpp"
 
-namespace velmorada::commands {
+namespace velmorada::commands::inspect_shop {
 
 Result<Json> get_access_scopes(const Args& args, App&) {
   constexpr std::string_view kTarget = "velmorada_lib::commands::inspect_shop";
@@ -26,7 +26,7 @@ Result<Json> get_access_scopes(const Args& args, App&) {
     }
   }
   if (!scopes || !scopes->is_array()) {
-    vlog::error(kTarget, "missing currentAppInstallation.accessScopes in response");
+    log::error(kTarget, "missing currentAppInstallation.accessScopes in response");
     return fail("Unexpected response from currentAppInstallation");
   }
 
@@ -37,8 +37,8 @@ Result<Json> get_access_scopes(const Args& args, App&) {
     if (h != scope.end() && h->is_string()) handles.push_back(h->get<std::string>());
   }
   std::stable_sort(handles.begin(), handles.end());  // std::string compares byte by byte
-  vlog::debug(kTarget, "fetched access scopes", {{"count", std::to_string(handles.size())}});
+  log::debug(kTarget, "fetched access scopes", {{"count", std::to_string(handles.size())}});
   return Json(handles);
 }
 
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::inspect_shop

@@ -12,7 +12,7 @@ inline constexpr std::string_view kAccessScopesQuery =
     "query {\n    currentAppInstallation {\n        accessScopes {\n            handle\n        }\n    }\n}";
 }  // namespace velmorada::commands::inspect_shop
 
-namespace velmorada::commands {
+namespace velmorada::commands::inspect_shop {
 // {domain, token} -> the scope handles, sorted byte-wise (duplicates kept).
 Result<Json> get_access_scopes(const Args& args, App& app);
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::inspect_shop

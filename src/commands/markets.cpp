@@ -1,6 +1,6 @@
 #include "commands/markets.hpp"
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::commands::markets {
@@ -14,35 +14,28 @@ Result<std::vector<MarketSummary>> fetch_markets(const graphql::ShopifyClient& c
   auto data = client.query(kMarketsQuery, Json::object());
   if (!data) return std::unexpected(AppError(data.error()));
   auto markets = parse_markets(*data);
-  vlog::info(kTarget, "fetched markets", {{"count", std::to_string(markets.size())}});
+  log::info(kTarget, "fetched markets", {{"count", std::to_string(markets.size())}});
   return markets;
 }
 
 }  // namespace
 
-Json to_json(const MarketSummary& m) {
-  Json j = Json::object();
-  j["id"] = m.id;
-  j["name"] = m.name;
-  return j;
-}
-
 std::vector<MarketSummary> parse_markets(const Json& data) {
   std::vector<MarketSummary> out;
-  const Json* markets = answer::member(data, "markets");
-  const Json* edges = markets ? answer::array_member(*markets, "edges") : nullptr;
+  const Json* markets = graphql::member(data, "markets");
+  const Json* edges = markets ? graphql::array_member(*markets, "edges") : nullptr;
   if (!edges) return out;
   for (const auto& edge : *edges) {
-    const Json* node = answer::member(edge, "node");
-    const std::string* id = node ? answer::text_member(*node, "id") : nullptr;
-    const std::string* name = node ? answer::text_member(*node, "name") : nullptr;
+    const Json* node = graphql::member(edge, "node");
+    const std::string* id = node ? graphql::text_member(*node, "id") : nullptr;
+    const std::string* name = node ? graphql::text_member(*node, "name") : nullptr;
     if (id && name) out.push_back({*id, *name});
   }
   return out;
 }
 
 Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& client) {
-  vlog::Span span("list_markets", {{"domain", vlog::quoted(client.host)},
+  log::Span span("list_markets", {{"domain", log::quoted(client.host)},
                                    {"token_len", std::to_string(client.access_token.size())}});
   return fetch_markets(client);
 }

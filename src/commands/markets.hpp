@@ -8,17 +8,12 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "graphql.hpp"
+#include "models.hpp"
+#include "graphql/client.hpp"
 
 namespace velmorada::commands::markets {
 
-struct MarketSummary {
-  std::string id;
-  std::string name;
-  bool operator==(const MarketSummary&) const = default;
-};
-
-Json to_json(const MarketSummary& m);
+using models::MarketSummary;
 
 inline constexpr std::string_view kMarketsQuery = "query { markets(first: 250) { edges { node { id name } } } }";
 

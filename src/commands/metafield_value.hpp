@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::commands::products {
 

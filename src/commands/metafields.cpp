@@ -37,44 +37,44 @@ struct MetafieldDefsData {
   MetafieldEdges metafield_definitions;
 };
 
-const jr::RecordSpec<MetafieldType>& type_spec() {
-  static const auto spec = jr::RecordSpec<MetafieldType>("MetafieldType").required("name", &MetafieldType::name, jr::read_string);
+const wire::RecordSpec<MetafieldType>& type_spec() {
+  static const auto spec = wire::RecordSpec<MetafieldType>("MetafieldType").required("name", &MetafieldType::name, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<MetafieldNode>& node_spec() {
-  static const auto spec = jr::RecordSpec<MetafieldNode>("MetafieldNode")
-                               .required("id", &MetafieldNode::id, jr::read_string)
-                               .required("namespace", &MetafieldNode::namespace_, jr::read_string)
-                               .required("key", &MetafieldNode::key, jr::read_string)
-                               .required("name", &MetafieldNode::name, jr::read_string)
-                               .optional("description", &MetafieldNode::description, jr::read_string)
+const wire::RecordSpec<MetafieldNode>& node_spec() {
+  static const auto spec = wire::RecordSpec<MetafieldNode>("MetafieldNode")
+                               .required("id", &MetafieldNode::id, wire::read_string)
+                               .required("namespace", &MetafieldNode::namespace_, wire::read_string)
+                               .required("key", &MetafieldNode::key, wire::read_string)
+                               .required("name", &MetafieldNode::name, wire::read_string)
+                               .optional("description", &MetafieldNode::description, wire::read_string)
                                .required("type", &MetafieldNode::type, type_spec().reader());
   return spec;
 }
 
-const jr::RecordSpec<MetafieldEdge>& edge_spec() {
-  static const auto spec = jr::RecordSpec<MetafieldEdge>("MetafieldEdge").required("node", &MetafieldEdge::node, node_spec().reader());
+const wire::RecordSpec<MetafieldEdge>& edge_spec() {
+  static const auto spec = wire::RecordSpec<MetafieldEdge>("MetafieldEdge").required("node", &MetafieldEdge::node, node_spec().reader());
   return spec;
 }
 
-const jr::RecordSpec<PageInfo>& page_info_spec() {
-  static const auto spec = jr::RecordSpec<PageInfo>("PageInfo")
-                               .required("hasNextPage", &PageInfo::has_next_page, jr::read_bool)
-                               .optional("endCursor", &PageInfo::end_cursor, jr::read_string);
+const wire::RecordSpec<PageInfo>& page_info_spec() {
+  static const auto spec = wire::RecordSpec<PageInfo>("PageInfo")
+                               .required("hasNextPage", &PageInfo::has_next_page, wire::read_bool)
+                               .optional("endCursor", &PageInfo::end_cursor, wire::read_string);
   return spec;
 }
 
-const jr::RecordSpec<MetafieldEdges>& edges_spec() {
+const wire::RecordSpec<MetafieldEdges>& edges_spec() {
   static const auto spec =
-      jr::RecordSpec<MetafieldEdges>("MetafieldEdges")
-          .required("edges", &MetafieldEdges::edges, [](const Json& v) { return jr::read_list(v, edge_spec().reader()); })
+      wire::RecordSpec<MetafieldEdges>("MetafieldEdges")
+          .required("edges", &MetafieldEdges::edges, [](const Json& v) { return wire::read_list(v, edge_spec().reader()); })
           .required("pageInfo", &MetafieldEdges::page_info, page_info_spec().reader());
   return spec;
 }
 
-const jr::RecordSpec<MetafieldDefsData>& data_spec() {
-  static const auto spec = jr::RecordSpec<MetafieldDefsData>("MetafieldDefsData")
+const wire::RecordSpec<MetafieldDefsData>& data_spec() {
+  static const auto spec = wire::RecordSpec<MetafieldDefsData>("MetafieldDefsData")
                                .required("metafieldDefinitions", &MetafieldDefsData::metafield_definitions, edges_spec().reader());
   return spec;
 }
@@ -114,8 +114,8 @@ Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std
     cursor = conn.page_info.has_next_page ? std::move(conn.page_info.end_cursor) : std::nullopt;
   } while (cursor);
 
-  vlog::info(kTarget, "fetched metafield definitions",
-             {{"owner", vlog::quoted(owner_type)}, {"count", std::to_string(out.size())}});
+  log::info(kTarget, "fetched metafield definitions",
+             {{"owner", log::quoted(owner_type)}, {"count", std::to_string(out.size())}});
   return out;
 }
 

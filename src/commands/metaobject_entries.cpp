@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "commands/metaobjects.hpp"
 #include "log/log.hpp"
 
@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::metaobjects";
 
-using answer::member;
-using answer::text_member;
+using graphql::member;
+using graphql::text_member;
 
 std::optional<MetaobjectEntry> read_entry(const Json& node) {
   const std::string* id = text_member(node, "id");
@@ -42,26 +42,26 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
     ++pages;
     Json variables = Json::object();
     variables["type"] = std::string(type_name);
-    variables["cursor"] = answer::cursor_value(cursor);
+    variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client.query(kFetchMetaobjectsQuery, variables);
     if (!data) return std::unexpected(AppError(data.error()));
     const Json* conn = member(*data, "metaobjects");
     if (!conn) return fail("metaobjects field missing from response");
-    if (const Json* nodes = answer::array_member(*conn, "nodes"))
+    if (const Json* nodes = graphql::array_member(*conn, "nodes"))
       for (const auto& node : *nodes)
         if (auto e = read_entry(node)) entries.push_back(std::move(*e));
 
     const Json* page = member(*conn, "pageInfo");
     const Json* more = page ? member(*page, "hasNextPage") : nullptr;
     const bool has_next = more && more->is_boolean() && more->get<bool>();
-    vlog::debug(kTarget, "metaobjects page fetched",
+    log::debug(kTarget, "metaobjects page fetched",
                 {{"page", std::to_string(pages)},
                  {"running_total", std::to_string(entries.size())},
                  {"has_next", bool_text(has_next)}});
-    cursor = answer::next_page_cursor(*conn);
+    cursor = graphql::next_page_cursor(*conn);
     if (!cursor) break;
   }
-  vlog::info(kTarget, "fetched metaobjects", {{"total", std::to_string(entries.size())}, {"pages", std::to_string(pages)}});
+  log::info(kTarget, "fetched metaobjects", {{"total", std::to_string(entries.size())}, {"pages", std::to_string(pages)}});
   return entries;
 }
 
@@ -69,7 +69,7 @@ Result<Json> fetch_metaobjects_command(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto type_name = args.text("typeName");
-  vlog::Span span("fetch_metaobjects", {{"type_name", vlog::quoted(type_name)}});
+  log::Span span("fetch_metaobjects", {{"type_name", log::quoted(type_name)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto entries = fetch_metaobjects(*client, type_name);

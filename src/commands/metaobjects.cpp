@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::commands::metaobjects {
@@ -15,8 +15,8 @@ namespace {
 constexpr std::string_view kTarget = "velmorada_lib::commands::metaobjects";
 constexpr std::string_view kDefinitionGidPrefix = "gid://shopify/MetaobjectDefinition/";
 
-using answer::member;
-using answer::text_member;
+using graphql::member;
+using graphql::text_member;
 
 // A signed 64-bit integer, else 0 (missing, null, text, a fraction, beyond the range).
 std::int64_t count_value(const Json& node) {
@@ -58,7 +58,7 @@ bool references_metaobjects(const Json& node) {
 // Adds the definition gids this metafield definition's validations name, unless already known.
 void collect_references(const Json& node, const std::unordered_set<std::string>& known, IdSet& referenced) {
   if (!references_metaobjects(node)) return;
-  const Json* validations = answer::array_member(node, "validations");
+  const Json* validations = graphql::array_member(node, "validations");
   if (!validations) return;
   for (const auto& v : *validations) {
     const std::string* name = text_member(v, "name");
@@ -88,17 +88,17 @@ std::expected<std::vector<std::string>, std::string> referenced_ids(const graphq
     Json variables = Json::object();
     for (const auto& o : owners) {
       variables[std::string(o.alias)] = o.active;
-      variables[std::string(o.alias) + "Cursor"] = answer::cursor_value(o.cursor);
+      variables[std::string(o.alias) + "Cursor"] = graphql::cursor_value(o.cursor);
     }
     auto data = client.query(kDiscoverQuery, variables);
     if (!data) return std::unexpected(data.error().display());
     for (auto& o : owners) {
       if (!o.active) continue;
       const Json* conn = member(*data, o.alias);
-      const Json* nodes = conn ? answer::array_member(*conn, "nodes") : nullptr;
+      const Json* nodes = conn ? graphql::array_member(*conn, "nodes") : nullptr;
       if (nodes)
         for (const auto& node : *nodes) collect_references(node, known, referenced);
-      o.cursor = conn ? answer::next_page_cursor(*conn) : std::nullopt;
+      o.cursor = conn ? graphql::next_page_cursor(*conn) : std::nullopt;
       o.active = o.cursor.has_value();
     }
   }
@@ -129,7 +129,7 @@ Json to_json(const MetaobjectDefinitionSummary& d) {
 std::vector<MetaobjectDefinitionSummary> parse_definitions(const Json& data, std::string_view key) {
   std::vector<MetaobjectDefinitionSummary> out;
   const Json* conn = member(data, key);
-  const Json* nodes = conn ? answer::array_member(*conn, "nodes") : nullptr;
+  const Json* nodes = conn ? graphql::array_member(*conn, "nodes") : nullptr;
   if (!nodes) return out;
   for (const auto& node : *nodes)
     if (auto def = read_definition(node)) out.push_back(std::move(*def));
@@ -158,7 +158,7 @@ std::expected<std::vector<MetaobjectDefinitionSummary>, std::string> discover_re
   std::vector<MetaobjectDefinitionSummary> discovered;
   if (ids->empty()) return discovered;
 
-  vlog::debug(kTarget, "resolving referenced metaobject definitions in batches", {{"wanted", std::to_string(ids->size())}});
+  log::debug(kTarget, "resolving referenced metaobject definitions in batches", {{"wanted", std::to_string(ids->size())}});
   for (std::size_t start = 0; start < ids->size(); start += kResolveBatchSize) {
     auto end = std::min(start + kResolveBatchSize, ids->size());
     std::vector<std::string> batch(ids->begin() + static_cast<std::ptrdiff_t>(start),
@@ -181,12 +181,12 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
   std::optional<std::string> cursor;
   do {
     Json variables = Json::object();
-    variables["cursor"] = answer::cursor_value(cursor);
+    variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client->query(kListDefinitionsQuery, variables);
     if (!data) return std::unexpected(AppError(data.error()));
     for (auto& d : parse_definitions(*data, "metaobjectDefinitions")) defs.push_back(std::move(d));
     const Json* conn = member(*data, "metaobjectDefinitions");
-    cursor = conn ? answer::next_page_cursor(*conn) : std::nullopt;
+    cursor = conn ? graphql::next_page_cursor(*conn) : std::nullopt;
   } while (cursor);
   const std::size_t phase1 = defs.size();
 
@@ -196,10 +196,10 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
     discovered = more->size();
     for (auto& d : *more) defs.push_back(std::move(d));
   } else {
-    vlog::warn(kTarget, "metaobject discovery via metafield validations failed; surfacing phase-1 only",
-               {{"error", vlog::quoted(more.error())}});
+    log::warn(kTarget, "metaobject discovery via metafield validations failed; surfacing phase-1 only",
+               {{"error", log::quoted(more.error())}});
   }
-  vlog::info(kTarget, "listed metaobject definitions",
+  log::info(kTarget, "listed metaobject definitions",
              {{"phase1", std::to_string(phase1)},
               {"discovered", std::to_string(discovered)},
               {"total", std::to_string(defs.size())}});

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::commands::products {
@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::products";
 
-using answer::member;
-using answer::text_member;
+using graphql::member;
+using graphql::text_member;
 
 AppError lookup_failed(std::string context, std::string cause) {
   return AppError(ChainedError::of(std::move(context), std::move(cause)));
@@ -41,14 +41,14 @@ Result<std::optional<std::string>> resolve_one_handle(const graphql::ShopifyClie
   auto data = client.query(kProductByHandleQuery, variables);
   if (!data) {
     auto text = data.error().display();
-    vlog::info(kTarget, "product handle resolve failed", {{"handle", vlog::quoted(handle)}, {"error", vlog::quoted(text)}});
+    log::info(kTarget, "product handle resolve failed", {{"handle", log::quoted(handle)}, {"error", log::quoted(text)}});
     return std::unexpected(lookup_failed(handle_context(handle), std::move(text)));
   }
   const Json* products = member(*data, "products");
   const Json* edges = products ? member(*products, "edges") : nullptr;
   if (!edges || !edges->is_array()) {
     const std::string why = "the answer held no product list";
-    vlog::info(kTarget, "product handle resolve failed", {{"handle", vlog::quoted(handle)}, {"error", vlog::quoted(why)}});
+    log::info(kTarget, "product handle resolve failed", {{"handle", log::quoted(handle)}, {"error", log::quoted(why)}});
     return std::unexpected(lookup_failed(handle_context(handle), why));
   }
   return exact_handle_match(*edges, handle);
@@ -68,7 +68,7 @@ Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::Shopify
   auto data = client.query(kVariantProductsQuery, variables);
   if (!data) {
     auto text = data.error().display();
-    vlog::info(kTarget, "variant→product resolve chunk failed", {{"error", vlog::quoted(text)}});
+    log::info(kTarget, "variant→product resolve chunk failed", {{"error", log::quoted(text)}});
     return std::unexpected(lookup_failed(context(), std::move(text)));
   }
   // The platform answers one element per id asked for (null for an unknown id); an answer that
@@ -78,7 +78,7 @@ Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::Shopify
     std::string why = nodes && nodes->is_array()
                           ? fmt::format("the answer held {} entries for {} ids", nodes->size(), ids.size())
                           : std::string("the answer held no node list");
-    vlog::info(kTarget, "variant→product resolve chunk failed", {{"error", vlog::quoted(why)}});
+    log::info(kTarget, "variant→product resolve chunk failed", {{"error", log::quoted(why)}});
     return std::unexpected(lookup_failed(context(), std::move(why)));
   }
   std::vector<models::VariantProduct> out;
@@ -120,7 +120,7 @@ Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::Sho
     out.push_back({handle, std::move(*gid)});
   }
   auto resolved = count_resolved(out, [](const auto& r) { return r.gid.has_value(); });
-  vlog::info(kTarget, "resolved product handles",
+  log::info(kTarget, "resolved product handles",
              {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
   return out;
 }
@@ -138,7 +138,7 @@ Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::Shop
     for (auto& e : *entries) out.push_back(std::move(e));
   }
   auto resolved = count_resolved(out, [](const auto& r) { return r.product_id.has_value(); });
-  vlog::info(kTarget, "resolved variant → product ids",
+  log::info(kTarget, "resolved variant → product ids",
              {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
   return out;
 }
@@ -147,8 +147,8 @@ Result<Json> resolve_product_handles(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto handles = args.text_list("handles");
-  vlog::Span span("resolve_product_handles",
-                  {{"handles", vlog::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
+  log::Span span("resolve_product_handles",
+                  {{"handles", log::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_handles(*client, handles);
@@ -160,8 +160,8 @@ Result<Json> resolve_variant_products(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto gids = args.text_list("variantGids");
-  vlog::Span span("resolve_variant_products",
-                  {{"variant_gids", vlog::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
+  log::Span span("resolve_variant_products",
+                  {{"variant_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_variants(*client, gids);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::commands::products {
 
@@ -81,9 +81,9 @@ struct ProductConnection { std::vector<ProductEdge> edges; };
 struct SearchData { ProductConnection products; };
 
 // Readers; a failure names the member or record ("missing field `handle`", "struct ProductNode").
-const jr::RecordSpec<SearchData>& search_data_spec();
-const jr::RecordSpec<ProductNode>& product_node_spec();
-const jr::RecordSpec<VariantNode>& variant_node_spec();
-const jr::RecordSpec<MetafieldNode>& metafield_node_spec();
+const wire::RecordSpec<SearchData>& search_data_spec();
+const wire::RecordSpec<ProductNode>& product_node_spec();
+const wire::RecordSpec<VariantNode>& variant_node_spec();
+const wire::RecordSpec<MetafieldNode>& metafield_node_spec();
 
 }  // namespace velmorada::commands::products

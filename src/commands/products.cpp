@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/product_preview.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
 #include "text.hpp"
@@ -56,14 +56,14 @@ Result<Json> search_products(const Args& args, App&) {
   auto include_variants = args.opt_bool("includeVariants");
   auto include_variant_metafields = args.opt_bool("includeVariantMetafields");
 
-  vlog::Span span("search_products", {{"query", vlog::quoted(query)}, {"q", vlog::quoted(query)}});
+  log::Span span("search_products", {{"query", log::quoted(query)}, {"q", log::quoted(query)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
 
   const std::int64_t page_size = effective_page_size(first);
   const bool want_variants = include_variants.value_or(false);
   const bool want_variant_metafields = want_variants && include_variant_metafields.value_or(false);
-  vlog::info(kTarget, "POST search_products",
+  log::info(kTarget, "POST search_products",
              {{"first", std::to_string(page_size)},
               {"want_variants", bool_text(want_variants)},
               {"want_variant_metafields", bool_text(want_variant_metafields)}});
@@ -81,7 +81,7 @@ Result<Json> search_products(const Args& args, App&) {
   rows.reserve(data->products.edges.size());
   for (auto& edge : data->products.edges) rows.push_back(map_product_node(std::move(edge.node), want_variants));
 
-  vlog::info(kTarget, "search_products returning rows", {{"count", std::to_string(rows.size())}});
+  log::info(kTarget, "search_products returning rows", {{"count", std::to_string(rows.size())}});
   return models::to_json(rows);
 }
 

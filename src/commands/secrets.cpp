@@ -77,12 +77,12 @@ std::expected<keyring::Entry, ChainedError> entry() {
 }
 
 std::expected<StoredTokens, std::string> decode_map(std::string_view text) {
-  auto parsed = jr::parse(text);
+  auto parsed = wire::parse(text);
   if (!parsed) return std::unexpected(parsed.error());
-  if (!parsed->is_object()) return std::unexpected(jr::invalid_type(*parsed, "a map"));
+  if (!parsed->is_object()) return std::unexpected(wire::invalid_type(*parsed, "a map"));
   StoredTokens map;
   for (auto it = parsed->begin(); it != parsed->end(); ++it) {
-    auto token = jr::read_string(it.value());
+    auto token = wire::read_string(it.value());
     if (!token) return std::unexpected(token.error());
     map[it.key()] = std::move(*token);  // a repeated id: the later one wins
   }
@@ -100,10 +100,10 @@ std::expected<StoredTokens, ChainedError> read_map(const keyring::Entry& e) {
     return std::move(*map);
   }
   if (text.error().kind == keyring::StoreError::Kind::NoEntry) {
-    vlog::debug(kTarget, "no token map in keychain yet, starting empty");
+    log::debug(kTarget, "no token map in keychain yet, starting empty");
     return StoredTokens{};
   }
-  vlog::error(kTarget, "failed to read keychain entry", {{"error", vlog::quoted(text.error().display())}});
+  log::error(kTarget, "failed to read keychain entry", {{"error", log::quoted(text.error().display())}});
   return std::unexpected(chain("Could not read keychain", text.error()));
 }
 
@@ -126,10 +126,8 @@ std::expected<void, ChainedError> write_map(const keyring::Entry& e, const Store
 
 }  // namespace velmorada::commands::secrets
 
-namespace velmorada::commands {
+namespace velmorada::commands::secrets {
 
-using secrets::kTarget;
-using secrets::StoredTokens;
 
 Result<Json> save_token(const Args& args, App&) {
   std::string store_id = args.text("storeId");
@@ -137,7 +135,7 @@ Result<Json> save_token(const Args& args, App&) {
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     map[store_id] = std::move(token);
     if (auto w = secrets::write_map(e, map); !w) return std::unexpected(AppError(w.error()));
-    vlog::info(kTarget, "token saved to keychain", {{"store_id", vlog::quoted(store_id)}, {"count", std::to_string(map.size())}});
+    log::info(kTarget, "token saved to keychain", {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
     return Json(nullptr);
   });
 }
@@ -147,14 +145,14 @@ Result<Json> load_token(const Args& args, App&) {
   return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
     auto it = map.find(store_id);
     if (it != map.end()) return Json(it->second);
-    vlog::warn(kTarget, "no token in keychain for store", {{"store_id", vlog::quoted(store_id)}});
+    log::warn(kTarget, "no token in keychain for store", {{"store_id", log::quoted(store_id)}});
     return Json(nullptr);
   });
 }
 
 Result<Json> load_all_tokens(const Args&, App&) {
   return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
-    vlog::info(kTarget, "loaded all tokens from keychain", {{"count", std::to_string(map.size())}});
+    log::info(kTarget, "loaded all tokens from keychain", {{"count", std::to_string(map.size())}});
     Json all = Json::object();
     for (const auto& [id, token] : map) all[id] = token;
     return all;
@@ -167,18 +165,18 @@ Result<Json> delete_token(const Args& args, App&) {
     if (map.erase(store_id) == 0) return Json(nullptr);
     if (!map.empty()) {
       if (auto w = secrets::write_map(e, map); !w) return std::unexpected(AppError(w.error()));
-      vlog::info(kTarget, "token removed from map", {{"store_id", vlog::quoted(store_id)}, {"count", std::to_string(map.size())}});
+      log::info(kTarget, "token removed from map", {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
       return Json(nullptr);
     }
     // An empty object is never stored: the last token takes the entry with it.
     auto d = e.delete_entry();
     if (!d && d.error().kind != keyring::StoreError::Kind::NoEntry) {
-      vlog::error(kTarget, "failed to delete keychain entry", {{"error", vlog::quoted(d.error().display())}});
+      log::error(kTarget, "failed to delete keychain entry", {{"error", log::quoted(d.error().display())}});
       return fail("Could not delete keychain entry: " + d.error().display());
     }
-    vlog::info(kTarget, "last token removed, keychain entry deleted", {{"store_id", vlog::quoted(store_id)}});
+    log::info(kTarget, "last token removed, keychain entry deleted", {{"store_id", log::quoted(store_id)}});
     return Json(nullptr);
   });
 }
 
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::secrets

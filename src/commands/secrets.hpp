@@ -9,7 +9,7 @@
 
 #include "app.hpp"
 #include "commands/args.hpp"
-#include "commands/secrets/keyring_entry.hpp"
+#include "keyring/keyring_entry.hpp"
 #include "error.hpp"
 
 namespace velmorada::commands::secrets {
@@ -36,9 +36,9 @@ std::expected<StoredTokens, std::string> decode_map(std::string_view text);
 
 }  // namespace velmorada::commands::secrets
 
-namespace velmorada::commands {
+namespace velmorada::commands::secrets {
 Result<Json> save_token(const Args& args, App& app);       // {storeId, token} -> null
 Result<Json> load_token(const Args& args, App& app);       // {storeId} -> token or null
 Result<Json> load_all_tokens(const Args& args, App& app);  // {} -> {storeId: token}
 Result<Json> delete_token(const Args& args, App& app);     // {storeId} -> null
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::secrets

@@ -2,7 +2,7 @@
 
 #include "commands/markets.hpp"
 #include "commands/translations.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::commands::translation_import_plan {
@@ -46,20 +46,20 @@ Result<Json> build_translation_import_plan(const Args& args, App&) {
   std::vector<std::string> headers = args.text_list("headers");
   std::vector<std::vector<std::string>> rows = args.text_rows("rows");
 
-  vlog::Span span("build_translation_import_plan", {{"domain", vlog::quoted(domain)},
+  log::Span span("build_translation_import_plan", {{"domain", log::quoted(domain)},
                                                     {"token_len", std::to_string(token.size())},
-                                                    {"resource_type", vlog::quoted(resource_type)},
-                                                    {"target_locale", vlog::quoted(target_locale)},
+                                                    {"resource_type", log::quoted(resource_type)},
+                                                    {"target_locale", log::quoted(target_locale)},
                                                     {"row_count", std::to_string(rows.size())}});
 
   auto digests = fetch_digest_map(domain, token, resource_type, target_locale);
   if (!digests) return std::unexpected(digests.error());
-  vlog::info(kTarget, "fetched live digests; building translation import plan",
+  log::info(kTarget, "fetched live digests; building translation import plan",
              {{"resources", std::to_string(digests->size())}});
 
   auto shop_markets = markets_or_none(domain, token);
   auto plan = build_translation_import_plan_core(headers, rows, target_locale, *digests, shop_markets);
-  vlog::info(kTarget, "translation import plan built",
+  log::info(kTarget, "translation import plan built",
              {{"line_count", std::to_string(plan.line_count)},
               {"resource_count", std::to_string(plan.resource_count)},
               {"skipped_empty", std::to_string(plan.skipped_empty)},

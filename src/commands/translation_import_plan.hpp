@@ -12,6 +12,9 @@
 
 namespace velmorada::commands::translation_import_plan {
 
+// The subsystem this command family answers for.
+using namespace velmorada::translations;
+
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::translation_import_plan";
 inline constexpr int kDigestPageSize = 250;
 

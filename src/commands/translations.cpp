@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "commands/answer_paths.hpp"
-#include "graphql.hpp"
+#include "graphql/answer.hpp"
+#include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "translations/answers.hpp"
 
 namespace velmorada::commands::translations {
 namespace {
 
-using translations_text::optional_field;
-using translations_text::user_error_text;
+using velmorada::translations::optional_field;
+using velmorada::translations::user_error_text;
 
 // Each element of `list` that `record` reads, in order; a value that is not a list gives none.
 template <class T>
-std::vector<T> read_elements(const Json* list, const jr::RecordSpec<T>& record) {
+std::vector<T> read_elements(const Json* list, const wire::RecordSpec<T>& record) {
   std::vector<T> out;
   if (!list || !list->is_array()) return out;
   for (const auto& e : *list)
@@ -31,14 +31,14 @@ Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string t
 
 }  // namespace
 
-const jr::RecordSpec<TranslationInput>& translation_input_spec() {
+const wire::RecordSpec<TranslationInput>& translation_input_spec() {
   static const auto spec =
-      jr::RecordSpec<TranslationInput>("TranslationInput")
-          .required("key", &TranslationInput::key, jr::read_string)
-          .required("value", &TranslationInput::value, jr::read_string)
-          .required("locale", &TranslationInput::locale, jr::read_string)
-          .required("translatableContentDigest", &TranslationInput::translatable_content_digest, jr::read_string)
-          .optional("marketId", &TranslationInput::market_id, jr::read_string);
+      wire::RecordSpec<TranslationInput>("TranslationInput")
+          .required("key", &TranslationInput::key, wire::read_string)
+          .required("value", &TranslationInput::value, wire::read_string)
+          .required("locale", &TranslationInput::locale, wire::read_string)
+          .required("translatableContentDigest", &TranslationInput::translatable_content_digest, wire::read_string)
+          .optional("marketId", &TranslationInput::market_id, wire::read_string);
   return spec;
 }
 
@@ -58,35 +58,35 @@ std::vector<models::ShopLocale> read_shop_locales(const Json& list) {
 
 models::TranslatableResourcesPage read_resources_page(const Json& connection) {
   models::TranslatableResourcesPage page;
-  if (const Json* edges = answer::array_member(connection, "edges")) {
+  if (const Json* edges = graphql::array_member(connection, "edges")) {
     for (const auto& edge : *edges) {
-      const Json* node = answer::member(edge, "node");
-      const std::string* id = node ? answer::text_member(*node, "resourceId") : nullptr;
+      const Json* node = graphql::member(edge, "node");
+      const std::string* id = node ? graphql::text_member(*node, "resourceId") : nullptr;
       if (!id) continue;
-      page.nodes.push_back({*id, read_elements(answer::member(*node, "translatableContent"), models::translatable_content_spec()),
-                            read_elements(answer::member(*node, "translations"), models::translation_spec())});
+      page.nodes.push_back({*id, read_elements(graphql::member(*node, "translatableContent"), models::translatable_content_spec()),
+                            read_elements(graphql::member(*node, "translations"), models::translation_spec())});
     }
   }
-  if (const Json* info = answer::member(connection, "pageInfo")) {
-    if (const std::string* cursor = answer::text_member(*info, "endCursor")) page.end_cursor = *cursor;
-    const Json* more = answer::member(*info, "hasNextPage");
+  if (const Json* info = graphql::member(connection, "pageInfo")) {
+    if (const std::string* cursor = graphql::text_member(*info, "endCursor")) page.end_cursor = *cursor;
+    const Json* more = graphql::member(*info, "hasNextPage");
     page.has_next_page = more && more->is_boolean() && more->get<bool>();
   }
   return page;
 }
 
 std::vector<models::Translation> read_translations(const Json& payload) {
-  return read_elements(answer::member(payload, "translations"), models::translation_spec());
+  return read_elements(graphql::member(payload, "translations"), models::translation_spec());
 }
 
 std::vector<models::Translation> read_removed_translations(const Json& payload) {
   std::vector<models::Translation> out;
-  const Json* list = answer::array_member(payload, "translations");
+  const Json* list = graphql::array_member(payload, "translations");
   if (!list) return out;
   for (const auto& e : *list) {
-    const std::string* key = answer::text_member(e, "key");
-    const std::string* value = answer::text_member(e, "value");
-    const std::string* locale = answer::text_member(e, "locale");
+    const std::string* key = graphql::text_member(e, "key");
+    const std::string* value = graphql::text_member(e, "value");
+    const std::string* locale = graphql::text_member(e, "locale");
     if (key && value && locale) out.push_back({*key, *value, *locale, false, std::nullopt});
   }
   return out;
@@ -102,31 +102,31 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
                                                                       std::string_view target_locale,
                                                                       std::optional<std::int32_t> first,
                                                                       const std::optional<std::string>& after_cursor) {
-  vlog::Span span("fetch_translatable_resources",
-                  {{"domain", vlog::quoted(domain)},
+  log::Span span("fetch_translatable_resources",
+                  {{"domain", log::quoted(domain)},
                    {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
                    {"after_cursor", optional_field(after_cursor)},
                    {"token_len", std::to_string(token.size())},
-                   {"resource_type", vlog::quoted(resource_type)},
-                   {"target_locale", vlog::quoted(target_locale)}});
+                   {"resource_type", log::quoted(resource_type)},
+                   {"target_locale", log::quoted(target_locale)}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
 
   Json variables = Json::object();
   variables["type"] = std::string(resource_type);
   variables["first"] = page_size(first);
-  variables["after"] = answer::cursor_value(after_cursor);
+  variables["after"] = graphql::cursor_value(after_cursor);
   variables["locale"] = std::string(target_locale);
   auto data = client->query(kResourcesQuery, variables);
   if (!data) return std::unexpected(AppError(data.error()));
 
-  const Json* connection = answer::member(*data, "translatableResources");
+  const Json* connection = graphql::member(*data, "translatableResources");
   if (!connection) {
-    vlog::error(kTarget, "missing translatableResources in response");
+    log::error(kTarget, "missing translatableResources in response");
     return fail("Unexpected response from translatableResources");
   }
   auto page = read_resources_page(*connection);
-  vlog::debug(kTarget, "fetched translatable resources page",
+  log::debug(kTarget, "fetched translatable resources page",
               {{"count", std::to_string(page.nodes.size())}, {"has_next_page", page.has_next_page ? "true" : "false"}});
   return page;
 }
@@ -134,18 +134,18 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
 Result<Json> list_shop_locales(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
-  vlog::Span span("list_shop_locales", {{"domain", vlog::quoted(domain)}, {"token_len", std::to_string(token.size())}});
+  log::Span span("list_shop_locales", {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
   auto data = client->query(kShopLocalesQuery, nullptr);
   if (!data) return std::unexpected(AppError(data.error()));
-  const Json* list = answer::array_member(*data, "shopLocales");
+  const Json* list = graphql::array_member(*data, "shopLocales");
   if (!list) {
-    vlog::error(kTarget, "missing shopLocales in response");
+    log::error(kTarget, "missing shopLocales in response");
     return fail("Unexpected response from shopLocales");
   }
   auto locales = read_shop_locales(*list);
-  vlog::debug(kTarget, "fetched shop locales", {{"count", std::to_string(locales.size())}});
+  log::debug(kTarget, "fetched shop locales", {{"count", std::to_string(locales.size())}});
   return models::to_json(locales);
 }
 
@@ -165,10 +165,10 @@ Result<Json> register_translations(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
   std::string resource_id = args.text("resourceId");
-  auto inputs = args.get("translations", [](const Json& v) { return jr::read_list(v, translation_input_spec().reader()); });
-  vlog::Span span("register_translations", {{"domain", vlog::quoted(domain)},
+  auto inputs = args.get("translations", [](const Json& v) { return wire::read_list(v, translation_input_spec().reader()); });
+  log::Span span("register_translations", {{"domain", log::quoted(domain)},
                                             {"token_len", std::to_string(token.size())},
-                                            {"resource_id", vlog::quoted(resource_id)},
+                                            {"resource_id", log::quoted(resource_id)},
                                             {"count", std::to_string(inputs.size())}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
@@ -181,9 +181,9 @@ Result<Json> register_translations(const Args& args, App&) {
   auto data = client->query(kRegisterMutation, variables);
   if (!data) return std::unexpected(AppError(data.error()));
 
-  const Json* payload = answer::member(*data, "translationsRegister");
+  const Json* payload = graphql::member(*data, "translationsRegister");
   if (!payload) {
-    vlog::error(kTarget, "missing translationsRegister in response");
+    log::error(kTarget, "missing translationsRegister in response");
     return fail("Unexpected response from translationsRegister");
   }
   if (auto rejected = user_error_text(*payload)) return fail("Register rejected: " + *rejected);
@@ -196,11 +196,11 @@ Result<Json> remove_translations(const Args& args, App&) {
   std::string resource_id = args.text("resourceId");
   std::vector<std::string> keys = args.text_list("translationKeys");
   std::vector<std::string> locales = args.text_list("locales");
-  vlog::Span span("remove_translations", {{"domain", vlog::quoted(domain)},
-                                          {"translation_keys", vlog::quoted_list(keys)},
-                                          {"locales", vlog::quoted_list(locales)},
+  log::Span span("remove_translations", {{"domain", log::quoted(domain)},
+                                          {"translation_keys", log::quoted_list(keys)},
+                                          {"locales", log::quoted_list(locales)},
                                           {"token_len", std::to_string(token.size())},
-                                          {"resource_id", vlog::quoted(resource_id)},
+                                          {"resource_id", log::quoted(resource_id)},
                                           {"key_count", std::to_string(keys.size())},
                                           {"locale_count", std::to_string(locales.size())}});
   auto client = client_for(domain, std::move(token));
@@ -213,9 +213,9 @@ Result<Json> remove_translations(const Args& args, App&) {
   auto data = client->query(kRemoveMutation, variables);
   if (!data) return std::unexpected(AppError(data.error()));
 
-  const Json* payload = answer::member(*data, "translationsRemove");
+  const Json* payload = graphql::member(*data, "translationsRemove");
   if (!payload) {
-    vlog::error(kTarget, "missing translationsRemove in response");
+    log::error(kTarget, "missing translationsRemove in response");
     return fail("Unexpected response from translationsRemove");
   }
   if (auto rejected = user_error_text(*payload)) return fail("Remove rejected: " + *rejected);

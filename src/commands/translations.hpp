@@ -52,7 +52,7 @@ struct TranslationInput {
   std::string translatable_content_digest;
   std::optional<std::string> market_id;
 };
-const jr::RecordSpec<TranslationInput>& translation_input_spec();
+const wire::RecordSpec<TranslationInput>& translation_input_spec();
 // The variables form: all five keys, marketId null when there is no market.
 Json to_variables(const TranslationInput& t);
 

@@ -1,8 +1,8 @@
 #include "commands/translations_bulk.hpp"
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "commands/bulk.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
@@ -11,8 +11,8 @@
 namespace velmorada::commands::translations_bulk {
 namespace {
 
-using translations_text::optional_field;
-using translations_text::user_error_text;
+using velmorada::translations::optional_field;
+using velmorada::translations::user_error_text;
 
 // The last component of the destination, for the notification; the whole text when it has none.
 std::string file_name_of(std::string_view dest_path) {
@@ -50,10 +50,10 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   std::optional<std::string> market_id = args.opt_text("marketId");
   std::optional<std::string> market_name = args.opt_text("marketName");
 
-  vlog::Span span("start_translations_bulk_export",
-                  {{"domain", vlog::quoted(domain)},
-                   {"resource_type", vlog::quoted(resource_type)},
-                   {"target_locale", vlog::quoted(target_locale)},
+  log::Span span("start_translations_bulk_export",
+                  {{"domain", log::quoted(domain)},
+                   {"resource_type", log::quoted(resource_type)},
+                   {"target_locale", log::quoted(target_locale)},
                    {"market_id", optional_field(market_id)},
                    {"market_name", optional_field(market_name)},
                    {"has_market", market_id ? "true" : "false"},
@@ -65,14 +65,14 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   auto query = build_bulk_query(resource_type, target_locale, market_id);
   if (!query) return std::unexpected(query.error());
   std::string text = job_meta::prepend(*query, export_meta(resource_type, target_locale, market_id, market_name));
-  vlog::info(kTarget, "submitting translations bulk query", {{"query_body_len", std::to_string(text.size())}});
+  log::info(kTarget, "submitting translations bulk query", {{"query_body_len", std::to_string(text.size())}});
 
   auto data = client->query(kRunBulkQueryMutation, Json{{"query", text}});
   if (!data) return std::unexpected(AppError(data.error()));
 
-  const Json* payload = answer::member(*data, "bulkOperationRunQuery");
+  const Json* payload = graphql::member(*data, "bulkOperationRunQuery");
   if (!payload) {
-    vlog::error(kTarget, "missing bulkOperationRunQuery in response");
+    log::error(kTarget, "missing bulkOperationRunQuery in response");
     return fail("Unexpected response from bulkOperationRunQuery");
   }
   if (auto rejected = user_error_text(*payload))
@@ -80,9 +80,9 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
 
   // Only an operation object is a started operation: a null one would otherwise read as a
   // record of defaults, which shows as "Completed".
-  const Json* op = answer::member(*payload, "bulkOperation");
-  if (!op || !op->is_object() || !answer::text_member(*op, "id")) {
-    vlog::error(kTarget, "missing bulkOperationRunQuery.bulkOperation in response");
+  const Json* op = graphql::member(*payload, "bulkOperation");
+  if (!op || !op->is_object() || !graphql::text_member(*op, "id")) {
+    log::error(kTarget, "missing bulkOperationRunQuery.bulkOperation in response");
     return fail("Bulk query started but no operation returned");
   }
   return models::to_json(bulk::parse_bulk_operation_node(*op));
@@ -97,12 +97,12 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
   std::string target_locale = args.text("targetLocale");
   std::optional<std::string> market_name = args.opt_text("marketName");
 
-  vlog::Span span("prepare_translations_download",
-                  {{"url", vlog::quoted(http::redact_url(url))},
-                   {"op_id", vlog::quoted(op_id)},
-                   {"domain", vlog::quoted(domain)},
-                   {"resource_type", vlog::quoted(resource_type)},
-                   {"target_locale", vlog::quoted(target_locale)},
+  log::Span span("prepare_translations_download",
+                  {{"url", log::quoted(http::redact_url(url))},
+                   {"op_id", log::quoted(op_id)},
+                   {"domain", log::quoted(domain)},
+                   {"resource_type", log::quoted(resource_type)},
+                   {"target_locale", log::quoted(target_locale)},
                    {"market_name", optional_field(market_name)},
                    {"token_len", std::to_string(token.size())}});
 
@@ -110,7 +110,7 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
   if (!usable_cache_file(path)) {
     auto bytes = fetch_jsonl_to_temp(url, path);
     if (!bytes) return std::unexpected(AppError(bytes.error()));
-    vlog::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
+    log::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
   }
 
   // Counted line by line: the file may be far larger than what should sit in memory.
@@ -135,16 +135,16 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   std::optional<std::string> market_name = args.opt_text("marketName");
   TranslationDownloadFilter filter = args.get("filter", translation_download_filter_spec().reader());
 
-  vlog::Span span("write_translations_csv_filtered",
-                  {{"dest_path", vlog::quoted(dest_path)},
-                   {"dest", vlog::quoted(dest_path)},
-                   {"domain", vlog::quoted(domain)},
+  log::Span span("write_translations_csv_filtered",
+                  {{"dest_path", log::quoted(dest_path)},
+                   {"dest", log::quoted(dest_path)},
+                   {"domain", log::quoted(domain)},
                    {"market_name", optional_field(market_name)},
                    {"filter", debug_form(filter)},
                    {"token_len", std::to_string(token.size())},
-                   {"resource_type", vlog::quoted(resource_type)},
-                   {"target_locale", vlog::quoted(target_locale)},
-                   {"op_id", vlog::quoted(op_id)}});
+                   {"resource_type", log::quoted(resource_type)},
+                   {"target_locale", log::quoted(target_locale)},
+                   {"op_id", log::quoted(op_id)}});
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) return fail(std::string(kCacheGoneText));
@@ -158,8 +158,8 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
 
   auto out = csv::Writer::create(dest_path);
   if (!out) {
-    vlog::error(kTarget, "open destination failed",
-                {{"error", vlog::quoted(out.error())}, {"dest_path", vlog::quoted(dest_path)}});
+    log::error(kTarget, "open destination failed",
+                {{"error", log::quoted(out.error())}, {"dest_path", log::quoted(dest_path)}});
     return std::unexpected(AppError(ChainedError::of("Could not create '" + dest_path + "'", out.error())));
   }
   if (auto h = out->write_record(kCsvHeader); !h)
@@ -171,7 +171,7 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
 
   remove_cache_file(path);
   if (auto shown = app.notify("Translation export complete", completion_body(*written, dest_path)); !shown)
-    vlog::warn(kTarget, "failed to fire success notification", {{"error", vlog::quoted(shown.error())}});
+    log::warn(kTarget, "failed to fire success notification", {{"error", log::quoted(shown.error())}});
   return Json(*written);
 }
 

@@ -2,12 +2,12 @@
 // The bulk export of translations: starting the bulk query, fetching the finished result file
 // once into the operation's cache file and offering its filter facets, and writing the filtered
 // translations CSV from that file. The rows, facets, filter, cache reading and CSV live in
-// src/translations/; the cache file names and the start-up sweep in translations_cache.hpp.
+// src/translations/; the cache file names and the start-up sweep in translations/cache_files.hpp.
 #include <string_view>
 
 #include "app.hpp"
 #include "commands/args.hpp"
-#include "commands/translations_cache.hpp"
+#include "translations/cache_files.hpp"
 #include "error.hpp"
 #include "job_meta.hpp"
 #include "translations/bulk_query.hpp"
@@ -19,6 +19,9 @@
 #include "translations/translations_csv.hpp"
 
 namespace velmorada::commands::translations_bulk {
+
+// The subsystem this command family answers for.
+using namespace velmorada::translations;
 
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::translations_bulk";
 

@@ -7,31 +7,31 @@
 
 #include "log/log.hpp"
 #include "models.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 namespace velmorada::commands::verify {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::verify";
 
-const jr::RecordSpec<ShopifyPlan>& plan_spec() {
+const wire::RecordSpec<ShopifyPlan>& plan_spec() {
   static const auto s =
-      jr::RecordSpec<ShopifyPlan>("ShopifyPlan").required("publicDisplayName", &ShopifyPlan::public_display_name, jr::read_string);
+      wire::RecordSpec<ShopifyPlan>("ShopifyPlan").required("publicDisplayName", &ShopifyPlan::public_display_name, wire::read_string);
   return s;
 }
 
-const jr::RecordSpec<PrimaryDomain>& primary_domain_spec() {
-  static const auto s = jr::RecordSpec<PrimaryDomain>("PrimaryDomain").required("host", &PrimaryDomain::host, jr::read_string);
+const wire::RecordSpec<PrimaryDomain>& primary_domain_spec() {
+  static const auto s = wire::RecordSpec<PrimaryDomain>("PrimaryDomain").required("host", &PrimaryDomain::host, wire::read_string);
   return s;
 }
 
-const jr::RecordSpec<ShopifyShop>& shop_spec() {
-  static const auto s = jr::RecordSpec<ShopifyShop>("ShopifyShop")
-                            .required("name", &ShopifyShop::name, jr::read_string)
-                            .required("myshopifyDomain", &ShopifyShop::myshopify_domain, jr::read_string)
+const wire::RecordSpec<ShopifyShop>& shop_spec() {
+  static const auto s = wire::RecordSpec<ShopifyShop>("ShopifyShop")
+                            .required("name", &ShopifyShop::name, wire::read_string)
+                            .required("myshopifyDomain", &ShopifyShop::myshopify_domain, wire::read_string)
                             .required("plan", &ShopifyShop::plan, plan_spec().reader())
-                            .required("currencyCode", &ShopifyShop::currency_code, jr::read_string)
-                            .optional("description", &ShopifyShop::description, jr::read_string)
+                            .required("currencyCode", &ShopifyShop::currency_code, wire::read_string)
+                            .optional("description", &ShopifyShop::description, wire::read_string)
                             .optional("primaryDomain", &ShopifyShop::primary_domain, primary_domain_spec().reader());
   return s;
 }
@@ -56,8 +56,8 @@ bool names_host_lookup_or_refusal(std::string_view description) {
 
 }  // namespace
 
-const jr::RecordSpec<VerifyData>& verify_data_spec() {
-  static const auto s = jr::RecordSpec<VerifyData>("VerifyData")
+const wire::RecordSpec<VerifyData>& verify_data_spec() {
+  static const auto s = wire::RecordSpec<VerifyData>("VerifyData")
                             .required("shop", &VerifyData::shop, shop_spec().reader())
                             .optional("productsCount", &VerifyData::products_count, graphql::count_spec().reader())
                             .optional("productVariantsCount", &VerifyData::product_variants_count, graphql::count_spec().reader());
@@ -90,10 +90,9 @@ std::string with_thousands_separators(std::uint64_t n) {
 
 }  // namespace velmorada::commands::verify
 
-namespace velmorada::commands {
+namespace velmorada::commands::verify {
 
 Result<Json> verify_store(const Args& args, App&) {
-  using verify::kTarget;
   std::string domain = args.text("domain");
   std::string token = args.text("token");
 
@@ -101,21 +100,21 @@ Result<Json> verify_store(const Args& args, App&) {
   std::string host;
   switch (normalized.kind) {
     case utils::NormalizedDomain::Kind::Empty:
-      vlog::warn(kTarget, "empty domain input");
+      log::warn(kTarget, "empty domain input");
       return fail("Store domain cannot be empty.");
     case utils::NormalizedDomain::Kind::CustomHost: {
       const std::string& custom = normalized.host;
-      vlog::info(kTarget, fmt::format("custom domain detected, resolving to {}", utils::STORE_DOMAIN_SUFFIX),
-                 {{"custom", vlog::quoted(custom)}});
+      log::info(kTarget, fmt::format("custom domain detected, resolving to {}", utils::STORE_DOMAIN_SUFFIX),
+                 {{"custom", log::quoted(custom)}});
       // The custom host is only asked where the store lives; the token goes to the store host alone.
       auto resolved = utils::resolve_store_domain(custom);
       if (!resolved) {
-        vlog::error(kTarget, "could not resolve custom domain", {{"custom", vlog::quoted(custom)}});
+        log::error(kTarget, "could not resolve custom domain", {{"custom", log::quoted(custom)}});
         return fail(fmt::format(
             "'{}' is not a Shopify Admin domain. Please enter your store's {} subdomain (e.g. my-store{}).", custom,
             utils::STORE_DOMAIN_SUFFIX, utils::STORE_DOMAIN_SUFFIX));
       }
-      vlog::info(kTarget, "resolved custom domain", {{"custom", vlog::quoted(custom)}, {"resolved", vlog::quoted(*resolved)}});
+      log::info(kTarget, "resolved custom domain", {{"custom", log::quoted(custom)}, {"resolved", log::quoted(*resolved)}});
       host = std::move(*resolved);
       break;
     }
@@ -124,7 +123,7 @@ Result<Json> verify_store(const Args& args, App&) {
       break;
   }
 
-  vlog::info(kTarget, "POST verify_store query", {{"shop_domain", vlog::quoted(host)}});
+  log::info(kTarget, "POST verify_store query", {{"shop_domain", log::quoted(host)}});
   graphql::ShopifyClient client{host, token};
   auto data = graphql::post_admin_graphql<verify::VerifyData>(client, verify::kVerifyQuery, Json(nullptr),
                                                               verify::verify_data_spec().reader());
@@ -135,12 +134,12 @@ Result<Json> verify_store(const Args& args, App&) {
   std::uint64_t variants = data->product_variants_count ? data->product_variants_count->count : 0;
   std::optional<std::string> primary;
   if (shop.primary_domain && !shop.primary_domain->host.empty()) primary = shop.primary_domain->host;
-  vlog::info(kTarget, "verify_store success",
-             {{"shop", vlog::quoted(shop.name)},
-              {"domain", vlog::quoted(shop.myshopify_domain)},
-              {"primary", vlog::quoted(primary.value_or("(none)"))},
-              {"plan", vlog::quoted(shop.plan.public_display_name)},
-              {"currency", vlog::quoted(shop.currency_code)},
+  log::info(kTarget, "verify_store success",
+             {{"shop", log::quoted(shop.name)},
+              {"domain", log::quoted(shop.myshopify_domain)},
+              {"primary", log::quoted(primary.value_or("(none)"))},
+              {"plan", log::quoted(shop.plan.public_display_name)},
+              {"currency", log::quoted(shop.currency_code)},
               {"products", std::to_string(products)},
               {"variants", std::to_string(variants)}});
 
@@ -158,4 +157,4 @@ Result<Json> verify_store(const Args& args, App&) {
   return models::to_json(details);
 }
 
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::verify

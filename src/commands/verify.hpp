@@ -10,7 +10,7 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 
 namespace velmorada::commands::verify {
 
@@ -37,7 +37,7 @@ struct VerifyData {
   std::optional<graphql::Count> products_count;
   std::optional<graphql::Count> product_variants_count;
 };
-const jr::RecordSpec<VerifyData>& verify_data_spec();
+const wire::RecordSpec<VerifyData>& verify_data_spec();
 
 // The user's text for a failed check of `queried_host`.
 std::string verify_user_message(ShopifyError error, std::string_view queried_host);
@@ -47,7 +47,7 @@ std::string with_thousands_separators(std::uint64_t n);
 
 }  // namespace velmorada::commands::verify
 
-namespace velmorada::commands {
+namespace velmorada::commands::verify {
 // {domain, token} -> StoreDetails.
 Result<Json> verify_store(const Args& args, App& app);
-}  // namespace velmorada::commands
+}  // namespace velmorada::commands::verify

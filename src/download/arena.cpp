@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 // Memory kept across records; beyond it, blocks are handed back when a record is done.
 constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
@@ -69,4 +69,4 @@ std::size_t Arena::reserved_bytes() const {
   return n;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 class Arena {
  public:
@@ -51,4 +51,4 @@ class Arena {
   std::size_t current_ = 0;
 };
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -2,7 +2,7 @@
 
 #include "download/json_text.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 std::string_view cell_text(const JValue& v, CellScratch& scratch) {
   switch (v.kind) {
@@ -54,4 +54,4 @@ std::string_view extract_cell(const RowView& row, const std::vector<KeyPath>& pa
   return {};
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -9,7 +9,7 @@
 
 #include "download/row_view.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // Texts made for the cells of one row (numbers, JSON, labelled lists). Their addresses stay put
 // until reset(), so cells can be views; the strings' memory is reused from row to row.
@@ -35,4 +35,4 @@ std::string_view cell_text(const Reached& r, CellScratch& scratch);
 // The first of `paths` that reaches a value other than null gives the cell; none gives "".
 std::string_view extract_cell(const RowView& row, const std::vector<KeyPath>& paths, CellScratch& scratch);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -1,10 +1,10 @@
 #include "download/collection_rows.hpp"
 
 #include "csv/export_layout.hpp"
-#include "export_columns.hpp"
-#include "row_hash.hpp"
+#include "csv/export_columns.hpp"
+#include "csv/row_hash.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 
 using Kind = CollectionColumn::Kind;
@@ -54,7 +54,7 @@ std::string_view member_handles(const Record& record, RowSink& sink) {
 std::vector<CollectionColumn> collection_columns(const std::vector<std::string>& names) {
   std::vector<CollectionColumn> out;
   // The same alias assignment as the collection export query, walked over the same columns.
-  export_spec::MetafieldAliases aliases;
+  csv::MetafieldAliases aliases;
   for (const auto& name : names) {
     CollectionColumn c{name, Kind::Empty, {}};
     if (name == "type") c.kind = Kind::Type;
@@ -67,7 +67,7 @@ std::vector<CollectionColumn> collection_columns(const std::vector<std::string>&
     else if (name == "seoDescription") c.kind = Kind::SeoDescription;
     else if (name == "rules") c.kind = Kind::Rules;
     else if (name == "products") c.kind = Kind::Products;
-    else if (auto mf = export_spec::split_metafield_column(name, export_spec::kProductMetafieldPrefix)) {
+    else if (auto mf = csv::split_metafield_column(name, csv::kProductMetafieldPrefix)) {
       c.kind = Kind::Metafield;
       c.key = aliases.alias_for(mf->first, mf->second);
     }
@@ -76,14 +76,14 @@ std::vector<CollectionColumn> collection_columns(const std::vector<std::string>&
   return out;
 }
 
-collection_rules::RuleSet rule_set_of(const JValue& rs) {
-  collection_rules::RuleSet set;
+csv::RuleSet rule_set_of(const JValue& rs) {
+  csv::RuleSet set;
   const JValue* disjunctive = rs.find("appliedDisjunctively");
   set.applied_disjunctively = disjunctive && disjunctive->is_true();
   const JValue* rules = rs.find("rules");
   if (!rules || !rules->is_array()) return set;
   for (const JValue& r : rules->array()) {
-    collection_rules::Rule rule;
+    csv::Rule rule;
     rule.column = std::string(string_or_empty(r.find("column")));
     rule.relation = std::string(string_or_empty(r.find("relation")));
     rule.condition = std::string(string_or_empty(r.find("condition")));
@@ -109,7 +109,7 @@ std::string_view collection_cell(const Record& record, const CollectionColumn& c
     case Kind::Rules: {
       if (!is_smart(c)) return {};
       std::string& out = sink.scratch.next();
-      out = collection_rules::serialize_rule_set(rule_set_of(*c.find("ruleSet")));
+      out = csv::serialize_rule_set(rule_set_of(*c.find("ruleSet")));
       return out;
     }
     case Kind::Products: return is_smart(c) ? std::string_view{} : member_handles(record, sink);
@@ -131,7 +131,7 @@ RowsResult flush_collection(const Record& record, const std::vector<CollectionCo
   std::string_view id;
   record.value().string_member("id", id);
   char hash[16];
-  if (sink.include_hash) row_hash::compute_into(sink.cells, hash);
+  if (sink.include_hash) csv::row_hash_into(sink.cells, hash);
   csv::assemble_record(sink.record, sink.cells, "COLLECTION", {}, id,
                        sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
   if (auto w = sink.writer->write_record(sink.record); !w)
@@ -139,4 +139,4 @@ RowsResult flush_collection(const Record& record, const std::vector<CollectionCo
   return 1;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "collection_rules.hpp"
+#include "csv/collection_rules.hpp"
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // One recorded column of a collection export, with what its cell is made from.
 struct CollectionColumn {
@@ -22,10 +22,10 @@ struct CollectionColumn {
 std::vector<CollectionColumn> collection_columns(const std::vector<std::string>& names);
 
 // The rule set of a smart collection's "ruleSet" object.
-collection_rules::RuleSet rule_set_of(const JValue& rule_set);
+csv::RuleSet rule_set_of(const JValue& rule_set);
 
 std::string_view collection_cell(const Record& record, const CollectionColumn& column, RowSink& sink);
 
 RowsResult flush_collection(const Record& record, const std::vector<CollectionColumn>& columns, RowSink& sink);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -11,7 +11,7 @@
 #include "download/arena.hpp"
 #include "download/json_value.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 inline constexpr int kMaxJsonDepth = 128;
 
@@ -31,4 +31,4 @@ class JsonParser {
   std::vector<JMember> members_;  // members of the objects being read
 };
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 
 template <class Int>
@@ -151,4 +151,4 @@ void append_compact_json(std::string& out, const JValue& v) {
   }
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

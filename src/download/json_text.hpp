@@ -5,7 +5,7 @@
 
 #include "download/json_value.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // Integers in plain decimal. Other numbers in their shortest round-trip digits: plain with at
 // least one fractional digit when the decimal exponent lies in -5..15 ("3.0", "0.25", "0.00001"),
@@ -19,4 +19,4 @@ void append_compact_json(std::string& out, const JValue& v);
 
 void append_json_string(std::string& out, std::string_view s);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -2,7 +2,7 @@
 
 #include "log/log.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
@@ -38,8 +38,8 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   Arena::Mark mark = first_try.mark();
   auto parsed = parse_into(first_try, line);
   if (!parsed) {
-    vlog::warn(kTarget, "skipping unparseable JSONL line",
-               {{"error", vlog::quoted(parsed.error())}, {"line", vlog::quoted(line)}});
+    log::warn(kTarget, "skipping unparseable JSONL line",
+               {{"error", log::quoted(parsed.error())}, {"line", log::quoted(line)}});
     return 0;
   }
   const JValue* value = *parsed;
@@ -47,7 +47,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   if (parent_id_of(*value)) {
     if (!parent_) {
       first_try.rollback(mark);
-      vlog::debug(kTarget, "orphan child with no current parent \u2014 skipping");
+      log::debug(kTarget, "orphan child with no current parent \u2014 skipping");
       return 0;
     }
     if (&first_try != &arenas_[current_]) {  // "__parentId" written with escapes
@@ -55,8 +55,8 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
       value = *parse_into(arenas_[current_], line);
     }
     std::string_view type_name = child_type_name(*value);
-    if (vlog::enabled(vlog::Level::Debug, kTarget))
-      vlog::debug(kTarget, "attaching child to parent", {{"typename", vlog::quoted(type_name)}});
+    if (log::enabled(log::Level::Debug, kTarget))
+      log::debug(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
     if (!parent_->value().is_object()) return std::unexpected(ChainedError{{"parent is not an object"}});
     parent_->attach(type_name, value);
     return 0;
@@ -78,4 +78,4 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
 
 RowsResult CurrentParent::finish(const RowLayout& layout, RowSink& sink) { return flush(layout, sink); }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -13,7 +13,7 @@
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // How the records of one download become rows.
 struct RowLayout {
@@ -45,4 +45,4 @@ class CurrentParent {
   std::optional<Record> parent_;
 };
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

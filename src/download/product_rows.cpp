@@ -4,9 +4,9 @@
 
 #include "csv/export_layout.hpp"
 #include "log/log.hpp"
-#include "row_hash.hpp"
+#include "csv/row_hash.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
@@ -19,21 +19,21 @@ void push_image(std::vector<ImageRef>& out, const JValue& node) {
 }
 
 void log_flush(const Record& record, std::size_t variant_count, bool only_default) {
-  if (!vlog::enabled(vlog::Level::Info, kTarget)) return;
+  if (!log::enabled(log::Level::Info, kTarget)) return;
   std::string_view id;
   record.value().string_member("id", id);
   std::vector<std::string> names;
   for (auto n : record.type_names()) names.emplace_back(n);
-  vlog::info(kTarget, "flushing parent",
-             {{"parent_id", vlog::quoted(id)},
+  log::info(kTarget, "flushing parent",
+             {{"parent_id", log::quoted(id)},
               {"variant_count", std::to_string(variant_count)},
-              {"child_types", vlog::quoted_list(names)},
+              {"child_types", log::quoted_list(names)},
               {"has_only_default_variant", only_default ? "true" : "false"}});
 }
 
 }  // namespace
 
-std::vector<ProductColumn> product_columns(const std::vector<export_spec::ColumnSpec>& specs) {
+std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& specs) {
   std::vector<ProductColumn> out;
   for (const auto& s : specs) {
     if (csv::is_meta_header(s.header)) continue;
@@ -75,7 +75,7 @@ std::expected<void, ChainedError> write_row(const RowView& row, const std::vecto
   char hash[16];
   if (sink.include_hash) {
     sink.cells.push_back(order_text);
-    row_hash::compute_into(sink.cells, hash);
+    csv::row_hash_into(sink.cells, hash);
     sink.cells.pop_back();
   }
   csv::assemble_record(sink.record, sink.cells, type, order_text, id,
@@ -116,4 +116,4 @@ RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& 
   return 1 + n;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -8,9 +8,9 @@
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
 #include "download/row_view.hpp"
-#include "export_columns.hpp"
+#include "csv/export_columns.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // A data column of a product export.
 struct ProductColumn {
@@ -20,7 +20,7 @@ struct ProductColumn {
 };
 
 // The data columns of the rebuilt column list: everything but the meta headers.
-std::vector<ProductColumn> product_columns(const std::vector<export_spec::ColumnSpec>& specs);
+std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& specs);
 
 // The product's images in media order, counting only media with an image URL: those nested in
 // the record ("media" -> "edges" -> "node"), then the media child lines.
@@ -32,4 +32,4 @@ RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& 
 std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
                                             RowSink& sink, std::string_view type, std::optional<std::uint64_t> order);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

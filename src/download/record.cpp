@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 constexpr std::string_view kVariantType = "ProductVariant";
 }
@@ -73,4 +73,4 @@ const JValue* image_url(const JValue& node) {
   return url && url->is_string() ? url : nullptr;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

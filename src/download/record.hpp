@@ -6,7 +6,7 @@
 
 #include "download/json_value.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 struct ChildGroup {
   std::string_view type_name;
@@ -41,4 +41,4 @@ std::string_view child_type_name(const JValue& child);
 // The image URL of a media node ({"image": {"url": ...}}), or null.
 const JValue* image_url(const JValue& node);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -2,9 +2,9 @@
 
 #include "http/http.hpp"
 #include "shopify_error.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 std::string status_text(long status) {
   if (status < 0 || status > 65535) return std::to_string(status);
@@ -63,4 +63,4 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
   return out;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

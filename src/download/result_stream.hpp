@@ -10,7 +10,7 @@
 
 #include "download/line_cutter.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 struct StreamOutcome {
   enum class Kind {
@@ -35,4 +35,4 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
 // "403 Forbidden".
 std::string status_text(long status);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -9,13 +9,13 @@
 #include "csv/writer.hpp"
 #include "download/cell_text.hpp"
 #include "error.hpp"
-#include "metaobject_cache.hpp"
+#include "download/metaobject_cache.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 struct RowSink {
   csv::Writer* writer = nullptr;
-  metaobject_cache::Substituter* labels = nullptr;
+  download::Substituter* labels = nullptr;
   bool include_hash = false;
   CellScratch scratch;
   std::vector<std::string_view> cells;
@@ -25,4 +25,4 @@ struct RowSink {
 // Rows written, or the failure with its chain of causes.
 using RowsResult = std::expected<std::uint64_t, ChainedError>;
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 
 const JValue& text_value(std::string_view s) {
@@ -119,4 +119,4 @@ Reached walk(const RowView& row, const KeyPath& path) {
   return cur;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -10,7 +10,7 @@
 
 #include "download/json_value.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // The k-th image of a product (k from 1): its URL and, when it has one, its alternative text.
 struct ImageRef {
@@ -63,4 +63,4 @@ Reached walk(const RowView& row, const KeyPath& path);
 // (k in decimal without leading zeros), with `alt` telling which; 0 for any other key.
 std::size_t image_key_number(std::string_view key, bool& alt);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 namespace {
 
 bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -40,4 +40,4 @@ std::string_view trim_view(std::string_view s) {
   return s.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b));
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

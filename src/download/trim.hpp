@@ -3,8 +3,8 @@
 // cells and rule clauses are trimmed by the million, and almost all of them are ASCII.
 #include <string_view>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 std::string_view trim_view(std::string_view s);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 std::optional<std::string> utf8_error(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -52,4 +52,4 @@ std::optional<std::string> utf8_error(std::string_view s) {
   return std::nullopt;
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 
 // None when `bytes` is valid UTF-8; otherwise what is wrong and where, e.g.
 // "invalid utf-8 sequence of 1 bytes from index 3" or "incomplete utf-8 byte sequence from index 7".
 std::optional<std::string> utf8_error(std::string_view bytes);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -57,7 +57,7 @@ std::expected<Response, Error> perform(const Request& req);
 
 // Sends the request and hands the body to `on_chunk` as it arrives (return false to stop).
 // `on_status` is called once with the status before the first chunk; return false to skip the body.
-// Fails when no head arrived or the transfer broke or ended short; the status is in `status_out`.
+// Answers the status; fails when no head arrived or the transfer broke or ended short.
 std::expected<long, Error> perform_streaming(const Request& req, const std::function<bool(long)>& on_status,
                                              const std::function<bool(std::string_view)>& on_chunk);
 

@@ -3,19 +3,19 @@
 #include <vector>
 
 #include "import_plan/cells.hpp"
-#include "json_read.hpp"
-#include "metafield_coerce.hpp"
+#include "wire/json_read.hpp"
+#include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 // The rows as views into `v`, which must outlive them (the command's own arguments do).
-jr::R<Rows> read_row_views(const Json& v);
+wire::R<Rows> read_row_views(const Json& v);
 
-jr::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v);
-jr::R<std::vector<metafield_coerce::MetaobjectLabelRow>> read_label_rows(const Json& v);
-jr::R<std::vector<models::CategoryResolution>> read_categories(const Json& v);
-jr::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v);
-jr::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
+wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v);
+wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json& v);
+wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v);
+wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v);
+wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

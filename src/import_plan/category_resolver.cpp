@@ -2,7 +2,7 @@
 
 #include "text.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 CategoryResolver CategoryResolver::from_labels(const std::vector<models::CategoryResolution>& labels) {
   CategoryResolver r;
@@ -23,4 +23,4 @@ std::optional<std::string> CategoryResolver::lookup(std::string_view name) const
   return std::nullopt;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

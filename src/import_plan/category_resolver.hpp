@@ -8,7 +8,7 @@
 
 #include "models.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 class CategoryResolver {
  public:
@@ -24,4 +24,4 @@ class CategoryResolver {
   std::unordered_map<std::string, std::string> lower_;
 };
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

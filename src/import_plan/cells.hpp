@@ -9,7 +9,7 @@
 
 #include "text.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 // Cells are views into the command's arguments, which outlive the plan's computation: a large file
 // has millions of cells, and none of them needs a copy of its own until it becomes part of a line.
@@ -39,4 +39,4 @@ inline std::optional<std::size_t> find_column(const Headers& headers, std::strin
   return std::nullopt;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

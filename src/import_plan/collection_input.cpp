@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "collection_rules.hpp"
-#include "row_hash.hpp"
+#include "csv/collection_rules.hpp"
+#include "csv/row_hash.hpp"
 #include "text.hpp"
 
-namespace velmorada::commands::collection_import_plan {
+namespace velmorada::import_plan {
 namespace {
 
-using collection_rules::quoted_form;
+using csv::quoted_form;
 using import_plan::cell;
 using import_plan::find_column;
 using import_plan::raw_cell;
@@ -92,7 +92,7 @@ void members(const CollectionContext& ctx, const Row& row, bool creates, SortedJ
 bool rules(const CollectionContext& ctx, const Row& row, SortedJson& input, CollectionIssues& issues) {
   std::string_view text = cell(row, ctx.columns.rules);
   if (text.empty()) return true;
-  auto parsed = collection_rules::parse_rule_set(text);
+  auto parsed = csv::parse_rule_set(text);
   if (!parsed) {
     issues.plan.coercion_errors.push_back(fmt::format("collection {}: rules {} — {}; collection skipped", row_label(row),
                                                       quoted_form(text), parsed.error().display()));
@@ -206,7 +206,7 @@ std::string recompute_hash(const CollectionColumns& columns, const Row& row) {
   std::vector<std::string_view> fields;
   fields.reserve(columns.hashed.size());
   for (std::size_t i : columns.hashed) fields.push_back(raw_cell(row, i));
-  return row_hash::compute(std::span<const std::string_view>(fields));
+  return csv::row_hash(std::span<const std::string_view>(fields));
 }
 
-}  // namespace velmorada::commands::collection_import_plan
+}  // namespace velmorada::import_plan

@@ -8,10 +8,10 @@
 
 #include "import_plan/cells.hpp"
 #include "import_plan/metafields.hpp"
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
 
-namespace velmorada::commands::collection_import_plan {
+namespace velmorada::import_plan {
 
 using import_plan::Headers;
 using import_plan::MetafieldColumn;
@@ -41,7 +41,7 @@ struct CollectionColumns {
 
 struct CollectionContext {
   const CollectionColumns& columns;
-  const metafield_coerce::LabelResolver* labels;  // none when no label is known
+  const import_plan::LabelResolver* labels;  // none when no label is known
   const HandleResolver* handles;                  // none when no handle was resolved
   const DefinitionIds& product_definitions;
   const DefinitionIds& variant_definitions;
@@ -59,4 +59,4 @@ std::optional<SortedJson> build_collection_input(const CollectionContext& ctx, c
 // The row's fingerprint over its data cells, as the export writes it into "HASH".
 std::string recompute_hash(const CollectionColumns& columns, const Row& row);
 
-}  // namespace velmorada::commands::collection_import_plan
+}  // namespace velmorada::import_plan

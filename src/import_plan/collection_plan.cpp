@@ -2,17 +2,17 @@
 
 #include <fmt/format.h>
 
-#include "collection_rules.hpp"
+#include "csv/collection_rules.hpp"
 #include "import_plan/collection_input.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/row_commands.hpp"
 #include "log/log.hpp"
 
-namespace velmorada::commands::collection_import_plan {
+namespace velmorada::import_plan {
 namespace {
 
-using collection_rules::quoted_form;
+using csv::quoted_form;
 using import_plan::append_line;
 using import_plan::cell;
 using import_plan::make_part;
@@ -27,7 +27,7 @@ class CollectionPlanner {
   CollectionPlanner(const CollectionPlanInput& in, const CollectionColumns& cols)
       : in_(in),
         cols_(cols),
-        labels_(metafield_coerce::LabelResolver::from_rows(in.labels)),
+        labels_(import_plan::LabelResolver::from_rows(in.labels)),
         handles_(handle_resolver(in.product_handles)),
         product_defs_(definition_ids(in.product_defs)),
         variant_defs_(definition_ids(in.variant_defs)),
@@ -100,7 +100,7 @@ class CollectionPlanner {
 
   const CollectionPlanInput& in_;
   const CollectionColumns& cols_;
-  metafield_coerce::LabelResolver labels_;
+  import_plan::LabelResolver labels_;
   std::optional<HandleResolver> handles_;
   DefinitionIds product_defs_;
   DefinitionIds variant_defs_;
@@ -113,7 +113,7 @@ class CollectionPlanner {
 }  // namespace
 
 CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in) {
-  vlog::Span span("build_collection_import_plan",
+  log::Span span("build_collection_import_plan",
                   {{"rows", std::to_string(in.rows.size())}, {"cols", std::to_string(in.headers.size())}});
   CollectionImportPlan plan;
   auto types = import_plan::metafield_type_map(in.collection_defs);
@@ -123,7 +123,7 @@ CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput
     plan.skipped_rows = in.rows.size();
     plan.guard_warnings.emplace_back(kCollectionMetaColumnsMissing);
   }
-  vlog::info(kTarget, "collection import plan built",
+  log::info(kTarget, "collection import plan built",
              {{"create", std::to_string(plan.create_count)},
               {"update", std::to_string(plan.update_count)},
               {"delete", std::to_string(plan.delete_count)},
@@ -131,4 +131,4 @@ CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput
   return plan;
 }
 
-}  // namespace velmorada::commands::collection_import_plan
+}  // namespace velmorada::import_plan

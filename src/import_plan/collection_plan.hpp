@@ -5,10 +5,10 @@
 
 #include "import_plan/cells.hpp"
 #include "import_plan/plan_records.hpp"
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
 
-namespace velmorada::commands::collection_import_plan {
+namespace velmorada::import_plan {
 
 using import_plan::CollectionImportPlan;
 
@@ -18,7 +18,7 @@ struct CollectionPlanInput {
   const std::vector<models::MetafieldDefinition>& collection_defs;
   const std::vector<models::MetafieldDefinition>& product_defs;
   const std::vector<models::MetafieldDefinition>& variant_defs;
-  const std::vector<metafield_coerce::MetaobjectLabelRow>& labels;
+  const std::vector<import_plan::MetaobjectLabelRow>& labels;
   const std::vector<models::HandleResolution>& product_handles;
 };
 
@@ -27,4 +27,4 @@ CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput
 inline constexpr const char* kCollectionMetaColumnsMissing =
     "CSV is missing the TYPE/id/COMMAND meta columns — not a collections export from this app; nothing imported.";
 
-}  // namespace velmorada::commands::collection_import_plan
+}  // namespace velmorada::import_plan

@@ -1,6 +1,6 @@
 #include "import_plan/grouping.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 Grouping group_rows(const Rows& rows, std::size_t type_column) {
   Grouping g;
@@ -18,4 +18,4 @@ Grouping group_rows(const Rows& rows, std::size_t type_column) {
   return g;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -6,7 +6,7 @@
 
 #include "import_plan/cells.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 struct ProductGroup {
   std::size_t product_row;
@@ -21,4 +21,4 @@ struct Grouping {
 
 Grouping group_rows(const Rows& rows, std::size_t type_column);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

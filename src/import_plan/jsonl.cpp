@@ -2,10 +2,10 @@
 
 #include <array>
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
-using metafield_coerce::SortedJson;
+using import_plan::SortedJson;
 
 constexpr auto kEscaped = [] {
   std::array<bool, 256> t{};
@@ -117,4 +117,4 @@ void append_metafields_line(std::string& out, const Metafields& list, std::strin
   out += "]}\n";
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

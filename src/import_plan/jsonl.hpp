@@ -7,17 +7,17 @@
 #include <string_view>
 
 #include "import_plan/metafields.hpp"
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 // A JSON string with its quotes; the text is valid UTF-8 (it comes from parsed JSON arguments).
 void append_json_string(std::string& out, std::string_view text);
 // A value in compact form; objects of SortedJson already iterate in key order.
-void append_json(std::string& out, const metafield_coerce::SortedJson& value);
+void append_json(std::string& out, const import_plan::SortedJson& value);
 
-void append_line(std::string& out, const metafield_coerce::SortedJson& line);
+void append_line(std::string& out, const import_plan::SortedJson& line);
 // {"metafields":[{"key","namespace","ownerId","type","value"},...]}
 void append_metafields_line(std::string& out, const Metafields& list, std::string_view owner);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 TypeMap metafield_type_map(const std::vector<models::MetafieldDefinition>& defs) {
   TypeMap map;
@@ -24,7 +24,7 @@ std::vector<MetafieldColumn> classify_metafield_columns(const Headers& headers, 
                         std::nullopt, {}};
     if (auto it = types.find(col.name); it != types.end()) {
       col.type = it->second;
-      col.rule = metafield_coerce::type_rule(it->second);
+      col.rule = import_plan::type_rule(it->second);
     }
     out.push_back(std::move(col));
   }
@@ -47,7 +47,7 @@ SortedJson to_json(const Metafields& list) {
 }
 
 Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const Row& row,
-                              const metafield_coerce::LabelResolver* resolver, PlanIssues& issues) {
+                              const import_plan::LabelResolver* resolver, PlanIssues& issues) {
   Metafields out;
   out.reserve(columns.size());
   for (const auto& col : columns) {
@@ -57,7 +57,7 @@ Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const
       issues.unknown_metafields.insert(col.name);
       continue;
     }
-    auto coerced = metafield_coerce::coerce_for_import(value, *col.type, col.rule, resolver);
+    auto coerced = import_plan::coerce_for_import(value, *col.type, col.rule, resolver);
     if (!coerced) {
       issues.coercion_errors.push_back(fmt::format("{} ({}): {}", col.name, *col.type, coerced.error()));
       continue;
@@ -67,4 +67,4 @@ Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const
   return out;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

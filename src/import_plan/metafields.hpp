@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "import_plan/cells.hpp"
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
-using metafield_coerce::SortedJson;
+using import_plan::SortedJson;
 
 // "namespace.key" to the metafield type of the store's definition.
 using TypeMap = std::unordered_map<std::string, std::string>;
@@ -32,7 +32,7 @@ struct MetafieldColumn {
   std::string namespace_;
   std::string key;
   std::optional<std::string> type;  // none: the store has no such definition
-  metafield_coerce::TypeRule rule;
+  import_plan::TypeRule rule;
 };
 
 // The headers that start with `prefix` and have a "." after it, with their definitions' types.
@@ -53,6 +53,6 @@ SortedJson to_json(const Metafields& list);
 // The metafield entries of one row, in column order. Cells without a definition go to the unknown
 // set, cells that do not fit their type to the errors.
 Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const Row& row,
-                              const metafield_coerce::LabelResolver* resolver, PlanIssues& issues);
+                              const import_plan::LabelResolver* resolver, PlanIssues& issues);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

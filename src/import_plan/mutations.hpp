@@ -3,7 +3,7 @@
 // them: every value travels in the step's JSON lines as variables.
 #include <string_view>
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 inline constexpr std::string_view kProductSetMutation =
     "mutation BulkProductSet($input: ProductSetInput!, $identifier: ProductSetIdentifiers) { productSet(input: "
@@ -28,4 +28,4 @@ inline constexpr std::string_view kCollectionDeleteMutation =
     "mutation BulkCollectionDelete($input: CollectionDeleteInput!) { collectionDelete(input: $input) { "
     "deletedCollectionId userErrors { field message } } }";
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -7,7 +7,7 @@
 
 #include <locale.h>
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -66,4 +66,4 @@ std::optional<double> parse_finite_decimal(std::string_view s) {
   return v;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

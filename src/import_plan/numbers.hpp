@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 // Decimal digits with an optional leading "+"; none on anything else or on overflow.
 std::optional<std::uint64_t> parse_unsigned(std::string_view s, std::uint64_t max = UINT64_MAX);
@@ -13,4 +13,4 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s, std::uint64_t ma
 // exponent. Infinities, NaN and values too large for a double are refused: no weight can be one.
 std::optional<double> parse_finite_decimal(std::string_view s);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -1,6 +1,6 @@
 #include "import_plan/plan_records.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
 // Room for every member up front: the members of a JSON object sit in one vector whose elements
@@ -64,4 +64,4 @@ std::optional<ImportPlanPart> make_part(std::string jsonl, std::string_view muta
   return ImportPlanPart{std::move(jsonl), std::string(mutation), count};
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

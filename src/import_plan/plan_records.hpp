@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 struct ImportPlanPart {
   std::string jsonl;  // one compact JSON object per line, each ended by a line feed
@@ -58,4 +58,4 @@ Json to_json(CollectionImportPlan plan);
 // A step exists exactly when it has lines.
 std::optional<ImportPlanPart> make_part(std::string jsonl, std::string_view mutation, std::uint64_t count);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -1,6 +1,6 @@
 #include "import_plan/product_columns.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
 bool all_digits(std::string_view s) {
@@ -93,4 +93,4 @@ ProductColumns ProductColumns::classify(const Headers& headers, const TypeMap& p
   return c;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

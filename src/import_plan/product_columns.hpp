@@ -9,9 +9,9 @@
 
 #include "import_plan/cells.hpp"
 #include "import_plan/metafields.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 // The platform keeps at most this many options per product.
 inline constexpr std::uint32_t kMaxProductOptions = 3;
@@ -68,4 +68,4 @@ struct ProductColumns {
   static ProductColumns classify(const Headers& headers, const TypeMap& product_types, const TypeMap& variant_types);
 };
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

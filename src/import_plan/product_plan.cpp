@@ -6,19 +6,19 @@
 
 #include <fmt/format.h>
 
-#include "collection_rules.hpp"
+#include "csv/collection_rules.hpp"
 #include "import_plan/grouping.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/numbers.hpp"
 #include "import_plan/product_set.hpp"
 #include "import_plan/row_commands.hpp"
-#include "row_hash.hpp"
+#include "csv/row_hash.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
-using collection_rules::quoted_form;
+using csv::quoted_form;
 
 constexpr std::string_view kProductGidPrefix = "gid://shopify/Product/";
 constexpr std::string_view kVariantGidPrefix = "gid://shopify/ProductVariant/";
@@ -105,7 +105,7 @@ class ProductPlanner {
     fields.reserve(columns_.hashed.size() + 1);
     for (std::size_t c : columns_.hashed) fields.push_back(raw_cell(product, c));
     fields.push_back(raw_cell(product, meta_.order));
-    return row_hash::compute(std::span<const std::string_view>(fields)) == expected;
+    return csv::row_hash(std::span<const std::string_view>(fields)) == expected;
   }
 
   // The variants of the store's product that the file shows by gid, DELETE rows included.
@@ -295,4 +295,4 @@ ImportPlan build_import_plan_core(const ProductPlanInput& in) {
   return ProductPlanner(in, *meta).run();
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

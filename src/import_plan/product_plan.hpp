@@ -6,17 +6,17 @@
 #include "import_plan/category_resolver.hpp"
 #include "import_plan/cells.hpp"
 #include "import_plan/plan_records.hpp"
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 struct ProductPlanInput {
   const Headers& headers;
   const Rows& rows;
   const std::vector<models::MetafieldDefinition>& product_defs;
   const std::vector<models::MetafieldDefinition>& variant_defs;
-  const metafield_coerce::LabelResolver* labels;  // none when no label is known
+  const import_plan::LabelResolver* labels;  // none when no label is known
   const CategoryResolver& categories;
   const std::vector<models::VariantProduct>& variant_products;
 };
@@ -27,4 +27,4 @@ inline constexpr const char* kProductMetaColumnsMissing =
     "CSV is missing the TYPE/ORDER/id/COMMAND meta columns — not a typed-row export from this app; nothing "
     "imported.";
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

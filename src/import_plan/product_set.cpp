@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "collection_rules.hpp"
+#include "csv/collection_rules.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "text.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
-using collection_rules::quoted_form;
+using csv::quoted_form;
 
 constexpr std::string_view kVariantGidPrefix = "gid://shopify/ProductVariant/";
 
@@ -33,7 +33,7 @@ const char* input_key(ProductField f) {
 // Strings (trimmed, non-empty) and numbers (as their JSON text) of the tags cell; [] when none.
 SortedJson tag_list(std::string_view cell) {
   SortedJson tags = SortedJson::array();
-  auto items = metafield_coerce::parse_list_cell(cell);
+  auto items = import_plan::parse_list_cell(cell);
   if (!items) return tags;
   for (const auto& item : *items) {
     if (item.is_string()) {
@@ -297,4 +297,4 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
   return build;
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

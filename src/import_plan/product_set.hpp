@@ -10,9 +10,9 @@
 #include "import_plan/metafields.hpp"
 #include "import_plan/product_columns.hpp"
 #include "import_plan/variant_input.hpp"
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 // The productSet input: `input` holds its members except `variants`, which are kept apart
 // (`variants`, present in the input when not empty) and written into the line with the rest by
@@ -31,7 +31,7 @@ void push_option(OptionList& options, std::string_view name, std::string_view va
 
 struct ProductSetContext {
   const ProductColumns& columns;
-  const metafield_coerce::LabelResolver* labels;  // none when the store has no labels
+  const import_plan::LabelResolver* labels;  // none when the store has no labels
   const CategoryResolver& categories;
 };
 
@@ -51,4 +51,4 @@ void append_input(std::string& out, const ProductSetBuild& build);
 // The label messages name a product by: its first cell, else its id cell.
 std::string product_label(const Row& product_row, std::optional<std::size_t> id_column);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

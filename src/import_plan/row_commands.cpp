@@ -2,7 +2,7 @@
 
 #include "text.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 ParsedCommand parse_command(std::string_view raw_cell) {
   std::string text = text::to_upper(text::trim(raw_cell));
@@ -16,4 +16,4 @@ ParsedCommand parse_command(std::string_view raw_cell) {
 
 bool is_delete_command(std::string_view raw_cell) { return text::ascii_iequals(text::trim(raw_cell), "DELETE"); }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

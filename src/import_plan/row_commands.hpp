@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 enum class RowCommand { Create, Update, Delete, Unknown };
 
@@ -17,4 +17,4 @@ ParsedCommand parse_command(std::string_view raw_cell);
 // The variant-row test inside a group: the trimmed cell is "DELETE" in any ASCII letter case.
 bool is_delete_command(std::string_view raw_cell);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -2,7 +2,7 @@
 
 #include "import_plan/jsonl.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 namespace {
 
 // Writes `"key":` with the separator the object needs before it.
@@ -89,4 +89,4 @@ void append_variant(std::string& out, const VariantInput& v) {
   bool_member(o, "taxable", v.taxable);
 }
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

@@ -11,7 +11,7 @@
 
 #include "import_plan/metafields.hpp"
 
-namespace velmorada::commands::import_plan {
+namespace velmorada::import_plan {
 
 struct VariantWeight {
   double value;
@@ -34,4 +34,4 @@ struct VariantInput {
 // metafields, optionValues [{name, optionName}], position, price, sku, taxable.
 void append_variant(std::string& out, const VariantInput& v);
 
-}  // namespace velmorada::commands::import_plan
+}  // namespace velmorada::import_plan

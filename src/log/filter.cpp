@@ -3,7 +3,7 @@
 
 #include "log/log.hpp"
 
-namespace velmorada::vlog {
+namespace velmorada::log {
 namespace {
 
 std::optional<Level> parse_level(std::string_view s) {
@@ -83,4 +83,4 @@ Level Filter::most_verbose() const {
   return v;
 }
 
-}  // namespace velmorada::vlog
+}  // namespace velmorada::log

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmorada::vlog {
+namespace velmorada::log {
 
 enum class Level : int { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4 };
 
@@ -82,4 +82,4 @@ bool installed();
 std::string format_line(Clock::time_point when, Level level, std::string_view target, std::string_view message,
                         const std::vector<Field>& fields, bool colour);
 
-}  // namespace velmorada::vlog
+}  // namespace velmorada::log

@@ -7,7 +7,7 @@
 
 #include "log/log.hpp"
 
-namespace velmorada::vlog {
+namespace velmorada::log {
 namespace {
 
 struct Pipeline {
@@ -164,4 +164,4 @@ bool install(Filter filter, std::shared_ptr<Sink> sink, bool colour) {
 
 bool installed() { return g_pipeline.load() != nullptr; }
 
-}  // namespace velmorada::vlog
+}  // namespace velmorada::log

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace velmorada::vlog {
+namespace velmorada::log {
 
 std::string HourlyFileSink::file_name(std::string_view prefix, Clock::time_point when) {
   std::time_t tt = Clock::to_time_t(when);
@@ -110,4 +110,4 @@ void StdoutSink::write(Clock::time_point, std::string_view line) {
   std::fflush(stdout);
 }
 
-}  // namespace velmorada::vlog
+}  // namespace velmorada::log

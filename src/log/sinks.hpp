@@ -10,7 +10,7 @@
 
 #include "log/log.hpp"
 
-namespace velmorada::vlog {
+namespace velmorada::log {
 
 // Appends to "<prefix>.YYYY-MM-DD-HH" (UTC hour of the event) in `dir`; opens the next file with the
 // first event of a new hour. Files are never deleted.
@@ -63,4 +63,4 @@ class StdoutSink : public Sink {
 
 inline constexpr std::size_t kLogQueueLines = 128000;
 
-}  // namespace velmorada::vlog
+}  // namespace velmorada::log

@@ -29,7 +29,7 @@ class PendingReply {
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
     release();
-    if (!g_answered.exchange(true)) vlog::info(kTarget, "first bridge answer");
+    if (!g_answered.exchange(true)) log::info(kTarget, "first bridge answer");
   }
 
  private:
@@ -116,13 +116,13 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   // is refused all the same. Its arguments are never logged.
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   if (!uri || !is_app_origin(uri)) {
-    vlog::warn(kTarget, "bridge message refused: not from the application's page",
-               {{"page", vlog::quoted(uri ? loggable_url(uri) : std::string("(none)"))}});
+    log::warn(kTarget, "bridge message refused: not from the application's page",
+               {{"page", log::quoted(uri ? loggable_url(uri) : std::string("(none)"))}});
     answer(error_answer("only the application's own page may invoke commands"));
     return;
   }
   if (!jsc_value_is_string(value)) {
-    vlog::warn(kTarget, "bridge message refused: not a text");
+    log::warn(kTarget, "bridge message refused: not a text");
     answer(error_answer("invalid bridge message: expected JSON text"));
     return;
   }
@@ -130,7 +130,7 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   auto call = parse_bridge_message(text ? text : "");
   g_free(text);
   if (!call) {
-    vlog::warn(kTarget, "bridge message refused", {{"error", vlog::quoted(call.error())}});
+    log::warn(kTarget, "bridge message refused", {{"error", log::quoted(call.error())}});
     answer(error_answer(call.error()));
     return;
   }

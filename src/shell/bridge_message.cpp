@@ -5,7 +5,7 @@
 namespace velmorada::shell {
 
 std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view text) {
-  auto parsed = jr::parse(text);
+  auto parsed = wire::parse(text);
   if (!parsed) return std::unexpected("invalid bridge message: not JSON");
   if (!parsed->is_object()) return std::unexpected("invalid bridge message: expected an object with `cmd`");
   BridgeCall call;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "lib.hpp"
 
 namespace velmorada::shell {

@@ -71,7 +71,7 @@ bool valid_identifier(std::string_view id) {
 }
 
 std::expected<AppConfig, std::string> parse_config(std::string_view text) {
-  auto parsed = jr::parse(text);
+  auto parsed = wire::parse(text);
   if (!parsed) return Fail("configuration is not valid JSON: " + parsed.error());
   const Json& root = *parsed;
   if (!root.is_object()) return Fail("configuration must be a JSON object");

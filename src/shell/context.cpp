@@ -37,7 +37,7 @@ std::expected<std::string, std::string> resource_text(GResource* res, const std:
 std::expected<Json, std::string> shell_json(const AppContext& ctx, std::string_view name) {
   auto text = shell_file_text(ctx, name);
   if (!text) return std::unexpected(text.error());
-  auto parsed = jr::parse(*text);
+  auto parsed = wire::parse(*text);
   if (!parsed) return std::unexpected(fmt::format("{} is not valid JSON: {}", name, parsed.error()));
   return *parsed;
 }

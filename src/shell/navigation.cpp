@@ -31,10 +31,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   webkit_policy_decision_ignore(decision);
   if (followed && in_scope(guard->permissions, "opener", target)) {
     if (auto opened = guard->app->open_url(target); !opened)
-      vlog::warn(kTarget, "could not open link in the browser",
-                 {{"url", vlog::quoted(loggable_url(target))}, {"error", vlog::quoted(opened.error())}});
+      log::warn(kTarget, "could not open link in the browser",
+                 {{"url", log::quoted(loggable_url(target))}, {"error", log::quoted(opened.error())}});
   } else {
-    vlog::warn(kTarget, "navigation refused", {{"url", vlog::quoted(loggable_url(target))}});
+    log::warn(kTarget, "navigation refused", {{"url", log::quoted(loggable_url(target))}});
   }
   return TRUE;
 }

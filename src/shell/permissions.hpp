@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::shell {
 

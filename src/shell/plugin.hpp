@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app.hpp"
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "lib.hpp"
 
 typedef struct _GtkWindow GtkWindow;

@@ -41,8 +41,8 @@ void Router::route(BridgeCall call, std::string_view window, bool local, Reply r
   } catch (const ArgError& e) {
     reply(error_answer(e.text));
   } catch (const std::exception& e) {
-    vlog::error("velmorada_lib::shell", "plugin command failed unexpectedly",
-                {{"command", vlog::quoted(call.cmd)}, {"error", vlog::quoted(e.what())}});
+    log::error("velmorada_lib::shell", "plugin command failed unexpectedly",
+                {{"command", log::quoted(call.cmd)}, {"error", log::quoted(e.what())}});
     reply(error_answer(e.what()));
   }
 }

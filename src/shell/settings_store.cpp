@@ -52,7 +52,7 @@ std::expected<Json, std::string> read_store_file(const fs::path& file) {
   if (!in) return std::unexpected(fmt::format("could not read settings file {}: {}", file.string(), errno_text(errno)));
   std::ostringstream buf;
   buf << in.rdbuf();
-  auto parsed = jr::parse(buf.str());
+  auto parsed = wire::parse(buf.str());
   if (!parsed) return std::unexpected(fmt::format("settings file {} is not valid JSON: {}", file.string(), parsed.error()));
   if (!parsed->is_object())
     return std::unexpected(fmt::format("settings file {} does not hold a JSON object", file.string()));
@@ -114,7 +114,7 @@ std::expected<std::uint32_t, std::string> SettingsStores::load(std::string_view 
   if (auto it = by_file_.find(*file); it != by_file_.end()) return it->second;
   auto data = read_store_file(*file);
   if (!data) {
-    vlog::warn(kTarget, "settings file refused", {{"error", vlog::quoted(data.error())}});
+    log::warn(kTarget, "settings file refused", {{"error", log::quoted(data.error())}});
     return std::unexpected(data.error());
   }
   const std::uint32_t rid = next_rid_++;
@@ -164,7 +164,7 @@ std::expected<void, std::string> SettingsStores::save(std::uint32_t rid) {
 
 void SettingsStores::save_all() {
   for (const auto& [rid, store] : stores_) {
-    if (auto r = save(rid); !r) vlog::warn(kTarget, "settings file not saved at exit", {{"error", vlog::quoted(r.error())}});
+    if (auto r = save(rid); !r) log::warn(kTarget, "settings file not saved at exit", {{"error", log::quoted(r.error())}});
   }
 }
 

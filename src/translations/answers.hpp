@@ -4,20 +4,20 @@
 #include <optional>
 #include <string>
 
-#include "commands/answer_paths.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 
-namespace velmorada::commands::translations_text {
+namespace velmorada::translations {
 
 // The messages of a non-empty `userErrors` list, in order, joined by "; " (elements without a
 // text message add nothing); none when the list is absent, empty or not a list.
 inline std::optional<std::string> user_error_text(const Json& payload) {
-  const Json* errors = answer::array_member(payload, "userErrors");
+  const Json* errors = graphql::array_member(payload, "userErrors");
   if (!errors || errors->empty()) return std::nullopt;
   std::string joined;
   bool first = true;
   for (const auto& e : *errors) {
-    const std::string* message = answer::text_member(e, "message");
+    const std::string* message = graphql::text_member(e, "message");
     if (!message) continue;
     if (!first) joined += "; ";
     joined += *message;
@@ -28,7 +28,7 @@ inline std::optional<std::string> user_error_text(const Json& payload) {
 
 // Some("text") or None.
 inline std::string optional_field(const std::optional<std::string>& v) {
-  return v ? "Some(" + vlog::quoted(*v) + ")" : std::string("None");
+  return v ? "Some(" + log::quoted(*v) + ")" : std::string("None");
 }
 
-}  // namespace velmorada::commands::translations_text
+}  // namespace velmorada::translations

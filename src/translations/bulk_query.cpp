@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "graphql_text.hpp"
+#include "graphql/text.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 namespace {
 
 constexpr std::string_view kHead = "{\n  translatableResources(resourceType: ";
@@ -32,19 +32,19 @@ bool is_locale_code(std::string_view value) {
 Result<std::string> build_bulk_query(std::string_view resource_type, std::string_view target_locale,
                                      const std::optional<std::string>& market_id) {
   if (!is_translatable_resource_type(resource_type))
-    return fail("Unknown translatable resource type " + graphql_text::quote(resource_type) +
+    return fail("Unknown translatable resource type " + graphql::quote(resource_type) +
                 " (expected one of the store's resource types, such as PRODUCT or COLLECTION)");
   if (target_locale.empty()) return fail("No target locale given for the translations export");
   if (!is_locale_code(target_locale))
-    return fail("Invalid target locale " + graphql_text::quote(target_locale) +
+    return fail("Invalid target locale " + graphql::quote(target_locale) +
                 " (a locale code is made of letters, digits and hyphens, such as fr or pt-BR)");
 
   std::string q;
   q.append(kHead).append(resource_type).append(kContent);
-  q.append(graphql_text::quote(target_locale));
-  if (market_id) q.append(", marketId: ").append(graphql_text::quote(*market_id));
+  q.append(graphql::quote(target_locale));
+  if (market_id) q.append(", marketId: ").append(graphql::quote(*market_id));
   q.append(kTail);
   return q;
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

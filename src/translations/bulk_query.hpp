@@ -9,7 +9,7 @@
 
 #include "error.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 // The platform's TranslatableResourceType values (Admin API 2026-04).
 inline constexpr std::array<std::string_view, 30> kTranslatableResourceTypes{
@@ -31,4 +31,4 @@ bool is_locale_code(std::string_view value);
 Result<std::string> build_bulk_query(std::string_view resource_type, std::string_view target_locale,
                                      const std::optional<std::string>& market_id);
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

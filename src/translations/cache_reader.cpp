@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "commands/translations_cache.hpp"
+#include "translations/cache_files.hpp"
 #include "csv/writer.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 namespace {
 
 constexpr std::size_t kReadSize = 8 * 1024;
@@ -148,4 +148,4 @@ std::expected<std::vector<ParsedResource>, ChainedError> read_resources_from_tem
   return out;
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a translation cache file line by line, one line in memory at a time. The file is
 // opened once without following a link and only when it is a regular file of this user (see
-// translations_cache.hpp); every line must be UTF-8.
+// cache_files.hpp); every line must be UTF-8.
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -11,7 +11,7 @@
 #include "error.hpp"
 #include "translations/rows.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 class CacheLineReader {
  public:
@@ -53,4 +53,4 @@ std::expected<std::vector<ParsedResource>, ChainedError> read_resources_from_tem
 // http::utf8_lossy makes: every byte of a large cache file passes through here.
 bool valid_utf8(std::string_view bytes);
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "commands/translations_cache.hpp"
+#include "translations/cache_files.hpp"
 #include "csv/writer.hpp"
 #include "http/http.hpp"
 #include "shopify_error.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 namespace {
 
 // The partial file of one download. Created new (never an entry that is already there); closed
@@ -122,4 +122,4 @@ std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view 
   return partial.bytes();
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 namespace {
 
 // The names in ascending byte order, and for each first-appearance number its sorted position.
@@ -86,4 +86,4 @@ TranslationDownloadFacets derive_facets(const std::vector<ParsedResource>& resou
   return counter.finish();
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

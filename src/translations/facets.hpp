@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "translations/rows.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 // Positions into the facet lists. They are plain unsigned numbers, so a list of more than 65,535
 // distinct values (a theme with that many keys) still gets exact positions and counts.
@@ -57,4 +57,4 @@ class FacetCounter {
 TranslationDownloadFacets derive_facets(const std::vector<ParsedResource>& resources,
                                         const std::optional<std::string>& market_name);
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

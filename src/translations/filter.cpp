@@ -4,7 +4,7 @@
 
 #include "log/log.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 namespace {
 
 bool allows(const std::vector<std::string>& list, std::string_view value) {
@@ -13,11 +13,11 @@ bool allows(const std::vector<std::string>& list, std::string_view value) {
 
 }  // namespace
 
-const jr::RecordSpec<TranslationDownloadFilter>& translation_download_filter_spec() {
-  static const auto spec = jr::RecordSpec<TranslationDownloadFilter>("TranslationDownloadFilter")
-                               .required("fields", &TranslationDownloadFilter::fields, jr::read_string_list)
-                               .required("statuses", &TranslationDownloadFilter::statuses, jr::read_string_list)
-                               .required("markets", &TranslationDownloadFilter::markets, jr::read_string_list);
+const wire::RecordSpec<TranslationDownloadFilter>& translation_download_filter_spec() {
+  static const auto spec = wire::RecordSpec<TranslationDownloadFilter>("TranslationDownloadFilter")
+                               .required("fields", &TranslationDownloadFilter::fields, wire::read_string_list)
+                               .required("statuses", &TranslationDownloadFilter::statuses, wire::read_string_list)
+                               .required("markets", &TranslationDownloadFilter::markets, wire::read_string_list);
   return spec;
 }
 
@@ -27,8 +27,8 @@ bool row_passes(const TranslationDownloadFilter& filter, std::string_view field,
 }
 
 std::string debug_form(const TranslationDownloadFilter& filter) {
-  return "TranslationDownloadFilter { fields: " + vlog::quoted_list(filter.fields) +
-         ", statuses: " + vlog::quoted_list(filter.statuses) + ", markets: " + vlog::quoted_list(filter.markets) + " }";
+  return "TranslationDownloadFilter { fields: " + log::quoted_list(filter.fields) +
+         ", statuses: " + log::quoted_list(filter.statuses) + ", markets: " + log::quoted_list(filter.markets) + " }";
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

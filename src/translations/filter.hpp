@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 struct TranslationDownloadFilter {
   std::vector<std::string> fields;
@@ -16,7 +16,7 @@ struct TranslationDownloadFilter {
 };
 
 // Reads {fields, statuses, markets}: all three required lists of texts, other keys ignored.
-const jr::RecordSpec<TranslationDownloadFilter>& translation_download_filter_spec();
+const wire::RecordSpec<TranslationDownloadFilter>& translation_download_filter_spec();
 
 bool row_passes(const TranslationDownloadFilter& filter, std::string_view field, std::string_view status,
                 std::string_view market);
@@ -24,4 +24,4 @@ bool row_passes(const TranslationDownloadFilter& filter, std::string_view field,
 // The log form: TranslationDownloadFilter { fields: ["a"], statuses: [], markets: [] }.
 std::string debug_form(const TranslationDownloadFilter& filter);
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

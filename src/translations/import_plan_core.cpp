@@ -6,7 +6,7 @@
 
 #include "text.hpp"
 
-namespace velmorada::commands::translation_import_plan {
+namespace velmorada::translations {
 namespace {
 
 constexpr std::string_view kGidPrefix = "gid://shopify/";
@@ -78,8 +78,8 @@ std::string short_id_of(std::string_view gid) {
 }
 
 std::expected<std::string, std::string> resolve_market_id(std::string_view name,
-                                                          const std::vector<markets::MarketSummary>& markets) {
-  const markets::MarketSummary* match = nullptr;
+                                                          const std::vector<models::MarketSummary>& markets) {
+  const models::MarketSummary* match = nullptr;
   std::size_t matches = 0;
   for (const auto& m : markets)
     if (m.name == name) {
@@ -94,7 +94,7 @@ std::expected<std::string, std::string> resolve_market_id(std::string_view name,
 TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
                                                          const std::vector<std::vector<std::string>>& rows,
                                                          std::string_view target_locale, const DigestMap& digests,
-                                                         const std::vector<markets::MarketSummary>& markets) {
+                                                         const std::vector<models::MarketSummary>& markets) {
   TranslationImportPlan plan;
   auto id_col = find_column(headers, "Identification");
   auto field_col = find_column(headers, "Field");
@@ -179,4 +179,4 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
   return plan;
 }
 
-}  // namespace velmorada::commands::translation_import_plan
+}  // namespace velmorada::translations

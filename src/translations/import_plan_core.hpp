@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "commands/markets.hpp"
-#include "json_read.hpp"
+#include "models.hpp"
+#include "wire/json_read.hpp"
 
-namespace velmorada::commands::translation_import_plan {
+namespace velmorada::translations {
 
 inline constexpr std::string_view kMutation =
     "mutation BulkTranslationsRegister($resourceId: ID!, $translations: [TranslationInput!]!) { "
@@ -49,11 +49,11 @@ std::string short_id_of(std::string_view gid);
 
 // The id of the one market named exactly `name`, or the warning text when none or several are.
 std::expected<std::string, std::string> resolve_market_id(std::string_view name,
-                                                          const std::vector<markets::MarketSummary>& markets);
+                                                          const std::vector<models::MarketSummary>& markets);
 
 TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
                                                          const std::vector<std::vector<std::string>>& rows,
                                                          std::string_view target_locale, const DigestMap& digests,
-                                                         const std::vector<markets::MarketSummary>& markets);
+                                                         const std::vector<models::MarketSummary>& markets);
 
-}  // namespace velmorada::commands::translation_import_plan
+}  // namespace velmorada::translations

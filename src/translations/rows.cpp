@@ -4,7 +4,7 @@
 
 #include "text.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 namespace {
 
 // Cache lines are read with the plain (map-backed) value type: only a few members are looked up
@@ -102,4 +102,4 @@ std::string short_gid(std::string_view id) {
   return digits ? "'" + std::string(last) : std::string(last);
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

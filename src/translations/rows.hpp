@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 struct ParsedContent {
   std::string key;
@@ -59,4 +59,4 @@ TranslationRow translation_row(const ParsedResource& resource, const ParsedConte
 // apostrophe in front when that part is all digits (so a spreadsheet keeps it as text).
 std::string short_gid(std::string_view id);
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

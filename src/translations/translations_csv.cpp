@@ -1,6 +1,6 @@
 #include "translations/translations_csv.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 std::expected<std::uint64_t, ChainedError> write_filtered_rows(csv::Writer& out, CacheLineReader& cache,
                                                                const CsvContext& ctx) {
@@ -27,4 +27,4 @@ std::expected<std::uint64_t, ChainedError> write_filtered_rows(csv::Writer& out,
   return written;
 }
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

@@ -13,7 +13,7 @@
 #include "translations/cache_reader.hpp"
 #include "translations/filter.hpp"
 
-namespace velmorada::commands::translations_bulk {
+namespace velmorada::translations {
 
 inline constexpr std::array<std::string_view, 8> kCsvHeader{
     "Type", "Identification", "Field", "Locale", "Market", "Status", "Default content", "Translated content"};
@@ -31,4 +31,4 @@ struct CsvContext {
 std::expected<std::uint64_t, ChainedError> write_filtered_rows(csv::Writer& out, CacheLineReader& cache,
                                                                const CsvContext& ctx);
 
-}  // namespace velmorada::commands::translations_bulk
+}  // namespace velmorada::translations

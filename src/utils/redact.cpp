@@ -3,7 +3,7 @@
 // form parameters are credentials themselves.
 #include <cctype>
 
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 namespace velmorada::utils {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 namespace velmorada::utils {
 namespace {
@@ -23,50 +23,50 @@ bool visible_ascii(std::string_view v) {
 
 // One admin probe: the store host named by its redirect target, if any.
 std::optional<std::string> probe_admin_redirect(const std::string& url) {
-  vlog::debug(kTarget, "probing admin redirect", {{"url", vlog::quoted(url)}});
+  log::debug(kTarget, "probing admin redirect", {{"url", log::quoted(url)}});
   http::Request req;
   req.url = url;
   req.follow_redirects = false;  // the redirect answer itself is what we read
   req.timeout = kRequestTimeout;
   auto resp = http::perform(req);
   if (!resp) {
-    vlog::warn(kTarget, "redirect probe failed", {{"url", vlog::quoted(url)}, {"error", vlog::quoted(resp.error().text)}});
+    log::warn(kTarget, "redirect probe failed", {{"url", log::quoted(url)}, {"error", log::quoted(resp.error().text)}});
     return std::nullopt;
   }
   auto location = resp->header("Location");
   if (!location || !visible_ascii(*location)) return std::nullopt;
-  vlog::debug(kTarget, "got redirect location", {{"location", vlog::quoted(*location)}});
+  log::debug(kTarget, "got redirect location", {{"location", log::quoted(*location)}});
   auto host = extract_store_host(*location);
-  if (host) vlog::info(kTarget, "resolved via redirect", {{"host", vlog::quoted(*host)}, {"url", vlog::quoted(url)}});
+  if (host) log::info(kTarget, "resolved via redirect", {{"host", log::quoted(*host)}, {"url", log::quoted(url)}});
   return host;
 }
 
 // The storefront page, redirects followed: the store host it names, if any.
 std::optional<std::string> scrape_storefront(const std::string& url) {
-  vlog::debug(kTarget, "fallback storefront scrape", {{"url", vlog::quoted(url)}});
+  log::debug(kTarget, "fallback storefront scrape", {{"url", log::quoted(url)}});
   http::Request req;
   req.url = url;
   req.follow_redirects = true;  // no token travels with this request
   req.timeout = kRequestTimeout;
   auto resp = http::perform(req);
   if (!resp) {
-    vlog::error(kTarget, "storefront fetch failed", {{"url", vlog::quoted(url)}, {"error", vlog::quoted(resp.error().text)}});
+    log::error(kTarget, "storefront fetch failed", {{"url", log::quoted(url)}, {"error", log::quoted(resp.error().text)}});
     return std::nullopt;
   }
   if (resp->body_error) {
-    vlog::error(kTarget, "failed to read storefront body",
-                {{"url", vlog::quoted(url)}, {"error", vlog::quoted(*resp->body_error)}});
+    log::error(kTarget, "failed to read storefront body",
+                {{"url", log::quoted(url)}, {"error", log::quoted(*resp->body_error)}});
     return std::nullopt;
   }
   auto host = extract_store_host(http::decode_body(*resp));
-  if (host) vlog::info(kTarget, "resolved via storefront scrape", {{"host", vlog::quoted(*host)}, {"url", vlog::quoted(url)}});
+  if (host) log::info(kTarget, "resolved via storefront scrape", {{"host", log::quoted(*host)}, {"url", log::quoted(url)}});
   return host;
 }
 
 }  // namespace
 
 std::optional<std::string> resolve_store_domain(std::string_view custom_host) {
-  vlog::Span span("resolve_store_domain", {{"custom_domain", vlog::quoted(custom_host)}});
+  log::Span span("resolve_store_domain", {{"custom_domain", log::quoted(custom_host)}});
   const std::string base = "https://" + std::string(custom_host);
   for (const char* path : {"/admin", "/admin/auth/login"})
     if (auto host = probe_admin_redirect(base + path)) return host;

@@ -4,7 +4,7 @@
 
 #include "commands/collections.hpp"
 #include "fake/fake_admin.hpp"
-#include "graphql_text.hpp"
+#include "graphql/text.hpp"
 
 using namespace velmorada;
 using commands::collections::build_collections_query;
@@ -34,7 +34,7 @@ TEST(GraphQLText, QuotesOutsideText) {
                                          {std::string("nul\0x", 5), R"("nul\u0000x")"},
                                          {"\x01\x1f\x7f\b\f", R"("\u0001\u001F\u007F\b\f")"},
                                          {"größe ✓", "\"größe ✓\""}})
-    EXPECT_EQ(graphql_text::quote(c.in), c.out) << c.in;
+    EXPECT_EQ(graphql::quote(c.in), c.out) << c.in;
 }
 
 TEST(CollectionsQuery, ForceBackbone) {

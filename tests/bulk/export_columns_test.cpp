@@ -1,14 +1,14 @@
 // Export column reconstruction and the metafield aliases shared by the queries and the download.
 #include <gtest/gtest.h>
 
-#include "export_columns.hpp"
+#include "csv/export_columns.hpp"
 
 using namespace velmorada;
-using export_spec::ColumnSpec;
-using export_spec::reconstruct_columns;
+using csv::ColumnSpec;
+using csv::reconstruct_columns;
 
 namespace {
-using Paths = std::vector<export_spec::KeyPath>;
+using Paths = std::vector<csv::KeyPath>;
 }  // namespace
 
 TEST(MetafieldAlias, BaseRule) {
@@ -25,11 +25,11 @@ TEST(MetafieldAlias, BaseRule) {
                                             {"", "", "mf__"},
                                             {"a", "b.c", "mf_a_b_c"},
                                             {"CUSTOM", "ABC_9", "mf_custom_abc_9"}})
-    EXPECT_EQ(export_spec::alias_from_metafield(c.ns, c.key), c.alias) << c.ns << "." << c.key;
+    EXPECT_EQ(csv::alias_from_metafield(c.ns, c.key), c.alias) << c.ns << "." << c.key;
 }
 
 TEST(MetafieldAlias, RepeatsOfOneBaseGetTheirOwnAlias) {
-  export_spec::MetafieldAliases aliases;
+  csv::MetafieldAliases aliases;
   EXPECT_EQ(aliases.alias_for("custom", "a-b"), "mf_custom_a_b");
   EXPECT_EQ(aliases.alias_for("custom", "a_b"), "mf_custom_a_b_R2");
   EXPECT_EQ(aliases.alias_for("custom", "a.b"), "mf_custom_a_b_R3");

@@ -8,7 +8,7 @@
 
 #include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "http/http.hpp"
 #include "support/temp_dir.hpp"
 
@@ -171,8 +171,8 @@ TEST(ClientErrors, TypedReadFailsAsParseEvenBesideErrors) {
   struct Data {
     Shop shop;
   };
-  static const auto shop_spec = jr::RecordSpec<Shop>("Shop").required("name", &Shop::name, jr::read_string);
-  static const auto data_spec = jr::RecordSpec<Data>("ShopData").required("shop", &Data::shop, shop_spec.reader());
+  static const auto shop_spec = wire::RecordSpec<Shop>("Shop").required("name", &Shop::name, wire::read_string);
+  static const auto data_spec = wire::RecordSpec<Data>("ShopData").required("shop", &Data::shop, shop_spec.reader());
   auto r = graphql::post_admin_graphql<Data>(shop_client(), kDoc, nullptr, data_spec.reader());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "Failed to parse GraphQL response: invalid type: null, expected struct Shop");

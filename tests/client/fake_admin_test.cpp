@@ -8,7 +8,7 @@
 #include "fake/document_log.hpp"
 #include "fake/fake_admin.hpp"
 #include "fake/graphql_document.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 #include "http/http.hpp"
 
 using namespace velmorada;

@@ -121,7 +121,7 @@ TEST(JobMetaJson, LongFormWritesOnlyWhatIsSet) {
 }
 
 TEST(JobMetaJson, MetaArgumentReadsObjectsAndArrays) {
-  auto arg = [](const char* t) { return job_meta::read_meta_arg(*jr::parse(t)); };
+  auto arg = [](const char* t) { return job_meta::read_meta_arg(*wire::parse(t)); };
   auto none = arg("null");
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, std::nullopt);

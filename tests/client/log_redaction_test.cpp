@@ -4,8 +4,8 @@
 
 #include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
-#include "graphql.hpp"
-#include "utils.hpp"
+#include "graphql/client.hpp"
+#include "utils/utils.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;

@@ -13,18 +13,18 @@ using namespace velmorada::models;
 namespace {
 
 template <class T>
-void expect_round_trip(const jr::RecordSpec<T>& spec, const T& record) {
+void expect_round_trip(const wire::RecordSpec<T>& spec, const T& record) {
   Json written = to_json(record);
   auto back = spec.read(written);
   ASSERT_TRUE(back) << spec.name() << ": " << back.error();
   EXPECT_EQ(*back, record) << dump(written);
   // Through text too, as the interface sends the list back.
-  auto reparsed = jr::parse(dump(written));
+  auto reparsed = wire::parse(dump(written));
   ASSERT_TRUE(reparsed);
   EXPECT_EQ(spec.read(*reparsed), record);
 }
 
-jr::R<Json> parse(const char* text) { return jr::parse(text); }
+wire::R<Json> parse(const char* text) { return wire::parse(text); }
 
 }  // namespace
 
@@ -158,28 +158,28 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
 }
 
 TEST(RecordsRead, PairRecordsAndPlatformNodes) {
-  auto handle = [](const char* t) { return handle_resolution_spec().read(*jr::parse(t)); };
+  auto handle = [](const char* t) { return handle_resolution_spec().read(*wire::parse(t)); };
   EXPECT_EQ(handle(R"(["hat",null])"), (HandleResolution{"hat", std::nullopt}));
   EXPECT_FALSE(handle(R"(["hat"])"));
   EXPECT_EQ(handle(R"({"handle":"hat"})"), (HandleResolution{"hat", std::nullopt}));
   EXPECT_EQ(handle(R"(5)").error(), "invalid type: integer `5`, expected struct HandleResolution");
-  EXPECT_EQ(variant_product_spec().read(*jr::parse(R"({"productId":"p"})")).error(), "missing field `variantId`");
-  EXPECT_EQ(category_resolution_spec().read(*jr::parse(R"(true)")).error(),
+  EXPECT_EQ(variant_product_spec().read(*wire::parse(R"({"productId":"p"})")).error(), "missing field `variantId`");
+  EXPECT_EQ(category_resolution_spec().read(*wire::parse(R"(true)")).error(),
             "invalid type: boolean `true`, expected struct CategoryResolution");
 
-  auto translation = [](const char* t) { return translation_spec().read(*jr::parse(t)); };
+  auto translation = [](const char* t) { return translation_spec().read(*wire::parse(t)); };
   EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de"})").error(), "missing field `outdated`");
   EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de","outdated":false})"),
             (Translation{"title", "Hut", "de", false, std::nullopt}));
   EXPECT_EQ(translation(R"({"key":"t","value":"v","locale":"de","outdated":"no"})").error(),
             R"(invalid type: string "no", expected a boolean)");
-  EXPECT_EQ(shop_locale_spec().read(*jr::parse(R"({"locale":"de","name":"German","primary":true})")).error(),
+  EXPECT_EQ(shop_locale_spec().read(*wire::parse(R"({"locale":"de","name":"German","primary":true})")).error(),
             "missing field `published`");
-  EXPECT_EQ(translatable_content_spec().read(*jr::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
+  EXPECT_EQ(translatable_content_spec().read(*wire::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
             (TranslatableContent{"k", std::nullopt, std::nullopt, "en", std::nullopt}));
-  EXPECT_EQ(translatable_content_spec().read(*jr::parse(R"([1,null,null,"en",null])")).error(),
+  EXPECT_EQ(translatable_content_spec().read(*wire::parse(R"([1,null,null,"en",null])")).error(),
             "invalid type: integer `1`, expected a string");
   // A list fails as a whole when one element does not read.
-  auto list = jr::read_list(*jr::parse(R"([{"handle":"a"},{"gid":"x"}])"), handle_resolution_spec().reader());
+  auto list = wire::read_list(*wire::parse(R"([{"handle":"a"},{"gid":"x"}])"), handle_resolution_spec().reader());
   EXPECT_EQ(list.error(), "missing field `handle`");
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/fake_admin.hpp"
-#include "graphql.hpp"
+#include "graphql/client.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;

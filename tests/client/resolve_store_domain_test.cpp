@@ -4,7 +4,7 @@
 
 #include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;

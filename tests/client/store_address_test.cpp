@@ -2,7 +2,7 @@
 // image-column recogniser, each as a table of inputs and answers.
 #include <gtest/gtest.h>
 
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 using namespace velmorada;
 using utils::ImageColumnPart;

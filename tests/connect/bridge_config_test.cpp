@@ -2,11 +2,12 @@
 // defaults as a whole, with one warning.
 #include <gtest/gtest.h>
 
-#include "bridge.hpp"
+#include "connect/bridge_config.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
+using namespace velmorada::connect;
 using velmorada::testing::LogCapture;
 
 namespace {

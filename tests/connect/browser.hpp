@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/connect/form_urlencoded.hpp"
+#include "connect/form_urlencoded.hpp"
 
 namespace velmorada::testing {
 
 struct Install {
   std::string url;
   std::string base;  // before "?"
-  form_urlencoded::Pairs query;
+  velmorada::connect::Pairs query;
   std::uint16_t port = 0;
   std::string path;  // the callback path the bridge is to send the browser back to
   std::string shop;
@@ -31,10 +31,10 @@ inline Install parse_install(const std::string& url) {
   i.url = url;
   auto q = url.find('?');
   i.base = url.substr(0, q);
-  i.query = form_urlencoded::parse(q == std::string::npos ? "" : url.substr(q + 1));
-  if (auto* p = form_urlencoded::first(i.query, "port")) i.port = static_cast<std::uint16_t>(std::stoi(*p));
-  if (auto* p = form_urlencoded::first(i.query, "path")) i.path = *p;
-  if (auto* p = form_urlencoded::first(i.query, "shop")) i.shop = *p;
+  i.query = velmorada::connect::parse(q == std::string::npos ? "" : url.substr(q + 1));
+  if (auto* p = velmorada::connect::first(i.query, "port")) i.port = static_cast<std::uint16_t>(std::stoi(*p));
+  if (auto* p = velmorada::connect::first(i.query, "path")) i.path = *p;
+  if (auto* p = velmorada::connect::first(i.query, "shop")) i.shop = *p;
   return i;
 }
 

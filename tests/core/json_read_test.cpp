@@ -1,7 +1,7 @@
 // The strict JSON reader under every record: one value, bounded nesting, repeated keys visible.
 #include <gtest/gtest.h>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 using namespace velmorada;
 
@@ -11,16 +11,16 @@ struct Pair {
   std::optional<std::int64_t> b;
   bool c = false;
 };
-const jr::RecordSpec<Pair>& pair_spec() {
-  static const auto s = jr::RecordSpec<Pair>("Pair")
-                            .required("a", &Pair::a, jr::read_string)
-                            .optional("b", &Pair::b, jr::read_i64)
-                            .defaulted("c", &Pair::c, jr::read_bool)
+const wire::RecordSpec<Pair>& pair_spec() {
+  static const auto s = wire::RecordSpec<Pair>("Pair")
+                            .required("a", &Pair::a, wire::read_string)
+                            .optional("b", &Pair::b, wire::read_i64)
+                            .defaulted("c", &Pair::c, wire::read_bool)
                             .array_may_end_after(2);
   return s;
 }
 std::string read_error(const char* text) {
-  auto v = jr::parse(text);
+  auto v = wire::parse(text);
   if (!v) return "parse: " + v.error();
   auto r = pair_spec().read(*v);
   return r ? std::string("ok") : r.error();
@@ -28,17 +28,17 @@ std::string read_error(const char* text) {
 }  // namespace
 
 TEST(JsonRead, ParsesExactlyOneValueWithBoundedNesting) {
-  EXPECT_TRUE(jr::parse("  {\"a\": 1}\n").has_value());
-  EXPECT_FALSE(jr::parse("{\"a\": 1} x").has_value());
-  EXPECT_FALSE(jr::parse("").has_value());
+  EXPECT_TRUE(wire::parse("  {\"a\": 1}\n").has_value());
+  EXPECT_FALSE(wire::parse("{\"a\": 1} x").has_value());
+  EXPECT_FALSE(wire::parse("").has_value());
   std::string deep(129, '[');
   deep += std::string(129, ']');
-  EXPECT_EQ(jr::parse(deep).error(), "recursion limit exceeded");
+  EXPECT_EQ(wire::parse(deep).error(), "recursion limit exceeded");
   std::string ok(128, '[');
   ok += std::string(128, ']');
-  EXPECT_TRUE(jr::parse(ok).has_value());
+  EXPECT_TRUE(wire::parse(ok).has_value());
   std::string very_deep(1000000, '[');  // never a stack overflow
-  EXPECT_FALSE(jr::parse(very_deep).has_value());
+  EXPECT_FALSE(wire::parse(very_deep).has_value());
 }
 
 TEST(JsonRead, RecordRulesAsATable) {

@@ -15,7 +15,7 @@
 #include "support/test_app.hpp"
 
 using namespace velmorada;
-using namespace velmorada::vlog;
+using namespace velmorada::log;
 
 TEST(LogFilter, ParsesDirectivesAndRefusesGarbage) {
   struct Case {
@@ -147,8 +147,8 @@ std::string setup_in_child(velmorada::testing::TestApp& app, const char* filter_
     if (filter_env) setenv(kFilterEnvVar, filter_env, 1);
     else unsetenv(kFilterEnvVar);
     setup(app);
-    vlog::debug("velmorada_lib::graphql", "own debug");
-    vlog::debug("other_lib", "foreign debug");
+    log::debug("velmorada_lib::graphql", "own debug");
+    log::debug("other_lib", "foreign debug");
     std::fflush(stdout);
     // The file writer is a background thread: wait for our last line to reach the disk.
     if (auto dir = app.app_log_dir()) {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "migrations.hpp"
+#include "database/migrations.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ std::set<std::string> schema_objects(sqlite3* db) {
   return out;
 }
 
-void apply(sqlite3* db, const velmorada::Migration& m) {
+void apply(sqlite3* db, const velmorada::database::Migration& m) {
   char* err = nullptr;
   ASSERT_EQ(sqlite3_exec(db, std::string(m.sql).c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
 }
@@ -26,23 +26,23 @@ void apply(sqlite3* db, const velmorada::Migration& m) {
 }  // namespace
 
 TEST(Migrations, AreVersionedInOrderAndRegisteredForTheAppDatabase) {
-  const auto& list = velmorada::migrations();
+  const auto& list = velmorada::database::migrations();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].description, "create bulk_exports table");
   EXPECT_EQ(list[1].description, "create metaobject_labels cache table");
   EXPECT_EQ(list[2].description, "drop bulk_exports table (column mapping now in @meta)");
   for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i + 1));
-  EXPECT_EQ(velmorada::kDatabaseUrl, "sqlite:velmorada.db");
+  EXPECT_EQ(velmorada::database::kDatabaseUrl, "sqlite:velmorada.db");
 }
 
 TEST(Migrations, LeaveOnlyTheLabelCacheWithItsIndexes) {
   velmorada::testing::TempDir dir;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir.path() / "v.db").c_str(), &db), SQLITE_OK);
-  apply(db, velmorada::migrations()[0]);
+  apply(db, velmorada::database::migrations()[0]);
   EXPECT_TRUE(schema_objects(db).contains("index:bulk_exports_store_idx"));
-  apply(db, velmorada::migrations()[1]);
-  apply(db, velmorada::migrations()[2]);
+  apply(db, velmorada::database::migrations()[1]);
+  apply(db, velmorada::database::migrations()[2]);
   EXPECT_EQ(schema_objects(db), (std::set<std::string>{"table:metaobject_labels", "index:metaobject_labels_type_idx",
                                                        "index:metaobject_labels_label_idx"}));
   // The label table accepts a row with a null handle and refuses a second row for the same store and id.

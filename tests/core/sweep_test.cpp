@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "commands/translations_cache.hpp"
+#include "translations/cache_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tb = velmorada::commands::translations_bulk;

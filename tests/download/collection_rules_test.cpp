@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "collection_rules.hpp"
+#include "csv/collection_rules.hpp"
 
-using namespace velmorada::collection_rules;
+using namespace velmorada::csv;
 using Kind = RuleParseError::Kind;
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "csv/export_layout.hpp"
 #include "csv/writer.hpp"
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "support/temp_dir.hpp"
 
 using velmorada::csv::Writer;
@@ -142,7 +142,7 @@ TEST(CsvWriter, RoundTripThroughPythonCsvReader) {
   }
   std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
   std::string out = run("python3 '" + script + "' '" + path.string() + "'");
-  auto parsed = velmorada::jr::parse(out);
+  auto parsed = velmorada::wire::parse(out);
   ASSERT_TRUE(parsed.has_value()) << out;
   std::vector<std::vector<std::string>> back;
   for (const auto& row : *parsed) back.push_back(row.get<std::vector<std::string>>());

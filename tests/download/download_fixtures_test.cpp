@@ -7,7 +7,7 @@
 #include <set>
 
 #include "download/download_harness.hpp"
-#include "row_hash.hpp"
+#include "csv/row_hash.hpp"
 
 using namespace velmorada;
 using namespace velmorada::testing;
@@ -120,5 +120,5 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
   std::vector<std::string> hashed = cells;
   hashed.push_back("");
   EXPECT_EQ(rows[1], Json(std::vector<std::string>{cells[0], cells[1], cells[2], cells[3], "PRODUCT", "",
-                                                   "gid://shopify/Product/1", row_hash::compute(hashed), "UPDATE"}));
+                                                   "gid://shopify/Product/1", csv::row_hash(hashed), "UPDATE"}));
 }

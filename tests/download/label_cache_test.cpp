@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "metaobject_cache.hpp"
-#include "migrations.hpp"
+#include "download/metaobject_cache.hpp"
+#include "database/migrations.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
-using metaobject_cache::LabelMap;
+using download::LabelMap;
 
 namespace {
 
@@ -22,7 +22,7 @@ void make_database(const std::filesystem::path& file, const std::string& extra_s
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   std::string sql;
   if (with_schema)
-    for (const auto& m : migrations()) sql += std::string(m.sql) + ";\n";
+    for (const auto& m : database::migrations()) sql += std::string(m.sql) + ";\n";
   sql += extra_sql;
   char* err = nullptr;
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
@@ -44,36 +44,36 @@ TEST(LabelCache, LoadsOneStoresLabels) {
                 "INSERT INTO metaobject_labels VALUES ('','gid://shopify/Metaobject/6','color','No store',NULL,1);"
                 "INSERT INTO metaobject_labels VALUES ('s1'' OR ''1''=''1','gid://shopify/Metaobject/7','c','Quoted',NULL,1);");
 
-  EXPECT_EQ(metaobject_cache::load_label_map(app, "s1"),
+  EXPECT_EQ(download::load_label_map(app, "s1"),
             (LabelMap{{"gid://shopify/Metaobject/1", "Red"}, {"gid://shopify/Metaobject/2", "blue-handle"}}));
-  EXPECT_EQ(metaobject_cache::load_label_map(app, ""), (LabelMap{{"gid://shopify/Metaobject/6", "No store"}}));
+  EXPECT_EQ(download::load_label_map(app, ""), (LabelMap{{"gid://shopify/Metaobject/6", "No store"}}));
   // The store id is a bound value, never part of the statement.
-  EXPECT_EQ(metaobject_cache::load_label_map(app, "s1' OR '1'='1"), (LabelMap{{"gid://shopify/Metaobject/7", "Quoted"}}));
-  EXPECT_TRUE(metaobject_cache::load_label_map(app, " s1").empty());
+  EXPECT_EQ(download::load_label_map(app, "s1' OR '1'='1"), (LabelMap{{"gid://shopify/Metaobject/7", "Quoted"}}));
+  EXPECT_TRUE(download::load_label_map(app, " s1").empty());
 }
 
 TEST(LabelCache, UnreadableCacheIsEmpty) {
   velmorada::testing::TempDir dir;
   velmorada::testing::TestApp app;
   app.data_dir = dir.path() / "nothing-here";
-  EXPECT_TRUE(metaobject_cache::load_label_map(app, "s1").empty());
+  EXPECT_TRUE(download::load_label_map(app, "s1").empty());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "nothing-here" / "velmorada.db"));  // never created
 
   app.data_dir = dir.path();
-  EXPECT_TRUE(metaobject_cache::load_label_map(app, "s1").empty());
+  EXPECT_TRUE(download::load_label_map(app, "s1").empty());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "velmorada.db"));
 
   make_database(dir.path() / "velmorada.db", "CREATE TABLE other (x TEXT);", false);  // no label table
-  auto opened = metaobject_cache::open_database(app);
+  auto opened = download::open_database(app);
   EXPECT_TRUE(opened.has_value());
-  EXPECT_TRUE(metaobject_cache::load_label_map(app, "s1").empty());
+  EXPECT_TRUE(download::load_label_map(app, "s1").empty());
 }
 
 TEST(LabelCache, ReadOnlyUriEscapesThePath) {
-  EXPECT_EQ(metaobject_cache::read_only_uri("/home/u/.local/share/app/velmorada.db"),
+  EXPECT_EQ(download::read_only_uri("/home/u/.local/share/app/velmorada.db"),
             "file:/home/u/.local/share/app/velmorada.db?mode=ro");
   // A path character that would start URI parameters cannot add any.
-  EXPECT_EQ(metaobject_cache::read_only_uri("/tmp/a?mode=rwc#x%/velmorada.db"),
+  EXPECT_EQ(download::read_only_uri("/tmp/a?mode=rwc#x%/velmorada.db"),
             "file:/tmp/a%3Fmode%3Drwc%23x%25/velmorada.db?mode=ro");
 
   velmorada::testing::TempDir dir;
@@ -82,7 +82,7 @@ TEST(LabelCache, ReadOnlyUriEscapesThePath) {
   std::filesystem::create_directories(app.data_dir);
   make_database(app.data_dir / "velmorada.db",
                 "INSERT INTO metaobject_labels VALUES ('s','gid://shopify/Metaobject/1','t','Found',NULL,1);");
-  EXPECT_EQ(metaobject_cache::load_label_map(app, "s"), (LabelMap{{"gid://shopify/Metaobject/1", "Found"}}));
+  EXPECT_EQ(download::load_label_map(app, "s"), (LabelMap{{"gid://shopify/Metaobject/1", "Found"}}));
 }
 
 TEST(LabelCache, SubstitutesLabelsInCells) {
@@ -108,7 +108,7 @@ TEST(LabelCache, SubstitutesLabelsInCells) {
       {"   ", "   "},
       {"gid://shopify/", "gid://shopify/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(metaobject_cache::substitute_labels(c.cell, red), c.out) << c.cell;
+  for (const auto& c : cases) EXPECT_EQ(download::substitute_labels(c.cell, red), c.out) << c.cell;
   // With no labels every cell passes through, lists with blanks included.
-  for (const auto& c : cases) EXPECT_EQ(metaobject_cache::substitute_labels(c.cell, {}), c.cell);
+  for (const auto& c : cases) EXPECT_EQ(download::substitute_labels(c.cell, {}), c.cell);
 }

@@ -5,11 +5,11 @@
 
 #include "download/download_harness.hpp"
 #include "support/log_capture.hpp"
-#include "metaobject_resolve.hpp"
+#include "download/metaobject_resolve.hpp"
 
 using namespace velmorada;
 using namespace velmorada::testing;
-namespace mr = velmorada::metaobject_resolve;
+namespace mr = velmorada::download;
 
 namespace {
 
@@ -88,10 +88,10 @@ TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
   d.fake.on_sequence("metaobject", {FakeReply::data({{"m0", {{"displayName", "A"}}}}), FakeReply::errors({"Throttled"})});
   std::string body;
   for (int i = 0; i < 60; ++i) body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
-  metaobject_cache::LabelMap labels{{gid(0), "cached"}};
+  download::LabelMap labels{{gid(0), "cached"}};
   auto count = mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels);
   EXPECT_EQ(count, 59u);
-  EXPECT_EQ(labels, (metaobject_cache::LabelMap{{gid(0), "cached"}}));
+  EXPECT_EQ(labels, (download::LabelMap{{gid(0), "cached"}}));
   EXPECT_EQ(d.label_requests().size(), 2u);
   EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
                                         "Shopify GraphQL error: Throttled"}).size(), 1u);
@@ -104,13 +104,13 @@ TEST(MetaobjectResolve, CompletionNeverFails) {
   std::string url = d.serve(R"({"id":"gid://shopify/Product/1","v":"gid://shopify/Metaobject/1"})" "\n");
 
   // Everything already cached: no request at all.
-  metaobject_cache::LabelMap cached{{gid(1), "One"}};
+  download::LabelMap cached{{gid(1), "One"}};
   EXPECT_EQ(mr::complete_labels(url, FakeAdmin::kShop, "tok", cached), 0u);
   EXPECT_TRUE(d.label_requests().empty());
   EXPECT_EQ(LogCapture::get().matching({"JIT scan found no unresolved metaobject gids"}).size(), 1u);
 
   // No client can be made for an empty store address.
-  metaobject_cache::LabelMap none;
+  download::LabelMap none;
   EXPECT_EQ(mr::complete_labels(url, "  ", "tok", none), 1u);
   EXPECT_EQ(LogCapture::get().matching({"WARN", "could not build Shopify client for JIT resolve",
                                         "Store domain cannot be empty."}).size(), 1u);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "row_hash.hpp"
+#include "csv/row_hash.hpp"
 
-using velmorada::row_hash::compute;
+using velmorada::csv::row_hash;
 
 TEST(RowHash, KnownValues) {
   struct Case {

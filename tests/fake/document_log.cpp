@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 #ifndef VELMORADA_GRAPHQL_DOCS_DIR
 #error "VELMORADA_GRAPHQL_DOCS_DIR must name the document collection directory"

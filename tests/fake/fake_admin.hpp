@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::testing {
 

@@ -1,11 +1,11 @@
 // Metafield cells to the value texts the platform accepts, per type, and the metaobject label resolver.
 #include <gtest/gtest.h>
 
-#include "metafield_coerce.hpp"
+#include "import_plan/metafield_coerce.hpp"
 
 namespace {
 
-using namespace velmorada::metafield_coerce;
+using namespace velmorada::import_plan;
 
 const std::string kNotFound =
     " not found in this store. Create it in Shopify admin (Content → Metaobjects → pick the matching definition → Add "

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake/fake_admin.hpp"
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
 

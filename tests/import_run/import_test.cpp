@@ -9,7 +9,7 @@
 #include "http/http.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
-#include "utils.hpp"
+#include "utils/utils.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;

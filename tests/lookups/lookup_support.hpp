@@ -46,8 +46,8 @@ class LogCapture {
   static LogCapture& get() {
     static LogCapture* capture = [] {
       auto* c = new LogCapture();
-      auto filter = vlog::Filter::parse("trace");
-      vlog::install(*filter, c->sink_, false);
+      auto filter = log::Filter::parse("trace");
+      log::install(*filter, c->sink_, false);
       return c;
     }();
     return *capture;
@@ -66,9 +66,9 @@ class LogCapture {
   }
 
  private:
-  class Sink : public vlog::Sink {
+  class Sink : public log::Sink {
    public:
-    void write(vlog::Clock::time_point, std::string_view line) override {
+    void write(log::Clock::time_point, std::string_view line) override {
       std::lock_guard lock(m_);
       lines_.emplace_back(line);
     }

@@ -9,8 +9,8 @@ using namespace velmorada::commands::products;
 
 namespace {
 
-jr::R<SearchData> read_data(std::string_view text) {
-  auto v = jr::parse(text);
+wire::R<SearchData> read_data(std::string_view text) {
+  auto v = wire::parse(text);
   if (!v) return std::unexpected(v.error());
   return search_data_spec().read(*v);
 }

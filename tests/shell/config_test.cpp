@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "migrations.hpp"
+#include "database/migrations.hpp"
 #include "shell/app_dirs.hpp"
 #include "shell/config.hpp"
 #include "shell/permissions.hpp"

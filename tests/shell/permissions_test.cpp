@@ -16,7 +16,7 @@ Json manifest_json(const std::string& name) {
   std::ifstream in(std::string(VELMORADA_SOURCE_DIR) + "/manifest/" + name);
   std::stringstream buf;
   buf << in.rdbuf();
-  auto parsed = jr::parse(buf.str());
+  auto parsed = wire::parse(buf.str());
   EXPECT_TRUE(parsed) << name;
   return parsed ? *parsed : Json();
 }

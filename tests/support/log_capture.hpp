@@ -51,9 +51,9 @@ class LogCapture {
   std::string all_text() const { return text(); }
 
  private:
-  class Sink : public vlog::Sink {
+  class Sink : public log::Sink {
    public:
-    void write(vlog::Clock::time_point, std::string_view line) override {
+    void write(log::Clock::time_point, std::string_view line) override {
       std::lock_guard lock(mutex_);
       lines_.emplace_back(line);
     }
@@ -74,7 +74,7 @@ class LogCapture {
   static std::shared_ptr<Sink> store() {
     static std::shared_ptr<Sink> sink = [] {
       auto s = std::make_shared<Sink>();
-      vlog::install(*vlog::Filter::parse("info,velmorada_lib=trace"), s, false);
+      log::install(*log::Filter::parse("info,velmorada_lib=trace"), s, false);
       return s;
     }();
     return sink;

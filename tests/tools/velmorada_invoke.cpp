@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     };
   }
   std::string name = argv[i];
-  auto args = jr::parse(argv[i + 1]);
+  auto args = wire::parse(argv[i + 1]);
   if (!args) {
     std::cerr << "JSON argument does not parse: " << args.error() << "\n";
     return 64;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmorada::testing {

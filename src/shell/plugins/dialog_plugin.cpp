@@ -24,11 +24,11 @@ struct SaveOptions {
 SaveOptions read_options(const PluginCall& call) {
   Args a(call.name, &call.args);
   SaveOptions out;
-  const Json options = a.opt("options", jr::read_any).value_or(Json::object());
+  const Json options = a.opt("options", wire::read_any).value_or(Json::object());
   Args o(call.name, &options);
   out.title = o.opt_text("title");
   out.default_path = o.opt_text("defaultPath");
-  const Json filters = o.opt("filters", jr::read_any).value_or(Json::array());
+  const Json filters = o.opt("filters", wire::read_any).value_or(Json::array());
   if (!filters.is_array()) throw ArgError{"invalid args `filters` for command `" + std::string(call.name) + "`: expected a list"};
   for (const Json& f : filters) {
     Args fa(call.name, &f);

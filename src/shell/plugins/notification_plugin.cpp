@@ -22,7 +22,7 @@ bool NotificationPlugin::invoke(const PluginCall& call) {
     call.reply(ok_answer("granted"));
   } else if (call.command == "notify") {
     Args a(call.name, &call.args);
-    const Json options = a.get("options", jr::read_any);
+    const Json options = a.get("options", wire::read_any);
     Args o(call.name, &options);
     std::string title = o.text("title");
     std::string body = o.opt_text("body").value_or("");
@@ -30,7 +30,7 @@ bool NotificationPlugin::invoke(const PluginCall& call) {
     std::thread([app = app_, title = std::move(title), body = std::move(body), reply = call.reply] {
       auto sent = app->notify(title, body);
       if (!sent) {
-        vlog::warn("velmorada_lib::shell::notification", "notification not shown", {{"error", vlog::quoted(sent.error())}});
+        log::warn("velmorada_lib::shell::notification", "notification not shown", {{"error", log::quoted(sent.error())}});
         reply(error_answer(sent.error()));
       } else {
         reply(ok_answer(Json()));

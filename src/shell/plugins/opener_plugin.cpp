@@ -31,8 +31,8 @@ bool OpenerPlugin::invoke(const PluginCall& call) {
   }
   auto opened = app_->open_url(url);
   if (!opened) {
-    vlog::warn("velmorada_lib::shell::opener", "could not open URL",
-               {{"url", vlog::quoted(http::redact_url(url))}, {"error", vlog::quoted(opened.error())}});
+    log::warn("velmorada_lib::shell::opener", "could not open URL",
+               {{"url", log::quoted(http::redact_url(url))}, {"error", log::quoted(opened.error())}});
     call.reply(error_answer(opened.error()));
   } else {
     call.reply(ok_answer(Json()));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "migrations.hpp"
+#include "database/migrations.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -17,10 +17,10 @@ class SqlPlugin : public Plugin {
   bool invoke(const PluginCall&) override { return false; }
 
   // The migrations registered for a connection URL (empty when none).
-  const std::vector<Migration>& migrations_for(std::string_view url) const;
+  const std::vector<database::Migration>& migrations_for(std::string_view url) const;
 
  private:
-  std::map<std::string, std::vector<Migration>, std::less<>> migrations_;
+  std::map<std::string, std::vector<database::Migration>, std::less<>> migrations_;
 };
 
 }  // namespace velmorada::shell

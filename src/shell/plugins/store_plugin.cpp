@@ -26,17 +26,17 @@ bool StorePlugin::invoke(const PluginCall& call) {
   if (call.command == "load") {
     call.reply(answer(stores_->load(a.text("path"))));
   } else if (call.command == "get") {
-    auto rid = a.get("rid", jr::read_u32);
+    auto rid = a.get("rid", wire::read_u32);
     call.reply(answer(stores_->get(rid, a.text("key"))));
   } else if (call.command == "set") {
-    auto rid = a.get("rid", jr::read_u32);
+    auto rid = a.get("rid", wire::read_u32);
     auto key = a.text("key");
     call.reply(answer(stores_->set(rid, key, a.raw("value"))));
   } else if (call.command == "delete") {
-    auto rid = a.get("rid", jr::read_u32);
+    auto rid = a.get("rid", wire::read_u32);
     call.reply(answer(stores_->remove(rid, a.text("key"))));
   } else if (call.command == "save") {
-    call.reply(answer(stores_->save(a.get("rid", jr::read_u32))));
+    call.reply(answer(stores_->save(a.get("rid", wire::read_u32))));
   } else {
     return false;
   }

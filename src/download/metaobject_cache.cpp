@@ -1,0 +1,155 @@
+#include "download/metaobject_cache.hpp"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "download/json_text.hpp"
+#include "download/trim.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::download {
+namespace {
+
+using download::JValue;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+std::string sqlite_error(sqlite3* db, int code) {
+  return fmt::format("(code: {}) {}", code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+// The text of a column when it holds text; none for NULL or any other type.
+std::optional<std::string_view> text_column(sqlite3_stmt* st, int col) {
+  if (sqlite3_column_type(st, col) != SQLITE_TEXT) return std::nullopt;
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+}
+
+// Fills `labels` from the query's rows; the SQL layer's message when the query fails.
+std::expected<void, std::string> read_rows(sqlite3* db, std::string_view store_id, LabelMap& labels) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, kLabelQuery.data(), static_cast<int>(kLabelQuery.size()), &raw, nullptr);
+  std::unique_ptr<sqlite3_stmt, StatementFinalizer> st(raw);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db, rc));
+  rc = sqlite3_bind_text(st.get(), 1, store_id.data(), static_cast<int>(store_id.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db, rc));
+  struct Row {
+    std::string gid;
+    std::string label;
+  };
+  std::vector<Row> rows;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    // gid and display_name are NOT NULL TEXT in the schema; a row a foreign writer left otherwise is skipped.
+    auto gid = text_column(st.get(), 0);
+    auto display = text_column(st.get(), 1);
+    if (!gid || !display) continue;
+    if (auto label = label_of(*display, text_column(st.get(), 2))) rows.push_back({std::string(*gid), std::string(*label)});
+  }
+  if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db, rc));
+  labels.reserve(rows.size());
+  for (auto& r : rows) labels.insert_or_assign(std::move(r.gid), std::move(r.label));
+  return {};
+}
+
+bool unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+
+}  // namespace
+
+void DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+std::string read_only_uri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (unreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  out += "?mode=ro";
+  return out;
+}
+
+std::expected<Database, std::string> open_database(const App& app) {
+  auto dir = app.app_data_dir();
+  if (!dir) return std::unexpected(dir.error());
+  std::string uri = read_only_uri((*dir / kDatabaseFile).string());
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  Database db(raw);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(raw, rc));
+  sqlite3_busy_timeout(db.get(), 30'000);
+  return db;
+}
+
+std::optional<std::string_view> label_of(std::string_view display_name, std::optional<std::string_view> handle) {
+  if (!display_name.empty()) return display_name;
+  if (handle && !handle->empty()) return *handle;
+  return std::nullopt;
+}
+
+LabelMap load_label_map(const App& app, std::string_view store_id) {
+  LabelMap labels;
+  auto db = open_database(app);
+  if (!db) {
+    log::warn(kCacheTarget, "metaobject cache pool open failed; substitution disabled", {{"error", log::quoted(db.error())}});
+    return labels;
+  }
+  if (auto read = read_rows(db->get(), store_id, labels); !read) {
+    log::warn(kCacheTarget, "metaobject_labels query failed; substitution disabled", {{"error", log::quoted(read.error())}});
+    return LabelMap{};
+  }
+  log::debug(kCacheTarget, "loaded metaobject label map",
+              {{"count", std::to_string(labels.size())}, {"store_id", log::quoted(store_id)}});
+  return labels;
+}
+
+std::string_view Substituter::apply(std::string_view cell, download::CellScratch& scratch) {
+  if (labels_.empty()) return cell;
+  std::string_view t = download::trim_view(cell);
+  if (t.empty()) return cell;
+  constexpr std::string_view kGidPrefix = "gid://shopify/";
+  if (t.size() >= kGidPrefix.size() && t.starts_with(kGidPrefix)) {
+    auto it = labels_.find(t);
+    return it == labels_.end() ? cell : std::string_view(it->second);
+  }
+  if (t.front() != '[') return cell;
+  arena_.reset();
+  auto parsed = parser_.parse(t, arena_);
+  if (!parsed || !(*parsed)->is_array()) return cell;
+  std::string& out = scratch.next();
+  out += '[';
+  bool first = true;
+  for (const JValue& e : (*parsed)->array()) {
+    if (!first) out += ',';
+    first = false;
+    if (e.is_string()) {
+      if (auto it = labels_.find(e.string()); it != labels_.end()) {
+        download::append_json_string(out, it->second);
+        continue;
+      }
+    }
+    download::append_compact_json(out, e);
+  }
+  out += ']';
+  return out;
+}
+
+std::string substitute_labels(std::string_view cell, const LabelMap& labels) {
+  Substituter sub(labels);
+  download::CellScratch scratch;
+  return std::string(sub.apply(cell, scratch));
+}
+
+}  // namespace velmorada::download

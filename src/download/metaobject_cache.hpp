@@ -1,0 +1,71 @@
+#pragma once
+// Metaobject labels for export cells: the labels cached locally per store (the table
+// `metaobject_labels` of velmorada.db, only ever read, read-only), and the substitution that
+// writes a label in place of a metaobject id in a metafield cell, so the user edits names rather
+// than ids.
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app.hpp"
+#include "download/arena.hpp"
+#include "download/cell_text.hpp"
+#include "download/json_parser.hpp"
+
+struct sqlite3;
+
+namespace velmorada::download {
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+// Metaobject id (the exact text of a cell) -> label.
+using LabelMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+inline constexpr std::string_view kCacheTarget = "velmorada_lib::metaobject_cache";
+inline constexpr std::string_view kDatabaseFile = "velmorada.db";
+inline constexpr std::string_view kLabelQuery =
+    "SELECT gid, display_name, handle\n           FROM metaobject_labels\n          WHERE store_id = ?1";
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const;
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+// The URI that opens `path` read only; the path is percent-encoded, so no character of it can
+// add URI parameters of its own.
+std::string read_only_uri(const std::string& path);
+
+// Opens velmorada.db in the per-application data directory read only (never creating it).
+std::expected<Database, std::string> open_database(const App& app);
+
+// The cached labels of one store. Never fails: an unreadable cache is an empty map and a warning.
+LabelMap load_label_map(const App& app, std::string_view store_id);
+
+// The label of a row or an answer: the display name when not empty, else the handle when not empty.
+std::optional<std::string_view> label_of(std::string_view display_name, std::optional<std::string_view> handle);
+
+// A cell holding one metaobject id becomes its label; a cell holding a JSON list has every element
+// that is an id with a label replaced (and is written back as compact JSON). Anything else, and
+// every cell while the map is empty, passes through unchanged.
+std::string substitute_labels(std::string_view cell, const LabelMap& labels);
+
+// The same for the row writers, without a copy for cells that stay unchanged.
+class Substituter {
+ public:
+  explicit Substituter(const LabelMap& labels) : labels_(labels) {}
+  std::string_view apply(std::string_view cell, download::CellScratch& scratch);
+
+ private:
+  const LabelMap& labels_;
+  download::JsonParser parser_;
+  download::Arena arena_{4096};
+};
+
+}  // namespace velmorada::download

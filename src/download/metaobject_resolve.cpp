@@ -1,0 +1,190 @@
+#include "download/metaobject_resolve.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "download/result_stream.hpp"
+#include "download/trim.hpp"
+#include "download/utf8.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::download {
+namespace {
+
+using download::JValue;
+constexpr std::string_view kDownloadTarget = "velmorada_lib::commands::download";
+
+ChainedError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
+  ChainedError e{{std::move(message)}};
+  if (cause) e.texts.push_back(std::move(*cause));
+  return e;
+}
+
+}  // namespace
+
+void GidCollector::text(std::string_view s) {
+  if (s.size() >= kMetaobjectGidPrefix.size() && s.starts_with(kMetaobjectGidPrefix)) {
+    if (!known_.contains(s) && !found_.contains(s)) found_.emplace(s);
+    return;
+  }
+  if (s.empty() || s.front() != '[') return;
+  // A list-valued metafield holds its ids as a JSON list inside the text. Each level of such
+  // nesting is a shorter text, so this ends; the parser's depth limit bounds each level.
+  download::Arena::Mark mark = arena_.mark();
+  auto parsed = parser_.parse(s, arena_);
+  if (parsed && (*parsed)->is_array())
+    for (const JValue& e : (*parsed)->array()) walk(e);
+  arena_.rollback(mark);
+}
+
+void GidCollector::walk(const JValue& v) {
+  switch (v.kind) {
+    case JValue::Kind::Array:
+      for (const JValue& e : v.array()) walk(e);
+      break;
+    case JValue::Kind::Object:
+      for (const auto& m : v.object()) walk(m.value);
+      break;
+    case JValue::Kind::String:
+      text(v.string());
+      break;
+    default:
+      break;
+  }
+}
+
+void walk_for_metaobject_gids(const JValue& v, GidSet& found) {
+  static const download::LabelMap kNone;
+  GidCollector(found, kNone).walk(v);
+}
+
+std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::string& url,
+                                                                   const download::LabelMap& known) {
+  GidSet found;
+  GidCollector collector(found, known);
+  download::JsonParser parser;
+  download::Arena arena;
+  std::vector<std::string_view> strings;
+  std::optional<ChainedError> line_error;
+
+  auto on_line = [&](std::string_view raw, bool trailing) {
+    if (auto bad = download::utf8_error(raw)) {
+      line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
+      return false;
+    }
+    std::string_view line = download::trim_view(raw);
+    if (line.empty()) return true;
+    // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
+    arena.reset();
+    if (parser.string_values(line, arena, strings))
+      for (std::string_view s : strings) collector.text(s);
+    return true;
+  };
+  auto outcome = download::stream_lines(url, [](long) { return true; }, on_line);
+  using Kind = download::StreamOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::NotSent: return std::unexpected(chained("scan: bulk URL fetch failed", outcome.error));
+    case Kind::BadStatus:
+      return std::unexpected(chained(fmt::format("scan: HTTP {} fetching JSONL", download::status_text(outcome.status))));
+    case Kind::BodyFailed: return std::unexpected(chained("scan: stream read error", outcome.error));
+    case Kind::Stopped: return std::unexpected(std::move(*line_error));
+    case Kind::Done: break;
+  }
+  log::debug(kTarget, "scan: unresolved metaobject gids", {{"unresolved", std::to_string(found.size())}});
+  return found;
+}
+
+std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids) {
+  std::string declarations, selections;
+  for (std::size_t i = 0; i < gids.size(); ++i) {
+    if (i) declarations += ", ";
+    declarations += fmt::format("$id{}: ID!", i);
+    selections += fmt::format("  m{0}: metaobject(id: $id{0}) {{ displayName handle }}\n", i);
+  }
+  // Variables in ascending key order, as every object this program builds.
+  std::vector<std::pair<std::string, std::size_t>> names;
+  for (std::size_t i = 0; i < gids.size(); ++i) names.emplace_back(fmt::format("id{}", i), i);
+  std::sort(names.begin(), names.end());
+  Json variables = Json::object();
+  for (const auto& [name, i] : names) variables[name] = gids[i];
+  return {fmt::format("query Resolve({}) {{\n{}}}", declarations, selections), std::move(variables)};
+}
+
+std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const graphql::ShopifyClient& client,
+                                                                                 const std::vector<std::string>& gids) {
+  download::LabelMap labels;
+  labels.reserve(gids.size());
+  std::size_t chunks = 0;
+  for (std::size_t start = 0; start < gids.size(); start += kBatchSize) {
+    std::vector<std::string> batch(gids.begin() + static_cast<std::ptrdiff_t>(start),
+                                   gids.begin() + static_cast<std::ptrdiff_t>(std::min(gids.size(), start + kBatchSize)));
+    auto [document, variables] = build_resolver_query(batch);
+    ++chunks;
+    auto data = client.query(document, variables);
+    if (!data) return std::unexpected(data.error().display());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      auto it = data->find(fmt::format("m{}", i));
+      if (it == data->end() || !it->is_object()) continue;
+      auto text_of = [&](const char* key) -> std::optional<std::string_view> {
+        auto m = it->find(key);
+        if (m == it->end() || !m->is_string()) return std::nullopt;
+        return std::string_view(m->get_ref<const std::string&>());
+      };
+      auto display = text_of("displayName");
+      if (auto label = download::label_of(display.value_or(""), text_of("handle")))
+        labels.insert_or_assign(batch[i], std::string(*label));
+    }
+  }
+  log::debug(kTarget, "JIT metaobject lookup complete",
+              {{"resolved", std::to_string(labels.size())},
+               {"requested", std::to_string(gids.size())},
+               {"chunks", std::to_string(chunks)}});
+  if (labels.size() < gids.size())
+    log::warn(kTarget, "some metaobject gids did not resolve (deleted or no access)",
+               {{"missing", std::to_string(gids.size() - labels.size())}});
+  return labels;
+}
+
+std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
+                              download::LabelMap& labels) {
+  std::uint64_t unresolved = 0;
+  auto found = scan_jsonl_for_metaobject_gids(url, labels);
+  if (!found) {
+    log::warn(kDownloadTarget, "JIT scan failed; proceeding with cache-only map",
+               {{"error", log::quoted(found.error().texts.front())}});
+  } else if (found->empty()) {
+    log::debug(kDownloadTarget, "JIT scan found no unresolved metaobject gids");
+  } else {
+    const std::uint64_t n = found->size();
+    log::info(kDownloadTarget, "JIT scan found unresolved metaobject gids; resolving",
+               {{"unresolved_count", std::to_string(n)}});
+    auto client = graphql::ShopifyClient::from_raw_domain(domain, token);
+    if (!client) {
+      log::warn(kDownloadTarget, "could not build Shopify client for JIT resolve; proceeding with cache-only map",
+                 {{"error", log::quoted(client.error().display())}});
+      unresolved = n;
+    } else {
+      std::vector<std::string> gids(found->begin(), found->end());
+      auto live = resolve_metaobject_labels(*client, gids);
+      if (!live) {
+        log::warn(kDownloadTarget, "JIT metaobject resolve failed; proceeding with cache-only map",
+                   {{"error", log::quoted(live.error())}});
+        unresolved = n;
+      } else {
+        const std::uint64_t m = live->size();
+        log::info(kDownloadTarget, "JIT lookup added labels to in-memory map", {{"added", std::to_string(m)}});
+        unresolved = m > n ? 0 : n - m;
+        for (auto& [gid, label] : *live) labels.insert_or_assign(gid, std::move(label));
+      }
+    }
+  }
+  if (unresolved > 0)
+    log::warn(kDownloadTarget,
+               "some metaobject references could not be resolved to labels \u2014 token may be missing the "
+               "read_metaobjects scope; raw gids will appear in the CSV",
+               {{"unresolved_label_count", std::to_string(unresolved)}});
+  return unresolved;
+}
+
+}  // namespace velmorada::download

@@ -1,0 +1,64 @@
+#pragma once
+// Labels for the metaobject ids that the local cache lacks: one streamed pass over the result
+// file collects every metaobject id in it, and the store is asked for the missing ones in
+// batches of 50. Nothing here can fail a download: failures are logged and the ids stay raw.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "download/arena.hpp"
+#include "download/json_parser.hpp"
+#include "download/json_value.hpp"
+#include "error.hpp"
+#include "graphql/client.hpp"
+#include "download/metaobject_cache.hpp"
+
+namespace velmorada::download {
+
+inline constexpr std::string_view kTarget = "velmorada_lib::metaobject_resolve";
+inline constexpr std::string_view kMetaobjectGidPrefix = "gid://shopify/Metaobject/";
+inline constexpr std::size_t kBatchSize = 50;
+
+using GidSet = std::unordered_set<std::string, download::TextHash, std::equal_to<>>;
+
+// Collects metaobject ids from values: every string that starts with the metaobject id prefix,
+// also inside strings that hold a JSON list (as list-valued metafields store them). Ids that
+// `known` already labels are not collected.
+class GidCollector {
+ public:
+  GidCollector(GidSet& found, const download::LabelMap& known) : found_(found), known_(known) {}
+  void walk(const download::JValue& v);
+  // One string value.
+  void text(std::string_view s);
+
+ private:
+  GidSet& found_;
+  const download::LabelMap& known_;
+  download::JsonParser parser_;
+  download::Arena arena_{4096};
+};
+
+void walk_for_metaobject_gids(const download::JValue& v, GidSet& found);
+
+// The metaobject ids of the whole result file less those `known` labels.
+std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::string& url,
+                                                                   const download::LabelMap& known);
+
+// The lookup document and its variables for one batch of 1 to 50 ids.
+std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids);
+
+// Labels of the ids that have one; the error is the failed request's text (labels already
+// found are dropped then).
+std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const graphql::ShopifyClient& client,
+                                                                                 const std::vector<std::string>& gids);
+
+// Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
+// without a label. Never fails.
+std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
+                              download::LabelMap& labels);
+
+}  // namespace velmorada::download

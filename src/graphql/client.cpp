@@ -1,0 +1,146 @@
+#include "graphql/client.hpp"
+
+#include <fmt/format.h>
+
+#include "http/http.hpp"
+#include "log/log.hpp"
+#include "utils/utils.hpp"
+
+namespace velmorada::graphql {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::graphql";
+
+struct GraphQLError {
+  std::string message;
+};
+
+const wire::RecordSpec<GraphQLError>& error_spec() {
+  static const auto spec = wire::RecordSpec<GraphQLError>("GraphQLError").required("message", &GraphQLError::message, wire::read_string);
+  return spec;
+}
+
+// Reads {data?, errors?} (or [data, errors]) with the caller's data reader, in one pass.
+struct Envelope {
+  bool has_data = false;
+  std::vector<std::string> errors;
+};
+
+std::optional<std::string> read_envelope(const Json& body, Envelope& env,
+                                         const std::function<std::optional<std::string>(const Json&)>& read_data) {
+  auto read_errors = [&](const Json& v) -> std::optional<std::string> {
+    if (v.is_null()) return std::nullopt;
+    auto list = wire::read_list(v, error_spec().reader());
+    if (!list) return list.error();
+    for (auto& e : *list) env.errors.push_back(std::move(e.message));
+    return std::nullopt;
+  };
+  auto take_data = [&](const Json& v) -> std::optional<std::string> {
+    if (v.is_null()) return std::nullopt;
+    env.has_data = true;
+    return read_data(v);
+  };
+  if (body.is_object()) {
+    bool seen_data = false, seen_errors = false;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+      if (it.key() == "data") {
+        if (seen_data) return "duplicate field `data`";
+        seen_data = true;
+        if (auto e = take_data(it.value())) return e;
+      } else if (it.key() == "errors") {
+        if (seen_errors) return "duplicate field `errors`";
+        seen_errors = true;
+        if (auto e = read_errors(it.value())) return e;
+      }
+    }
+    return std::nullopt;
+  }
+  if (body.is_array()) {
+    // The array form holds both members, like every record's array form.
+    if (body.size() < 2)
+      return "invalid length " + std::to_string(body.size()) + ", expected struct GraphQLResponse with 2 elements";
+    if (body.size() > 2) return "invalid length " + std::to_string(body.size()) + ", expected fewer elements in array";
+    if (auto e = take_data(body[0])) return e;
+    return read_errors(body[1]);
+  }
+  return wire::invalid_type(body, "struct GraphQLResponse");
+}
+
+}  // namespace
+
+std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain, std::string token) {
+  auto d = utils::normalize_domain(raw_domain);
+  if (d.kind == utils::NormalizedDomain::Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
+  return ShopifyClient{d.host, std::move(token)};
+}
+
+std::string ShopifyClient::endpoint() const { return fmt::format("https://{}/admin/api/{}/graphql.json", host, kApiVersion); }
+
+std::expected<Json, ShopifyError> ShopifyClient::query(std::string_view query_text, const Json& variables) const {
+  return post_admin_graphql<Json>(*this, query_text, variables, wire::read_any);
+}
+
+std::string request_body(std::string_view query_text, const Json& variables) {
+  Json body = Json::object();
+  body["query"] = std::string(query_text);
+  if (!variables.is_null()) body["variables"] = variables;
+  return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std::string_view query_text,
+                                               const Json& variables,
+                                               const std::function<std::optional<std::string>(const Json&)>& read_data) {
+  http::Request req;
+  req.method = "POST";
+  req.url = client.endpoint();
+  req.headers = {{"X-Shopify-Access-Token", client.access_token},
+                 {"User-Agent", std::string(kUserAgent)},
+                 {"Content-Type", "application/json"}};
+  req.body = request_body(query_text, variables);
+  req.follow_redirects = false;  // the token never travels to another address
+
+  auto resp = http::perform(req);
+  if (!resp) {
+    log::error(kTarget, "network error", {{"error", log::quoted(resp.error().text)}, {"url", log::quoted(req.url)}});
+    return std::unexpected(ShopifyError::network(resp.error().text, resp.error().while_connecting));
+  }
+  auto status = static_cast<std::uint16_t>(resp->status);
+  if (resp->status < 200 || resp->status > 299) {
+    std::optional<std::string> body;
+    if (!resp->body_error) body = http::decode_body(*resp);
+    if (status == 401) log::warn(kTarget, "401 Unauthorized", {{"url", log::quoted(req.url)}});
+    else log::error(kTarget, "non-success status", {{"status", log::quoted(status_with_reason(status))}, {"url", log::quoted(req.url)}});
+    return std::unexpected(ShopifyError::http_status(status, std::move(body)));
+  }
+  if (resp->body_error) {
+    log::error(kTarget, "failed to read body", {{"error", log::quoted(*resp->body_error)}});
+    return std::unexpected(ShopifyError::network(*resp->body_error));
+  }
+  std::string body = http::decode_body(*resp);
+  // Answers can be large: only redact and quote the body when the event is recorded.
+  if (log::enabled(log::Level::Debug, kTarget))
+    log::debug(kTarget, "raw GraphQL response", {{"body", log::quoted(utils::redact_signed_urls(body))}});
+
+  Envelope env;
+  std::optional<std::string> err;
+  if (auto parsed = wire::parse(body)) err = read_envelope(*parsed, env, read_data);
+  else err = parsed.error();
+  if (err) {
+    log::error(kTarget, "JSON parse error", {{"error", log::quoted(*err)}, {"body", log::quoted(utils::redact_signed_urls(body))}});
+    return std::unexpected(ShopifyError::parse(*err, std::move(body)));
+  }
+  if (!env.errors.empty()) {
+    log::error(kTarget, "GraphQL errors", {{"errors", log::quoted_list(env.errors)}});
+    return std::unexpected(ShopifyError::graphql(std::move(env.errors)));
+  }
+  if (env.has_data) return true;
+  log::error(kTarget, "no data in response");
+  return std::unexpected(ShopifyError::no_data());
+}
+
+const wire::RecordSpec<Count>& count_spec() {
+  static const auto spec = wire::RecordSpec<Count>("Count").required("count", &Count::count, wire::read_u64);
+  return spec;
+}
+
+}  // namespace velmorada::graphql

@@ -1,0 +1,65 @@
+#pragma once
+// The Admin GraphQL client: every request to a store's Admin API goes through post_admin_graphql.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "wire/json_read.hpp"
+#include "shopify_error.hpp"
+
+namespace velmorada::graphql {
+
+inline constexpr std::string_view kApiVersion = "2026-04";
+inline constexpr std::string_view kUserAgent = "velmorada";
+
+// The client of one store for one command invocation.
+struct ShopifyClient {
+  std::string host;
+  std::string access_token;
+
+  // Accepts the store address as the user gave it; only an empty address is refused.
+  static std::expected<ShopifyClient, ShopifyError> from_raw_domain(std::string_view raw_domain, std::string token);
+
+  // The answer's `data`, untyped.
+  std::expected<Json, ShopifyError> query(std::string_view query_text, const Json& variables) const;
+
+  std::string endpoint() const;
+};
+
+// Reads the answer's `data` member into the caller's type; a failure is a reader message.
+template <class T>
+using DataReader = std::function<wire::R<T>(const Json&)>;
+
+namespace detail {
+// Sends the request and reads the envelope; `read_data` is given the `data` member when present.
+std::expected<bool, ShopifyError> post(const ShopifyClient& client, std::string_view query_text, const Json& variables,
+                                       const std::function<std::optional<std::string>(const Json&)>& read_data);
+}  // namespace detail
+
+// One POST of one query or mutation; the data read by `reader`, or the failure with its fixed text.
+template <class T>
+std::expected<T, ShopifyError> post_admin_graphql(const ShopifyClient& client, std::string_view query_text,
+                                                  const Json& variables, const DataReader<T>& reader) {
+  std::optional<T> out;
+  auto r = detail::post(client, query_text, variables, [&](const Json& data) -> std::optional<std::string> {
+    auto v = reader(data);
+    if (!v) return v.error();
+    out = std::move(*v);
+    return std::nullopt;
+  });
+  if (!r) return std::unexpected(r.error());
+  return std::move(*out);
+}
+
+// The platform's count object {count}.
+struct Count {
+  std::uint64_t count = 0;
+};
+const wire::RecordSpec<Count>& count_spec();
+
+// Builds the request body: {"query": …} plus "variables" unless they are null.
+std::string request_body(std::string_view query_text, const Json& variables);
+
+}  // namespace velmorada::graphql

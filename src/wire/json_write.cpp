@@ -1,0 +1,113 @@
+#include "wire/json_write.hpp"
+
+
+namespace velmorada::wire {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when it is not one (overlong forms,
+// surrogates and values past U+10FFFF included).
+std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
+  unsigned char c = p[0];
+  std::size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (len == 0 || len > n) return 0;
+  for (std::size_t k = 1; k < len; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  if (c == 0xE0 && p[1] < 0xA0) return 0;
+  if (c == 0xED && p[1] >= 0xA0) return 0;
+  if (c == 0xF0 && p[1] < 0x90) return 0;
+  if (c == 0xF4 && p[1] >= 0x90) return 0;
+  return len;
+}
+
+void write_string(const std::string& s, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  out.reserve(out.size() + n + 2);
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      if (std::size_t len = utf8_sequence(p + i, n - i)) {
+        i += len;
+        continue;
+      }
+      // Invalid UTF-8: the library replaces it; hand it the bytes up to the next ASCII byte, a
+      // boundary no sequence crosses.
+      out.append(s, run, i - run);
+      std::size_t next = i;
+      while (next < n && p[next] >= 0x80) ++next;
+      std::string piece = Json(s.substr(i, next - i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+      out.append(piece, 1, piece.size() - 2);
+      i = run = next;
+      continue;
+    }
+    out.append(s, run, i - run);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    run = ++i;
+  }
+  out.append(s, run, n - run);
+  out += '"';
+}
+
+void write_value(const Json& v, std::string& out) {
+  switch (v.type()) {
+    case Json::value_t::string:
+      write_string(v.get_ref<const std::string&>(), out);
+      return;
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        write_string(it.key(), out);
+        out += ':';
+        write_value(it.value(), out);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ',';
+        first = false;
+        write_value(e, out);
+      }
+      out += ']';
+      return;
+    }
+    default:
+      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+}  // namespace
+
+std::string write_json(const Json& value) {
+  std::string out;
+  write_value(value, out);
+  return out;
+}
+
+}  // namespace velmorada::wire
