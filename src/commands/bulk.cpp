@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "wire/json_write.hpp"
+
 namespace velmorada::commands::bulk {
 namespace {
 
@@ -48,37 +50,10 @@ std::string count_text(const std::string& status, const Json& node) {
   return std::string(kNoCount);
 }
 
-// Lays out the shortest round-trip digits of `d` by the decimal-exponent rule of number_text.
 std::string double_text(double d) {
-  if (!std::isfinite(d)) return "null";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);  // e.g. "-2.5e-07"
-  std::string sign;
-  if (!sci.empty() && sci.front() == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  auto e_pos = sci.find('e');
-  std::string mantissa = sci.substr(0, e_pos);
-  int exponent = std::atoi(sci.c_str() + e_pos + 1);
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits += c;
-  if (exponent < -5 || exponent > 15) {
-    std::string m = digits.substr(0, 1);
-    if (digits.size() > 1) m += "." + digits.substr(1);
-    return sign + m + "e" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
-  }
-  std::string plain;
-  if (exponent < 0) {
-    plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  } else {
-    auto int_len = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= int_len) plain = digits + std::string(int_len - digits.size(), '0') + ".0";
-    else plain = digits.substr(0, int_len) + "." + digits.substr(int_len);
-  }
-  return sign + plain;
+  std::string out;
+  wire::append_double(out, d);
+  return out;
 }
 
 }  // namespace

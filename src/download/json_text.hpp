@@ -7,10 +7,7 @@
 
 namespace velmorada::download {
 
-// Integers in plain decimal. Other numbers in their shortest round-trip digits: plain with at
-// least one fractional digit when the decimal exponent lies in -5..15 ("3.0", "0.25", "0.00001"),
-// otherwise "d.ddde±x" ("1e+16", "2.5e-7").
-void append_double(std::string& out, double d);
+// Integers in plain decimal, other numbers as wire::append_double writes them.
 void append_number(std::string& out, const JValue& v);
 
 // Compact JSON: no blanks, sorted keys (a repeated key written once, with its last value), strings

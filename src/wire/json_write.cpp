@@ -1,8 +1,19 @@
 #include "wire/json_write.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace velmorada::wire {
 namespace {
+
+template <class Int>
+void append_integer(std::string& out, Int v) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
+}
+
 
 // Length of the well-formed UTF-8 sequence at p[0..n), or 0 when it is not one (overlong forms,
 // surrogates and values past U+10FFFF included).
@@ -97,12 +108,68 @@ void write_value(const Json& v, std::string& out) {
       out += ']';
       return;
     }
+    case Json::value_t::number_float:
+      append_double(out, v.get<double>());
+      return;
     default:
       out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 }
 
 }  // namespace
+
+void append_double(std::string& out, double d) {
+  if (!std::isfinite(d)) {  // never produced by the parser; written as JSON writes them
+    out += "null";
+    return;
+  }
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  // buf holds "[-]d[.ddd]e±xx"
+  const char* p = buf;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  const char* e = p;
+  while (e < res.ptr && *e != 'e') ++e;
+  char digits[32];
+  std::size_t nd = 0;
+  for (const char* q = p; q < e; ++q)
+    if (*q != '.') digits[nd++] = *q;
+  // to_chars does not end its text with a NUL: read the exponent within the written range only.
+  int exponent = 0;
+  const char* exp_text = e + 1;
+  if (exp_text < res.ptr && *exp_text == '+') ++exp_text;
+  std::from_chars(exp_text, res.ptr, exponent);
+  if (exponent < -5 || exponent > 15) {
+    out += digits[0];
+    if (nd > 1) {
+      out += '.';
+      out.append(digits + 1, nd - 1);
+    }
+    out += 'e';
+    out += exponent < 0 ? '-' : '+';
+    append_integer(out, std::abs(exponent));
+    return;
+  }
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, nd);
+    return;
+  }
+  auto int_len = static_cast<std::size_t>(exponent) + 1;
+  if (nd <= int_len) {
+    out.append(digits, nd);
+    out.append(int_len - nd, '0');
+    out += ".0";
+  } else {
+    out.append(digits, int_len);
+    out += '.';
+    out.append(digits + int_len, nd - int_len);
+  }
+}
 
 std::string write_json(const Json& value) {
   std::string out;

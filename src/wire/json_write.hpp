@@ -1,5 +1,6 @@
 #pragma once
-// Compact JSON text of a value, as nlohmann's dump() writes it (invalid UTF-8 replaced), but with a
+// Compact JSON text of a value, as nlohmann's dump() writes it (invalid UTF-8 replaced) except for
+// non-integer numbers, which follow append_double; with a
 // fast path for long strings: an import plan's answer is hundreds of megabytes of JSON-lines text
 // inside a few string members, and the window waits for it.
 #include <string>
@@ -9,5 +10,10 @@
 namespace velmorada::wire {
 
 std::string write_json(const Json& value);
+
+// The one number rule for non-integers: the shortest round-trip digits, plain with at least one
+// fractional digit when the decimal exponent lies in -5..15 ("3.0", "0.25", "0.00001"), otherwise
+// "d.ddde±x" with the exponent unpadded ("1e+16", "1e-7"). Not finite: "null".
+void append_double(std::string& out, double d);
 
 }  // namespace velmorada::wire

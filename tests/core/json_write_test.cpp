@@ -1,4 +1,7 @@
 // The answer writer gives exactly the library's compact text, fast path or not.
+#include <limits>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "wire/json_write.hpp"
@@ -19,4 +22,21 @@ TEST(JsonWrite, MatchesTheLibraryTextForEveryKindOfValue) {
     EXPECT_EQ(write_json(c), c.dump(-1, ' ', false, Json::error_handler_t::replace)) << c.dump().substr(0, 80);
   Json nested = {{"lines", long_mixed}, {"k\"ey", {long_plain, long_mixed}}};
   EXPECT_EQ(write_json(nested), nested.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Non-integers in answers take their shortest round-trip digits, laid out by the decimal exponent:
+// plain within -5..15, otherwise with an unpadded exponent (the library would write "1e-07").
+TEST(JsonWrite, WritesDoublesInTheirShortestForm) {
+  const std::pair<double, const char*> kCases[] = {
+      {1e-7, "1e-7"},       {-2.5e-7, "-2.5e-7"}, {0.00001, "0.00001"}, {0.000012, "0.000012"},
+      {1e-6, "1e-6"},   {0.25, "0.25"},        {3.0, "3.0"},         {-0.0, "-0.0"},
+      {1e15, "1000000000000000.0"},                {1e16, "1e+16"},      {1.25e17, "1.25e+17"},
+      {123456.789, "123456.789"},                  {0.1 + 0.2, "0.30000000000000004"},
+      {1e300, "1e+300"},    {5e-324, "5e-324"},
+  };
+  for (const auto& [d, text] : kCases) {
+    EXPECT_EQ(write_json(Json(d)), text) << text;
+    EXPECT_EQ(write_json(Json::array({d})), std::string("[") + text + "]") << text;
+  }
+  EXPECT_EQ(write_json(Json(std::numeric_limits<double>::infinity())), "null");
 }
