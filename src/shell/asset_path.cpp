@@ -24,9 +24,8 @@ std::optional<std::string> app_request_path(std::string_view uri) {
     if (ascii_lower(uri[i]) != kAppOrigin[i]) return std::nullopt;
   std::string_view rest = uri.substr(kAppOrigin.size());
   if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#') return std::nullopt;
-  std::string path(rest.substr(0, rest.find_first_of("?#")));
-  if (path.empty()) path = "/";
-  return path;
+  std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+  return std::string(path.empty() ? std::string_view("/") : path);
 }
 
 std::string percent_decode(std::string_view s) {
