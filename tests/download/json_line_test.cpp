@@ -11,7 +11,7 @@
 #include "download/json_text.hpp"
 #include "download/utf8.hpp"
 
-using namespace velmorada::commands::download;
+using namespace velmorada::download;
 
 namespace {
 
