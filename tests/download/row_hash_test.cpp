@@ -25,17 +25,17 @@ TEST(RowHash, KnownValues) {
       {{"summer", "Summer", "CUSTOM", "", "a,b"}, "32bc4af1b7d86c64"},  // hashed without CSV quotes
       {{"gr\xC3\xB6\xC3\x9F" "e", "a,b"}, "c2ca5aa55f540b4a"},             // UTF-8 bytes as they are
   };
-  for (const auto& c : cases) EXPECT_EQ(compute(c.fields), c.hash) << ::testing::PrintToString(c.fields);
+  for (const auto& c : cases) EXPECT_EQ(row_hash(c.fields), c.hash) << ::testing::PrintToString(c.fields);
 }
 
 TEST(RowHash, SeparatorBoundaries) {
   // A cell holding the separator byte cannot be told from a field boundary.
-  EXPECT_EQ(compute(std::vector<std::string>{"a", "b"}), compute(std::vector<std::string>{"a\x1F" "b"}));
+  EXPECT_EQ(row_hash(std::vector<std::string>{"a", "b"}), row_hash(std::vector<std::string>{"a\x1F" "b"}));
   // A trailing empty field still adds its separator.
-  EXPECT_NE(compute(std::vector<std::string>{"a", ""}), compute(std::vector<std::string>{"a"}));
+  EXPECT_NE(row_hash(std::vector<std::string>{"a", ""}), row_hash(std::vector<std::string>{"a"}));
 }
 
 TEST(RowHash, ViewsAndStringsAgree) {
   std::vector<std::string_view> views{"shirt", "Shirt", "", "10.00", ""};
-  EXPECT_EQ(compute(std::span<const std::string_view>(views)), "5ed54863c2263a4c");
+  EXPECT_EQ(row_hash(std::span<const std::string_view>(views)), "5ed54863c2263a4c");
 }

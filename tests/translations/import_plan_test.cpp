@@ -12,7 +12,7 @@
 
 namespace tp = velmorada::commands::translation_import_plan;
 using namespace velmorada;
-using velmorada::commands::markets::MarketSummary;
+using velmorada::models::MarketSummary;
 using velmorada::testing::FakeAdmin;
 using velmorada::testing::FakeReply;
 using velmorada::testing::invoke;
