@@ -9,7 +9,7 @@
 #include "translations/cache_files.hpp"
 #include "support/temp_dir.hpp"
 
-namespace tb = velmorada::commands::translations_bulk;
+namespace tb = velmorada::translations;
 namespace fs = std::filesystem;
 
 namespace {
