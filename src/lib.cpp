@@ -15,6 +15,7 @@
 #include "commands/secrets.hpp"
 #include "commands/bulk.hpp"
 #include "commands/collection_import_plan.hpp"
+#include "commands/collection_membership.hpp"
 #include "commands/collections.hpp"
 #include "commands/download.hpp"
 #include "commands/export.hpp"
@@ -41,7 +42,7 @@ namespace velmorada {
 namespace {
 
 // The command table, in registration order.
-const std::array<CommandEntry, 35> kCommands{{
+const std::array<CommandEntry, 37> kCommands{{
     {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
@@ -77,6 +78,8 @@ const std::array<CommandEntry, 35> kCommands{{
     {"write_translations_csv_filtered", false, commands::translations_bulk::write_translations_csv_filtered},
     {"resolve_taxonomy_categories", false, commands::categories::resolve_taxonomy_categories},
     {"probe_max_image_count", false, commands::image_probe::probe_max_image_count_command},
+    {"read_collection_members", false, commands::collection_membership::read_collection_members},
+    {"apply_collection_membership", false, commands::collection_membership::apply_collection_membership},
 }};
 
 // Span fields that identify an invocation without revealing a secret: the token only by its length.

@@ -1,6 +1,7 @@
 #include "commands/export.hpp"
 
 #include "commands/bulk.hpp"
+#include "csv/export_columns.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
@@ -23,8 +24,9 @@ Result<Json> start_bulk_export(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
   std::string query = args.text("shopifyQuery");
-  std::vector<std::string> columns = args.text_list("columns");
+  std::vector<std::string> chosen = args.text_list("columns");
   bool include_variants = args.boolean("includeVariants");
+  std::vector<std::string> columns = csv::recorded_headers(std::move(chosen), include_variants);
   bool include_row_hash = args.boolean("includeRowHash");
 
   log::Span span("start_bulk_export", {{"domain", log::quoted(domain)},

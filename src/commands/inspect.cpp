@@ -58,6 +58,21 @@ void collect_user_errors(const LineValue& value, std::vector<std::string>& out) 
   }
 }
 
+void collect_request_errors(const LineValue& value, std::vector<std::string>& out) {
+  if (!value.is_object()) return;
+  auto errs = value.find("errors");
+  if (errs == value.end() || errs->is_null()) return;
+  std::size_t before = out.size();
+  if (errs->is_array())
+    for (const auto& e : *errs) {
+      if (!e.is_object()) continue;
+      auto m = e.find("message");
+      if (m != e.end() && m->is_string()) out.push_back(m->get<std::string>());
+    }
+  // An envelope without a readable message still means the line was refused.
+  if (out.size() == before) out.push_back(errs->dump());
+}
+
 std::string find_target_id(const LineValue& value) {
   std::vector<const LineValue*> stack{&value};
   while (!stack.empty()) {
@@ -101,6 +116,7 @@ void ResultScanner::handle_line(std::string_view bytes) {
     return;
   }
   std::vector<std::string> messages;
+  collect_request_errors(value, messages);
   collect_user_errors(value, messages);
   if (messages.empty()) {
     ++summary_.success_count;

@@ -41,6 +41,10 @@ using LineValue = nlohmann::json;
 // messages before those found under its members.
 void collect_user_errors(const LineValue& value, std::vector<std::string>& out);
 
+// Appends the messages of a line's top-level "errors" envelope, the platform's answer to a line
+// whose variables it refused (no "data" then); the envelope's JSON text when no message is readable.
+void collect_request_errors(const LineValue& value, std::vector<std::string>& out);
+
 // The first text (depth first) that starts with "gid://shopify/", or the empty text.
 std::string find_target_id(const LineValue& value);
 

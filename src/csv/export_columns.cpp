@@ -26,7 +26,7 @@ const std::array<TableRow, 16>& product_table() {
       {"createdAt", {"createdAt"}},
       {"updatedAt", {"updatedAt"}},
       {"publishedAt", {"publishedAt"}},
-      {"description", {"description"}},
+      {"description", {"descriptionHtml"}},
       {"tags", {"tags"}},
       {"variantsCount", {"variantsCount", "count"}},
       {"price", {"priceRangeV2", "minVariantPrice", "amount"}},
@@ -124,6 +124,12 @@ KeyPath product_path(const std::vector<std::string_view>& segments) {
   path.reserve(segments.size());
   for (auto s : segments) path.emplace_back(s);
   return path;
+}
+
+std::vector<std::string> recorded_headers(std::vector<std::string> headers, bool include_variants) {
+  if (include_variants && std::find(headers.begin(), headers.end(), "variantsCount") == headers.end())
+    headers.emplace_back("variantsCount");
+  return headers;
 }
 
 std::vector<ColumnSpec> reconstruct_columns(const std::vector<std::string>& headers, bool include_variants) {

@@ -54,6 +54,11 @@ inline constexpr std::string_view kVariantMetafieldPrefix = "variantMetafields."
 // Copies a fixed row of the column tables into an owned path.
 KeyPath product_path(const std::vector<std::string_view>& segments);
 
+// The headers a product export records: the chosen ones, plus "variantsCount" after them when the
+// export has variants and it was not chosen. An import can only replace a product's variant list
+// safely when the file shows how many variants the product had.
+std::vector<std::string> recorded_headers(std::vector<std::string> headers, bool include_variants);
+
 // The column specs of a product export's recorded headers, in header order; headers with no path
 // are left out. Product metafield headers and variant metafield headers each take their aliases
 // from their own MetafieldAliases, in header order (they sit at different levels of the record).

@@ -50,6 +50,9 @@ std::string_view extract_cell(const RowView& row, const std::vector<KeyPath>& pa
   for (const auto& path : paths) {
     Reached r = walk(row, path);
     if (r.found()) return cell_text(r, scratch);
+    // A row that carries a variant shows that variant's own value: an empty one (no compare-at
+    // price) must not fall back to the product's minimum over all its variants.
+    if (row.variant && !path.empty() && path.front() == "__variant") return {};
   }
   return {};
 }

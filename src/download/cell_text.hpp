@@ -32,7 +32,8 @@ class CellScratch {
 std::string_view cell_text(const JValue& v, CellScratch& scratch);
 std::string_view cell_text(const Reached& r, CellScratch& scratch);
 
-// The first of `paths` that reaches a value other than null gives the cell; none gives "".
+// The first of `paths` that reaches a value other than null gives the cell; none gives "". On a
+// row that carries a variant, a path into the variant decides alone, found or not.
 std::string_view extract_cell(const RowView& row, const std::vector<KeyPath>& paths, CellScratch& scratch);
 
 }  // namespace velmorada::download

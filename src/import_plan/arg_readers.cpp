@@ -26,4 +26,8 @@ wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v) {
   return wire::read_list(v, models::handle_resolution_spec().reader());
 }
 
+wire::R<std::vector<StoreMembers>> read_store_members(const Json& v) {
+  return wire::read_list(v, store_members_spec().reader());
+}
+
 }  // namespace velmorada::import_plan

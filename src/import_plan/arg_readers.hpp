@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "import_plan/cells.hpp"
+#include "import_plan/membership.hpp"
 #include "wire/json_read.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
@@ -17,5 +18,6 @@ wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json
 wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v);
 wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v);
 wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
+wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
 
 }  // namespace velmorada::import_plan

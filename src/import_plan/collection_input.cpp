@@ -1,9 +1,12 @@
 #include "import_plan/collection_input.hpp"
 
+#include <unordered_set>
+
 #include <fmt/format.h>
 
 #include "csv/collection_rules.hpp"
 #include "csv/row_hash.hpp"
+#include "import_plan/limits.hpp"
 #include "text.hpp"
 
 namespace velmorada::import_plan {
@@ -21,7 +24,6 @@ bool is_plain_field(std::string_view h) {
   return h == "title" || h == "handle" || h == "sortOrder" || h == "templateSuffix" || h == "descriptionHtml";
 }
 
-std::string row_label(const Row& row) { return quoted_form(cell(row, std::size_t{0})); }
 
 void plain_fields(const CollectionColumns& cols, const Row& row, SortedJson& input) {
   for (const auto& [index, key] : cols.plain_fields)
@@ -61,31 +63,38 @@ std::vector<std::string_view> split_members(std::string_view text) {
 }
 
 // A custom collection's members. Without a "products" column the file says nothing about
-// membership, so none is sent and the collection keeps the products it has.
-void members(const CollectionContext& ctx, const Row& row, bool creates, SortedJson& input, CollectionIssues& issues) {
+// membership, so none is planned and the collection keeps the products it has.
+std::optional<MemberList> members(const CollectionContext& ctx, const Row& row, bool creates, SortedJson& input,
+                                  CollectionIssues& issues) {
   const CollectionColumns& cols = ctx.columns;
-  if (!cols.products) return;
-  SortedJson gids = SortedJson::array();
+  if (!cols.products) return std::nullopt;
+  MemberList list;
+  std::unordered_set<std::string> seen;
+  auto take = [&](std::string gid) {
+    if (seen.insert(gid).second) list.gids.push_back(std::move(gid));
+  };
   for (std::string_view piece : split_members(raw_cell(row, *cols.products))) {
     if (piece.starts_with(kProductGidPrefix)) {
-      gids.push_back(piece);
+      take(std::string(piece));
       continue;
     }
     if (ctx.handles) {
       if (auto it = ctx.handles->find(std::string(piece)); it != ctx.handles->end()) {
-        gids.push_back(it->second);
+        take(it->second);
         continue;
       }
     }
+    list.complete = false;
     issues.guard_warnings.push_back(fmt::format("collection {}: product handle {} not found in the store — dropped from membership.",
                                                 row_label(row), quoted_form(piece)));
   }
-  if (!creates && gids.empty())
-    issues.guard_warnings.push_back(fmt::format(
-        "collection {}: CUSTOM with no resolvable products — full-sync will EMPTY its membership. Re-export with all "
-        "products if unintended.",
-        row_label(row)));
-  input["products"] = std::move(gids);
+  if (creates) {
+    // collectionCreate takes at most one input list's worth; the rest is added once it exists.
+    SortedJson first = SortedJson::array();
+    for (std::size_t i = 0; i < list.gids.size() && i < import_plan::kInputListLimit; ++i) first.push_back(list.gids[i]);
+    input["products"] = std::move(first);
+  }
+  return list;
 }
 
 // A smart collection's rules; false when the row must be skipped.
@@ -175,8 +184,10 @@ std::optional<CollectionColumns> CollectionColumns::classify(const Headers& head
   return c;
 }
 
-std::optional<SortedJson> build_collection_input(const CollectionContext& ctx, const Row& row, bool creates,
-                                                 CollectionIssues issues) {
+std::string row_label(const Row& row) { return quoted_form(cell(row, std::size_t{0})); }
+
+std::optional<CollectionBuild> build_collection_input(const CollectionContext& ctx, const Row& row, bool creates,
+                                                      CollectionIssues issues) {
   const CollectionColumns& cols = ctx.columns;
   SortedJson input = SortedJson::object();
   plain_fields(cols, row, input);
@@ -195,11 +206,14 @@ std::optional<SortedJson> build_collection_input(const CollectionContext& ctx, c
   image(cols, row, input);
   seo(cols, row, input);
 
-  if (!cols.type) return input;
-  std::string kind = text::to_upper(cell(row, *cols.type));
-  if (kind == "CUSTOM") members(ctx, row, creates, input, issues);
-  else if (kind == "SMART" && !rules(ctx, row, input, issues)) return std::nullopt;
-  return input;
+  CollectionBuild build;
+  if (cols.type) {
+    std::string kind = text::to_upper(cell(row, *cols.type));
+    if (kind == "CUSTOM") build.members = members(ctx, row, creates, input, issues);
+    else if (kind == "SMART" && !rules(ctx, row, input, issues)) return std::nullopt;
+  }
+  build.input = std::move(input);
+  return build;
 }
 
 std::string recompute_hash(const CollectionColumns& columns, const Row& row) {

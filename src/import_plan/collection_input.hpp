@@ -52,9 +52,27 @@ struct CollectionIssues {
   std::vector<std::string>& guard_warnings;
 };
 
+// The products a custom collection's row names, in cell order (repeats left out). `complete` is
+// false when a handle did not resolve: the row then does not say which products belong.
+struct MemberList {
+  std::vector<std::string> gids;
+  bool complete = true;
+};
+
+// A row as the CollectionInput of its line, with the members it names (custom collections with a
+// "products" column). A created collection gets its first members in `input`; an existing one's
+// membership is never part of its input.
+struct CollectionBuild {
+  SortedJson input;
+  std::optional<MemberList> members;
+};
+
 // None when the row cannot be planned; its messages are then already recorded.
-std::optional<SortedJson> build_collection_input(const CollectionContext& ctx, const Row& row, bool creates,
-                                                 CollectionIssues issues);
+std::optional<CollectionBuild> build_collection_input(const CollectionContext& ctx, const Row& row, bool creates,
+                                                      CollectionIssues issues);
+
+// The label collection messages name a row by: its first cell, quoted.
+std::string row_label(const Row& row);
 
 // The row's fingerprint over its data cells, as the export writes it into "HASH".
 std::string recompute_hash(const CollectionColumns& columns, const Row& row);

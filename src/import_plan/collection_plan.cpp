@@ -1,10 +1,14 @@
 #include "import_plan/collection_plan.hpp"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include <fmt/format.h>
 
 #include "csv/collection_rules.hpp"
 #include "import_plan/collection_input.hpp"
 #include "import_plan/jsonl.hpp"
+#include "import_plan/limits.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/row_commands.hpp"
 #include "log/log.hpp"
@@ -32,7 +36,10 @@ class CollectionPlanner {
         product_defs_(definition_ids(in.product_defs)),
         variant_defs_(definition_ids(in.variant_defs)),
         ctx_{cols_, labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_,
-             variant_defs_} {}
+             variant_defs_} {
+    if (in.store_members)
+      for (const auto& m : *in.store_members) store_members_[m.collection_id] = &m;
+  }
 
   CollectionImportPlan run() {
     for (std::size_t i = 0; i < in_.rows.size(); ++i) plan_row(i, in_.rows[i]);
@@ -91,11 +98,64 @@ class CollectionPlanner {
       ++plan_.skipped_unchanged_rows;
       return;
     }
-    auto input = build_collection_input(ctx_, row, creates, {issues_, plan_.guard_warnings});
-    if (!input) return;
-    append_line(creates ? create_ : update_, SortedJson{{"input", std::move(*input)}});
+    auto build = build_collection_input(ctx_, row, creates, {issues_, plan_.guard_warnings});
+    if (!build) return;
+    if (build->members) {
+      if (creates && !plan_follow_on_members(row, build->input, *build->members)) return;
+      if (!creates) plan_membership(row, id, *build->members);
+    }
+    append_line(creates ? create_ : update_, SortedJson{{"input", std::move(build->input)}});
     ++(creates ? plan_.create_count : plan_.update_count);
     plan_.acted_row_indices.push_back(i);
+  }
+
+  // A created collection gets its first members with collectionCreate; the rest are added once it
+  // exists, found by its handle. False when the row cannot be planned.
+  bool plan_follow_on_members(const import_plan::Row& row, const SortedJson& input, const MemberList& members) {
+    if (members.gids.size() <= import_plan::kInputListLimit) return true;
+    auto handle = input.find("handle");
+    if (handle == input.end()) {
+      issues_.coercion_errors.push_back(fmt::format(
+          "collection {}: {} products are more than collectionCreate takes ({}); the rest are added after it is "
+          "created, which needs its `handle` — fill in the handle; collection skipped",
+          row_label(row), members.gids.size(), import_plan::kInputListLimit));
+      return false;
+    }
+    import_plan::MembershipChange change;
+    change.handle = handle->get<std::string>();
+    change.add.assign(members.gids.begin() + import_plan::kInputListLimit, members.gids.end());
+    plan_.membership.push_back(std::move(change));
+    return true;
+  }
+
+  // An existing collection's membership: the products the row names against those the store held
+  // when the plan was built.
+  void plan_membership(const import_plan::Row& row, std::string_view id, const MemberList& members) {
+    auto skip = [&](std::string_view why) {
+      plan_.guard_warnings.push_back(
+          fmt::format("collection {}: membership not changed — {}.", row_label(row), why));
+    };
+    if (!members.complete) return skip("a product handle did not resolve, so the row does not say which products belong");
+    if (!id.starts_with(kCollectionGidPrefix)) return skip("the row has no Collection GID in id");
+    auto it = store_members_.find(std::string(id));
+    if (it == store_members_.end())
+      return skip("its products were not read from the store when the plan was built");
+    if (!it->second->product_ids) return skip("the store has no collection with this id");
+    const auto& current = *it->second->product_ids;
+    std::unordered_set<std::string_view> held(current.begin(), current.end());
+    std::unordered_set<std::string_view> wanted(members.gids.begin(), members.gids.end());
+    import_plan::MembershipChange change;
+    change.id = std::string(id);
+    for (const auto& g : members.gids)
+      if (!held.contains(g)) change.add.push_back(g);
+    for (const auto& g : current)
+      if (!wanted.contains(g)) change.remove.push_back(g);
+    if (members.gids.empty() && !current.empty())
+      plan_.guard_warnings.push_back(fmt::format(
+          "collection {}: CUSTOM with no resolvable products — all {} of its products in the store will be removed "
+          "from it. Re-export with all products if unintended.",
+          row_label(row), current.size()));
+    if (!change.add.empty() || !change.remove.empty()) plan_.membership.push_back(std::move(change));
   }
 
   const CollectionPlanInput& in_;
@@ -105,6 +165,7 @@ class CollectionPlanner {
   DefinitionIds product_defs_;
   DefinitionIds variant_defs_;
   CollectionContext ctx_;
+  std::unordered_map<std::string, const import_plan::StoreMembers*> store_members_;
   std::string create_, update_, delete_;
   PlanIssues issues_;
   CollectionImportPlan plan_;

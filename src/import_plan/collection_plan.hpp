@@ -1,9 +1,11 @@
 #pragma once
 // The collection import plan: the rows of an edited collections CSV as up to three bulk steps
 // (create, update, delete), with counts and the messages the user reviews first.
+#include <optional>
 #include <vector>
 
 #include "import_plan/cells.hpp"
+#include "import_plan/membership.hpp"
 #include "import_plan/plan_records.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
@@ -20,6 +22,9 @@ struct CollectionPlanInput {
   const std::vector<models::MetafieldDefinition>& variant_defs;
   const std::vector<import_plan::MetaobjectLabelRow>& labels;
   const std::vector<models::HandleResolution>& product_handles;
+  // The products of the file's existing custom collections as read from the store when the plan
+  // is built; none when the caller did not read them (membership then stays as it is).
+  const std::optional<std::vector<import_plan::StoreMembers>>& store_members;
 };
 
 CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in);

@@ -97,7 +97,7 @@ void append_line(std::string& out, const SortedJson& line) {
   out += '\n';
 }
 
-void append_metafields_line(std::string& out, const Metafields& list, std::string_view owner) {
+void append_metafields_line(std::string& out, std::span<const Metafield> list, std::string_view owner) {
   out += "{\"metafields\":[";
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& m = list[i];

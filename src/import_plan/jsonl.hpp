@@ -3,6 +3,7 @@
 // text escaped as JSON requires (other characters as UTF-8), a line feed after each line. The
 // upsert and metafields steps of a large file are hundreds of megabytes, so lines are written
 // straight into the step's text.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,6 @@ void append_json(std::string& out, const import_plan::SortedJson& value);
 
 void append_line(std::string& out, const import_plan::SortedJson& line);
 // {"metafields":[{"key","namespace","ownerId","type","value"},...]}
-void append_metafields_line(std::string& out, const Metafields& list, std::string_view owner);
+void append_metafields_line(std::string& out, std::span<const Metafield> list, std::string_view owner);
 
 }  // namespace velmorada::import_plan

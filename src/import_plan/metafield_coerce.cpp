@@ -1,6 +1,9 @@
 #include "import_plan/metafield_coerce.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "text.hpp"
 
@@ -95,11 +98,21 @@ std::string not_found_message(std::string_view label) {
 
 using Outcome = std::expected<std::string, std::string>;
 
+// Why a label did not resolve: it names several entries, or none.
+std::string unresolved_message(std::string_view label, const LabelResolver& resolver) {
+  if (auto gids = resolver.ambiguous_gids(label))
+    return fmt::format(
+        "metaobject \"{}\" is ambiguous: it is the name or handle of {} entries ({}); write the gid of the one you "
+        "mean instead.",
+        label, gids->size(), fmt::join(*gids, ", "));
+  return not_found_message(label);
+}
+
 Outcome metaobject_reference(std::string_view cell, const LabelResolver* resolver) {
   if (cell.starts_with(kGidPrefix)) return std::string(cell);
   if (!resolver) return std::unexpected(fmt::format("\"{}\" is not a gid and no metaobject resolver was provided", cell));
   if (auto gid = resolver->resolve(cell)) return *gid;
-  return std::unexpected(not_found_message(cell));
+  return std::unexpected(unresolved_message(cell, *resolver));
 }
 
 Outcome metaobject_reference_list(const std::vector<SortedJson>& items, const LabelResolver* resolver) {
@@ -116,7 +129,7 @@ Outcome metaobject_reference_list(const std::vector<SortedJson>& items, const La
     if (!resolver)
       return std::unexpected(fmt::format("list element \"{}\" is not a gid and no metaobject resolver was provided", s));
     auto gid = resolver->resolve(s);
-    if (!gid) return std::unexpected(not_found_message(s));
+    if (!gid) return std::unexpected(unresolved_message(s, *resolver));
     kept.push_back(std::move(*gid));
   }
   return dump_compact(kept);
@@ -171,7 +184,12 @@ const wire::RecordSpec<MetaobjectLabelRow>& metaobject_label_row_spec() {
 void insert_hit(HitMap& map, const std::string& label, const std::string& gid) {
   auto [it, inserted] = map.try_emplace(label, gid);
   if (inserted) return;
-  if (const auto* held = std::get_if<std::string>(&it->second); held && *held != gid) it->second = Ambiguous{};
+  if (const auto* held = std::get_if<std::string>(&it->second)) {
+    if (*held != gid) it->second = Ambiguous{{*held, gid}};
+    return;
+  }
+  auto& gids = std::get<Ambiguous>(it->second).gids;
+  if (std::find(gids.begin(), gids.end(), gid) == gids.end()) gids.push_back(gid);
 }
 
 LabelResolver LabelResolver::from_rows(const std::vector<MetaobjectLabelRow>& rows) {
@@ -198,6 +216,16 @@ std::optional<std::string> LabelResolver::resolve(std::string_view label) const 
   }
   if (auto it = lower_.find(text::to_lower(trimmed)); it != lower_.end())
     if (const auto* gid = std::get_if<std::string>(&it->second)) return *gid;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> LabelResolver::ambiguous_gids(std::string_view label) const {
+  std::string trimmed = text::trim(label);
+  const HitMap::const_iterator exact = exact_.find(trimmed);
+  const Hit* hit = nullptr;
+  if (exact != exact_.end()) hit = &exact->second;
+  else if (auto it = lower_.find(text::to_lower(trimmed)); it != lower_.end()) hit = &it->second;
+  if (const auto* a = hit ? std::get_if<Ambiguous>(hit) : nullptr) return a->gids;
   return std::nullopt;
 }
 

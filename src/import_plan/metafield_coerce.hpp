@@ -29,8 +29,10 @@ struct MetaobjectLabelRow {
 
 const wire::RecordSpec<MetaobjectLabelRow>& metaobject_label_row_spec();
 
-// What one label points at: a gid, or the marker for a label recorded for two different gids.
+// What one label points at: a gid, or the marker for a label recorded for two or more different
+// gids, which it keeps (in the order they were met) so that a message can name them.
 struct Ambiguous {
+  std::vector<std::string> gids;
   bool operator==(const Ambiguous&) const = default;
 };
 using Hit = std::variant<std::string, Ambiguous>;
@@ -46,6 +48,8 @@ class LabelResolver {
   void record(std::string_view label, const std::string& gid);
   // The exact (trimmed) label first; only when it is unknown there, its lower case.
   std::optional<std::string> resolve(std::string_view label) const;
+  // The gids of a label that resolve() refuses because it names several entries; none otherwise.
+  std::optional<std::vector<std::string>> ambiguous_gids(std::string_view label) const;
   bool empty() const { return exact_.empty(); }
 
  private:

@@ -43,7 +43,7 @@ Json to_json(ImportPlan p) {
 }
 
 Json to_json(CollectionImportPlan p) {
-  Json j = object_with_room(12);
+  Json j = object_with_room(13);
   j["create"] = part_or_null(p.create);
   j["update"] = part_or_null(p.update);
   j["delete"] = part_or_null(p.delete_);
@@ -56,6 +56,9 @@ Json to_json(CollectionImportPlan p) {
   j["coercionErrors"] = std::move(p.coercion_errors);
   j["guardWarnings"] = std::move(p.guard_warnings);
   j["actedRowIndices"] = std::move(p.acted_row_indices);
+  Json membership = Json::array();
+  for (const auto& c : p.membership) membership.push_back(to_json(c));
+  j["membership"] = std::move(membership);
   return j;
 }
 

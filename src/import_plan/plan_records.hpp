@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "import_plan/membership.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::import_plan {
@@ -47,6 +48,9 @@ struct CollectionImportPlan {
   std::vector<std::string> coercion_errors;
   std::vector<std::string> guard_warnings;
   std::vector<std::uint64_t> acted_row_indices;
+  // Membership changes of custom collections, run as ordinary calls after the bulk steps
+  // (apply_collection_membership).
+  std::vector<MembershipChange> membership;
 };
 
 // Keys in declaration order; absent steps as null. The steps' texts are moved into the result:

@@ -1,14 +1,18 @@
 #include "import_plan/product_plan.hpp"
 
+#include <algorithm>
 #include <map>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "csv/collection_rules.hpp"
 #include "import_plan/grouping.hpp"
 #include "import_plan/jsonl.hpp"
+#include "import_plan/limits.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/numbers.hpp"
 #include "import_plan/product_set.hpp"
@@ -95,17 +99,28 @@ class ProductPlanner {
     ++plan_.delete_product_count;
   }
 
-  // An unchanged product row (the export's fingerprint still matches) needs no call.
-  bool unchanged(const ProductGroup& g, RowCommand kind) const {
-    if (!meta_.hash || !g.variant_rows.empty() || kind != RowCommand::Update) return false;
-    const Row& product = row(g.product_row);
-    std::string_view expected = cell(product, *meta_.hash);
+  // A row whose "HASH" cell still matches the fingerprint the export wrote: its data cells in header
+  // order, then its "ORDER" cell (empty on product rows).
+  bool row_matches_hash(const Row& r) const {
+    std::string_view expected = cell(r, *meta_.hash);
     if (expected.empty()) return false;
     std::vector<std::string_view> fields;
     fields.reserve(columns_.hashed.size() + 1);
-    for (std::size_t c : columns_.hashed) fields.push_back(raw_cell(product, c));
-    fields.push_back(raw_cell(product, meta_.order));
+    for (std::size_t c : columns_.hashed) fields.push_back(raw_cell(r, c));
+    fields.push_back(raw_cell(r, meta_.order));
     return csv::row_hash(std::span<const std::string_view>(fields)) == expected;
+  }
+
+  // An unchanged product needs no call: its product row and every variant row still match the
+  // export's fingerprints, and no variant row asks to be deleted.
+  bool unchanged(const ProductGroup& g, RowCommand kind) const {
+    if (!meta_.hash || kind != RowCommand::Update) return false;
+    if (!row_matches_hash(row(g.product_row))) return false;
+    for (std::size_t i : g.variant_rows) {
+      const Row& v = row(i);
+      if (is_delete_command(raw_cell(v, meta_.command)) || !row_matches_hash(v)) return false;
+    }
+    return true;
   }
 
   // The variants of the store's product that the file shows by gid, DELETE rows included.
@@ -119,14 +134,27 @@ class ProductPlanner {
   }
 
   // productSet replaces the whole variant list, so an update that does not show every variant the
-  // export recorded would delete the rest. Such a product is refused; an update that shows them
-  // all but marks some DELETE only gets the reminder.
+  // export recorded would delete the rest. Such a product is refused, and so is one whose variant
+  // count is unknown; an update that shows them all but marks some DELETE only gets the reminder.
   bool variant_count_guard(const ProductGroup& g, bool creates, std::size_t kept) {
-    if (!meta_.variants_count || g.variant_rows.empty()) return true;
+    if (g.variant_rows.empty()) return true;
     const Row& product = row(g.product_row);
-    auto recorded = parse_unsigned(cell(product, *meta_.variants_count));
-    if (!recorded) return true;
     std::string label = product_label(product, meta_.id);
+    std::optional<std::uint64_t> recorded;
+    if (meta_.variants_count) recorded = parse_unsigned(cell(product, *meta_.variants_count));
+    if (!creates && !recorded) {
+      issues_.coercion_errors.push_back(fmt::format(
+          "product {}: {} — productSet replaces the whole variant list, and without the export's variant count the "
+          "CSV cannot show that none of the product's variants is missing (a missing one would be DELETED); product "
+          "skipped. Re-export with variants (the export adds `variantsCount`).",
+          quoted_form(label),
+          meta_.variants_count
+              ? fmt::format("its `variantsCount` cell {} is not a number",
+                            quoted_form(cell(product, *meta_.variants_count)))
+              : std::string("the CSV has variant rows but no `variantsCount` column")));
+      return false;
+    }
+    if (!recorded) return true;
     if (!creates) {
       std::size_t shown = shown_variants(g);
       if (shown < *recorded) {
@@ -217,18 +245,37 @@ class ProductPlanner {
     append_input(upsert_, *build);
     upsert_ += "}\n";
 
-    if (!build->product_metafields.empty()) add_metafields_line(id, build->product_metafields);
+    if (!build->ignored_price_columns.empty())
+      plan_.guard_warnings.push_back(fmt::format(
+          "product {}: {} of a product row show the product's lowest variant price, not one variant's — not imported "
+          "for an existing product without variant rows; its other edits go ahead. Re-export with variants to change "
+          "variant prices.",
+          quoted_form(product_label(product, meta_.id)), fmt::join(build->ignored_price_columns, ", ")));
+
+    if (!build->product_metafields.empty()) {
+      // metafieldsSet finds its owner only by gid; a handle or a bare number in `id` would be refused.
+      if (id.starts_with(kProductGidPrefix))
+        add_metafields_lines(id, build->product_metafields);
+      else
+        issues_.coercion_errors.push_back(fmt::format(
+            "product {}: metafields are written by the product's gid, but `id` holds {}; metafields not written",
+            quoted_form(product_label(product, meta_.id)), id_or_empty_marker(id)));
+    }
     for (const auto& [variant_id, list] : build->variant_metafields)
-      if (!list.empty()) add_metafields_line(variant_id, list);
+      if (!list.empty()) add_metafields_lines(variant_id, list);
 
     plan_.acted_row_indices.push_back(g.product_row);
     for (std::size_t i : kept_indices) plan_.acted_row_indices.push_back(i);
     ++plan_.upsert_product_count;
   }
 
-  void add_metafields_line(std::string_view owner, const Metafields& list) {
-    append_metafields_line(metafields_, list, owner);
-    ++plan_.metafields_count;
+  // One line per owner, split where the owner has more metafields than one metafieldsSet call takes.
+  void add_metafields_lines(std::string_view owner, const Metafields& list) {
+    for (std::size_t start = 0; start < list.size(); start += kMetafieldsPerCall) {
+      std::size_t end = std::min(list.size(), start + kMetafieldsPerCall);
+      append_metafields_line(metafields_, std::span<const Metafield>(list.data() + start, end - start), owner);
+      ++plan_.metafields_count;
+    }
   }
 
   void plan_orphan(std::size_t i) {
@@ -259,7 +306,12 @@ class ProductPlanner {
 
   ImportPlan finish() {
     for (auto& [product, variants] : variant_deletes_)
-      append_line(variant_delete_, SortedJson{{"productId", product}, {"variantsIds", variants}});
+      for (std::size_t start = 0; start < variants.size(); start += kInputListLimit) {
+        std::size_t end = std::min(variants.size(), start + kInputListLimit);
+        SortedJson ids = SortedJson::array();
+        for (std::size_t i = start; i < end; ++i) ids.push_back(variants[i]);
+        append_line(variant_delete_, SortedJson{{"productId", product}, {"variantsIds", std::move(ids)}});
+      }
     plan_.upsert = make_part(std::move(upsert_), kProductSetMutation, plan_.upsert_product_count);
     plan_.delete_ = make_part(std::move(delete_), kProductDeleteMutation, plan_.delete_product_count);
     plan_.variant_delete = make_part(std::move(variant_delete_), kVariantsDeleteMutation, plan_.variant_delete_count);

@@ -1,6 +1,9 @@
 #include "import_plan/product_set.hpp"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <map>
 
 #include <fmt/format.h>
@@ -46,13 +49,62 @@ SortedJson tag_list(std::string_view cell) {
   return tags;
 }
 
-void product_fields(const ProductColumns& cols, const Row& row, SortedJson& input) {
+// The ProductStatus value a cell names, in any letter case.
+std::optional<std::string> product_status(std::string_view cell) {
+  std::string upper = text::to_upper(cell);
+  for (std::string_view v : {"ACTIVE", "ARCHIVED", "DRAFT", "UNLISTED"})
+    if (upper == v) return upper;
+  return std::nullopt;
+}
+
+// False when the product cannot be sent as the row says (the reason is then in `issues`).
+bool product_fields(const ProductColumns& cols, const Row& row, SortedJson& input, PlanIssues& issues) {
   for (const auto& pf : cols.product_fields) {
     std::string_view value = cell(row, pf.index);
     if (value.empty()) continue;
-    if (pf.field == ProductField::Tags) input["tags"] = tag_list(value);
-    else input[input_key(pf.field)] = value;
+    switch (pf.field) {
+      case ProductField::Tags:
+        // A cell that holds no list would otherwise send no tags at all, clearing the product's.
+        if (!parse_list_cell(value)) {
+          issues.coercion_errors.push_back(fmt::format(
+              "product {}: tags {} do not read as a list (comma-separated, or a JSON array); tags not written",
+              quoted_form(product_label(row, cols.id)), quoted_form(value)));
+          input.erase("tags");
+          continue;
+        }
+        input["tags"] = tag_list(value);
+        continue;
+      case ProductField::Status: {
+        // A product created or left with a status the row did not mean could go live unintended.
+        auto status = product_status(value);
+        if (!status) {
+          issues.coercion_errors.push_back(fmt::format(
+              "product {}: status {} is not a product status (ACTIVE, ARCHIVED, DRAFT, UNLISTED); product skipped",
+              quoted_form(product_label(row, cols.id)), quoted_form(value)));
+          return false;
+        }
+        input["status"] = std::move(*status);
+        continue;
+      }
+      default:
+        input[input_key(pf.field)] = value;
+    }
   }
+  return true;
+}
+
+// The WeightUnit value of a unit cell: the usual abbreviations or the enum names, in any letter case.
+std::optional<std::string_view> weight_unit(std::string_view cell) {
+  static constexpr std::array<std::array<std::string_view, 3>, 4> kUnits{{
+      {"KILOGRAMS", "kg", "kilograms"},
+      {"GRAMS", "g", "grams"},
+      {"POUNDS", "lb", "pounds"},
+      {"OUNCES", "oz", "ounces"},
+  }};
+  for (const auto& unit : kUnits)
+    for (std::size_t i = 1; i < unit.size(); ++i)
+      if (text::ascii_iequals(cell, unit[i])) return unit[0];
+  return std::nullopt;
 }
 
 SortedJson files(const ProductColumns& cols, const Row& row) {
@@ -115,7 +167,28 @@ void weight(const ProductColumns& cols, const Row& source, VariantInput& variant
     issues.coercion_errors.push_back(fmt::format("weight: {} is not a valid number; weight not written", quoted_form(w)));
     return;
   }
-  variant.weight = VariantWeight{*value, text::to_upper(u)};
+  auto unit = weight_unit(u);
+  if (!unit) {
+    issues.coercion_errors.push_back(fmt::format(
+        "weight: {} is not a weight unit (kg, g, lb, oz, or KILOGRAMS, GRAMS, POUNDS, OUNCES); weight not written",
+        quoted_form(u)));
+    return;
+  }
+  variant.weight = VariantWeight{*value, std::string(*unit)};
+}
+
+// The position of a variant is a GraphQL Int: an ORDER beyond it cannot be sent.
+void position(const ProductColumns& cols, const Row& source, VariantInput& variant, PlanIssues& issues) {
+  std::string_view order = cell(source, cols.order);
+  std::string_view digits = order.starts_with('+') ? order.substr(1) : order;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;  // no number
+  auto pos = parse_unsigned(order, INT32_MAX);
+  if (!pos) {
+    issues.coercion_errors.push_back(
+        fmt::format("ORDER {} is above {}; position not written", quoted_form(order), INT32_MAX));
+    return;
+  }
+  if (*pos >= 1) variant.position = *pos;
 }
 
 // A source that fills an option column beyond the platform's limit cannot be imported as written:
@@ -160,8 +233,9 @@ void push_option(OptionList& options, std::string_view name, std::string_view va
   options.emplace_back(std::string(name), std::vector<std::string>{std::string(value)});
 }
 
-VariantInput build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
-                           ProductSetBuild& build, PlanIssues& issues) {
+std::optional<VariantInput> build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row,
+                                          bool skip_prices, OptionList& options, ProductSetBuild& build,
+                                          PlanIssues& issues) {
   const ProductColumns& cols = ctx.columns;
   VariantInput variant;
   std::string_view id = cell(source, cols.id);
@@ -182,16 +256,36 @@ VariantInput build_variant(const ProductSetContext& ctx, const Row& source, bool
   }
   for (const auto& col : cols.variant_fields) {
     std::string_view value = cell(source, col.index);
-    if (!value.empty()) variant_field(col.field, value, variant, issues);
+    if (value.empty()) continue;
+    if (skip_prices && (col.field == VariantField::Price || col.field == VariantField::CompareAtPrice)) {
+      const std::string& header = col.field == VariantField::Price ? std::string("price") : std::string("compareAtPrice");
+      if (std::find(build.ignored_price_columns.begin(), build.ignored_price_columns.end(), header) ==
+          build.ignored_price_columns.end())
+        build.ignored_price_columns.push_back(header);
+      continue;
+    }
+    variant_field(col.field, value, variant, issues);
   }
 
-  if (auto pos = parse_unsigned(cell(source, cols.order), UINT32_MAX); pos && *pos >= 1) variant.position = *pos;
+  position(cols, source, variant, issues);
 
   weight(cols, source, variant, issues);
 
+  // Every option value the platform gets names its option: a half-filled pair cannot be sent, and
+  // leaving it out would merge this variant with another.
   variant.option_values.reserve(kMaxProductOptions);
-  for (const auto& slot : slots)
+  for (std::size_t n = 0; n < slots.size(); ++n) {
+    const auto& slot = slots[n];
     if (slot.name && slot.value) variant.option_values.emplace_back(*slot.name, *slot.value);
+    else if (slot.name || slot.value) {
+      issues.coercion_errors.push_back(fmt::format(
+          "variant {}: option {} has a {} but no {} — every option needs both `option{}Name` and `option{}Value`; "
+          "product skipped",
+          quoted_form(is_variant_row ? id : std::string_view(product_label(source, cols.id))), n + 1,
+          slot.name ? "name" : "value", slot.name ? "value" : "name", n + 1, n + 1));
+      return std::nullopt;
+    }
+  }
 
   auto metafields = extract_metafields(cols.variant_metafields, source, ctx.labels, issues);
   if (!metafields.empty()) {
@@ -202,6 +296,34 @@ VariantInput build_variant(const ProductSetContext& ctx, const Row& source, bool
   for (const auto& [name, value] : variant.option_values) push_option(options, name, value);
   return variant;
 }
+
+namespace {
+
+// Whether the variants, as built, can go into one productSet input: each of several variants
+// names its option values (the platform requires them, and the default option fits one variant).
+bool options_complete(const ProductSetContext& ctx, const Row& product_row, const ProductSetBuild& build,
+                      const OptionList& options, PlanIssues& issues) {
+  std::string label = product_label(product_row, ctx.columns.id);
+  if (options.empty() && build.variants.size() > 1) {
+    issues.coercion_errors.push_back(fmt::format(
+        "product {}: {} variants but no option columns (`option1Name`, `option1Value`, …) — the default option "
+        "\"Title / Default Title\" fits a single variant only; product skipped. Re-export with variants to get the "
+        "option columns.",
+        quoted_form(label), build.variants.size()));
+    return false;
+  }
+  if (options.empty()) return true;
+  for (const auto& v : build.variants)
+    if (v.option_values.empty()) {
+      issues.coercion_errors.push_back(fmt::format(
+          "product {}: variant {} has no option values while the product's other variants have them; product skipped",
+          quoted_form(label), quoted_form(v.id ? *v.id : std::string_view(v.sku ? *v.sku : std::string_view()))));
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
 
 void append_input(std::string& out, const ProductSetBuild& build) {
   // `variants` takes its place among the other members in key order.
@@ -239,7 +361,7 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
   build.input = SortedJson::object();
   SortedJson& input = build.input;
 
-  product_fields(cols, product_row, input);
+  if (!product_fields(cols, product_row, input, issues)) return std::nullopt;
   if (auto it = input.find("handle"); it != input.end()) build.handle = it->get<std::string>();
 
   if (creates && !input.contains("title")) {
@@ -284,10 +406,14 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
 
   OptionList options;
   build.variants.reserve(sources.size());
+  // An existing product's own row shows the lowest of its variants' prices, not a variant's.
+  const bool skip_row_prices = !creates && variant_rows.empty();
   for (const auto& [source, is_variant_row] : sources) {
-    VariantInput v = build_variant(ctx, *source, is_variant_row, options, build, issues);
-    if (!v.empty()) build.variants.push_back(std::move(v));
+    auto v = build_variant(ctx, *source, is_variant_row, skip_row_prices && !is_variant_row, options, build, issues);
+    if (!v) return std::nullopt;
+    if (!v->empty()) build.variants.push_back(std::move(*v));
   }
+  if (!options_complete(ctx, product_row, build, options, issues)) return std::nullopt;
 
   if (options.empty() && !build.variants.empty()) {
     push_option(options, "Title", "Default Title");

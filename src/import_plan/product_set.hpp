@@ -23,6 +23,9 @@ struct ProductSetBuild {
   std::optional<std::string> handle;            // a copy of input's `handle`
   Metafields product_metafields;              // for the metafields step (existing products only)
   std::vector<std::pair<std::string, Metafields>> variant_metafields;  // per existing variant's gid
+  // Price columns of the product row left out: on an existing product without variant rows they
+  // show the lowest variant price, which belongs to no one variant.
+  std::vector<std::string> ignored_price_columns;
 };
 
 // The product's option list: option names in order of first appearance, each with its distinct values.
@@ -37,8 +40,11 @@ struct ProductSetContext {
 
 // Builds the variant of one source row (a variant row, or the product row standing in for the
 // only variant) and records its options; metafields of an existing variant go to `build` instead.
-VariantInput build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row, OptionList& options,
-                         ProductSetBuild& build, PlanIssues& issues);
+// With `skip_prices` the source's price columns are not read. None when the source cannot become a
+// valid variant; the reason is then already in `issues`.
+std::optional<VariantInput> build_variant(const ProductSetContext& ctx, const Row& source, bool is_variant_row,
+                                          bool skip_prices, OptionList& options, ProductSetBuild& build,
+                                          PlanIssues& issues);
 
 // None when the group cannot be used; the reason is then already in `issues`.
 std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, const Row& product_row,

@@ -235,7 +235,9 @@ TEST_F(BulkCommands, ProductExportCarriesItsJobLineAndReadsBack) {
   EXPECT_EQ(r.value().dump(),
             R"({"id":"gid://shopify/BulkOperation/77","type":"Export","name":"Bulk Operation #77","status":"Created","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null})");
   const std::string q = sent_bulk_query();
-  EXPECT_EQ(q, "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"title\"],\"v\":true}\n"
+  // With variants the export records "variantsCount" too: the import needs it to replace a
+  // product's variant list safely.
+  EXPECT_EQ(q, "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"title\",\"variantsCount\"],\"v\":true}\n"
                "{ products { edges { node { id handle title } } } }  \n");
   auto& log = LogCapture::instance();
   EXPECT_EQ(log.matching({"INFO", "velmorada_lib::commands::export", "submitting bulkOperationRunQuery"}).size(), 1u);
@@ -248,13 +250,13 @@ TEST_F(BulkCommands, ProductExportCarriesItsJobLineAndReadsBack) {
   fake.on_data("bulkOperations", {{"bulkOperations", {{"edges", {{{"node", stored}}}}}}});
   auto listed = run("get_bulk_operations", args());
   ASSERT_TRUE(listed.ok) << listed.json;
-  EXPECT_EQ(listed.value()[0]["meta"].dump(), R"({"kind":"products_export","columns":["handle","title"],"includeVariants":true})");
+  EXPECT_EQ(listed.value()[0]["meta"].dump(), R"({"kind":"products_export","columns":["handle","title","variantsCount"],"includeVariants":true})");
   fake.on_data("node", {{"node", stored}});
   auto back = commands::bulk::fetch_bulk_operation_query("test-shop", kToken, "gid://shopify/BulkOperation/77");
   ASSERT_TRUE(back.has_value() && back->has_value());
   auto meta = job_meta::extract(**back);
   ASSERT_TRUE(meta.has_value());
-  EXPECT_EQ(meta->columns, (std::vector<std::string>{"handle", "title"}));
+  EXPECT_EQ(meta->columns, (std::vector<std::string>{"handle", "title", "variantsCount"}));
   EXPECT_TRUE(meta->include_variants);
   EXPECT_FALSE(meta->include_row_hash);
 }
@@ -269,7 +271,9 @@ TEST_F(BulkCommands, ProductExportJobLineFlags) {
   fake.on_data("bulkOperationRunQuery", run_query_data(node("gid://shopify/BulkOperation/1", "CREATED")));
   for (const auto& c : std::vector<Case>{{{}, false, false, R"(# @meta: {"k":"products_export"})"},
                                          {{"handle"}, false, true, R"(# @meta: {"k":"products_export","c":["handle"],"h":true})"},
-                                         {{"a b", "é\"q"}, true, true, R"(# @meta: {"k":"products_export","c":["a b","é\"q"],"v":true,"h":true})"}}) {
+                                         {{"a b", "é\"q"}, true, true, R"(# @meta: {"k":"products_export","c":["a b","é\"q","variantsCount"],"v":true,"h":true})"},
+                                         // Chosen already: recorded where it was chosen, once.
+                                         {{"variantsCount", "sku"}, true, false, R"(# @meta: {"k":"products_export","c":["variantsCount","sku"],"v":true})"}}) {
     fake.clear_requests();
     auto r = run("start_bulk_export", args({{"shopifyQuery", "{ products { edges { node { id } } } }"},
                                             {"columns", c.columns},

@@ -67,6 +67,8 @@ TEST(ExportColumns, ReconstructsHeadersToPaths) {
         {"currency", {{"priceRangeV2", "minVariantPrice", "currencyCode"}}},
         {"category", {{"category", "fullName"}}},
         {"tags", {{"tags"}}}}},
+      // The description travels as HTML both ways: the import sends the cell back as descriptionHtml.
+      {"description is the HTML", {"description"}, false, {{"description", {{"descriptionHtml"}}}}},
       {"variant-only headers without variants",
        {"sku", "barcode", "inventoryQuantity", "position", "taxable", "option1Name", "option3Value", "cost", "weight",
         "weightUnit", "inventoryTracked"},

@@ -49,8 +49,8 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
       "list_markets", "fetch_metaobjects", "cancel_bulk_operation", "list_shop_locales", "fetch_translatable_resources",
       "register_translations", "remove_translations", "get_access_scopes", "start_translations_bulk_export",
       "prepare_translations_download", "write_translations_csv_filtered", "resolve_taxonomy_categories",
-      "probe_max_image_count"};
-  ASSERT_EQ(all.size(), 35u);
+      "probe_max_image_count", "read_collection_members", "apply_collection_membership"};
+  ASSERT_EQ(all.size(), 37u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
     ASSERT_NE(e, nullptr) << name;

@@ -102,7 +102,7 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
   DownloadRun d;
   d.job({"handle", "title", "tags", "description"}, false, true);
   auto r = d.run(d.serve(
-      R"({"id":"gid://shopify/Product/1","handle":" lead","title":"Mug, \"large\"\r\nline 2","tags":["a,b","c"],"description":"caf\u00e9 \u65e5\u672c"})"
+      R"({"id":"gid://shopify/Product/1","handle":" lead","title":"Mug, \"large\"\r\nline 2","tags":["a,b","c"],"descriptionHtml":"caf\u00e9 \u65e5\u672c"})"
       "\n"));
   ASSERT_TRUE(r.ok) << r.json;
   std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";

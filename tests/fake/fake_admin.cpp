@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -166,9 +169,26 @@ struct FakeAdmin::Impl {
     return r;
   }
 
+  // The lines a bulk mutation runs with, uploaded before it: the schema check coerces them too.
+  void collect_uploaded_lines(const RecordedRequest& r) {
+    if (r.root_field != "bulkOperationRunMutation") return;
+    const Json& args = r.root_arguments;
+    if (!args.contains("mutation") || !args["mutation"].is_string() || !args.contains("stagedUploadPath") ||
+        !args["stagedUploadPath"].is_string())
+      return;
+    std::optional<std::string> content;
+    {
+      std::lock_guard lock(mutex);
+      if (auto it = uploads.find(args["stagedUploadPath"].get<std::string>()); it != uploads.end())
+        content = it->second;
+    }
+    if (content) append_bulk_lines(args["mutation"].get<std::string>(), *content, "bulkOperationRunMutation upload");
+  }
+
   FakeReply answer_graphql(const RecordedRequest& r) {
     append_document(r.document, r.root_field.empty() ? "request" : r.root_field);
     collect_nested_documents(r);
+    collect_uploaded_lines(r);
     if (r.header("x-shopify-access-token").empty()) return missing_token_reply();
     GraphQLHandler handler;
     {
@@ -380,6 +400,43 @@ void write_untrusted_ca(const std::string& path) {
   tls::write_pem(m.ca.get(), path);
 }
 
+std::string bulk_mutation_result(const std::string& mutation, const std::string& jsonl) {
+  auto input = std::filesystem::temp_directory_path() / ("velmorada-bulk-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(std::hash<std::string>{}(jsonl)) + ".json");
+  {
+    std::ofstream out(input, std::ios::binary);
+    Json request = Json::object();
+    request["mutation"] = mutation;
+    request["jsonl"] = jsonl;
+    out << request.dump();
+  }
+  std::string command = std::string("'") + VELMORADA_NODE + "' '" + VELMORADA_SCHEMA_DIR + "/run_bulk_lines.mjs' '" +
+                        VELMORADA_SCHEMA_DIR + "/schema-2026-04.graphql' < '" + input.string() + "'";
+  std::string result;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) throw std::runtime_error("cannot start the bulk mutation runner");
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.append(buf, n);
+  int status = pclose(p);
+  std::filesystem::remove(input);
+  if (status != 0) throw std::runtime_error("the bulk mutation runner failed: " + result);
+  return result;
+}
+
 void record_document(const std::string& document) { append_document(document, "record_document"); }
+
+void record_bulk_step(const std::string& mutation, const std::string& jsonl) {
+  append_bulk_lines(mutation, jsonl, "plan step");
+}
+
+void record_plan_steps(const Json& plan) {
+  if (!plan.is_object()) return;
+  if (plan.contains("mutation") && plan.contains("jsonl") && plan["mutation"].is_string() && plan["jsonl"].is_string()) {
+    record_bulk_step(plan["mutation"].get<std::string>(), plan["jsonl"].get<std::string>());
+    return;
+  }
+  for (const auto& [key, value] : plan.items()) record_plan_steps(value);
+}
 
 }  // namespace velmorada::testing

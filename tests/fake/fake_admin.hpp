@@ -109,6 +109,12 @@ class FakeAdmin {
   std::unique_ptr<Impl> impl_;
 };
 
+// The result file the platform writes for a bulk mutation run with these JSON lines: each line
+// coerced against the mutation's variable types and the input limits; a refused line carries the
+// top-level `errors` envelope (code INVALID_VARIABLE), the others the payload without user errors;
+// "/" is escaped as "\/" in strings, as in the platform's files.
+std::string bulk_mutation_result(const std::string& mutation, const std::string& jsonl);
+
 // Writes the certificate of a CA that the fake's certificates do not chain to (to show that an
 // untrusted certificate is refused).
 void write_untrusted_ca(const std::string& path);
@@ -116,5 +122,9 @@ void write_untrusted_ca(const std::string& path);
 // Adds a document that the program would send (for instance a mutation inside an import plan) to
 // the run's collection for the schema check.
 void record_document(const std::string& document);
+// Adds a plan step (its mutation and JSON lines) to the collection: the check coerces every line.
+void record_bulk_step(const std::string& mutation, const std::string& jsonl);
+// Every step found in a plan answer (any member holding "mutation" and "jsonl").
+void record_plan_steps(const Json& plan);
 
 }  // namespace velmorada::testing

@@ -80,14 +80,14 @@ TEST(PlanCommands, LabelRowsMayLeaveOutTheHandleOrSendItAsNull) {
 }
 
 // Numbers the lines must carry with their JSON type: a weight is a float even when written "2",
-// a position an integer.
+// a position an integer; the unit is the platform's enum value.
 TEST(PlanCommands, WeightsTravelAsFloatsAndPositionsAsIntegers) {
   Json args = product_args(Json::array({"title", "weight", "weightUnit", "TYPE", "ORDER", "id", "COMMAND"}),
                            Json::array({Json::array({"Tee", "2", "g", "PRODUCT", "", "", "CREATE"}),
                                         Json::array({"", "2", "g", "PRODUCT_VARIANT", "1", "", ""})}));
   Json plan = run_command("build_import_plan", args);
   std::string jsonl = plan["upsert"]["jsonl"];
-  EXPECT_NE(jsonl.find(R"("measurement":{"weight":{"unit":"G","value":2.0}})"), std::string::npos) << jsonl;
+  EXPECT_NE(jsonl.find(R"("measurement":{"weight":{"unit":"GRAMS","value":2.0}})"), std::string::npos) << jsonl;
   EXPECT_NE(jsonl.find(R"("position":1)"), std::string::npos) << jsonl;
 }
 

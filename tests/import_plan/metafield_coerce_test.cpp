@@ -68,10 +68,15 @@ TEST(CoerceForImport, EachTypeAcceptsWhatItShouldAndNamesTheProblemOtherwise) {
       {"Red", "metaobject_reference", true, "gid://shopify/Metaobject/1", ""},
       {" red ", "metaobject_reference", true, "gid://shopify/Metaobject/1", ""},
       {"RED-HANDLE", "metaobject_reference", true, "gid://shopify/Metaobject/1", ""},
-      {"Blue", "metaobject_reference", true, std::nullopt, "metaobject \"Blue\"" + kNotFound},
+      // A label two entries share names both instead of claiming that none exists.
+      {"Blue", "metaobject_reference", true, std::nullopt,
+       "metaobject \"Blue\" is ambiguous: it is the name or handle of 2 entries (gid://shopify/Metaobject/2, "
+       "gid://shopify/Metaobject/3); write the gid of the one you mean instead."},
       {"Teal", "metaobject_reference", true, "gid://shopify/Metaobject/4", ""},
       {"TEAL", "metaobject_reference", true, "gid://shopify/Metaobject/5", ""},
-      {"tEaL", "metaobject_reference", true, std::nullopt, "metaobject \"tEaL\"" + kNotFound},
+      {"tEaL", "metaobject_reference", true, std::nullopt,
+       "metaobject \"tEaL\" is ambiguous: it is the name or handle of 2 entries (gid://shopify/Metaobject/4, "
+       "gid://shopify/Metaobject/5); write the gid of the one you mean instead."},
       {"Olive", "metaobject_reference", true, "gid://shopify/Metaobject/6", ""},
       {"Red", "metaobject_reference", false, std::nullopt,
        "\"Red\" is not a gid and no metaobject resolver was provided"},
@@ -104,6 +109,9 @@ TEST(CoerceForImport, EachTypeAcceptsWhatItShouldAndNamesTheProblemOtherwise) {
       {"Red, gid://shopify/Metaobject/9", "list.metaobject_reference", true,
        R"(["gid://shopify/Metaobject/1","gid://shopify/Metaobject/9"])", ""},
       {"Red, Nope", "list.metaobject_reference", true, std::nullopt, "metaobject \"Nope\"" + kNotFound},
+      {"Red, Blue", "list.metaobject_reference", true, std::nullopt,
+       "metaobject \"Blue\" is ambiguous: it is the name or handle of 2 entries (gid://shopify/Metaobject/2, "
+       "gid://shopify/Metaobject/3); write the gid of the one you mean instead."},
       {"Red", "list.metaobject_reference", false, std::nullopt,
        "list element \"Red\" is not a gid and no metaobject resolver was provided"},
   };
@@ -134,9 +142,11 @@ TEST(InsertHit, SameGidKeepsTheLabelADifferentOneMakesItAmbiguousForGood) {
   insert_hit(map, "x", "g1");
   EXPECT_EQ(map.at("x"), Hit(std::string("g1")));
   insert_hit(map, "x", "g2");
-  EXPECT_EQ(map.at("x"), Hit(Ambiguous{}));
+  EXPECT_EQ(map.at("x"), Hit(Ambiguous{{"g1", "g2"}}));
   insert_hit(map, "x", "g1");
-  EXPECT_EQ(map.at("x"), Hit(Ambiguous{}));
+  EXPECT_EQ(map.at("x"), Hit(Ambiguous{{"g1", "g2"}}));
+  insert_hit(map, "x", "g3");
+  EXPECT_EQ(map.at("x"), Hit(Ambiguous{{"g1", "g2", "g3"}}));
 }
 
 TEST(ListCells, ParseAsJsonArraysQuotedArraysOrCommaLists) {

@@ -124,7 +124,10 @@ inline Json run_command(const std::string& command, const Json& args) {
   auto r = velmorada::testing::invoke(command, args, std::make_shared<velmorada::testing::TestApp>());
   EXPECT_TRUE(r.handled) << command;
   EXPECT_TRUE(r.ok) << r.json;
-  return r.ok ? r.value() : Json();
+  if (!r.ok) return Json();
+  Json plan = r.value();
+  velmorada::testing::record_plan_steps(plan);  // the schema check coerces every line it holds
+  return plan;
 }
 
 // The lines of a step, each checked to be compact with sorted keys and ended by a line feed.

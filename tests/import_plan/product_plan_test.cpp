@@ -41,3 +41,38 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ProductPlanFixture, ::testing::ValuesIn(case_
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+namespace {
+
+using namespace plan_fixture;
+
+// The platform takes at most 250 ids per productVariantsBulkDelete call: longer lists are split
+// into several lines of one product, never cut short.
+TEST(ProductPlanLimits, VariantDeletesSplitIntoCallsOfAtMost250) {
+  Json rows = Json::array();
+  Json variant_products = Json::array();
+  auto orphan = [&](const std::string& variant, const std::string& product) {
+    rows.push_back(Json::array({"PRODUCT_VARIANT", "1", variant, "DELETE"}));
+    variant_products.push_back({{"variantId", variant}, {"productId", product}});
+  };
+  for (int i = 1; i <= 260; ++i) orphan("gid://shopify/ProductVariant/" + std::to_string(1000 + i), "gid://shopify/Product/1");
+  orphan("gid://shopify/ProductVariant/2", "gid://shopify/Product/2");
+  Json args = {{"headers", {"TYPE", "ORDER", "id", "COMMAND"}}, {"rows", rows},
+               {"productMetafieldDefs", Json::array()}, {"variantMetafieldDefs", Json::array()},
+               {"metaobjectLabels", Json::array()}, {"categoryLabels", Json::array()},
+               {"variantProducts", variant_products}};
+  Json plan = run_command("build_import_plan", args);
+  EXPECT_EQ(plan["variantDeleteCount"], 261);
+  EXPECT_EQ(plan["variantDelete"]["lineCount"], 261);
+  auto lines = lines_of(plan["variantDelete"]["jsonl"]);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["productId"], "gid://shopify/Product/1");
+  EXPECT_EQ(lines[0]["variantsIds"].size(), 250u);
+  EXPECT_EQ(lines[0]["variantsIds"][0], "gid://shopify/ProductVariant/1001");
+  EXPECT_EQ(lines[1]["productId"], "gid://shopify/Product/1");
+  EXPECT_EQ(lines[1]["variantsIds"].size(), 10u);
+  EXPECT_EQ(lines[1]["variantsIds"][0], "gid://shopify/ProductVariant/1251");
+  EXPECT_EQ(lines[2], Sorted::parse(R"({"productId":"gid://shopify/Product/2","variantsIds":["gid://shopify/ProductVariant/2"]})"));
+}
+
+}  // namespace

@@ -81,14 +81,20 @@ TEST(RoundTrip, OneEditedProductCellPlansExactlyThatRow) {
       "ownerId":"gid://shopify/Product/3","type":"single_line_text_field","value":"Linen"}]})"));
 }
 
-TEST(RoundTrip, ProductRowsWithVariantRowsAreAlwaysPlanned) {
-  // A product's hash covers its own row only, so a group with variant rows is sent whole even
-  // when nothing in it changed: the variants' edits cannot be told from the product row.
+TEST(RoundTrip, ProductWithVariantRowsIsLeftOutUnchangedAndPlannedWhenAVariantChanges) {
+  // Every row of the group has its own fingerprint: unchanged, none of them plans a call; an edit
+  // of the variant row alone plans the product.
   std::vector<std::string> headers = {"handle", "title", "sku", "variantsCount", "TYPE", "ORDER", "id", "HASH", "COMMAND"};
   Table rows = {{"tee", "Tee", "", "1", "PRODUCT", "", "gid://shopify/Product/1", "", "UPDATE"},
                 {"", "", "T-1", "", "PRODUCT_VARIANT", "1", "gid://shopify/ProductVariant/11", "", "UPDATE"}};
   stamp_hashes(headers, rows, true);
   Json plan = run_command("build_import_plan", product_args(headers, rows));
+  EXPECT_EQ(plan["skippedUnchangedRows"], 1);
+  EXPECT_EQ(plan["actedRowIndices"], Json::array());
+  EXPECT_TRUE(plan["upsert"].is_null());
+
+  rows[1][2] = "T-1b";
+  plan = run_command("build_import_plan", product_args(headers, rows));
   EXPECT_EQ(plan["skippedUnchangedRows"], 0);
   EXPECT_EQ(plan["actedRowIndices"], Json::array({0, 1}));
 }
@@ -141,6 +147,8 @@ TEST(RoundTrip, DownloadedCollectionsReadBackUnchangedAndWithOneEdit) {
   Json args = collection_args(headers, rows);
   args["productHandles"] = Json::array({{{"handle", "c"}, {"gid", "gid://shopify/Product/3"}},
                                         {{"handle", "d"}, {"gid", "gid://shopify/Product/4"}}});
+  args["collectionMembers"] =
+      Json::array({{{"collectionId", "gid://shopify/Collection/8"}, {"productIds", {"gid://shopify/Product/3", "gid://shopify/Product/4"}}}});
   Json plan = run_command("build_collection_import_plan", args);
   EXPECT_EQ(plan["skippedUnchangedRows"], rows.size());
   EXPECT_EQ(plan["actedRowIndices"], Json::array());
@@ -153,8 +161,10 @@ TEST(RoundTrip, DownloadedCollectionsReadBackUnchangedAndWithOneEdit) {
   EXPECT_EQ(plan["guardWarnings"], Json::array());
   auto lines = lines_of(plan["update"]["jsonl"]);
   ASSERT_EQ(lines.size(), 1u);
+  // The members are the store's own: no change to them, and none travels in collectionUpdate.
   EXPECT_EQ(lines[0], Sorted::parse(R"({"input":{"handle":"winter","id":"gid://shopify/Collection/8",
-      "products":["gid://shopify/Product/3","gid://shopify/Product/4"],"title":"Winter sale"}})"));
+      "title":"Winter sale"}})"));
+  EXPECT_EQ(plan["membership"], Json::array());
 }
 
 TEST(RoundTrip, DownloadedSingleVariantProductIsLeftAloneUnchangedAndRefusedWhenEdited) {
@@ -172,11 +182,22 @@ TEST(RoundTrip, DownloadedSingleVariantProductIsLeftAloneUnchangedAndRefusedWhen
   plan = run_command("build_import_plan", product_args(headers, rows));
   EXPECT_EQ(plan["skippedUnchangedRows"], 0);
   EXPECT_TRUE(plan["upsert"].is_null());
+  // Its store row has an option name without a value, which no variant input can carry.
+  EXPECT_EQ(plan["coercionErrors"],
+            Json::array({"variant \"cap\": option 2 has a name but no value — every option needs both `option2Name` "
+                         "and `option2Value`; product skipped"}));
+
+  // With the option complete, the row would still become the product's only variant, without its gid.
+  rows[0][9] = "M";  // option2Value
+  plan = run_command("build_import_plan", product_args(headers, rows));
+  EXPECT_TRUE(plan["upsert"].is_null());
   EXPECT_EQ(plan["coercionErrors"],
             Json::array({"product \"cap\": the CSV has no variant rows for this existing product, so its product row "
                          "would become the only variant and productSet would DELETE the variants it has in the store; "
                          "product skipped. Re-export with variants, or empty this row's variant columns to update "
                          "product fields only."}));
+  // A refused product gets no further warning about its price columns.
+  EXPECT_EQ(plan["guardWarnings"], Json::array());
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST_F(InspectResult, SummarisesResultFiles) {
   const std::vector<Case> cases = {
       {"mixed lines", fixture("import_result_mixed.jsonl"), kMixedSummary},
       {"CRLF line ends", replace_all(fixture("import_result_mixed.jsonl"), "\n", "\r\n"), kMixedSummary},
+      // Lines the platform refused for their variables carry a top-level "errors" envelope and no
+      // data; they failed, whatever their user errors say. Strings escape "/" as the platform does.
+      {"refused variables", fixture("import_result_refused.jsonl"),
+       R"({"totalLines":4,"successCount":1,"errorCount":3,"unparseableCount":0,"firstErrors":[)"
+       R"({"line":2,"targetId":"","message":"Variable \"$input\" got invalid value \"KG\" at \"input.variants[0].inventoryItem.measurement.weight.unit\"; Value \"KG\" does not exist in \"WeightUnit\" enum."},)"
+       R"({"line":3,"targetId":"","message":"Handle / URL has already been taken"},)"
+       R"({"line":4,"targetId":"","message":"[]"}]})"},
       {"all successful", fixture("import_result_success.jsonl"),
        R"({"totalLines":2,"successCount":2,"errorCount":0,"unparseableCount":0,"firstErrors":[]})"},
       {"empty file", fixture("import_result_empty.jsonl"),
@@ -149,4 +156,29 @@ TEST_F(InspectResult, FetchFailures) {
   EXPECT_FALSE(empty.ok);
   EXPECT_EQ(empty.error(), "bulk operation has no result URL (still pending or no output)");
   EXPECT_TRUE(fake.requests().empty());
+}
+
+// The platform's own answer to plan lines: a result file written the way the platform writes it
+// for lines it refuses (the fake coerces each line against the mutation's variable types), read by
+// the inspector. A refused line is never counted as applied.
+TEST_F(InspectResult, LinesThePlatformRefusesAreCountedAsFailed) {
+  const std::string mutation =
+      "mutation BulkProductSet($input: ProductSetInput!, $identifier: ProductSetIdentifiers) { productSet(input: "
+      "$input, identifier: $identifier, synchronous: true) { product { id } userErrors { field message } } }";
+  const std::string jsonl =
+      R"({"identifier":{"id":"gid://shopify/Product/1"},"input":{"title":"Ok"}})" "\n"
+      R"({"input":{"status":"active","title":"Lower-case status"}})" "\n"
+      R"({"input":{"title":"No options","variants":[{"id":"gid://shopify/ProductVariant/2","price":"1.00"}]}})" "\n";
+  std::string result = velmorada::testing::bulk_mutation_result(mutation, jsonl);
+  EXPECT_NE(result.find("gid:\\/\\/shopify\\/ProductVariant\\/2"), std::string::npos) << result;
+  auto r = invoke("inspect_bulk_result", {{"url", fake.serve_file("/results/refused.jsonl", result)}}, app);
+  ASSERT_TRUE(r.ok) << r.json;
+  Json summary = r.value();
+  EXPECT_EQ(summary["totalLines"], 3);
+  EXPECT_EQ(summary["successCount"], 1);
+  EXPECT_EQ(summary["errorCount"], 2);
+  ASSERT_EQ(summary["firstErrors"].size(), 2u);
+  EXPECT_EQ(summary["firstErrors"][0]["line"], 2);
+  EXPECT_NE(summary["firstErrors"][0]["message"].get<std::string>().find("\"ProductStatus\""), std::string::npos);
+  EXPECT_NE(summary["firstErrors"][1]["message"].get<std::string>().find("optionValues"), std::string::npos);
 }

@@ -1,0 +1,165 @@
+#include "commands/collection_membership.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "graphql/answer.hpp"
+#include "import_plan/limits.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::commands::collection_membership {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::collection_membership";
+
+using graphql::array_member;
+using graphql::member;
+using graphql::text_member;
+
+AppError read_failed(const std::string& id, std::string cause) {
+  return AppError(ChainedError::of(fmt::format("Could not read the products of collection {}", Json(id).dump()),
+                                   std::move(cause)));
+}
+
+Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client, const std::string& id) {
+  import_plan::StoreMembers out{id, std::nullopt};
+  std::optional<std::string> cursor;
+  do {
+    auto data = client.query(kCollectionMembersQuery, Json{{"id", id}, {"after", graphql::cursor_value(cursor)}});
+    if (!data) return std::unexpected(read_failed(id, data.error().display()));
+    const Json* collection = member(*data, "collection");
+    if (!collection) return std::unexpected(read_failed(id, "the answer held no collection member"));
+    if (collection->is_null()) return out;  // the store has no such collection
+    const Json* products = member(*collection, "products");
+    const Json* nodes = products ? array_member(*products, "nodes") : nullptr;
+    if (!nodes) return std::unexpected(read_failed(id, "the answer held no product list"));
+    if (!out.product_ids) out.product_ids.emplace();
+    for (const auto& node : *nodes)
+      if (const std::string* pid = text_member(node, "id")) out.product_ids->push_back(*pid);
+    cursor = graphql::next_page_cursor(*products);
+  } while (cursor);
+  return out;
+}
+
+// The user errors of a payload, joined; the empty text when there are none.
+std::string user_errors(const Json& payload) {
+  std::vector<std::string> messages;
+  if (const Json* errs = array_member(payload, "userErrors"))
+    for (const auto& e : *errs)
+      if (const std::string* m = text_member(e, "message")) messages.push_back(*m);
+  return fmt::format("{}", fmt::join(messages, "; "));
+}
+
+struct Applied {
+  std::uint64_t added = 0;
+  std::uint64_t removed = 0;
+  std::vector<std::string> errors;
+};
+
+// One call per at most 250 products; `count` grows by the products of each accepted call.
+void run_calls(const graphql::ShopifyClient& client, std::string_view mutation, std::string_view root,
+               const std::string& id, const std::vector<std::string>& products, std::uint64_t& count,
+               std::vector<std::string>& errors) {
+  for (std::size_t start = 0; start < products.size(); start += import_plan::kInputListLimit) {
+    std::size_t end = std::min(products.size(), start + import_plan::kInputListLimit);
+    std::vector<std::string> chunk(products.begin() + static_cast<std::ptrdiff_t>(start),
+                                   products.begin() + static_cast<std::ptrdiff_t>(end));
+    auto data = client.query(mutation, Json{{"id", id}, {"productIds", chunk}});
+    if (!data) {
+      errors.push_back(fmt::format("{} {}: {}", root, id, data.error().display()));
+      continue;
+    }
+    const Json* payload = member(*data, root);
+    if (!payload || !payload->is_object()) {
+      errors.push_back(fmt::format("{} {}: the answer held no {} member", root, id, root));
+      continue;
+    }
+    if (std::string refused = user_errors(*payload); !refused.empty()) {
+      errors.push_back(fmt::format("{} {}: {}", root, id, refused));
+      continue;
+    }
+    count += chunk.size();
+  }
+}
+
+// The gid of a collection the plan created, found by its handle.
+std::optional<std::string> created_collection_id(const graphql::ShopifyClient& client, const std::string& handle,
+                                                 std::vector<std::string>& errors) {
+  auto data = client.query(kCollectionByHandleQuery, Json{{"handle", handle}});
+  if (!data) {
+    errors.push_back(fmt::format("collection {}: {}", Json(handle).dump(), data.error().display()));
+    return std::nullopt;
+  }
+  const Json* c = member(*data, "collectionByIdentifier");
+  const std::string* id = c ? text_member(*c, "id") : nullptr;
+  if (!id) {
+    errors.push_back(fmt::format("collection {}: not found in the store, so its remaining products were not added",
+                                 Json(handle).dump()));
+    return std::nullopt;
+  }
+  return *id;
+}
+
+}  // namespace
+
+Result<std::vector<import_plan::StoreMembers>> read_members(const graphql::ShopifyClient& client,
+                                                            const std::vector<std::string>& collection_ids) {
+  std::vector<import_plan::StoreMembers> out;
+  out.reserve(collection_ids.size());
+  for (const auto& id : collection_ids) {
+    auto m = read_one(client, id);
+    if (!m) return std::unexpected(m.error());
+    out.push_back(std::move(*m));
+  }
+  return out;
+}
+
+Result<Json> read_collection_members(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto ids = args.text_list("collectionIds");
+  log::Span span("read_collection_members", {{"count", std::to_string(ids.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto members = read_members(*client, ids);
+  if (!members) return std::unexpected(members.error());
+  Json out = Json::array();
+  for (const auto& m : *members) out.push_back(import_plan::to_json(m));
+  return out;
+}
+
+Result<Json> apply_collection_membership(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto changes = args.get("membership", [](const Json& v) {
+    return wire::read_list(v, import_plan::membership_change_spec().reader());
+  });
+  log::Span span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  Applied applied;
+  for (const auto& change : changes) {
+    std::optional<std::string> id = change.id;
+    if (!id && change.handle) id = created_collection_id(*client, *change.handle, applied.errors);
+    if (!id) {
+      if (!change.handle) applied.errors.emplace_back("a membership change names no collection");
+      continue;
+    }
+    run_calls(*client, kRemoveProductsMutation, "collectionRemoveProducts", *id, change.remove, applied.removed,
+              applied.errors);
+    run_calls(*client, kAddProductsMutation, "collectionAddProductsV2", *id, change.add, applied.added, applied.errors);
+  }
+  log::info(kTarget, "collection membership applied",
+             {{"added", std::to_string(applied.added)},
+              {"removed", std::to_string(applied.removed)},
+              {"errors", std::to_string(applied.errors.size())}});
+  Json out = Json::object();
+  out["addedCount"] = applied.added;
+  out["removedCount"] = applied.removed;
+  out["errors"] = applied.errors;
+  return out;
+}
+
+}  // namespace velmorada::commands::collection_membership

@@ -1,0 +1,13 @@
+#pragma once
+// What one call of the platform's mutations accepts; a plan splits its lines to stay within them.
+#include <cstddef>
+
+namespace velmorada::import_plan {
+
+// Any input list (ids of productVariantsBulkDelete, products of collectionCreate, the product ids of
+// collectionAddProductsV2 / collectionRemoveProducts) holds at most this many items.
+inline constexpr std::size_t kInputListLimit = 250;
+// metafieldsSet takes at most this many metafields per call.
+inline constexpr std::size_t kMetafieldsPerCall = 25;
+
+}  // namespace velmorada::import_plan
