@@ -102,11 +102,11 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
         </p>
       </div>
       <div className="overflow-x-auto rounded-xl border bg-card">
-        <table className="w-full min-w-[640px] text-left" data-testid="history-table">
+        <table className="w-full min-w-[600px] text-left" data-testid="history-table">
           <thead className="border-b bg-muted/50 text-xs text-muted-foreground">
             <tr>
               {HEADERS.map((h, i) => (
-                <th key={i} className="px-3 py-2 font-medium whitespace-nowrap">
+                <th key={i} className="px-2 py-2 font-medium whitespace-nowrap lg:px-3">
                   {h}
                 </th>
               ))}
@@ -136,32 +136,34 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
                     data-job-id={job.id}
                     className={cn('border-b border-l-2 last:border-b-0', rowAccent(job, errorCount))}
                   >
-                    <td className="px-3 py-2">
+                    <td className="px-2 py-2 lg:px-3">
                       <TypePill type={job.type} />
                     </td>
-                    <td className="max-w-[18rem] px-3 py-2">
+                    <td className="max-w-[12rem] px-2 py-2 lg:max-w-[20rem] lg:px-3">
                       {job.meta ? (
                         <div className="flex min-w-0 flex-col">
-                          <span className="truncate font-medium">{jobLabel(job.meta)}</span>
+                          <span className="truncate font-medium" title={jobLabel(job.meta)}>
+                            {jobLabel(job.meta)}
+                          </span>
                           <span className="truncate font-mono text-[11px] text-muted-foreground">{job.name}</span>
                         </div>
                       ) : (
                         <span className="font-mono text-xs">{job.name}</span>
                       )}
                     </td>
-                    <td className="px-3 py-2">
+                    <td className="px-2 py-2 lg:px-3">
                       <div className="flex flex-wrap items-center gap-1">
                         <JobStatusBadge status={job.status} />
                         {errorCount > 0 && <ErrorChip count={errorCount} />}
                       </div>
                     </td>
-                    <td className="px-3 py-2 whitespace-nowrap tabular-nums">{job.count}</td>
-                    <td className="px-3 py-2 whitespace-nowrap">
+                    <td className="px-2 py-2 whitespace-nowrap tabular-nums lg:px-3">{job.count}</td>
+                    <td className="px-2 py-2 whitespace-nowrap lg:px-3">
                       <Tip text={formatJobTimestamp(job.timestamp)}>
                         <span data-testid="when">{formatRelativeTime(job.timestamp)}</span>
                       </Tip>
                     </td>
-                    <td className="px-3 py-2 whitespace-nowrap">
+                    <td className="px-2 py-2 whitespace-nowrap lg:px-3">
                       <JobDurationCell job={job} />
                     </td>
                     <td className="px-2 py-1.5">
