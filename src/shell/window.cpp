@@ -20,6 +20,15 @@ GdkPixbuf* window_icon(const AppContext& ctx) {
   return icon;
 }
 
+#ifndef VELMORADA_DEVTOOLS
+// The web view's own menu (Back, Forward, Reload, …) would let a click reload the interface or
+// leave it; in a text field it carries the editing commands, which are kept.
+gboolean context_menu_only_in_text_fields(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit,
+                                          gpointer) {
+  return webkit_hit_test_result_context_is_editable(hit) ? FALSE : TRUE;
+}
+#endif
+
 }  // namespace
 
 AppWindow::AppWindow(std::string label, const Router& router) : label_(label), bridge_(std::move(label), router) {}
@@ -51,6 +60,7 @@ std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(const Win
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #else
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  g_signal_connect(w->view_, "context-menu", G_CALLBACK(context_menu_only_in_text_fields), nullptr);
 #endif
 
   w->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

@@ -340,6 +340,7 @@ export default [
       const { page } = app;
       await page.getByTestId('connect-form').waitFor();
       await page.getByLabel('Store domain').fill('  NewShop ');
+      await page.getByRole('button', { name: 'Advanced: paste Admin API token instead' }).click();
       await page.getByLabel('Admin API access token').fill(' tok-new ');
       await page.getByRole('button', { name: 'Connect with token' }).click();
       await page.getByText('Connection failed').waitFor();

@@ -49,12 +49,16 @@ export async function openPage(browser, backend, { baseUrl, colorScheme = 'light
     context,
     consoleLines,
     async goto(path) {
-      await page.goto(path);
+      // Loading the page is not what the tests time; on a machine shared by
+      // several builds it can take longer than the steps after it.
+      await page.goto(path, { timeout: 30_000 });
     },
     /** Pauses the page clock once the page has loaded. */
     async pause() {
+      // Far enough ahead that the page clock has not passed it by the time
+      // the pause arrives, also on a busy machine.
       const now = await page.evaluate(() => Date.now());
-      await page.clock.pauseAt(now + 50);
+      await page.clock.pauseAt(now + 1000);
     },
     /** Advances the page clock, firing the timers due on the way. */
     async advance(ms) {

@@ -27,6 +27,3 @@ export function CollectionsPage({ currentStore }: ScreenProps) {
 export function TranslationsPage({ currentStore }: ScreenProps) {
   return currentStore ? <Placeholder title="Translations" /> : null;
 }
-export function HistoryPage({ currentStore }: ScreenProps) {
-  return currentStore ? <Placeholder title="History" /> : null;
-}

@@ -15,10 +15,10 @@ import {
   CollectionsPage,
   DashboardPage,
   ExportPage,
-  HistoryPage,
   ImportPage,
   TranslationsPage,
 } from './placeholders';
+import { HistoryPage } from './history/HistoryPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 export interface RouterContext {

@@ -57,6 +57,8 @@ export interface StoreContextValue {
   switcherOpen: boolean;
   dialogOpen: boolean;
   lastSyncedTime: number | null;
+  /** The last profile refresh of the current store failed: when, and why. Null after a success. */
+  refreshFailure: { time: number; error: string } | null;
 
   setAuthStep: (step: AuthStep) => void;
   setSwitcherOpen: (open: boolean) => void;
@@ -113,6 +115,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   const [switcherOpen, setSwitcherOpen] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [lastSyncedTime, setLastSyncedTime] = useState<number | null>(null);
+  const [refreshFailure, setRefreshFailure] = useState<{ time: number; error: string } | null>(null);
 
   // Answers of commands arrive later than the render that sent them; these
   // refs let them see the state as it is when they arrive.
@@ -121,8 +124,17 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   const watcherRef = useRef(initialWatcherState);
 
   const setCurrent = useCallback((record: StoreRecord | null) => {
+    const before = currentRef.current;
     currentRef.current = record;
     setCurrentState(record);
+    // A refresh failure belongs to the store it was seen for.
+    if (record?.id !== before?.id) setRefreshFailure(null);
+    // The switcher and the manage-stores dialog belong to the working area:
+    // once it is left they stay closed, and the next store opens without them.
+    if (!record) {
+      setSwitcherOpen(false);
+      setDialogOpen(false);
+    }
   }, []);
 
   const setStores = useCallback((list: StoreRecord[]) => {
@@ -138,8 +150,16 @@ export function StoreProvider({ children }: { children: ReactNode }) {
 
   const disconnectStore = useCallback(() => {
     setCurrent(null);
+    // The form opens fresh: a failure of an earlier attempt is not this one's.
+    setAuthError(null);
     setAuthStep('connect');
   }, [setCurrent]);
+
+  // Back to the picker ends the failed attempt the form was showing.
+  const chooseAuthStep = useCallback((step: AuthStep) => {
+    if (step === 'select') setAuthError(null);
+    setAuthStep(step);
+  }, []);
 
   const handleApiError = useCallback(
     (err: unknown) => {
@@ -165,6 +185,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
       // store now open.
       if (!stillCurrent(sent)) return false;
       console.error('[refreshCurrentStore] ✗ failed:', e);
+      setRefreshFailure({ time: Date.now(), error: errorText(e) });
       handleApiError(e);
       return false;
     }
@@ -180,6 +201,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
     });
     setCurrent(merged);
     setLastSyncedTime(Date.now());
+    setRefreshFailure(null);
     // Only a list that holds the record is written back: one that lacks it
     // (the stored list could not be read) would drop stores from the file.
     if (storesRef.current.some((r) => r.id === merged.id)) {
@@ -325,6 +347,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
       const record = storesRef.current.find((r) => r.id === id);
       if (!record) return;
       setCurrent(record);
+      setAuthError(null);
       void saveCurrentStoreId(id);
     },
     [setCurrent],
@@ -413,7 +436,8 @@ export function StoreProvider({ children }: { children: ReactNode }) {
       switcherOpen,
       dialogOpen,
       lastSyncedTime,
-      setAuthStep,
+      refreshFailure,
+      setAuthStep: chooseAuthStep,
       setSwitcherOpen,
       setDialogOpen,
       switchStore,
@@ -447,6 +471,8 @@ export function StoreProvider({ children }: { children: ReactNode }) {
       switcherOpen,
       dialogOpen,
       lastSyncedTime,
+      refreshFailure,
+      chooseAuthStep,
       switchStore,
       removeStore,
       connectStore,

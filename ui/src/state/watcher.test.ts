@@ -66,6 +66,61 @@ describe('job watcher', () => {
     const switched = run([[job(8, 'Completed'), job(9, 'Running')], [job(8, 'Completed'), job(9, 'Failed')]], first.state, 'b');
     expect(switched.effects).toEqual([[], [{ kind: 'notify', title: 'Export failed', body: 'Bulk Operation #9' }]]);
   });
+
+  // Lists of stores a and b in the order they are fetched as the user
+  // switches; each case names the announcements of every list.
+  it.each<[string, Array<[string, JobEntry[]]>, string[][]]>([
+    [
+      'an export of a that ends while b is open is announced when a is open again',
+      [
+        ['a', [job(1, 'Running')]],
+        ['b', [job(5, 'Completed')]],
+        ['b', [job(5, 'Completed')]],
+        ['a', [job(1, 'Completed')]],
+      ],
+      [[], [], [], ['Export finished']],
+    ],
+    [
+      'an operation of a created and finished while b was open is announced',
+      [
+        ['a', [job(1, 'Completed')]],
+        ['b', [job(5, 'Running')]],
+        ['a', [job(2, 'Failed'), job(1, 'Completed')]],
+      ],
+      [[], [], ['Export failed']],
+    ],
+    [
+      'operations already finished when a store is first listed are never announced, also later',
+      [
+        ['a', [job(1, 'Running')]],
+        ['b', [job(5, 'Completed'), job(6, 'Cancelled')]],
+        ['a', [job(1, 'Running')]],
+        ['b', [job(5, 'Completed'), job(6, 'Cancelled')]],
+      ],
+      [[], [], [], []],
+    ],
+    [
+      'going back and forth announces an operation once',
+      [
+        ['a', [job(1, 'Running')]],
+        ['a', [job(1, 'Completed')]],
+        ['b', [job(5, 'Running')]],
+        ['a', [job(1, 'Completed')]],
+        ['b', [job(5, 'Completed')]],
+        ['a', [job(1, 'Completed')]],
+      ],
+      [[], ['Export finished'], [], [], ['Export finished'], []],
+    ],
+  ])('%s', (_what, lists, titles) => {
+    let state = initialWatcherState;
+    const got: string[][] = [];
+    for (const [store, list] of lists) {
+      const step = processJobList(state, store, list);
+      state = step.state;
+      got.push(step.effects.flatMap((e) => (e.kind === 'notify' ? [e.title] : [])));
+    }
+    expect(got).toEqual(titles);
+  });
 });
 
 describe('follow-on queue', () => {

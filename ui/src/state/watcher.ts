@@ -19,15 +19,14 @@ export interface FollowupEntry {
 }
 
 export interface WatcherState {
-  /** Operation id to status, as of the previous list. */
-  previous: ReadonlyMap<string, string>;
-  /** Operations announced, or recorded as finished by a silent list. */
-  announced: ReadonlySet<string>;
   /**
-   * Store whose list was processed last. A list of another store (the first
-   * after start-up or after a switch) is recorded without announcements.
+   * Per store, operation id to status as of that store's previous list. A
+   * store without an entry has not been listed yet in this session: what its
+   * first list shows finished ended before we could watch it.
    */
-  watchedStoreId: string | null;
+  previous: ReadonlyMap<string, ReadonlyMap<string, string>>;
+  /** Operations announced, or recorded as finished by a store's first list. */
+  announced: ReadonlySet<string>;
   queue: ReadonlyMap<string, FollowupEntry>;
   inspected: ReadonlySet<string>;
 }
@@ -40,7 +39,6 @@ export type WatchEffect =
 export const initialWatcherState: WatcherState = {
   previous: new Map(),
   announced: new Set(),
-  watchedStoreId: null,
   queue: new Map(),
   inspected: new Set(),
 };
@@ -65,14 +63,19 @@ function announcement(job: JobEntry): WatchEffect {
   return { kind: 'notify', title: `${type} ${job.status.toLowerCase()}`, body: job.name };
 }
 
-/** Processes one fetched list of the given store. */
+/**
+ * Processes one fetched list of the given store. Each store keeps its own
+ * previous statuses, so an operation of one store that ends while another
+ * store is open is announced when its store's list is seen again.
+ */
 export function processJobList(
   state: WatcherState,
   storeId: string,
   jobs: readonly JobEntry[],
 ): { state: WatcherState; effects: WatchEffect[] } {
   const effects: WatchEffect[] = [];
-  const silent = state.watchedStoreId !== storeId;
+  const seen = state.previous.get(storeId);
+  const firstList = seen === undefined;
   const announced = new Set(state.announced);
   const queue = new Map(state.queue);
   const next = new Map<string, string>();
@@ -80,13 +83,13 @@ export function processJobList(
   for (const job of jobs) {
     next.set(job.id, job.status);
     if (!TERMINAL_STATUSES.has(job.status) || announced.has(job.id)) continue;
-    const prev = state.previous.get(job.id);
-    if (!silent && prev !== undefined && TERMINAL_STATUSES.has(prev)) continue;
+    const prev = seen?.get(job.id);
+    if (prev !== undefined && TERMINAL_STATUSES.has(prev)) continue;
     announced.add(job.id);
-    if (!silent) effects.push(announcement(job));
+    if (!firstList) effects.push(announcement(job));
     // Steps queued behind an operation are released whenever it is first
-    // seen finished, also in a silent list: they were queued in this session
-    // and would otherwise never run.
+    // seen finished, also in a store's first list: they were queued in this
+    // session and would otherwise never run.
     const entry = queue.get(job.id);
     if (entry) {
       queue.delete(job.id);
@@ -101,10 +104,9 @@ export function processJobList(
     effects.push({ kind: 'inspect', id: job.id, url: job.resultUrl });
   }
 
-  return {
-    state: { previous: next, announced, watchedStoreId: storeId, queue, inspected },
-    effects,
-  };
+  const previous = new Map(state.previous);
+  previous.set(storeId, next);
+  return { state: { previous, announced, queue, inspected }, effects };
 }
 
 /** Queues steps behind an operation, replacing an entry under the same id. */

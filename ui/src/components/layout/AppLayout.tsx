@@ -2,11 +2,27 @@ import { Outlet, useLocation, useNavigate } from '@tanstack/react-router';
 import { useEffect, type CSSProperties } from 'react';
 import { accentPrimary } from '@/lib/theme';
 import { useStore } from '@/state/StoreContext';
-import { SidebarProvider } from '@/components/ui/sidebar';
+import { PanelLeft } from 'lucide-react';
+import { SidebarProvider, useSidebar } from '@/components/ui/sidebar';
+import { Button } from '@/components/ui/button';
 import { TooltipProvider } from '@/components/ui/tooltip';
 import { AppSidebar } from './AppSidebar';
 import { ManageStoresDialog } from './ManageStoresDialog';
 import { StatusBar } from './StatusBar';
+
+/** Below 768 px the sidebar is a sliding panel: this bar keeps it one visible click away. */
+function NarrowNavBar({ name }: { name: string }) {
+  const { isMobile, toggleSidebar } = useSidebar();
+  if (!isMobile) return null;
+  return (
+    <div className="flex h-10 shrink-0 items-center gap-2 border-b px-2" data-testid="narrow-nav">
+      <Button variant="ghost" size="icon-sm" aria-label="Open navigation" title="Open navigation" onClick={toggleSidebar}>
+        <PanelLeft />
+      </Button>
+      <span className="truncate font-medium">{name}</span>
+    </div>
+  );
+}
 
 /** The frame around every working screen. */
 export function AppLayout() {
@@ -62,8 +78,10 @@ export function AppLayout() {
             onConnectStore={disconnectStore}
             onToggleTheme={toggleTheme}
             onChangeTab={(id) => void navigate({ to: `/${id}` })}
+            style={{ '--primary': primary, '--ring': primary } as CSSProperties}
           />
           <div className="flex min-w-0 flex-1 flex-col">
+            <NarrowNavBar name={currentStore.name} />
             <main className="min-h-0 flex-1 overflow-auto">
               <Outlet />
             </main>

@@ -11,6 +11,7 @@ import {
   Sun,
   type LucideIcon,
 } from 'lucide-react';
+import type { CSSProperties } from 'react';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { cn } from '@/lib/utils';
 import {
@@ -47,6 +48,8 @@ export interface AppSidebarProps {
   onConnectStore: () => void;
   onToggleTheme: (dark: boolean) => void;
   onChangeTab: (id: string) => void;
+  /** Style of the panel: the layout's colour variables reach it also as a sliding panel. */
+  style?: CSSProperties;
 }
 
 function ThemeControl({ dark, onToggleTheme }: { dark: boolean; onToggleTheme: (dark: boolean) => void }) {
@@ -91,9 +94,15 @@ function CollapseButton() {
 }
 
 export function AppSidebar(props: AppSidebarProps) {
-  const { activeId, dark, currentStore, stores, switcherOpen, onChangeTab } = props;
+  const { activeId, dark, currentStore, stores, switcherOpen } = props;
+  const { isMobile, setOpenMobile } = useSidebar();
+  // On a narrow window the panel slides over the screen: choosing a screen closes it.
+  const onChangeTab = (id: string) => {
+    if (isMobile) setOpenMobile(false);
+    props.onChangeTab(id);
+  };
   return (
-    <Sidebar collapsible="icon">
+    <Sidebar collapsible="icon" style={props.style}>
       <SidebarHeader>
         {currentStore && (
           <StoreSwitcher

@@ -86,9 +86,11 @@ function useLastSyncedText(lastSyncedTime: number | null): string {
 }
 
 export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
-  const { lastSyncedTime, refreshCurrentStore } = useStore();
+  const { lastSyncedTime, refreshFailure, refreshCurrentStore } = useStore();
   const [syncing, setSyncing] = useState(false);
-  const lastSynced = useLastSyncedText(lastSyncedTime);
+  // After a failed refresh the time shown is that of the failure: the bar
+  // never claims a connection the last attempt did not have.
+  const lastSynced = useLastSyncedText(refreshFailure ? refreshFailure.time : lastSyncedTime);
 
   const onRefresh = async () => {
     if (syncing) return;
@@ -131,8 +133,19 @@ export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
           onClick={onRefresh}
           className="flex items-center gap-1.5 rounded px-1 hover:bg-accent hover:text-accent-foreground disabled:opacity-70"
         >
-          <span className="size-1.5 animate-pulse rounded-full bg-green-500" />
-          <span>Connected</span>
+          {refreshFailure ? (
+            <>
+              <span className="size-1.5 rounded-full bg-destructive" />
+              <span data-testid="refresh-state" className="text-destructive" title={refreshFailure.error}>
+                Last refresh failed
+              </span>
+            </>
+          ) : (
+            <>
+              <span className="size-1.5 animate-pulse rounded-full bg-green-500" />
+              <span data-testid="refresh-state">Connected</span>
+            </>
+          )}
           <span>·</span>
           {syncing ? (
             <>

@@ -120,6 +120,7 @@ export function Sidebar({
   collapsible = 'offcanvas',
   className,
   children,
+  style,
   ...props
 }: ComponentProps<'div'> & {
   side?: 'left' | 'right';
@@ -133,6 +134,7 @@ export function Sidebar({
       <div
         data-slot="sidebar"
         className={cn('flex h-full w-(--sidebar-width) flex-col bg-sidebar text-sidebar-foreground', className)}
+        style={style}
         {...props}
       >
         {children}
@@ -148,7 +150,9 @@ export function Sidebar({
           data-slot="sidebar"
           data-mobile="true"
           className="w-(--sidebar-width) bg-sidebar p-0 text-sidebar-foreground [&>button]:hidden"
-          style={{ '--sidebar-width': SIDEBAR_WIDTH_MOBILE } as CSSProperties}
+          // The sliding panel lives in a portal outside the owner's element,
+          // so the owner's style (its colour variables) is handed over here.
+          style={{ ...style, '--sidebar-width': SIDEBAR_WIDTH_MOBILE } as CSSProperties}
           side={side}
         >
           <SheetHeader className="sr-only">
@@ -193,6 +197,7 @@ export function Sidebar({
             : 'group-data-[collapsible=icon]:w-(--sidebar-width-icon) group-data-[side=left]:border-r group-data-[side=right]:border-l',
           className,
         )}
+        style={style}
         {...props}
       >
         <div
