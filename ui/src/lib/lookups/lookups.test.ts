@@ -82,7 +82,9 @@ describe('fetchLiveMetaobjectLabels', () => {
       if (failing.includes(typeName as string)) throw `Shopify API error: no access to ${typeName as string}`;
       return entries[typeName as string];
     };
-    const rows = await fetchLiveMetaobjectLabels(auth);
+    const failed: string[] = [];
+    const rows = await fetchLiveMetaobjectLabels(auth, (type, e) => failed.push(`${type}: ${String(e)}`));
+    expect(failed).toEqual(failing.map((type) => `${type}: Shopify API error: no access to ${type}`));
     expect(rows.map((r) => `${r.gid.split('/').pop()} ${r.displayName} ${r.handle}`)).toEqual(labels);
     expect(native.count('list_metaobject_definitions')).toBe(1);
     expect(native.calls.filter((c) => c.cmd === 'fetch_metaobjects').map((c) => c.args)).toEqual(
