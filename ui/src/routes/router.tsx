@@ -16,9 +16,9 @@ import {
   DashboardPage,
   ExportPage,
   HistoryPage,
-  ImportPage,
   TranslationsPage,
 } from './placeholders';
+import { ImportPage } from './import/ImportPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 export interface RouterContext {
