@@ -13,7 +13,7 @@ export function CountCards({ cards, className }: { cards: CountCardSpec[]; class
   return (
     <div className={cn('grid grid-cols-2 gap-2', className)} data-testid="import-count-cards">
       {cards.map((c) => (
-        <Card key={c.title} size="sm" className="gap-0.5 px-3" data-testid={`count-${c.title}`}>
+        <Card key={c.title} size="sm" className="gap-0 px-3 py-2.5" data-testid={`count-${c.title}`}>
           <div className="text-xs text-muted-foreground">{c.title}</div>
           <div
             className={cn(

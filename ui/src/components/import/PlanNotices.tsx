@@ -53,7 +53,7 @@ export function UnknownMetafields({ names, owner }: { names: string[]; owner: st
     <Alert data-testid="import-unknown-metafields">
       <AlertTriangle />
       <AlertDescription className="block">
-        <b>{localised(names.length)}</b> metafield column{s(names.length)} in the CSV don't match any live {owner}
+        <b>{localised(names.length)}</b> metafield column{s(names.length)} in the CSV don't match any live {owner}{' '}
         definition (probably deleted or belongs to a different store). Those cells will be skipped:{' '}
         <span className="font-mono text-[12px] break-all">{shown.join(', ')}</span>
         {names.length > 5 && (

@@ -63,7 +63,8 @@ function ProductImport({ store }: { store: StoreRecord }) {
         <h1 className="text-lg font-semibold">Import changes</h1>
         <p className="text-muted-foreground">
           Upload an edited CSV. The <Mono>COMMAND</Mono> column drives each row: <b>CREATE</b>/<b>UPDATE</b> products are
-          upserted by handle via <Mono>productSet</Mono>; <b>DELETE</b> rows remove the product. Variant rows (
+          upserted by handle via <Mono>productSet</Mono>; <b>DELETE</b> rows remove the product. Variant rows
+          {' ('}
           <Mono>TYPE=PRODUCT_VARIANT</Mono>) are synced as part of their parent product. Empty cells leave the existing
           value untouched.
         </p>
