@@ -230,6 +230,25 @@ export default [
     },
   },
   {
+    name: 'import: a file accepted while labels load is planned without them, then once more with them; category lookup not repeated',
+    async fn(t) {
+      const b = importBackend();
+      const gate = b.gate('fetch_metaobjects');
+      const app = await openImport(t, b);
+      const { page } = app;
+      await page.getByTestId('labels-line').getByText('fetching live metaobject labels…').waitFor();
+      await pick(page, 'edited.csv', 'title,category,TYPE,id,COMMAND\nTee, Apparel ,PRODUCT,gid://shopify/Product/1,\nCap,Apparel,PRODUCT,gid://shopify/Product/2,\n');
+      await page.getByTestId('import-count-cards').waitFor();
+      assertEqual(b.callsOf('build_import_plan').at(-1).args.metaobjectLabels, [], 'first build without labels');
+      await gate.arrived;
+      gate.release();
+      await page.getByTestId('labels-line').getByText('1 metaobject label loaded live').waitFor();
+      await waitFor(() => b.callsOf('build_import_plan').at(-1).args.metaobjectLabels.length === 1, 'rebuilt with labels');
+      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'build settled');
+      assertEqual(b.callsOf('resolve_taxonomy_categories').map((c) => c.args.names), [['Apparel']], 'categories asked once');
+    },
+  },
+  {
     name: 'import: a stray quote refuses the file with its line, and nothing is planned',
     async fn(t) {
       const b = importBackend();
