@@ -126,9 +126,11 @@ describe('parseCsvTextInSteps', () => {
 });
 
 describe('parseCsvText on a 20 MB text', () => {
-  // A reader that grows cells by copying them would take minutes here; a
-  // linear one reads it in well under a second.
-  it('reads long quoted cells and many rows in one linear pass', () => {
+  // A reader that grows cells by copying them, or rebuilds its record lists,
+  // would not finish here in hours; a linear one takes about a second. The
+  // generous limit is for a busy machine: this guards against quadratic work,
+  // it measures no speed (the benchmark under bench/ does).
+  it('reads long quoted cells and many rows in one linear pass', { timeout: 120_000 }, () => {
     const bigCell = '""x,\n'.repeat(1_000_000);
     const row = 'gid://shopify/Product/1,Some title,"a ""quoted"" word, and more",12.50,,TRUE';
     const text = `"${bigCell}"\n${`${row}\n`.repeat(200_000)}`;
