@@ -7,7 +7,7 @@ import { checkParsed, EMPTY_CSV_MESSAGE, MISSING_ID_PRODUCTS } from './intake';
 import { KeptLookup } from './keptLookup';
 import { LatestOnly, type Outcome } from './latestOnly';
 import { collectCategoryNames, collectOrphanVariantDeletes, collectProductHandles } from './lookupsOfFile';
-import { collectionImportSteps, productImportSteps } from './steps';
+import { collectionImportSteps, productImportSteps, unknownCollectionParts, unknownProductParts } from './steps';
 import { fileSummary, previewRows } from './text';
 
 describe('isKnownImportColumn', () => {
@@ -141,6 +141,14 @@ describe('steps', () => {
     ['only delete', { delete: part('d') }, ['Delete collections']],
   ])('collections: %s', (_name, over, labels) => {
     expect(collectionImportSteps(collectionPlan(over)).map((s) => s.label)).toEqual(labels);
+  });
+});
+
+describe('parts no step runs', () => {
+  it('a part-shaped member outside the step order is named; counts and lists are not', () => {
+    expect(unknownProductParts(productPlan({ upsert: part('u'), delete: part('d') }))).toEqual([]);
+    const newer = { ...collectionPlan({ update: part('u') }), membershipAdd: part('a'), membershipAddCount: 2, extra: null };
+    expect(unknownCollectionParts(newer)).toEqual(['membershipAdd']);
   });
 });
 

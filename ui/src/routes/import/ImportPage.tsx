@@ -17,7 +17,7 @@ import { Card, CardContent } from '@/components/ui/card';
 import { productApplyLabel, productPlanHasWork } from '@/lib/import/applyLabels';
 import { isImageColumn, isKnownImportColumn } from '@/lib/import/columns';
 import { MISSING_ID_PRODUCTS } from '@/lib/import/intake';
-import { productImportSteps } from '@/lib/import/steps';
+import { productImportSteps, unknownProductParts } from '@/lib/import/steps';
 import { localised, previewRows, s } from '@/lib/import/text';
 import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
 import type { ImportPlan, MetafieldDefinition } from '@/lib/models';
@@ -51,6 +51,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const build = useCallback((i: ProductPlanInput) => builder.build(i), [builder]);
   const { plan, error: planError, building } = usePlanBuild(input, build);
   const steps = useMemo(() => (plan ? productImportSteps(plan) : []), [plan]);
+  const unrunnable = useMemo(() => (plan ? unknownProductParts(plan) : []), [plan]);
 
   const close = () => {
     discard();
@@ -105,6 +106,11 @@ function ProductImport({ store }: { store: StoreRecord }) {
           {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
           {plan && <PlanReview plan={plan} />}
           {plan && <StepList steps={steps} />}
+          {unrunnable.length > 0 && (
+            <ErrorAlert testId="import-unknown-parts">
+              The plan holds steps this screen cannot run ({unrunnable.join(', ')}); nothing will be applied from it.
+            </ErrorAlert>
+          )}
           {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
           <PreviewTable
             headers={file.headers}
@@ -116,7 +122,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
             applying={applying}
             building={building}
             label={productApplyLabel(plan)}
-            canApply={productPlanHasWork(plan)}
+            canApply={productPlanHasWork(plan) && unrunnable.length === 0}
             onApply={() => void apply(steps, { domain, token })}
             onDiscard={close}
           />

@@ -15,7 +15,7 @@ import { usePlanBuild } from '@/components/import/usePlanBuild';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { collectionApplyLabel, collectionPlanHasWork } from '@/lib/import/applyLabels';
 import { MISSING_ID_COLLECTIONS } from '@/lib/import/intake';
-import { collectionImportSteps } from '@/lib/import/steps';
+import { collectionImportSteps, unknownCollectionParts } from '@/lib/import/steps';
 import { localised, previewRows, s } from '@/lib/import/text';
 import {
   useCollectionMetafieldDefinitions,
@@ -59,6 +59,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const build = useCallback((i: CollectionPlanInput) => builder.build(i), [builder]);
   const { plan, error: planError, building } = usePlanBuild(input, build);
   const steps = useMemo(() => (plan ? collectionImportSteps(plan) : []), [plan]);
+  const unrunnable = useMemo(() => (plan ? unknownCollectionParts(plan) : []), [plan]);
 
   const close = () => {
     discard();
@@ -101,6 +102,11 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
           {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
           {plan && <CollectionPlanReview plan={plan} />}
           {plan && <StepList steps={steps} />}
+          {unrunnable.length > 0 && (
+            <ErrorAlert testId="import-unknown-parts">
+              The plan holds steps this screen cannot run ({unrunnable.join(', ')}); nothing will be applied from it.
+            </ErrorAlert>
+          )}
           {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
           <PreviewTable
             headers={file.headers}
@@ -112,7 +118,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
             applying={applying}
             building={building}
             label={collectionApplyLabel(plan)}
-            canApply={collectionPlanHasWork(plan)}
+            canApply={collectionPlanHasWork(plan) && unrunnable.length === 0}
             onApply={() => void apply(steps, { domain, token })}
             onDiscard={close}
           />
