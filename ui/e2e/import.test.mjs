@@ -341,6 +341,42 @@ export default [
     },
   },
   {
+    name: 'collections import: a dropped file counts only its first; all rows unchanged keeps Apply disabled with an empty preview',
+    async fn(t) {
+      const b = importBackend();
+      b.override('build_collection_import_plan', () => ({
+        create: null,
+        update: null,
+        delete: null,
+        createCount: 0,
+        updateCount: 0,
+        deleteCount: 0,
+        skippedRows: 0,
+        skippedUnchangedRows: 2,
+        unknownMetafields: [],
+        coercionErrors: [],
+        guardWarnings: [],
+        actedRowIndices: [],
+      }));
+      const app = await openImport(t, b, '/collections');
+      const { page } = app;
+      await page.evaluate(() => {
+        const dt = new DataTransfer();
+        dt.items.add(new File(['title,TYPE,id,HASH,COMMAND\nA,COLLECTION,gid://shopify/Collection/1,h1,\nB,COLLECTION,gid://shopify/Collection/2,h2,\n'], 'first.csv', { type: 'text/csv' }));
+        dt.items.add(new File(['id\n1\n2\n3\n'], 'second.csv', { type: 'text/csv' }));
+        const zone = document.querySelector('[data-testid="import-drop-zone"]');
+        zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      });
+      await page.getByTestId('import-file-bar').getByText('first.csv').waitFor();
+      await page.getByTestId('count-Unchanged').getByText('2').waitFor();
+      assertEqual(await applyButton(page).textContent(), 'Apply 0 create · 0 update', 'apply label');
+      assert(await applyButton(page).isDisabled(), 'apply disabled');
+      assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 0, 'empty preview');
+      assertEqual(b.callsOf('resolve_product_handles').length, 0, 'no handle lookup without a products column');
+    },
+  },
+  {
     name: 'collections import: a failed handle lookup fails the plan build and keeps Apply disabled',
     async fn(t) {
       const b = importBackend();
