@@ -249,6 +249,31 @@ export default [
     },
   },
   {
+    name: 'import: a store switched to while the first step starts never receives the queued steps',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      const gate = b.gate('start_bulk_import');
+      await applyButton(page).click();
+      await gate.arrived;
+      await switchTo(page, 'bravo');
+      await page.getByTestId('import-drop-zone').waitFor();
+      gate.release();
+      await waitFor(() => b.shops.get(A).ops.length === 1, 'first step created on A');
+      await sleep(200);
+      // The first step's operation turns up finished in the list being polled, that of B.
+      b.shops.get(B).ops = [{ ...b.shops.get(A).ops[0], status: 'Completed' }];
+      await pause(app);
+      await app.advance(60_000);
+      await waitFor(() => starts(b).length === 2, 'second step');
+      assertEqual([starts(b)[1].domain, starts(b)[1].token], [A, `tok-${A}`], 'second step store');
+      assertEqual(new URL(page.url()).pathname, '/import', 'no navigation after the switch');
+    },
+  },
+  {
     name: 'import: a stray quote refuses the file with its line, and nothing is planned',
     async fn(t) {
       const b = importBackend();
