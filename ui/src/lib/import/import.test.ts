@@ -82,6 +82,9 @@ describe('lookups of a file', () => {
   });
 });
 
+// Counts follow the locale's thousands separators.
+const n = (v: number) => new Intl.NumberFormat().format(v);
+
 const part = (n: string, lineCount = 1): ImportPlanPart => ({ mutation: `mutation ${n}`, jsonl: `{"${n}":1}\n`, lineCount });
 
 const productPlan = (over: Partial<ImportPlan> = {}): ImportPlan => ({
@@ -161,7 +164,7 @@ describe('apply labels', () => {
     [
       'all counts, localised',
       productPlan({ upsertProductCount: 1234, metafieldsCount: 1, deleteProductCount: 2, variantDeleteCount: 1 }),
-      'Apply 1,234 upserts · 1 metafield · 2 deletes · 1 del. variant',
+      `Apply ${n(1234)} upserts · 1 metafield · 2 deletes · 1 del. variant`,
       true,
     ],
     ['only variant deletes', productPlan({ variantDeleteCount: 2 }), 'Apply 0 upserts · 2 del. variants', true],
@@ -174,7 +177,7 @@ describe('apply labels', () => {
     ['no plan', null, 'Apply', false],
     ['all unchanged', collectionPlan({ skippedUnchangedRows: 4 }), 'Apply 0 create · 0 update', false],
     ['one delete', collectionPlan({ deleteCount: 1 }), 'Apply 0 create · 0 update · 1 delete', true],
-    ['no plural forms', collectionPlan({ createCount: 2, updateCount: 1000 }), 'Apply 2 create · 1,000 update', true],
+    ['no plural forms', collectionPlan({ createCount: 2, updateCount: 1000 }), `Apply 2 create · ${n(1000)} update`, true],
   ])('collections: %s', (_name, plan, label, work) => {
     expect(collectionApplyLabel(plan)).toBe(label);
     expect(collectionPlanHasWork(plan)).toBe(work);
@@ -186,7 +189,7 @@ describe('file facts and preview rows', () => {
     [10, 14, 2048, '10 rows · 14 columns · 2.0 KB'],
     [1, 1, 100, '1 row · 1 column · 0.1 KB'],
     [0, 3, 0, '0 rows · 3 columns · 0.0 KB'],
-    [12345, 40, 20_000_000, '12,345 rows · 40 columns · 19531.3 KB'],
+    [12345, 40, 20_000_000, `${n(12345)} rows · 40 columns · 19531.3 KB`],
   ])('%i rows, %i columns, %i bytes', (rows, columns, bytes, text) => {
     expect(fileSummary(rows, columns, bytes)).toBe(text);
   });
