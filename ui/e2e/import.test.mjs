@@ -203,6 +203,10 @@ export default [
       await page.getByTestId('import-apply-error').getByText('Staged upload failed: HTTP 500').waitFor();
       assert(app.consoleLines.some((l) => l.includes('[ImportPage] startBulkImport failed:')), 'logged');
       assertEqual(new URL(page.url()).pathname, '/import', 'stays');
+      b.overrides.delete('start_bulk_import');
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      assertEqual(starts(b).map((a) => a.meta.label), ['Upsert products', 'Upsert products'], 'started over with the first step');
     },
   },
   {
