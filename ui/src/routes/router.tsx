@@ -15,10 +15,10 @@ import {
   CollectionsPage,
   DashboardPage,
   ExportPage,
-  ImportPage,
   TranslationsPage,
 } from './placeholders';
 import { HistoryPage } from './history/HistoryPage';
+import { ImportPage } from './import/ImportPage';
 import { SettingsPage } from './settings/SettingsPage';
 
 export interface RouterContext {

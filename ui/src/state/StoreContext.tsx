@@ -76,7 +76,18 @@ export interface StoreContextValue {
   refreshCurrentStore: () => Promise<boolean>;
   fetchBulkOperations: () => Promise<void>;
   handleApiError: (err: unknown) => void;
-  queueFollowupImports: (opId: string, steps: ImportStep[]) => void;
+  queueFollowupImports: (opId: string, steps: ImportStep[], options?: FollowupOptions) => void;
+}
+
+/**
+ * How queued steps run: with the job kind of the import that queued them
+ * ("products_import" unless told), and against the store the first step was
+ * started for (the current store unless told), so a store switched to while
+ * the first step was being started never receives the rest.
+ */
+export interface FollowupOptions {
+  kind?: string;
+  store?: { domain: string; token: string };
 }
 
 const StoreContext = createContext<StoreContextValue | null>(null);
@@ -220,7 +231,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
     if (!step) return;
     try {
       const op = await startBulkImport(entry.storeDomain, entry.storeToken, step.mutation, step.jsonl, {
-        kind: 'products_import',
+        kind: entry.kind,
         label: step.label,
       });
       if (rest.length > 0) {
@@ -272,8 +283,8 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   }, [runEffects]);
   fetchRef.current = fetchBulkOperations;
 
-  const queueFollowupImports = useCallback((opId: string, steps: ImportStep[]) => {
-    const store = currentRef.current;
+  const queueFollowupImports = useCallback((opId: string, steps: ImportStep[], options: FollowupOptions = {}) => {
+    const store = options.store ?? currentRef.current;
     if (!store) {
       console.warn('[queueFollowupImports] no current store, dropping');
       return;
@@ -282,6 +293,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
     watcherRef.current = enqueueFollowup(watcherRef.current, opId, {
       storeDomain: store.domain,
       storeToken: store.token,
+      kind: options.kind ?? 'products_import',
       ops: [...steps],
     });
   }, []);

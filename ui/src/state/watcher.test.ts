@@ -33,6 +33,7 @@ function run(lists: JobEntry[][], state: WatcherState = initialWatcherState, sto
 const entry = (...labels: string[]): FollowupEntry => ({
   storeDomain: 'a.myshopify.com',
   storeToken: 'tok',
+  kind: 'products_import',
   ops: labels.map((label) => ({ mutation: `m ${label}`, jsonl: '{}', label })),
 });
 

@@ -11,10 +11,11 @@ export interface ImportStep {
   label: string;
 }
 
-/** Steps still to run behind one operation, with the store they belong to. */
+/** Steps still to run behind one operation, with the store they belong to and the kind of import that queued them. */
 export interface FollowupEntry {
   storeDomain: string;
   storeToken: string;
+  kind: string;
   ops: ImportStep[];
 }
 

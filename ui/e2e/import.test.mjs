@@ -1,0 +1,426 @@
+// The product import screen and the collections import section against the
+// scripted bridge: intake, the plan review, Apply in chained steps, store
+// switching and malformed files.
+import { FakeBackend } from './backend.mjs';
+import { assert, assertEqual, sleep, waitFor } from './lib.mjs';
+
+const A = 'alpha.myshopify.com';
+const B = 'bravo.myshopify.com';
+
+const part = (name, lineCount) => ({ mutation: `mutation ${name}`, jsonl: `{"${name}":1}\n`, lineCount });
+
+const PRODUCT_CSV = [
+  'title,handle,createdAt,metafields.custom.colour,TYPE,ORDER,id,HASH,COMMAND',
+  'Tee,tee,2026-01-01,Red,PRODUCT,1,gid://shopify/Product/1,h1,UPDATE',
+  ',,,,PRODUCT_VARIANT,2,gid://shopify/ProductVariant/11,,',
+  'Cap,cap,2026-01-01,,PRODUCT,3,gid://shopify/Product/2,h2,',
+].join('\n');
+
+function productPlan(over = {}) {
+  return {
+    upsert: part('upsert', 1),
+    delete: null,
+    variantDelete: part('variantDelete', 2),
+    metafields: part('metafields', 1),
+    upsertProductCount: 1,
+    deleteProductCount: 0,
+    variantDeleteCount: 2,
+    metafieldsCount: 1,
+    skippedRows: 0,
+    skippedUnchangedRows: 1,
+    unknownMetafields: [],
+    coercionErrors: [],
+    guardWarnings: ['product gid://shopify/Product/2: HASH matched, row left as it is'],
+    actedRowIndices: [0, 1],
+    ...over,
+  };
+}
+
+const defs = [{ id: 'gid://shopify/MetafieldDefinition/1', namespace: 'custom', key: 'colour', name: 'Colour', type: 'single_line_text_field' }];
+
+/** A backend with two stores, A open, answering the import lookups and planners. */
+function importBackend({ scopes = ['read_products', 'write_products', 'read_metaobjects'] } = {}) {
+  const b = new FakeBackend();
+  b.addShop(A, { scopes });
+  b.addShop(B, { scopes });
+  b.setFile({ ...b.file, currentStoreId: A });
+  for (const cmd of ['get_product_metafield_definitions', 'get_variant_metafield_definitions', 'get_collection_metafield_definitions']) {
+    b.override(cmd, (args) => (b.shopFor(args), defs));
+  }
+  b.override('list_metaobject_definitions', (args) => {
+    b.shopFor(args);
+    return [{ id: 'gid://shopify/MetaobjectDefinition/1', type: 'colour', name: 'Colour', metaobjectsCount: 1 }];
+  });
+  b.override('fetch_metaobjects', (args) => [
+    { id: `gid://shopify/Metaobject/${args.domain === A ? 1 : 2}`, handle: 'red', displayName: 'Red', type: args.typeName },
+  ]);
+  b.override('resolve_taxonomy_categories', ({ names }) => names.map((fullName) => ({ fullName, gid: null })));
+  b.override('resolve_variant_products', ({ variantGids }) => variantGids.map((variantId) => ({ variantId, productId: null })));
+  b.override('resolve_product_handles', ({ handles }) =>
+    handles.map((handle, i) => ({ handle, gid: `gid://shopify/Product/${100 + i}` })),
+  );
+  b.override('build_import_plan', () => productPlan());
+  return b;
+}
+
+const starts = (b) => b.callsOf('start_bulk_import').map((c) => c.args);
+
+function setStatus(b, domain, n, status) {
+  const ops = b.shops.get(domain).ops;
+  const i = ops.findIndex((o) => o.id.endsWith(`/${n}`));
+  ops[i] = { ...ops[i], status };
+}
+
+async function pick(page, name, text) {
+  await page.getByTestId('import-file-input').setInputFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+}
+
+async function openImport(t, b, path = '/import') {
+  const app = await t.open(b, path);
+  await app.page.getByTestId('import-drop-zone').waitFor();
+  return app;
+}
+
+async function switchTo(page, name) {
+  await page.getByTestId('store-switcher').click();
+  await page.getByText('Your stores').waitFor();
+  await page.getByRole('menuitem', { name: new RegExp(name) }).click();
+}
+
+/** Pauses the page clock a little ahead, with room for a slow machine between reading and pausing. */
+async function pause(app) {
+  const now = await app.page.evaluate(() => Date.now());
+  await app.page.clock.pauseAt(now + 1000);
+}
+
+const applyButton = (page) => page.getByTestId('import-apply');
+
+export default [
+  {
+    name: 'import: a product CSV is planned from its file and applied in three chained steps',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await page.getByTestId('labels-line').getByText('1 metaobject label loaded live').waitFor();
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await page.getByTestId('import-file-bar').getByText('3 rows · 9 columns').waitFor();
+      await page.getByTestId('import-ignored-columns').getByText('createdAt').waitFor();
+      await waitFor(async () => (await applyButton(page).textContent()).includes('Apply 1 upsert · 1 metafield · 2 del. variants'), 'apply label');
+
+      const plans = b.callsOf('build_import_plan');
+      const sent = plans.at(-1).args;
+      assertEqual(sent.rows.length, 3, 'rows sent');
+      assertEqual(sent.headers[0], 'title', 'headers as parsed');
+      assertEqual(sent.metaobjectLabels, [{ gid: 'gid://shopify/Metaobject/1', displayName: 'Red', handle: 'red' }], 'labels sent');
+      assertEqual(sent.productMetafieldDefs, defs, 'definitions sent');
+      assertEqual(await page.getByTestId('count-Unchanged').textContent(), 'Unchanged1HASH matched', 'unchanged card');
+      await page.getByTestId('import-guard-warnings').getByText('HASH matched, row left as it is').waitFor();
+      await page.getByTestId('import-steps').getByText('3. Delete variants').waitFor();
+      // Only the rows the plan acts on are previewed.
+      assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 2, 'preview rows');
+
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      assertEqual(
+        starts(b),
+        [
+          {
+            domain: A,
+            token: `tok-${A}`,
+            mutationString: 'mutation upsert',
+            jsonlContent: '{"upsert":1}\n',
+            meta: { kind: 'products_import', label: 'Upsert products' },
+          },
+        ],
+        'first step',
+      );
+      await pause(app);
+      setStatus(b, A, 100, 'Completed');
+      await app.advance(10_000);
+      await waitFor(() => starts(b).length === 2, 'second step');
+      assertEqual(starts(b)[1].meta, { kind: 'products_import', label: 'Set metafields' }, 'second step meta');
+      setStatus(b, A, 101, 'Completed');
+      await app.advance(10_000);
+      await waitFor(() => starts(b).length === 3, 'third step');
+      assertEqual([starts(b)[2].mutationString, starts(b)[2].meta.label], ['mutation variantDelete', 'Delete variants'], 'third step');
+    },
+  },
+  {
+    name: 'import: a failed first step drops the rest with "Follow-on import skipped"',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      await pause(app);
+      setStatus(b, A, 100, 'Failed');
+      await app.advance(10_000);
+      await waitFor(() => b.notifications.some((n) => n.title === 'Follow-on import skipped'), 'skipped notice');
+      assertEqual(
+        b.notifications.find((n) => n.title === 'Follow-on import skipped').body,
+        'Previous op failed — skipped: Set metafields, Delete variants.',
+        'skipped body',
+      );
+      await app.advance(60_000);
+      await sleep(150);
+      assertEqual(starts(b).length, 1, 'steps started');
+    },
+  },
+  {
+    name: 'import: Apply pressed twice while the start is pending starts one operation',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      const gate = b.gate('start_bulk_import');
+      await applyButton(page).click();
+      await gate.arrived;
+      await applyButton(page).click({ force: true }).catch(() => {});
+      await page.evaluate(() => document.querySelector('[data-testid="import-apply"]').click());
+      gate.release();
+      await page.waitForURL('**/history');
+      assertEqual(starts(b).length, 1, 'starts');
+    },
+  },
+  {
+    name: 'import: a rejected start is shown, nothing is queued, and a second press starts over',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      b.override('start_bulk_import', () => {
+        throw 'Staged upload failed: HTTP 500';
+      });
+      await applyButton(page).click();
+      await page.getByTestId('import-apply-error').getByText('Staged upload failed: HTTP 500').waitFor();
+      assert(app.consoleLines.some((l) => l.includes('[ImportPage] startBulkImport failed:')), 'logged');
+      assertEqual(new URL(page.url()).pathname, '/import', 'stays');
+      b.overrides.delete('start_bulk_import');
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      assertEqual(starts(b).map((a) => a.meta.label), ['Upsert products', 'Upsert products'], 'started over with the first step');
+    },
+  },
+  {
+    name: 'import: switching store clears the file and plan and gathers the new store\'s labels',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await page.getByTestId('import-count-cards').waitFor();
+      const plansBefore = b.callsOf('build_import_plan').length;
+      await switchTo(page, 'bravo');
+      await page.getByTestId('import-drop-zone').waitFor();
+      assertEqual(await page.getByTestId('import-file-bar').count(), 0, 'file bar gone');
+      await waitFor(() => b.callsOf('fetch_metaobjects').some((c) => c.args.domain === B), 'labels of the new store');
+      await sleep(150);
+      assertEqual(b.callsOf('build_import_plan').length, plansBefore, 'no plan built for the new store without a file');
+      // The new store's plan uses the new store's labels only.
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await page.getByTestId('import-count-cards').waitFor();
+      await waitFor(
+        () => b.callsOf('build_import_plan').at(-1).args.metaobjectLabels[0]?.gid === 'gid://shopify/Metaobject/2',
+        'labels of B sent',
+      );
+    },
+  },
+  {
+    name: 'import: a file accepted while labels load is planned without them, then once more with them; category lookup not repeated',
+    async fn(t) {
+      const b = importBackend();
+      const gate = b.gate('fetch_metaobjects');
+      const app = await openImport(t, b);
+      const { page } = app;
+      await page.getByTestId('labels-line').getByText('fetching live metaobject labels…').waitFor();
+      await pick(page, 'edited.csv', 'title,category,TYPE,id,COMMAND\nTee, Apparel ,PRODUCT,gid://shopify/Product/1,\nCap,Apparel,PRODUCT,gid://shopify/Product/2,\n');
+      await page.getByTestId('import-count-cards').waitFor();
+      assertEqual(b.callsOf('build_import_plan').at(-1).args.metaobjectLabels, [], 'first build without labels');
+      await gate.arrived;
+      gate.release();
+      await page.getByTestId('labels-line').getByText('1 metaobject label loaded live').waitFor();
+      await waitFor(() => b.callsOf('build_import_plan').at(-1).args.metaobjectLabels.length === 1, 'rebuilt with labels');
+      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'build settled');
+      assertEqual(b.callsOf('resolve_taxonomy_categories').map((c) => c.args.names), [['Apparel']], 'categories asked once');
+    },
+  },
+  {
+    name: 'import: a store switched to while the first step starts never receives the queued steps',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      const gate = b.gate('start_bulk_import');
+      await applyButton(page).click();
+      await gate.arrived;
+      await switchTo(page, 'bravo');
+      await page.getByTestId('import-drop-zone').waitFor();
+      gate.release();
+      await waitFor(() => b.shops.get(A).ops.length === 1, 'first step created on A');
+      await sleep(200);
+      // The first step's operation turns up finished in the list being polled, that of B.
+      b.shops.get(B).ops = [{ ...b.shops.get(A).ops[0], status: 'Completed' }];
+      await pause(app);
+      await app.advance(60_000);
+      await waitFor(() => starts(b).length === 2, 'second step');
+      assertEqual([starts(b)[1].domain, starts(b)[1].token], [A, `tok-${A}`], 'second step store');
+      assertEqual(new URL(page.url()).pathname, '/import', 'no navigation after the switch');
+    },
+  },
+  {
+    name: 'import: a stray quote refuses the file with its line, and nothing is planned',
+    async fn(t) {
+      const b = importBackend();
+      const app = await openImport(t, b);
+      const { page } = app;
+      const text = 'title,TYPE,id,COMMAND\nTee,PRODUCT,gid://shopify/Product/1,\n5" pipe,PRODUCT,gid://shopify/Product/2,\nCap,PRODUCT,gid://shopify/Product/3,\n';
+      await pick(page, 'broken.csv', text);
+      await page.getByTestId('import-intake-error').getByText('line 3 (row 2)').waitFor();
+      assertEqual(await applyButton(page).count(), 0, 'no apply button');
+      assertEqual(b.callsOf('build_import_plan').length, 0, 'no plan');
+      // The missing id header is refused with its own message; a fixed file is then accepted.
+      await pick(page, 'noid.csv', 'ID,title\n1,a');
+      await page.getByTestId('import-intake-error').getByText('CSV is missing the `id` column.').waitFor();
+      await pick(page, 'fixed.csv', text.replace('5" pipe', '"5"" pipe"'));
+      await page.getByTestId('import-file-bar').getByText('3 rows').waitFor();
+    },
+  },
+  {
+    name: 'import: a failed metaobject type is named on the labels card; a failed plan build disables Apply',
+    async fn(t) {
+      const b = importBackend({ scopes: ['read_products'] });
+      b.override('list_metaobject_definitions', () => [
+        { id: '1', type: 'colour', name: 'Colour', metaobjectsCount: 1 },
+        { id: '2', type: 'fabric', name: 'Fabric', metaobjectsCount: 1 },
+      ]);
+      b.override('fetch_metaobjects', ({ typeName }) => {
+        if (typeName === 'fabric') throw 'Shopify API error: access denied';
+        return [{ id: 'gid://shopify/Metaobject/1', handle: 'red', displayName: 'Red', type: 'colour' }];
+      });
+      b.override('resolve_taxonomy_categories', () => {
+        throw 'Shopify API error: throttled';
+      });
+      const app = await openImport(t, b);
+      const { page } = app;
+      await page.getByTestId('labels-failed-types').getByText('fabric').waitFor();
+      await page.getByTestId('scope-read-metaobjects').waitFor();
+      await pick(page, 'edited.csv', 'title,category,image1Src,TYPE,id,COMMAND\nTee,Apparel,https://x/1.png,PRODUCT,gid://shopify/Product/1,\n');
+      await page.getByTestId('scope-write-products').getByText('This CSV includes image columns').waitFor();
+      await page.getByTestId('import-plan-error').getByText("Couldn't build the import plan: Shopify API error: throttled").waitFor();
+      assert(await applyButton(page).isDisabled(), 'apply disabled');
+      assertEqual(await applyButton(page).textContent(), 'Apply', 'apply label without plan');
+      assertEqual(b.callsOf('build_import_plan').length, 0, 'planner not called');
+    },
+  },
+  {
+    name: 'collections import: handles resolved, create → update → delete chained with the collections kind',
+    async fn(t) {
+      const b = importBackend();
+      b.override('build_collection_import_plan', () => ({
+        create: part('create', 1),
+        update: part('update', 2),
+        delete: part('delete', 1),
+        createCount: 1,
+        updateCount: 2,
+        deleteCount: 1,
+        skippedRows: 0,
+        skippedUnchangedRows: 0,
+        unknownMetafields: [],
+        coercionErrors: [],
+        guardWarnings: [],
+        actedRowIndices: [0, 1, 2, 3],
+      }));
+      const app = await openImport(t, b, '/collections');
+      const { page } = app;
+      const csv = [
+        'title,products,TYPE,id,COMMAND',
+        'New,"summer-tee,gid://shopify/Product/5",COLLECTION,,CREATE',
+        'Old,"summer-tee\tsocks",COLLECTION,gid://shopify/Collection/1,',
+        'Also,,COLLECTION,gid://shopify/Collection/2,UPDATE',
+        'Gone,,COLLECTION,gid://shopify/Collection/3,DELETE',
+      ].join('\n');
+      await pick(page, 'collections.csv', csv);
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 update · 1 delete', 'apply label');
+      assertEqual(b.callsOf('resolve_product_handles').map((c) => c.args.handles), [['summer-tee', 'socks']], 'handles asked once');
+      const sent = b.callsOf('build_collection_import_plan').at(-1).args;
+      assertEqual(sent.productHandles.map((h) => h.handle), ['summer-tee', 'socks'], 'resolutions sent');
+      await page.getByTestId('import-delete-alert').getByText('permanently deleted').waitFor();
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      assertEqual(starts(b)[0].meta, { kind: 'collections_import', label: 'Create collections' }, 'first step');
+      await pause(app);
+      setStatus(b, A, 100, 'Completed');
+      await app.advance(10_000);
+      await waitFor(() => starts(b).length === 2, 'second step');
+      assertEqual(starts(b)[1].meta, { kind: 'collections_import', label: 'Update collections' }, 'follow-on keeps the kind');
+      setStatus(b, A, 101, 'Completed');
+      await app.advance(10_000);
+      await waitFor(() => starts(b).length === 3, 'third step');
+      assertEqual(starts(b)[2].meta.label, 'Delete collections', 'deletes last');
+    },
+  },
+  {
+    name: 'collections import: a dropped file counts only its first; all rows unchanged keeps Apply disabled with an empty preview',
+    async fn(t) {
+      const b = importBackend();
+      b.override('build_collection_import_plan', () => ({
+        create: null,
+        update: null,
+        delete: null,
+        createCount: 0,
+        updateCount: 0,
+        deleteCount: 0,
+        skippedRows: 0,
+        skippedUnchangedRows: 2,
+        unknownMetafields: [],
+        coercionErrors: [],
+        guardWarnings: [],
+        actedRowIndices: [],
+      }));
+      const app = await openImport(t, b, '/collections');
+      const { page } = app;
+      await page.evaluate(() => {
+        const dt = new DataTransfer();
+        dt.items.add(new File(['title,TYPE,id,HASH,COMMAND\nA,COLLECTION,gid://shopify/Collection/1,h1,\nB,COLLECTION,gid://shopify/Collection/2,h2,\n'], 'first.csv', { type: 'text/csv' }));
+        dt.items.add(new File(['id\n1\n2\n3\n'], 'second.csv', { type: 'text/csv' }));
+        const zone = document.querySelector('[data-testid="import-drop-zone"]');
+        zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      });
+      await page.getByTestId('import-file-bar').getByText('first.csv').waitFor();
+      await page.getByTestId('count-Unchanged').getByText('2').waitFor();
+      assertEqual(await applyButton(page).textContent(), 'Apply 0 create · 0 update', 'apply label');
+      assert(await applyButton(page).isDisabled(), 'apply disabled');
+      assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 0, 'empty preview');
+      assertEqual(b.callsOf('resolve_product_handles').length, 0, 'no handle lookup without a products column');
+    },
+  },
+  {
+    name: 'collections import: a failed handle lookup fails the plan build and keeps Apply disabled',
+    async fn(t) {
+      const b = importBackend();
+      b.override('resolve_product_handles', () => {
+        throw 'Could not look up product handle "socks": Shopify API error: throttled';
+      });
+      b.override('build_collection_import_plan', () => {
+        throw 'planner must not run';
+      });
+      const app = await openImport(t, b, '/collections');
+      const { page } = app;
+      await pick(page, 'collections.csv', 'title,products,TYPE,id,COMMAND\nOld,socks,COLLECTION,gid://shopify/Collection/1,\n');
+      await page.getByTestId('import-plan-error').getByText('Could not look up product handle "socks"').waitFor();
+      assert(await applyButton(page).isDisabled(), 'apply disabled');
+      assertEqual(b.callsOf('build_collection_import_plan').length, 0, 'planner not called');
+    },
+  },
+];

@@ -1,0 +1,58 @@
+import { localised, s } from '@/lib/import/text';
+import { cn } from '@/lib/utils';
+
+const SHOWN = 5;
+
+/** The first rows the plan acts on (or all rows without a plan), one column per header in file order. */
+export function PreviewTable({
+  headers,
+  rows,
+  withPlan,
+  headerLabel = (h) => h,
+  faded = () => false,
+}: {
+  headers: string[];
+  rows: string[][];
+  withPlan: boolean;
+  headerLabel?: (header: string) => string;
+  faded?: (header: string) => boolean;
+}) {
+  const shown = rows.slice(0, SHOWN);
+  return (
+    <div className="overflow-hidden rounded-lg border" data-testid="import-preview">
+      <div className="overflow-x-auto">
+        <table className="w-full text-left text-xs">
+          <thead className="bg-muted/50">
+            <tr>
+              {headers.map((h, i) => (
+                <th
+                  key={i}
+                  className={cn('px-2 py-1.5 font-medium whitespace-nowrap text-muted-foreground', faded(h) && 'opacity-40')}
+                >
+                  {headerLabel(h)}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((row, r) => (
+              <tr key={r} className="border-t">
+                {headers.map((_h, c) => (
+                  <td key={c} className="max-w-[200px] truncate px-2 py-1 font-mono">
+                    {row[c] ?? ''}
+                  </td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {rows.length > SHOWN && (
+        <div className="border-t px-2 py-1.5 text-xs text-muted-foreground" data-testid="import-preview-footer">
+          showing first {SHOWN} of {localised(rows.length)} row{s(rows.length)}
+          {withPlan ? ' to import' : ''}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,53 @@
+import { useNavigate } from '@tanstack/react-router';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText } from '@/lib/errors';
+import { toImportStep, type PlannedStep } from '@/lib/import/steps';
+import { startBulkImport } from '@/state/startBulkImport';
+import { useStore } from '@/state/StoreContext';
+
+/**
+ * Apply: the first step starts at once, the rest wait in the follow-on queue
+ * behind it, with the same kind and the same store. A second press while a
+ * start is under way does nothing.
+ */
+export function useApplySteps(kind: string, logPrefix: string) {
+  const { queueFollowupImports, fetchBulkOperations } = useStore();
+  const navigate = useNavigate();
+  const [applying, setApplying] = useState(false);
+  const [applyError, setApplyError] = useState<string | null>(null);
+  const inFlight = useRef(false);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const apply = useCallback(
+    async (steps: PlannedStep[], store: { domain: string; token: string }) => {
+      const [first, ...rest] = steps;
+      if (!first || inFlight.current) return;
+      inFlight.current = true;
+      setApplyError(null);
+      setApplying(true);
+      try {
+        const op = await startBulkImport(store.domain, store.token, first.mutation, first.jsonl, { kind, label: first.label });
+        if (rest.length > 0) queueFollowupImports(op.id, rest.map(toImportStep), { kind, store });
+        await fetchBulkOperations();
+        // A screen left meanwhile (another store was opened) does not pull the user to the history.
+        if (mounted.current) void navigate({ to: '/history' });
+      } catch (e) {
+        const text = errorText(e);
+        console.error(`${logPrefix} startBulkImport failed:`, text);
+        if (mounted.current) setApplyError(text);
+      } finally {
+        inFlight.current = false;
+        if (mounted.current) setApplying(false);
+      }
+    },
+    [kind, logPrefix, queueFollowupImports, fetchBulkOperations, navigate],
+  );
+
+  return { applying, applyError, setApplyError, apply };
+}

@@ -1,0 +1,25 @@
+import type { CollectionImportPlan, ImportPlan } from '@/lib/models';
+import { localised, s } from './text';
+
+/** The product apply button's text for a plan. */
+export function productApplyLabel(plan: ImportPlan | null): string {
+  if (!plan) return 'Apply';
+  let text = `Apply ${localised(plan.upsertProductCount)} upsert${s(plan.upsertProductCount)}`;
+  if (plan.metafieldsCount > 0) text += ` · ${localised(plan.metafieldsCount)} metafield${s(plan.metafieldsCount)}`;
+  if (plan.deleteProductCount > 0) text += ` · ${localised(plan.deleteProductCount)} delete${s(plan.deleteProductCount)}`;
+  if (plan.variantDeleteCount > 0) text += ` · ${localised(plan.variantDeleteCount)} del. variant${s(plan.variantDeleteCount)}`;
+  return text;
+}
+
+/** Metafield writes alone do not enable Apply: they belong to products the upsert writes. */
+export const productPlanHasWork = (plan: ImportPlan | null) =>
+  !!plan && (plan.upsertProductCount > 0 || plan.deleteProductCount > 0 || plan.variantDeleteCount > 0);
+
+export function collectionApplyLabel(plan: CollectionImportPlan | null): string {
+  if (!plan) return 'Apply';
+  const text = `Apply ${localised(plan.createCount)} create · ${localised(plan.updateCount)} update`;
+  return plan.deleteCount > 0 ? `${text} · ${localised(plan.deleteCount)} delete` : text;
+}
+
+export const collectionPlanHasWork = (plan: CollectionImportPlan | null) =>
+  !!plan && (plan.createCount > 0 || plan.updateCount > 0 || plan.deleteCount > 0);

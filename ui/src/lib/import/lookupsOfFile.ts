@@ -1,0 +1,56 @@
+// What the planners cannot look up themselves, gathered from the parsed rows:
+// taxonomy category names, the variants deleted without their product row,
+// and the product handles of collection memberships.
+import { cellAt, columnIndex, distinct } from './cells';
+
+/** The trimmed, non-empty "category" cells of every row, each once. */
+export function collectCategoryNames(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+  const at = columnIndex(headers, 'category');
+  if (at < 0) return [];
+  const names: string[] = [];
+  for (const row of rows) {
+    const name = cellAt(row, at).trim();
+    if (name !== '') names.push(name);
+  }
+  return distinct(names);
+}
+
+const VARIANT_GID = 'gid://shopify/ProductVariant/';
+
+/**
+ * Variant rows marked DELETE that stand before the first product row: nothing
+ * in the file says which product they belong to, so the store is asked.
+ * Duplicates stay, as the planner pairs them by position.
+ */
+export function collectOrphanVariantDeletes(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+  const type = columnIndex(headers, 'TYPE');
+  const id = columnIndex(headers, 'id');
+  if (type < 0 || id < 0) return [];
+  const command = columnIndex(headers, 'COMMAND');
+  const gids: string[] = [];
+  for (const row of rows) {
+    const t = cellAt(row, type).trim();
+    if (t === 'PRODUCT') break;
+    if (t !== 'PRODUCT_VARIANT') continue;
+    if (cellAt(row, command).trim().toUpperCase() !== 'DELETE') continue;
+    const gid = cellAt(row, id).trim();
+    if (gid.startsWith(VARIANT_GID)) gids.push(gid);
+  }
+  return gids;
+}
+
+const PRODUCT_GID = 'gid://shopify/Product/';
+
+/** The handles named in the "products" column of every row; gids need no lookup. */
+export function collectProductHandles(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+  const at = columnIndex(headers, 'products');
+  if (at < 0) return [];
+  const handles: string[] = [];
+  for (const row of rows) {
+    for (const piece of cellAt(row, at).split(/[,\n\t]/)) {
+      const handle = piece.trim();
+      if (handle !== '' && !handle.startsWith(PRODUCT_GID)) handles.push(handle);
+    }
+  }
+  return distinct(handles);
+}

@@ -1,0 +1,158 @@
+import { FolderTree, Trash2 } from 'lucide-react';
+import { useCallback, useMemo, useState } from 'react';
+import { ApplyBar } from '@/components/import/ApplyBar';
+import { CountCards } from '@/components/import/CountCards';
+import { DropZone } from '@/components/import/DropZone';
+import { FileBar } from '@/components/import/FileBar';
+import { Mono } from '@/components/import/Mono';
+import { CoercionErrors, ErrorAlert, GuardWarnings, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
+import { PreviewTable } from '@/components/import/PreviewTable';
+import { StepList } from '@/components/import/StepList';
+import { useApplySteps } from '@/components/import/useApplySteps';
+import { useImportFile } from '@/components/import/useImportFile';
+import { useImportLookups } from '@/components/import/useImportLookups';
+import { usePlanBuild } from '@/components/import/usePlanBuild';
+import { Alert, AlertDescription } from '@/components/ui/alert';
+import { collectionApplyLabel, collectionPlanHasWork } from '@/lib/import/applyLabels';
+import { MISSING_ID_COLLECTIONS } from '@/lib/import/intake';
+import { collectionImportSteps, unknownCollectionParts } from '@/lib/import/steps';
+import { localised, previewRows, s } from '@/lib/import/text';
+import {
+  useCollectionMetafieldDefinitions,
+  useProductMetafieldDefinitions,
+  useVariantMetafieldDefinitions,
+} from '@/lib/lookups/metafieldDefinitions';
+import type { CollectionImportPlan, MetafieldDefinition } from '@/lib/models';
+import type { StoreRecord } from '@/lib/storeRecord';
+import { CollectionPlanBuilder, type CollectionPlanInput } from './collectionPlanInput';
+
+const NO_DEFINITIONS: MetafieldDefinition[] = [];
+
+export interface CollectionsImportProps {
+  store: StoreRecord;
+  /** The preview's caption of a header: the export column's label where there is one. */
+  headerLabel?: (header: string) => string;
+}
+
+/** The import half of the collections page: an edited collections export back to the store. */
+export function CollectionsImport({ store, headerLabel }: CollectionsImportProps) {
+  // Mounted afresh for every store: switching clears the file, the lookups and the plan.
+  return <CollectionsImportSection key={store.id} store={store} headerLabel={headerLabel} />;
+}
+
+function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps) {
+  const { domain, token } = store;
+  const collectionDefs = useCollectionMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const productDefs = useProductMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const lookups = useImportLookups(domain, token);
+  const { applying, applyError, setApplyError, apply } = useApplySteps('collections_import', '[CollectionsPage]');
+  const clearApplyError = useCallback(() => setApplyError(null), [setApplyError]);
+  const { file, intakeError, reading, accept, discard } = useImportFile(MISSING_ID_COLLECTIONS, clearApplyError);
+
+  const input = useMemo<CollectionPlanInput | null>(
+    () =>
+      file ? { file, auth: { domain, token }, collectionDefs, productDefs, variantDefs, labels: lookups.labels } : null,
+    [file, domain, token, collectionDefs, productDefs, variantDefs, lookups.labels],
+  );
+  const [builder] = useState(() => new CollectionPlanBuilder());
+  const build = useCallback((i: CollectionPlanInput) => builder.build(i), [builder]);
+  const { plan, error: planError, building } = usePlanBuild(input, build);
+  const steps = useMemo(() => (plan ? collectionImportSteps(plan) : []), [plan]);
+  const unrunnable = useMemo(() => (plan ? unknownCollectionParts(plan) : []), [plan]);
+
+  const close = () => {
+    discard();
+    setApplyError(null);
+  };
+
+  return (
+    <section className="flex flex-col gap-4" data-testid="collections-import">
+      <h2 className="flex items-center gap-2 text-base font-semibold">
+        <FolderTree className="size-4 text-primary" aria-hidden />
+        Import collections
+      </h2>
+
+      {lookups.writeProductsMissing && (
+        <ScopeAlert scope="write_products" testId="scope-write-products">
+          Collection imports create, update, and delete collections via Shopify mutations that all require this scope —
+          every row will fail without it. Add <Mono>write_products</Mono> to the app's Admin API access scopes in Shopify
+          admin, reinstall, then reconnect this store with the new token.
+        </ScopeAlert>
+      )}
+
+      {!lookups.labelsLoading && lookups.failedTypes.length > 0 && (
+        <Alert data-testid="labels-failed-types">
+          <AlertDescription className="block">
+            Labels of {lookups.failedTypes.length === 1 ? 'the metaobject type' : 'the metaobject types'}{' '}
+            <span className="font-mono text-[12px]">{lookups.failedTypes.join(', ')}</span> could not be fetched: cells
+            naming them by label will fail coercion.
+          </AlertDescription>
+        </Alert>
+      )}
+
+      {!file ? (
+        <>
+          <DropZone title="Drop your modified collections CSV here" onFile={(f) => void accept(f)} busy={reading} />
+          {intakeError && <ErrorAlert testId="import-intake-error">{intakeError}</ErrorAlert>}
+        </>
+      ) : (
+        <>
+          <FileBar file={file} onPickAnother={close} />
+          {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
+          {plan && <CollectionPlanReview plan={plan} />}
+          {plan && <StepList steps={steps} />}
+          {unrunnable.length > 0 && (
+            <ErrorAlert testId="import-unknown-parts">
+              The plan holds steps this screen cannot run ({unrunnable.join(', ')}); nothing will be applied from it.
+            </ErrorAlert>
+          )}
+          {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
+          <PreviewTable
+            headers={file.headers}
+            rows={previewRows(file.rows, plan ? plan.actedRowIndices : null)}
+            withPlan={!!plan}
+            headerLabel={headerLabel}
+          />
+          <ApplyBar
+            applying={applying}
+            building={building}
+            label={collectionApplyLabel(plan)}
+            canApply={collectionPlanHasWork(plan) && unrunnable.length === 0}
+            onApply={() => void apply(steps, { domain, token })}
+            onDiscard={close}
+          />
+        </>
+      )}
+    </section>
+  );
+}
+
+function CollectionPlanReview({ plan }: { plan: CollectionImportPlan }) {
+  return (
+    <>
+      <CountCards
+        className="sm:grid-cols-4"
+        cards={[
+          { title: 'Create', count: plan.createCount, caption: 'collectionCreate' },
+          { title: 'Update', count: plan.updateCount, caption: 'collectionUpdate' },
+          { title: 'Delete', count: plan.deleteCount, caption: 'collectionDelete', tone: 'destructive' },
+          { title: 'Unchanged', count: plan.skippedUnchangedRows, caption: 'HASH matched' },
+        ]}
+      />
+      {plan.deleteCount > 0 && (
+        <Alert variant="destructive" data-testid="import-delete-alert">
+          <Trash2 />
+          <AlertDescription className="block">
+            <b>{localised(plan.deleteCount)}</b> collection{s(plan.deleteCount)} marked <Mono>COMMAND=DELETE</Mono> will
+            be <b>permanently deleted</b> via a bulk op that runs after the create/update phases complete. This can't be
+            undone.
+          </AlertDescription>
+        </Alert>
+      )}
+      <GuardWarnings warnings={plan.guardWarnings} />
+      <UnknownMetafields names={plan.unknownMetafields} owner="collection metafield" />
+      <CoercionErrors errors={plan.coercionErrors} />
+    </>
+  );
+}

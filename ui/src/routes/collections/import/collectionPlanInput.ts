@@ -1,0 +1,41 @@
+// One plan build of the collections import: the product handles of the
+// memberships (asked once for the file and store), then the plan. A failed
+// handle lookup fails the build: a membership is never written without the
+// products the store could not be asked about.
+import { buildCollectionImportPlan, resolveProductHandles, type StoreAuth } from '@/lib/commands';
+import type { ParsedImportFile } from '@/lib/import/intake';
+import { KeptLookup } from '@/lib/import/keptLookup';
+import { collectProductHandles } from '@/lib/import/lookupsOfFile';
+import type { CollectionImportPlan, HandleResolution, MetafieldDefinition, MetaobjectLabelRow } from '@/lib/models';
+
+export interface CollectionPlanInput {
+  file: ParsedImportFile;
+  auth: StoreAuth;
+  collectionDefs: MetafieldDefinition[];
+  productDefs: MetafieldDefinition[];
+  variantDefs: MetafieldDefinition[];
+  labels: MetaobjectLabelRow[];
+}
+
+type Key = { file: ParsedImportFile; domain: string; token: string };
+const sameKey = (a: Key, b: Key) => a.file === b.file && a.domain === b.domain && a.token === b.token;
+
+export class CollectionPlanBuilder {
+  private readonly handles = new KeptLookup<Key, HandleResolution[]>();
+
+  async build({ file, auth, collectionDefs, productDefs, variantDefs, labels }: CollectionPlanInput): Promise<CollectionImportPlan> {
+    const key = { file, domain: auth.domain, token: auth.token };
+    const handles = collectProductHandles(file.headers, file.rows);
+    const productHandles =
+      handles.length === 0 ? [] : await this.handles.get(key, sameKey, () => resolveProductHandles(auth, handles));
+    return buildCollectionImportPlan({
+      headers: file.headers,
+      rows: file.rows,
+      collectionMetafieldDefs: collectionDefs,
+      metaobjectLabels: labels,
+      productHandles,
+      productDefs,
+      variantDefs,
+    });
+  }
+}

@@ -1,0 +1,224 @@
+import { Info, Loader2, Trash2 } from 'lucide-react';
+import { useCallback, useMemo, useState } from 'react';
+import { ApplyBar } from '@/components/import/ApplyBar';
+import { CountCards } from '@/components/import/CountCards';
+import { DropZone } from '@/components/import/DropZone';
+import { FileBar } from '@/components/import/FileBar';
+import { Mono } from '@/components/import/Mono';
+import { CoercionErrors, ErrorAlert, GuardWarnings, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
+import { PreviewTable } from '@/components/import/PreviewTable';
+import { StepList } from '@/components/import/StepList';
+import { useApplySteps } from '@/components/import/useApplySteps';
+import { useImportFile } from '@/components/import/useImportFile';
+import { useImportLookups } from '@/components/import/useImportLookups';
+import { usePlanBuild } from '@/components/import/usePlanBuild';
+import { Alert, AlertDescription } from '@/components/ui/alert';
+import { Card, CardContent } from '@/components/ui/card';
+import { productApplyLabel, productPlanHasWork } from '@/lib/import/applyLabels';
+import { isImageColumn, isKnownImportColumn } from '@/lib/import/columns';
+import { MISSING_ID_PRODUCTS } from '@/lib/import/intake';
+import { productImportSteps, unknownProductParts } from '@/lib/import/steps';
+import { localised, previewRows, s } from '@/lib/import/text';
+import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
+import type { ImportPlan, MetafieldDefinition } from '@/lib/models';
+import type { StoreRecord } from '@/lib/storeRecord';
+import { ProductPlanBuilder, type ProductPlanInput } from './productPlanInput';
+
+const NO_DEFINITIONS: MetafieldDefinition[] = [];
+
+/** "/import": an edited product export back to the store. */
+export function ImportPage({ currentStore }: { currentStore: StoreRecord | null }) {
+  if (!currentStore) return null;
+  // A store of its own for every store: switching clears the file, the
+  // lookups and the plan, so nothing planned for one store reaches another.
+  return <ProductImport key={currentStore.id} store={currentStore} />;
+}
+
+function ProductImport({ store }: { store: StoreRecord }) {
+  const { domain, token } = store;
+  const productDefs = useProductMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const lookups = useImportLookups(domain, token);
+  const { applying, applyError, setApplyError, apply } = useApplySteps('products_import', '[ImportPage]');
+  const clearApplyError = useCallback(() => setApplyError(null), [setApplyError]);
+  const { file, intakeError, reading, accept, discard } = useImportFile(MISSING_ID_PRODUCTS, clearApplyError);
+
+  const input = useMemo<ProductPlanInput | null>(
+    () => (file ? { file, auth: { domain, token }, productDefs, variantDefs, labels: lookups.labels } : null),
+    [file, domain, token, productDefs, variantDefs, lookups.labels],
+  );
+  const [builder] = useState(() => new ProductPlanBuilder());
+  const build = useCallback((i: ProductPlanInput) => builder.build(i), [builder]);
+  const { plan, error: planError, building } = usePlanBuild(input, build);
+  const steps = useMemo(() => (plan ? productImportSteps(plan) : []), [plan]);
+  const unrunnable = useMemo(() => (plan ? unknownProductParts(plan) : []), [plan]);
+
+  const close = () => {
+    discard();
+    setApplyError(null);
+  };
+
+  return (
+    <div className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="import-page">
+      <div>
+        <h1 className="text-lg font-semibold">Import changes</h1>
+        <p className="text-muted-foreground">
+          Upload an edited CSV. The <Mono>COMMAND</Mono> column drives each row: <b>CREATE</b>/<b>UPDATE</b> products are
+          upserted by handle via <Mono>productSet</Mono>; <b>DELETE</b> rows remove the product. Variant rows
+          {' ('}
+          <Mono>TYPE=PRODUCT_VARIANT</Mono>) are synced as part of their parent product. Empty cells leave the existing
+          value untouched.
+        </p>
+      </div>
+
+      <LabelsCard lookups={lookups} />
+
+      {lookups.readMetaobjectsMissing && (
+        <ScopeAlert scope="read_metaobjects" testId="scope-read-metaobjects">
+          Metaobject reference cells written as display names can't be resolved to gids without it. Cells that already
+          hold raw <Mono>gid://shopify/Metaobject/…</Mono> values still import fine. To enable label resolution, add{' '}
+          <Mono>read_metaobjects</Mono> to the app's Admin API access scopes, reinstall, and reconnect this store.
+        </ScopeAlert>
+      )}
+
+      {!file ? (
+        <>
+          <DropZone title="Drop your modified CSV here" onFile={(f) => void accept(f)} busy={reading} />
+          {intakeError && <ErrorAlert testId="import-intake-error">{intakeError}</ErrorAlert>}
+        </>
+      ) : (
+        <>
+          <FileBar file={file} onPickAnother={close} />
+          <IgnoredColumns headers={file.headers} />
+          {lookups.writeProductsMissing && (
+            <ScopeAlert scope="write_products" testId="scope-write-products">
+              Imports create, update, and delete products via Shopify mutations that all require this scope — every row
+              will fail without it. Add write_products to the app's Admin API access scopes in Shopify admin, reinstall,
+              then reconnect this store with the new token.
+              {file.headers.some(isImageColumn) && (
+                <span className="mt-1 block">
+                  This CSV includes image columns — image uploads are part of the same product mutation and also require{' '}
+                  <Mono>write_products</Mono>.
+                </span>
+              )}
+            </ScopeAlert>
+          )}
+          {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
+          {plan && <PlanReview plan={plan} />}
+          {plan && <StepList steps={steps} />}
+          {unrunnable.length > 0 && (
+            <ErrorAlert testId="import-unknown-parts">
+              The plan holds steps this screen cannot run ({unrunnable.join(', ')}); nothing will be applied from it.
+            </ErrorAlert>
+          )}
+          {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
+          <PreviewTable
+            headers={file.headers}
+            rows={previewRows(file.rows, plan ? plan.actedRowIndices : null)}
+            withPlan={!!plan}
+            faded={(h) => !isKnownImportColumn(h)}
+          />
+          <ApplyBar
+            applying={applying}
+            building={building}
+            label={productApplyLabel(plan)}
+            canApply={productPlanHasWork(plan) && unrunnable.length === 0}
+            onApply={() => void apply(steps, { domain, token })}
+            onDiscard={close}
+          />
+        </>
+      )}
+    </div>
+  );
+}
+
+function LabelsCard({ lookups }: { lookups: ReturnType<typeof useImportLookups> }) {
+  const { labels, labelsLoading, labelsError, failedTypes } = lookups;
+  let line: string;
+  if (labelsLoading) line = 'fetching live metaobject labels…';
+  else if (labelsError) line = labelsError;
+  else {
+    line = `${localised(labels.length)} metaobject label${s(labels.length)} loaded live — used to resolve reference cells written as names`;
+  }
+  return (
+    <Card size="sm" data-testid="labels-card">
+      <CardContent className="flex items-start gap-2.5">
+        {labelsLoading ? (
+          <Loader2 className="mt-0.5 size-4 shrink-0 animate-spin text-muted-foreground" aria-hidden />
+        ) : (
+          <Info className="mt-0.5 size-4 shrink-0 text-muted-foreground" aria-hidden />
+        )}
+        <div className="min-w-0">
+          <div className="font-medium">Metaobject references</div>
+          <div className={labelsError ? 'text-destructive' : 'text-muted-foreground'} data-testid="labels-line">
+            {line}
+          </div>
+          {!labelsLoading && !labelsError && failedTypes.length > 0 && (
+            <div className="text-destructive" data-testid="labels-failed-types">
+              Labels of {failedTypes.length === 1 ? 'the type' : 'the types'}{' '}
+              <span className="font-mono text-[12px]">{failedTypes.join(', ')}</span> could not be fetched: cells naming
+              them by label will fail coercion.
+            </div>
+          )}
+        </div>
+      </CardContent>
+    </Card>
+  );
+}
+
+function IgnoredColumns({ headers }: { headers: string[] }) {
+  const ignored = headers.filter((h) => !isKnownImportColumn(h));
+  if (ignored.length === 0) return null;
+  return (
+    <Alert data-testid="import-ignored-columns">
+      <Info />
+      <AlertDescription className="block">
+        <b>{ignored.length}</b> column{s(ignored.length)} will be ignored (not writeable via Shopify's bulk import or
+        unknown): <span className="font-mono text-[12px] break-all">{ignored.slice(0, 8).join(', ')}</span>
+        {ignored.length > 8 && '…'}
+      </AlertDescription>
+    </Alert>
+  );
+}
+
+function PlanReview({ plan }: { plan: ImportPlan }) {
+  return (
+    <>
+      <CountCards
+        className="sm:grid-cols-5"
+        cards={[
+          { title: 'Upsert', count: plan.upsertProductCount, caption: 'create / update' },
+          { title: 'Delete', count: plan.deleteProductCount, caption: 'productDelete', tone: 'destructive' },
+          { title: 'Del. variants', count: plan.variantDeleteCount, caption: 'productVariantsBulkDelete', tone: 'destructive' },
+          { title: 'Metafields', count: plan.metafieldsCount, caption: 'metafieldsSet', tone: 'primary' },
+          { title: 'Unchanged', count: plan.skippedUnchangedRows, caption: 'HASH matched' },
+          { title: 'Skipped', count: plan.skippedRows, caption: 'unclassifiable' },
+        ]}
+      />
+      {(plan.deleteProductCount > 0 || plan.variantDeleteCount > 0) && (
+        <Alert variant="destructive" data-testid="import-delete-alert">
+          <Trash2 />
+          <AlertDescription className="block">
+            {plan.deleteProductCount > 0 && (
+              <>
+                <b>{localised(plan.deleteProductCount)}</b> product{s(plan.deleteProductCount)} marked{' '}
+                <Mono>COMMAND=DELETE</Mono> will be <b>permanently deleted</b> via a second bulk op that runs after the
+                upsert completes.{' '}
+              </>
+            )}
+            {plan.variantDeleteCount > 0 && (
+              <>
+                <b>{localised(plan.variantDeleteCount)}</b> orphan variant{s(plan.variantDeleteCount)} will be{' '}
+                <b>permanently deleted</b> via a <Mono>productVariantsBulkDelete</Mono> phase.{' '}
+              </>
+            )}
+            This can't be undone.
+          </AlertDescription>
+        </Alert>
+      )}
+      <GuardWarnings warnings={plan.guardWarnings} />
+      <UnknownMetafields names={plan.unknownMetafields} owner="metafield" />
+      <CoercionErrors errors={plan.coercionErrors} />
+    </>
+  );
+}
