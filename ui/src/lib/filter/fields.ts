@@ -124,29 +124,3 @@ export function buildFilterFields(definitions: MetafieldDefinition[]): FilterFie
   if (definitions.length > 0) groups.push({ label: METAFIELDS_GROUP, options: metafieldFilterFields(definitions) });
   return groups;
 }
-
-/** The collections screen's fields, one group. */
-export const COLLECTION_FILTER_FIELDS: FilterFieldGroup[] = [
-  {
-    label: 'Collection',
-    options: [
-      text('title', 'Title', TEXT_OPERATORS_WITH_PREFIX),
-      text('handle', 'Handle', TEXT_OPERATORS_WITH_PREFIX),
-      {
-        name: 'published_status',
-        label: 'Published status',
-        valueEditorType: 'select',
-        operators: IS_OPERATORS,
-        values: [
-          { name: 'published', label: 'Published' },
-          { name: 'unpublished', label: 'Unpublished' },
-          { name: 'online_store_channel', label: 'Online store channel' },
-        ],
-        defaultValue: 'published',
-      },
-      text('product_id', 'Contains product (ID)', IS_OPERATORS),
-      date('published_at', 'Published at'),
-      date('updated_at', 'Updated at'),
-    ],
-  },
-];
