@@ -52,7 +52,7 @@ export interface ExportOptionsProps {
 
 export function ExportOptions(p: ExportOptionsProps) {
   return (
-    <div className="flex flex-col items-end gap-1.5">
+    <div className="flex flex-col items-start gap-1.5">
       <Option
         id="opt-variants"
         label="Include variants"
