@@ -42,11 +42,39 @@ std::string node_selection(const std::vector<std::string>& cols, CollectionTypeF
   return sel;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+bool has_top_level_or(std::string_view filter) {
+  char quote = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < filter.size(); ++i) {
+    char c = filter[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')') depth = depth > 0 ? depth - 1 : 0;
+    else if (depth == 0 && filter.substr(i, 2) == "OR" && (i == 0 || is_blank(filter[i - 1])) &&
+             (i + 2 == filter.size() || is_blank(filter[i + 2])))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
 std::optional<std::string> search_text(CollectionTypeFilter type, std::string_view filter) {
   std::string trimmed = text::trim(filter);
   std::optional<std::string> term;
   if (type == CollectionTypeFilter::Custom) term = "collection_type:custom";
   if (type == CollectionTypeFilter::Smart) term = "collection_type:smart";
+  // The kind's term must hold for every alternative of the filter, not only the first.
+  if (term && has_top_level_or(trimmed)) trimmed = "(" + trimmed + ")";
   if (term) return trimmed.empty() ? *term : *term + " AND " + trimmed;
   if (trimmed.empty()) return std::nullopt;
   return trimmed;

@@ -20,6 +20,10 @@ CollectionTypeFilter collection_type_from(std::string_view text);
 // "products", each appended only when missing: the download always needs them.
 std::vector<std::string> force_backbone(const std::vector<std::string>& columns);
 
+// True when the search text has an OR outside every parenthesis and quoted value, so that joining
+// another term in front of it with AND would bind to its first alternative only.
+bool has_top_level_or(std::string_view filter);
+
 // The bulk query for the columns (completed by force_backbone), the kind and the filter. Metafield
 // columns get their aliases from csv::MetafieldAliases in column order; the namespace, the
 // key and the search text are written as GraphQL strings.

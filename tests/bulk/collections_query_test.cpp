@@ -105,6 +105,15 @@ TEST(CollectionsQuery, SelectionAndSearchText) {
        "{ collections { edges { node { " + backbone +
            " mf_x_____id___y__metafield_key___z_k___: metafield(namespace: \"x\\\") { id } y: metafield(key: \\\"z\", "
            "key: \"k\\\\\\\"\\n\") { value type } } } } }"},
+      {"a root OR stays one condition under the kind", {}, "custom", " title:a OR title:b ",
+       "{ collections(query: \"collection_type:custom AND (title:a OR title:b)\") { edges { node { " + backbone + " } } } }"},
+      {"a root OR with both kinds needs no parentheses", {}, "both", "title:a OR title:b",
+       "{ collections(query: \"title:a OR title:b\") { edges { node { " + backbone + " } } } }"},
+      {"a nested OR is already grouped", {}, "smart", "title:a AND (title:b OR title:c)",
+       "{ collections(query: \"collection_type:smart AND title:a AND (title:b OR title:c)\") { edges { node { id handle" +
+           kRuleSet + " } } } }"},
+      {"OR inside a quoted value is text", {}, "custom", "title:'x OR y'",
+       "{ collections(query: \"collection_type:custom AND title:'x OR y'\") { edges { node { " + backbone + " } } } }"},
       {"filter quote and backslash", {}, "both", R"(title:"a\b")",
        "{ collections(query: \"title:\\\"a\\\\b\\\"\") { edges { node { " + backbone + " } } } }"},
       {"filter line breaks cannot end the string", {}, "custom", "title:a\n\") { id } x: shop { name",
@@ -117,4 +126,28 @@ TEST(CollectionsQuery, SelectionAndSearchText) {
     // Whatever the outside text, the query stays one valid collections query for the schema check.
     velmorada::testing::record_document(q);
   }
+}
+
+TEST(CollectionsQuery, TopLevelOr) {
+  struct Case {
+    const char* filter;
+    bool top_level_or;
+  };
+  for (auto c : std::initializer_list<Case>{{"title:a OR title:b", true},
+                                            {"OR", true},
+                                            {"title:a\tOR\ntitle:b", true},
+                                            {"(title:a OR title:b) AND handle:x", false},
+                                            {"-(title:a OR title:b)", false},
+                                            {"title:'a OR b'", false},
+                                            {"title:\"a OR b\"", false},
+                                            {"title:'it\\'s OR not'", false},
+                                            {R"(title:'a\\' OR title:b)", true},
+                                            {R"(title:'a\' OR title:b)", false},
+                                            {"title:ORANGE", false},
+                                            {"vendor:OR", false},
+                                            {"title:a or title:b", false},
+                                            {"(title:a) OR (title:b)", true},
+                                            {"title:a) OR (title:b", true},
+                                            {"", false}})
+    EXPECT_EQ(commands::collections::has_top_level_or(c.filter), c.top_level_or) << c.filter;
 }

@@ -1,6 +1,10 @@
 // Export column reconstruction and the metafield aliases shared by the queries and the download.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "csv/export_columns.hpp"
 
 using namespace velmorada;
@@ -113,4 +117,24 @@ TEST(ExportColumns, ReconstructsHeadersToPaths) {
        {{"metafields.custom.x-y", {{"mf_custom_x_y", "value"}}}, {"metafields.custom.x_y", {{"mf_custom_x_y_R2", "value"}}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(reconstruct_columns(c.headers, c.variants), c.columns) << c.name;
+}
+
+// The interface builds the products bulk query and its header list; the download sees only the
+// headers. The shared fixture holds, per case, the headers the interface's builder produced and the
+// key paths the download must read for them; the interface's own test holds its builder to the
+// same cases, and the schema check holds the queries to the schema and to these paths.
+TEST(ExportColumns, SharedColumnFixture) {
+  std::ifstream in(std::string(VELMORADA_SOURCE_DIR) + "/tests/fixtures/export_columns/product_bulk_query.json");
+  ASSERT_TRUE(in) << "fixture missing";
+  std::stringstream text;
+  text << in.rdbuf();
+  auto fixture = nlohmann::json::parse(text.str());
+  ASSERT_FALSE(fixture.at("cases").empty());
+  for (const auto& c : fixture.at("cases")) {
+    auto headers = c.at("headers").get<std::vector<std::string>>();
+    std::vector<ColumnSpec> expected;
+    for (const auto& entry : c.at("paths"))
+      expected.push_back({entry.at(0).get<std::string>(), entry.at(1).get<Paths>()});
+    EXPECT_EQ(reconstruct_columns(headers, c.at("includeVariants").get<bool>()), expected) << c.at("name").get<std::string>();
+  }
 }

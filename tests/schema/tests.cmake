@@ -11,5 +11,6 @@ set_tests_properties(schema_documents_reset PROPERTIES FIXTURES_SETUP graphql_do
 
 add_test(NAME schema_documents_validate
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/validate.mjs ${VELMORADA_ADMIN_SCHEMA} ${VELMORADA_GRAPHQL_DOCS_DIR}
+    ${CMAKE_SOURCE_DIR}/tests/fixtures/export_columns/product_bulk_query.json
   WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(schema_documents_validate PROPERTIES FIXTURES_CLEANUP graphql_docs LABELS schema)

@@ -11,10 +11,10 @@ import { AppLayout } from '@/components/layout/AppLayout';
 import { RootShell } from '@/components/layout/RootShell';
 import { useStore } from '@/state/StoreContext';
 import { AuthScreen } from './auth/AuthScreen';
+import { CollectionsPage } from './collections/CollectionsPage';
+import { ExportPage } from './export/ExportPage';
 import {
-  CollectionsPage,
   DashboardPage,
-  ExportPage,
   TranslationsPage,
 } from './placeholders';
 import { HistoryPage } from './history/HistoryPage';

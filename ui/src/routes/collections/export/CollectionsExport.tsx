@@ -1,0 +1,174 @@
+// The export half of "/collections": columns, kind and filter go to the native command, which
+// builds the bulk query itself; the CSV is downloaded from History once the job completes.
+import { useNavigate } from '@tanstack/react-router';
+import { AlertCircleIcon, DownloadIcon, InfoIcon, Loader2 } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { ColumnPicker } from '@/components/export/ColumnPicker';
+import { SavedQueries } from '@/components/export/SavedQueries';
+import { FilterBuilder, SearchTextBox } from '@/components/filter/FilterBuilder';
+import { Alert, AlertDescription } from '@/components/ui/alert';
+import { Button } from '@/components/ui/button';
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { Checkbox } from '@/components/ui/checkbox';
+import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
+import { startBulkCollectionExport } from '@/lib/commands';
+import { errorText } from '@/lib/errors';
+import { rulesToSearchQuery, type FilterGroup } from '@/lib/filter/searchQuery';
+import { useCollectionMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
+import type { StoreRecord } from '@/lib/storeRecord';
+import { cn } from '@/lib/utils';
+import { useStore } from '@/state/StoreContext';
+import {
+  COLLECTION_COLUMNS,
+  COLLECTION_FILTER_FIELDS,
+  COLLECTION_TYPES,
+  collectionMetafieldColumns,
+  DEFAULT_COLLECTION_COLUMNS,
+  type CollectionType,
+} from './collectionColumns';
+
+const emptyFilter = (): FilterGroup => ({ combinator: 'and', not: false, rules: [] });
+
+const ROW_HASH_TIP =
+  "Adds a HASH column with a 16-char fingerprint of each row's cells. On re-import, rows whose fingerprint matches the CSV are skipped — makes idempotent re-imports a no-op.";
+
+export function CollectionsExport({ store }: { store: StoreRecord }) {
+  const { fetchBulkOperations } = useStore();
+  const navigate = useNavigate();
+  const [selected, setSelected] = useState<string[]>(() => [...DEFAULT_COLLECTION_COLUMNS]);
+  const [collectionType, setCollectionType] = useState<CollectionType>('both');
+  const [rowHash, setRowHash] = useState(true);
+  const [filter, setFilter] = useState<FilterGroup>(emptyFilter);
+  const [exporting, setExporting] = useState(false);
+  const [exportError, setExportError] = useState<string | null>(null);
+
+  const definitions = useCollectionMetafieldDefinitions(store.domain, store.token);
+  const metafieldColumns = useMemo(() => collectionMetafieldColumns(definitions.data ?? []), [definitions.data]);
+  const searchText = useMemo(() => rulesToSearchQuery(filter), [filter]);
+
+  const startExport = async () => {
+    setExportError(null);
+    setExporting(true);
+    try {
+      await startBulkCollectionExport(
+        { domain: store.domain, token: store.token },
+        { includeRowHash: rowHash, columns: selected, collectionType, filterQuery: searchText },
+      );
+      await fetchBulkOperations();
+      void navigate({ to: '/history' });
+    } catch (e) {
+      const text = errorText(e);
+      console.error('[CollectionsPage] startCollectionExport failed:', text);
+      setExportError(text);
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <>
+      <Card data-testid="collections-export">
+        <CardHeader className="flex flex-col gap-3">
+          <SavedQueries
+            storeId={store.id}
+            currentQuery={filter}
+            currentColumns={selected}
+            namespace="collections"
+            onLoad={(query, columns) => {
+              setFilter(query as FilterGroup);
+              setSelected([...columns]);
+            }}
+          />
+          <div className="flex w-full flex-wrap items-start justify-between gap-4">
+            <div className="min-w-0 flex-1 basis-72">
+              <CardTitle>Export collections</CardTitle>
+              <CardDescription>
+                Bulk-export every collection (smart + custom) for <strong className="text-foreground">{store.name}</strong>. Queues a
+                bulk op — download the CSV from History once it completes.
+              </CardDescription>
+            </div>
+            <div className="flex flex-col items-end gap-1.5">
+              <span className="text-xs font-medium text-muted-foreground">Export columns</span>
+              <ColumnPicker
+                value={selected}
+                onChange={setSelected}
+                baseColumns={COLLECTION_COLUMNS}
+                extraColumns={metafieldColumns}
+                defaultColumns={DEFAULT_COLLECTION_COLUMNS}
+              />
+              {metafieldColumns.length === 0 && (
+                <span className="flex items-center gap-1 text-xs text-muted-foreground" data-testid="collection-metafields-status">
+                  {definitions.isLoading ? (
+                    <>
+                      <Loader2 className="size-3 animate-spin" />
+                      Loading metafield definitions…
+                    </>
+                  ) : definitions.isError ? (
+                    "Couldn't load metafield definitions"
+                  ) : (
+                    'No collection metafields defined'
+                  )}
+                </span>
+              )}
+            </div>
+          </div>
+        </CardHeader>
+        <CardContent className="flex flex-col gap-4">
+          <div className="flex flex-col gap-2">
+            <span className="text-xs font-medium text-muted-foreground">Filter collections</span>
+            <FilterBuilder fields={COLLECTION_FILTER_FIELDS} query={filter} onQueryChange={setFilter} />
+            <SearchTextBox text={searchText} />
+          </div>
+          <div className="flex flex-wrap items-center gap-x-4 gap-y-3">
+            <div className="flex items-center gap-2">
+              <span className="text-muted-foreground">Type</span>
+              <div role="group" aria-label="Collection type" className="flex">
+                {COLLECTION_TYPES.map((t, i) => (
+                  <Button
+                    key={t.value}
+                    size="sm"
+                    variant={collectionType === t.value ? 'default' : 'outline'}
+                    aria-pressed={collectionType === t.value}
+                    onClick={() => setCollectionType(t.value)}
+                    className={cn('rounded-none', i === 0 && 'rounded-l-md', i === COLLECTION_TYPES.length - 1 && 'rounded-r-md', i > 0 && '-ml-px')}
+                  >
+                    {t.label}
+                  </Button>
+                ))}
+              </div>
+            </div>
+            <Tooltip>
+              <TooltipTrigger asChild>
+                <label htmlFor="collections-row-hash" className="flex cursor-pointer items-center gap-2">
+                  <Checkbox id="collections-row-hash" checked={rowHash} onCheckedChange={(c) => setRowHash(c === true)} />
+                  <span>Include row hash</span>
+                  <span className="text-xs text-muted-foreground">(skip unchanged rows on re-import)</span>
+                </label>
+              </TooltipTrigger>
+              <TooltipContent>{ROW_HASH_TIP}</TooltipContent>
+            </Tooltip>
+            <Button className="ml-auto" onClick={() => void startExport()} disabled={exporting}>
+              {exporting ? <Loader2 className="animate-spin" /> : <DownloadIcon />}
+              {exporting ? 'Queueing…' : 'Export to CSV'}
+            </Button>
+          </div>
+          {collectionType === 'both' && (
+            <div className="flex items-start gap-2 text-xs text-muted-foreground" data-testid="membership-note">
+              <InfoIcon className="mt-px size-3.5 shrink-0" />
+              <span>
+                “Custom + Smart” also pulls every smart collection’s computed product membership, which can be very large (millions of
+                rows) for a big catalog. Pick <strong>Smart only</strong> or <strong>Custom only</strong> for a smaller, faster export.
+              </span>
+            </div>
+          )}
+        </CardContent>
+      </Card>
+      {exportError && (
+        <Alert variant="destructive" data-testid="collections-export-error">
+          <AlertCircleIcon />
+          <AlertDescription className="break-words whitespace-pre-wrap">{exportError}</AlertDescription>
+        </Alert>
+      )}
+    </>
+  );
+}
