@@ -10,6 +10,7 @@ import { startServer } from './server.mjs';
 import { openPage } from './lib.mjs';
 import appTests from './app.test.mjs';
 import followupTests from './followups.test.mjs';
+import translationsTests from './translations.test.mjs';
 
 const here = import.meta.dirname;
 const ui = path.resolve(here, '..');
@@ -45,7 +46,7 @@ async function main() {
   });
 
   const only = process.argv[2];
-  const tests = [...appTests, ...followupTests].filter((t) => !only || t.name.includes(only));
+  const tests = [...appTests, ...followupTests, ...translationsTests].filter((t) => !only || t.name.includes(only));
   let passed = 0;
   let failed = 0;
   for (const test of tests) {

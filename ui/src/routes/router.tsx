@@ -17,9 +17,9 @@ import {
   ExportPage,
   HistoryPage,
   ImportPage,
-  TranslationsPage,
 } from './placeholders';
 import { SettingsPage } from './settings/SettingsPage';
+import { TranslationsPage } from './translations/TranslationsPage';
 
 export interface RouterContext {
   currentStore: StoreRecord | null;
