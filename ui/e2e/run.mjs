@@ -11,6 +11,7 @@ import { openPage } from './lib.mjs';
 import appTests from './app.test.mjs';
 import followupTests from './followups.test.mjs';
 import translationsTests from './translations.test.mjs';
+import dashboardTests from './dashboard.test.mjs';
 
 const here = import.meta.dirname;
 const ui = path.resolve(here, '..');
@@ -46,7 +47,7 @@ async function main() {
   });
 
   const only = process.argv[2];
-  const tests = [...appTests, ...followupTests, ...translationsTests].filter((t) => !only || t.name.includes(only));
+  const tests = [...appTests, ...followupTests, ...translationsTests, ...dashboardTests].filter((t) => !only || t.name.includes(only));
   let passed = 0;
   let failed = 0;
   for (const test of tests) {

@@ -11,9 +11,9 @@ import { AppLayout } from '@/components/layout/AppLayout';
 import { RootShell } from '@/components/layout/RootShell';
 import { useStore } from '@/state/StoreContext';
 import { AuthScreen } from './auth/AuthScreen';
+import { DashboardPage } from './dashboard/DashboardPage';
 import {
   CollectionsPage,
-  DashboardPage,
   ExportPage,
   HistoryPage,
   ImportPage,
