@@ -54,7 +54,8 @@ export async function openPage(browser, backend, { baseUrl, colorScheme = 'light
     /** Pauses the page clock once the page has loaded. */
     async pause() {
       const now = await page.evaluate(() => Date.now());
-      await page.clock.pauseAt(now + 50);
+      // A margin the page cannot outrun between reading its time and pausing, on a busy machine too.
+      await page.clock.pauseAt(now + 500);
     },
     /** Advances the page clock, firing the timers due on the way. */
     async advance(ms) {
