@@ -28,73 +28,29 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "driver/dialog_answers.hpp"
+#include "driver/step_file.hpp"
 #include "shell/shell.hpp"
 
 namespace {
 
 using nlohmann::ordered_json;
 
-struct Step {
-  std::string name;
-  std::string world;
-  std::string body;
-  bool then_load = false;
-};
-
-struct Accepting {
-  GtkWidget* dialog;
-  std::string path;
-  int ticks = 0;
-};
-
 struct Driver {
-  std::vector<Step> steps;
+  std::vector<velmorada::testing::Step> steps;
   std::size_t next = 0;
   bool waiting_for_load = true;  // the first step waits for the first page
   std::string out_path;
-  std::deque<std::string> dialog_answers;
-  std::optional<Accepting> accepting;
+  velmorada::testing::DialogAnswers dialogs;
   ordered_json results = ordered_json::object();
-  ordered_json dialogs = ordered_json::array();
   velmorada::shell::Runtime rt;
   bool finished = false;
 };
 
 Driver g;
 
-std::vector<Step> read_steps(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    std::exit(2);
-  }
-  std::vector<Step> steps;
-  std::string prelude, line;
-  std::string* target = nullptr;
-  const std::string marker = "//// step: ";
-  while (std::getline(in, line)) {
-    if (line == "//// prelude") {
-      target = &prelude;
-    } else if (line.rfind(marker, 0) == 0) {
-      std::istringstream words(line.substr(marker.size()));
-      Step s;
-      words >> s.name;
-      std::string opt;
-      while (words >> opt)
-        if (opt.rfind("world=", 0) == 0) s.world = opt.substr(6);
-        else if (opt == "then=load") s.then_load = true;
-      steps.push_back(std::move(s));
-      target = &steps.back().body;
-    } else if (target) {
-      *target += line + "\n";
-    }
-  }
-  for (auto& s : steps) s.body = prelude + s.body;
-  return steps;
-}
-
 void write_results() {
-  ordered_json out = {{"steps", g.results}, {"dialogs", g.dialogs}};
+  ordered_json out = {{"steps", g.results}, {"dialogs", g.dialogs.seen()}};
   const std::string tmp = g.out_path + ".tmp";
   std::ofstream(tmp) << out.dump(2) << "\n";
   std::filesystem::rename(tmp, g.out_path);
@@ -129,7 +85,7 @@ void finish() {
 
 void on_step_done(GObject* view, GAsyncResult* result, gpointer data) {
   const auto index = GPOINTER_TO_SIZE(data);
-  const Step& step = g.steps[index];
+  const velmorada::testing::Step& step = g.steps[index];
   GError* err = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &err);
   ordered_json outcome;
@@ -154,71 +110,12 @@ void run_next_step() {
     return;
   }
   const std::size_t index = g.next++;
-  const Step& step = g.steps[index];
+  const velmorada::testing::Step& step = g.steps[index];
   if (step.then_load) g.waiting_for_load = true;
   std::fprintf(stderr, "[driver] step %s started\n", step.name.c_str());
   webkit_web_view_call_async_javascript_function(g.rt.view, step.body.c_str(), -1, nullptr,
                                                  step.world.empty() ? nullptr : step.world.c_str(), nullptr, nullptr,
                                                  on_step_done, GSIZE_TO_POINTER(index));
-}
-
-// Answers file chooser dialogs in the order given, noting what each one offered.
-gboolean answer_dialogs(gpointer) {
-  if (g.accepting) {
-    // The folder changes asynchronously; click Save, as a user would, once the chooser shows the
-    // chosen file (or after a few seconds, so a chooser that never does fails the test instead).
-    auto& a = *g.accepting;
-    char* current = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(a.dialog));
-    const bool ready = current && a.path == current;
-    g_free(current);
-    if (!ready && ++a.ticks < 100) return G_SOURCE_CONTINUE;
-    if (GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT))
-      gtk_button_clicked(GTK_BUTTON(save));
-    else
-      gtk_dialog_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT);
-    g_object_unref(a.dialog);
-    g.accepting.reset();
-    return G_SOURCE_CONTINUE;
-  }
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* dialog = nullptr;
-  for (GList* l = windows; l && !dialog; l = l->next) {
-    auto* w = GTK_WIDGET(l->data);
-    if (GTK_IS_FILE_CHOOSER_DIALOG(w) && gtk_widget_get_visible(w) && !g_object_get_data(G_OBJECT(w), "answered"))
-      dialog = w;
-  }
-  g_list_free(windows);
-  if (!dialog) return G_SOURCE_CONTINUE;
-
-  // One dialog per turn: answering it destroys it and the windows it owns.
-  g_object_set_data(G_OBJECT(dialog), "answered", GINT_TO_POINTER(1));
-  GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
-  ordered_json seen = ordered_json::object();
-  char* name = gtk_file_chooser_get_current_name(fc);
-  seen["currentName"] = name ? name : "";
-  g_free(name);
-  ordered_json filters = ordered_json::array();
-  GSList* list = gtk_file_chooser_list_filters(fc);
-  for (GSList* f = list; f; f = f->next) filters.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
-  g_slist_free(list);
-  seen["filters"] = filters;
-  seen["overwriteConfirmation"] = static_cast<bool>(gtk_file_chooser_get_do_overwrite_confirmation(fc));
-  seen["save"] = gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE;
-  seen["modal"] = static_cast<bool>(gtk_window_get_modal(GTK_WINDOW(dialog)));
-  g.dialogs.push_back(seen);
-
-  std::string answer = g.dialog_answers.empty() ? "cancel" : g.dialog_answers.front();
-  if (!g.dialog_answers.empty()) g.dialog_answers.pop_front();
-  std::fprintf(stderr, "[driver] answering a file chooser: %s\n", answer.c_str());
-  if (answer.rfind("accept:", 0) == 0) {
-    std::filesystem::path chosen(answer.substr(7));
-    gtk_file_chooser_set_current_folder(fc, chosen.parent_path().c_str());
-    gtk_file_chooser_set_current_name(fc, chosen.filename().c_str());
-    g.accepting = Accepting{GTK_WIDGET(g_object_ref(dialog)), chosen.string()};
-  } else {
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-  }
-  return G_SOURCE_CONTINUE;
 }
 
 void on_ready(const velmorada::shell::Runtime& rt) {
@@ -232,7 +129,7 @@ void on_ready(const velmorada::shell::Runtime& rt) {
                      run_next_step();
                    }),
                    nullptr);
-  g_timeout_add(50, answer_dialogs, nullptr);
+  g.dialogs.start();
 }
 
 }  // namespace
@@ -249,7 +146,7 @@ int main(int argc, char** argv) {
       g.out_path = argv[++i];
     } else if (a == "--dialogs" && i + 1 < argc) {
       std::istringstream list(argv[++i]);
-      for (std::string item; std::getline(list, item, ',');) g.dialog_answers.push_back(item);
+      for (std::string item; std::getline(list, item, ',');) g.dialogs.add(item);
     } else {
       rest.push_back(argv[i]);
     }
@@ -258,7 +155,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s --steps FILE --out FILE [--dialogs LIST]\n", argv[0]);
     return 2;
   }
-  g.steps = read_steps(steps_path);
+  g.steps = velmorada::testing::read_step_files({steps_path}).steps;
   rest.push_back(nullptr);
   const int status = velmorada::shell::run_shell(static_cast<int>(rest.size()) - 1, rest.data(), {on_ready});
   std::fflush(nullptr);

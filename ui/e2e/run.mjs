@@ -14,6 +14,8 @@ import historyTests from './history.test.mjs';
 import connectTests from './connect.test.mjs';
 import importTests from './import.test.mjs';
 import exportTests from './export.test.mjs';
+import translationsTests from './translations.test.mjs';
+import dashboardTests from './dashboard.test.mjs';
 
 const here = import.meta.dirname;
 const ui = path.resolve(here, '..');
@@ -49,7 +51,7 @@ async function main() {
   });
 
   const only = process.argv[2];
-  const tests = [...appTests, ...followupTests, ...historyTests, ...connectTests, ...importTests, ...exportTests].filter((t) => !only || t.name.includes(only));
+  const tests = [...appTests, ...followupTests, ...historyTests, ...connectTests, ...importTests, ...exportTests, ...translationsTests, ...dashboardTests].filter((t) => !only || t.name.includes(only));
   let passed = 0;
   let failed = 0;
   for (const test of tests) {

@@ -12,14 +12,12 @@ import { RootShell } from '@/components/layout/RootShell';
 import { useStore } from '@/state/StoreContext';
 import { AuthScreen } from './auth/AuthScreen';
 import { CollectionsPage } from './collections/CollectionsPage';
+import { DashboardPage } from './dashboard/DashboardPage';
 import { ExportPage } from './export/ExportPage';
-import {
-  DashboardPage,
-  TranslationsPage,
-} from './placeholders';
 import { HistoryPage } from './history/HistoryPage';
 import { ImportPage } from './import/ImportPage';
 import { SettingsPage } from './settings/SettingsPage';
+import { TranslationsPage } from './translations/TranslationsPage';
 
 export interface RouterContext {
   currentStore: StoreRecord | null;

@@ -1,0 +1,76 @@
+#include "dialog_answers.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace velmorada::testing {
+
+void DialogAnswers::start() { g_timeout_add(50, reinterpret_cast<GSourceFunc>(&DialogAnswers::poll), this); }
+
+int DialogAnswers::poll(void* self) {
+  auto* me = static_cast<DialogAnswers*>(self);
+  if (me->accepting_) me->finish_accepting();
+  else me->answer_next();
+  return G_SOURCE_CONTINUE;
+}
+
+// The folder changes asynchronously; click Save once the chooser shows the chosen file (or after a
+// few seconds, so a chooser that never does fails the test instead of hanging it).
+void DialogAnswers::finish_accepting() {
+  auto& a = *accepting_;
+  char* current = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(a.dialog));
+  const bool ready = current && a.path == current;
+  g_free(current);
+  if (!ready && ++a.ticks < 100) return;
+  if (GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT))
+    gtk_button_clicked(GTK_BUTTON(save));
+  else
+    gtk_dialog_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT);
+  g_object_unref(a.dialog);
+  accepting_.reset();
+}
+
+void DialogAnswers::answer_next() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* l = windows; l && !dialog; l = l->next) {
+    auto* w = GTK_WIDGET(l->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w) && gtk_widget_get_visible(w) && !g_object_get_data(G_OBJECT(w), "answered"))
+      dialog = w;
+  }
+  g_list_free(windows);
+  if (!dialog) return;
+
+  // One dialog per turn: answering it destroys it and the windows it owns.
+  g_object_set_data(G_OBJECT(dialog), "answered", GINT_TO_POINTER(1));
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
+  nlohmann::ordered_json seen = nlohmann::ordered_json::object();
+  char* name = gtk_file_chooser_get_current_name(fc);
+  seen["currentName"] = name ? name : "";
+  g_free(name);
+  nlohmann::ordered_json filters = nlohmann::ordered_json::array();
+  GSList* list = gtk_file_chooser_list_filters(fc);
+  for (GSList* f = list; f; f = f->next) filters.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+  g_slist_free(list);
+  seen["filters"] = filters;
+  seen["overwriteConfirmation"] = static_cast<bool>(gtk_file_chooser_get_do_overwrite_confirmation(fc));
+  seen["save"] = gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE;
+  seen["modal"] = static_cast<bool>(gtk_window_get_modal(GTK_WINDOW(dialog)));
+  seen_.push_back(seen);
+
+  std::string answer = answers_.empty() ? "cancel" : answers_.front();
+  if (!answers_.empty()) answers_.pop_front();
+  std::fprintf(stderr, "[driver] answering a file chooser: %s\n", answer.c_str());
+  if (answer.rfind("accept:", 0) == 0) {
+    std::filesystem::path chosen(answer.substr(7));
+    gtk_file_chooser_set_current_folder(fc, chosen.parent_path().c_str());
+    gtk_file_chooser_set_current_name(fc, chosen.filename().c_str());
+    accepting_ = Accepting{GTK_WIDGET(g_object_ref(dialog)), chosen.string()};
+  } else {
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  }
+}
+
+}  // namespace velmorada::testing

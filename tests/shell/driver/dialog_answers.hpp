@@ -1,0 +1,38 @@
+#pragma once
+// Answers the shell's native file chooser dialogs from a test, in the order given: "cancel", or
+// "accept:PATH" (the chooser is pointed at PATH and Save is clicked, as a user would). Notes what
+// each dialog offered. Runs on the GTK main loop; call start() once the window exists.
+#include <deque>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace velmorada::testing {
+
+class DialogAnswers {
+ public:
+  explicit DialogAnswers(std::deque<std::string> answers = {}) : answers_(std::move(answers)) {}
+  void add(std::string answer) { answers_.push_back(std::move(answer)); }
+  void start();
+  // One object per dialog seen: currentName, filters, overwriteConfirmation, save, modal.
+  const nlohmann::ordered_json& seen() const { return seen_; }
+
+ private:
+  static int poll(void* self);
+  void answer_next();
+  void finish_accepting();
+
+  struct Accepting {
+    GtkWidget* dialog;
+    std::string path;
+    int ticks = 0;
+  };
+  std::deque<std::string> answers_;
+  std::optional<Accepting> accepting_;
+  nlohmann::ordered_json seen_ = nlohmann::ordered_json::array();
+};
+
+}  // namespace velmorada::testing

@@ -1,0 +1,72 @@
+// Helpers every road step has in front of it (see road_driver.cpp). They act on the page as a user
+// does: find what is shown by its text or label, click it, type into it, and wait for the screen to
+// change. Each wait fails with a message that says what it waited for.
+
+//// prelude
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const shown = (el) => el instanceof Element && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+
+/** Waits until check() gives a truthy value and returns it; throws "timed out waiting for WHAT". */
+const until = async (what, check, ms = 20000) => {
+  const end = Date.now() + ms;
+  for (;;) {
+    let value;
+    try {
+      value = check();
+    } catch {
+      value = undefined;
+    }
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+};
+
+const squash = (s) => (s ?? '').replace(/\s+/g, ' ').trim();
+
+/** The innermost shown elements whose text is `text` (a string, compared squashed, or a RegExp). */
+const byText = (text, selector = '*') => {
+  const matches = (el) => {
+    const t = squash(el.textContent);
+    return typeof text === 'string' ? t === text : text.test(t);
+  };
+  const all = [...document.querySelectorAll(selector)].filter((el) => shown(el) && matches(el));
+  return all.filter((el) => !all.some((other) => other !== el && el.contains(other)));
+};
+
+/** Waits for text anywhere on screen. */
+const see = (text, ms) =>
+  until(`${JSON.stringify(String(text))} on screen`, () =>
+    typeof text === 'string' ? document.body.innerText.includes(text) : text.test(document.body.innerText), ms);
+
+/** Clicks the enabled button, link or item showing `text`. */
+const click = async (text, ms) => {
+  const clickable = 'button, a, [role=button], [role=menuitem], [role=option], [role=tab], [role=link]';
+  const el = await until(`something to click showing ${JSON.stringify(String(text))}`, () =>
+    byText(text, clickable).find((e) => !e.disabled && e.getAttribute('aria-disabled') !== 'true'), ms);
+  el.scrollIntoView({ block: 'center' });
+  el.click();
+  return el;
+};
+
+/** Types into the field labelled `label`, the way the interface's inputs hear typing. */
+const fill = async (label, value) => {
+  const input = await until(`a field labelled ${JSON.stringify(label)}`, () => {
+    const l = byText(label, 'label')[0];
+    return l && (l.htmlFor ? document.getElementById(l.htmlFor) : l.querySelector('input, textarea'));
+  });
+  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value').set;
+  input.focus();
+  setter.call(input, value);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+  return input;
+};
+
+/** Waits until the interface shows `path`. */
+const at = (path, ms) => until(`the screen ${path} (now ${location.pathname})`, () => location.pathname === path, ms);
+
+/** The rows of the first shown table, as lists of squashed cell texts. */
+const tableRows = () =>
+  [...(document.querySelector('table')?.querySelectorAll('tbody tr') ?? [])].map((tr) =>
+    [...tr.querySelectorAll('td')].map((td) => squash(td.textContent)));

@@ -1,0 +1,198 @@
+import { ChevronRight, DollarSign, Download, History, Layers, Loader2, Package, Tag, Upload } from 'lucide-react';
+import { useState } from 'react';
+import { formatJobTimestamp, formatRelativeTime } from '@/lib/jobTime';
+import type { StoreRecord } from '@/lib/storeRecord';
+import type { JobEntry } from '@/state/jobs';
+import { useStore } from '@/state/StoreContext';
+import { Button } from '@/components/ui/button';
+import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
+import { ImportResultInspector } from '@/routes/history/ImportResultInspector';
+import { JobStatusBadge } from '@/routes/history/JobStatusBadge';
+import { TranslationDownloadDialog, type TranslationJob } from '@/routes/history/TranslationDownloadDialog';
+import { useBulkDownload, type BulkDownload } from '@/routes/history/useBulkDownload';
+import { QuickActionCard } from './QuickActionCard';
+import { StatCard } from './StatCard';
+
+const RECENT_JOBS = 4;
+
+export interface DashboardPageProps {
+  currentStore: StoreRecord | null;
+  onTabChange: (screen: string) => void;
+}
+
+export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps) {
+  const { jobs } = useStore();
+  const download = useBulkDownload();
+  const [translationJob, setTranslationJob] = useState<TranslationJob | null>(null);
+  if (!currentStore) return null;
+  const recent = jobs.slice(0, RECENT_JOBS);
+
+  const onDownload = (job: JobEntry, resultUrl: string) => {
+    if (job.meta?.kind === 'translations_export') setTranslationJob({ id: job.id, resultUrl, meta: job.meta });
+    else void download.start(job.id, resultUrl, `${job.name}.csv`);
+  };
+
+  return (
+    <div className="mx-auto flex max-w-6xl flex-col gap-6 p-6">
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div className="min-w-0">
+          <h1 className="text-lg font-semibold">Dashboard</h1>
+          <p className="text-muted-foreground">
+            Overview of your catalog and recent transfer jobs for{' '}
+            <strong className="font-semibold text-foreground">{currentStore.name}</strong>.
+          </p>
+          {currentStore.description ? (
+            <p className="text-muted-foreground italic">“{currentStore.description}”</p>
+          ) : null}
+        </div>
+        <div className="flex gap-2">
+          <Button variant="outline" onClick={() => onTabChange('import')}>
+            <Upload />
+            Import
+          </Button>
+          <Button onClick={() => onTabChange('export')}>
+            <Download />
+            New export
+          </Button>
+        </div>
+      </div>
+
+      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+        <StatCard title="Products" icon={Package} value={currentStore.products} caption="Total active items" />
+        <StatCard title="Variants" icon={Layers} value={currentStore.variants || '—'} caption="Total variant count" />
+        <StatCard title="Plan" icon={Tag} value={currentStore.plan} caption="Shopify subscription tier" highlighted />
+        <StatCard title="Currency" icon={DollarSign} value={currentStore.currency} caption="Store currency code" />
+      </div>
+
+      <section className="flex flex-col gap-3">
+        <h2 className="font-medium">Quick actions</h2>
+        <div className="grid gap-3 sm:grid-cols-2">
+          <QuickActionCard
+            icon={Download}
+            title="Export catalog"
+            text="Build a filtered query, dry-run a preview, then export every matching product to CSV."
+            buttonText="Configure export"
+            tone="primary"
+            onAction={() => onTabChange('export')}
+          />
+          <QuickActionCard
+            icon={Upload}
+            title="Import changes"
+            text="Upload an edited CSV. We diff it against your live catalog and push only what changed."
+            buttonText="Upload CSV"
+            tone="outline"
+            onAction={() => onTabChange('import')}
+          />
+        </div>
+      </section>
+
+      <section className="flex flex-col gap-3">
+        <div className="flex items-center justify-between">
+          <h2 className="font-medium">Recent jobs</h2>
+          <Button variant="link" size="sm" onClick={() => onTabChange('history')}>
+            View all
+            <ChevronRight />
+          </Button>
+        </div>
+        <div className="overflow-x-auto rounded-lg border">
+          <table className="w-full text-[13px]" data-testid="recent-jobs">
+            <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
+              <tr>
+                <th className="px-3 py-2 font-medium">Type</th>
+                <th className="px-3 py-2 font-medium">Job</th>
+                <th className="px-3 py-2 font-medium">Status</th>
+                <th className="px-3 py-2 font-medium">Result</th>
+                <th className="px-3 py-2 font-medium">When</th>
+                <th className="px-3 py-2" />
+              </tr>
+            </thead>
+            <tbody>
+              {recent.length === 0 ? (
+                <tr>
+                  <td colSpan={6} className="px-3 py-8">
+                    <div className="flex flex-col items-center gap-1 text-center text-muted-foreground">
+                      <History className="mb-1 size-6" />
+                      <span className="font-medium text-foreground">No transfer jobs have been run yet</span>
+                      <span className="text-xs">Run an export or import to see history here.</span>
+                    </div>
+                  </td>
+                </tr>
+              ) : (
+                recent.map((job) => <JobRow key={job.id} job={job} download={download} onDownload={onDownload} />)
+              )}
+            </tbody>
+          </table>
+        </div>
+      </section>
+
+      {translationJob && (
+        <TranslationDownloadDialog
+          open
+          onOpenChange={(open) => {
+            if (!open) setTranslationJob(null);
+          }}
+          job={translationJob}
+          currentStore={currentStore}
+        />
+      )}
+    </div>
+  );
+}
+
+function JobRow({
+  job,
+  download,
+  onDownload,
+}: {
+  job: JobEntry;
+  download: BulkDownload;
+  onDownload: (job: JobEntry, resultUrl: string) => void;
+}) {
+  const resultUrl = job.resultUrl;
+  const busy = download.pending.has(job.id);
+  const TypeIcon = job.type === 'Export' ? Download : Upload;
+  return (
+    <tr className="border-t" data-testid="job-row">
+      <td className="px-3 py-2">
+        <span className="inline-flex items-center gap-1.5">
+          <TypeIcon className="size-4 text-muted-foreground" />
+          {job.type}
+        </span>
+      </td>
+      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{job.name}</td>
+      <td className="px-3 py-2">
+        <JobStatusBadge status={job.status} />
+      </td>
+      <td className="px-3 py-2 whitespace-nowrap">{job.count}</td>
+      <td className="px-3 py-2 whitespace-nowrap">
+        <Tooltip>
+          <TooltipTrigger asChild>
+            <span>{formatRelativeTime(job.timestamp)}</span>
+          </TooltipTrigger>
+          <TooltipContent>{formatJobTimestamp(job.timestamp)}</TooltipContent>
+        </Tooltip>
+      </td>
+      <td className="px-3 py-2 text-right">
+        {resultUrl && job.type === 'Import' && <ImportResultInspector resultUrl={resultUrl} jobName={job.name} />}
+        {resultUrl && job.type !== 'Import' && (
+          <Tooltip>
+            <TooltipTrigger asChild>
+              <span className="inline-flex">
+                <Button
+                  variant="ghost"
+                  size="icon-sm"
+                  aria-label="Download as CSV"
+                  disabled={busy}
+                  onClick={() => onDownload(job, resultUrl)}
+                >
+                  {busy ? <Loader2 className="animate-spin" /> : <Download />}
+                </Button>
+              </span>
+            </TooltipTrigger>
+            <TooltipContent>{download.errors[job.id] ?? 'Download as CSV'}</TooltipContent>
+          </Tooltip>
+        )}
+      </td>
+    </tr>
+  );
+}

@@ -1,0 +1,26 @@
+import type { MarketSummary, ShopLocale } from '@/lib/models';
+
+/** The primary locale, "en" while none is known (also while the list loads). */
+export function sourceLocale(locales: readonly ShopLocale[]): string {
+  return locales.find((l) => l.primary)?.locale ?? 'en';
+}
+
+/** The locales a translation can be written into: every non-primary one, drafts included. */
+export function targetChoices(locales: readonly ShopLocale[]): ShopLocale[] {
+  return locales.filter((l) => !l.primary);
+}
+
+/**
+ * The locale to preselect while none is chosen: the first non-primary one. With only the primary
+ * locale there is nothing to translate into, so nothing is chosen and both actions stay off;
+ * choosing the primary locale would overwrite the shop's own content.
+ */
+export function defaultTargetLocale(locales: readonly ShopLocale[]): string {
+  return targetChoices(locales)[0]?.locale ?? '';
+}
+
+/** The chosen market's name; none when the id is empty or the market is no longer listed. */
+export function marketName(markets: readonly MarketSummary[], marketId: string): string | null {
+  if (marketId === '') return null;
+  return markets.find((m) => m.id === marketId)?.name ?? null;
+}
