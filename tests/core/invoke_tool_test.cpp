@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "json_read.hpp"
+#include "wire/json_read.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
