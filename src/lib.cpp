@@ -41,7 +41,9 @@
 namespace velmorada {
 namespace {
 
-// The command table, in registration order.
+// The command table, in registration order. The two import planners run on a thread of their own
+// like the async commands, though nothing in them waits: a plan of a few hundred thousand rows
+// takes seconds, and on the event-loop thread it would freeze the window.
 const std::array<CommandEntry, 37> kCommands{{
     {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
@@ -59,8 +61,8 @@ const std::array<CommandEntry, 37> kCommands{{
     {"start_bulk_collection_export", false, commands::collections::start_bulk_collection_export},
     {"start_bulk_export", false, commands::exports::start_bulk_export},
     {"start_bulk_import", false, commands::imports::start_bulk_import},
-    {"build_collection_import_plan", true, commands::collection_import_plan::build_collection_import_plan},
-    {"build_import_plan", true, commands::import_plan::build_import_plan_command},
+    {"build_collection_import_plan", false, commands::collection_import_plan::build_collection_import_plan},
+    {"build_import_plan", false, commands::import_plan::build_import_plan_command},
     {"build_translation_import_plan", false, commands::translation_import_plan::build_translation_import_plan},
     {"download_bulk_csv", false, commands::download::download_bulk_csv},
     {"inspect_bulk_result", false, commands::inspect::inspect_bulk_result},

@@ -29,6 +29,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "commands/args.hpp"
 #include "commands/translations_bulk.hpp"
@@ -193,6 +194,13 @@ int main(int argc, char** argv) {
   namespace tb = commands::translations_bulk;
 
   report("baseline (a child that does nothing)", size_mb, in_child([] { return 0; }));
+  // The reference: every line of the same file read and parsed into a full JSON tree, once.
+  report("reference: each line into a nlohmann::json tree, once", size_mb, in_child([&] {
+    std::ifstream in(source, std::ios::binary);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += nlohmann::json::parse(line).size();
+    return n > 0 ? 0 : 1;
+  }));
   report("prepare_translations_download (download + facets)", size_mb,
          in_child([&] { return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, true); }));
   report("prepare_translations_download (cache reused, facets only)", size_mb,

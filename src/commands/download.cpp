@@ -68,7 +68,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
                                                                const std::vector<csv::ColumnSpec>& columns,
                                                                const std::vector<std::string>& recorded_headers,
                                                                const download::LabelMap& labels,
-                                                               bool include_hash, bool collection_mode) {
+                                                               bool include_hash, bool collection_mode,
+                                                               ResultCopy* copy) {
   log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
 
   RowLayout layout;
@@ -130,7 +131,9 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     return true;
   };
 
-  StreamOutcome outcome = stream_lines(url, on_ok_status, on_line);
+  // The label scan's complete copy, when there is one, spares the second transfer.
+  StreamOutcome outcome = copy && copy->complete() ? copy->replay(on_ok_status, on_line)
+                                                   : stream_lines(url, on_ok_status, on_line);
   switch (outcome.kind) {
     case StreamOutcome::Kind::NotSent:
       log_error_event("bulk URL fetch failed", outcome.error);
@@ -152,6 +155,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   if (!writer) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
 
   auto last = parent.finish(layout, sink);
+  parent.log_counts();
   if (!last) return std::unexpected(std::move(last.error()));
   rows += *last;
   if (auto f = writer->flush(); !f) return std::unexpected(chained("flush csv", f.error()));
@@ -186,10 +190,14 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   const std::vector<std::string> recorded_headers = meta->columns;
 
   auto labels = download::load_label_map(app, store_id);
-  const std::uint64_t unresolved = download::complete_labels(url, domain, token, labels);
+  // The scan keeps a private copy of what it reads, so the file crosses the network once; when the
+  // copy cannot be made or the scan's transfer failed, the write fetches the file again.
+  std::unique_ptr<ResultCopy> copy = ResultCopy::create();
+  const std::uint64_t unresolved = download::complete_labels(url, domain, token, labels, copy.get());
 
   auto written = stream_jsonl_to_csv(url, dest_path, columns, recorded_headers, labels, meta->include_row_hash,
-                                     collection_mode);
+                                     collection_mode, copy.get());
+  copy.reset();
   if (!written) {
     std::string text = written.error().display();
     notify(app, "Download failed", text, "failed to fire failure notification");

@@ -11,6 +11,7 @@
 
 #include "app.hpp"
 #include "commands/args.hpp"
+#include "download/result_copy.hpp"
 #include "error.hpp"
 #include "csv/export_columns.hpp"
 #include "download/metaobject_cache.hpp"
@@ -25,12 +26,14 @@ inline constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 // Command {url, destPath, opId, domain, token, storeId}: answers the number of data rows written.
 Result<Json> download_bulk_csv(const Args& args, App& app);
 
-// The write pass: fetches `url` and writes the CSV at `dest_path`. Answers the row count.
+// The write pass: writes the CSV at `dest_path` from `copy` when it is complete, else from a fetch
+// of `url`. Answers the row count.
 std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
                                                                const std::vector<csv::ColumnSpec>& columns,
                                                                const std::vector<std::string>& recorded_headers,
                                                                const download::LabelMap& labels,
-                                                               bool include_hash, bool collection_mode);
+                                                               bool include_hash, bool collection_mode,
+                                                               ResultCopy* copy = nullptr);
 
 // The name the notification shows: the path's last component, or the path itself when it has
 // none (it is a root or ends in "..").

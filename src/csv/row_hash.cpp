@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace velmorada::csv {
 namespace {
@@ -27,18 +28,21 @@ EVP_MD_CTX* thread_ctx() {
   return ctx.get();
 }
 
-// Fed field by field with the separator in between, so no joined copy of the row is made.
+// The fields joined with the separator in a buffer kept per thread, then one digest update: an
+// update per field costs more than the copy on rows of short cells.
 template <class Field>
 void digest(std::span<const Field> fields, char* out) {
-  static constexpr unsigned char kSeparator = 0x1F;
+  static constexpr char kSeparator = 0x1F;
   static constexpr char kHex[] = "0123456789abcdef";
+  thread_local std::string joined;
+  joined.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) joined += kSeparator;
+    joined += std::string_view(fields[i]);
+  }
   EVP_MD_CTX* ctx = thread_ctx();
   if (EVP_DigestInit_ex(ctx, sha256(), nullptr) != 1) throw std::runtime_error("sha256 init failed");
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) EVP_DigestUpdate(ctx, &kSeparator, 1);
-    std::string_view f(fields[i]);
-    if (!f.empty()) EVP_DigestUpdate(ctx, f.data(), f.size());
-  }
+  EVP_DigestUpdate(ctx, joined.data(), joined.size());
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_DigestFinal_ex(ctx, md, &len) != 1) throw std::runtime_error("sha256 final failed");

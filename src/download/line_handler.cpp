@@ -1,5 +1,7 @@
 #include "download/line_handler.hpp"
 
+#include <fmt/format.h>
+
 #include "log/log.hpp"
 
 namespace velmorada::download {
@@ -47,7 +49,8 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   if (parent_id_of(*value)) {
     if (!parent_) {
       first_try.rollback(mark);
-      log::debug(kTarget, "orphan child with no current parent \u2014 skipping");
+      ++orphans_;
+      log::trace(kTarget, "orphan child with no current parent \u2014 skipping");
       return 0;
     }
     if (&first_try != &arenas_[current_]) {  // "__parentId" written with escapes
@@ -55,8 +58,9 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
       value = *parse_into(arenas_[current_], line);
     }
     std::string_view type_name = child_type_name(*value);
-    if (log::enabled(log::Level::Debug, kTarget))
-      log::debug(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
+    count_child(type_name);
+    if (log::enabled(log::Level::Trace, kTarget))
+      log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
     if (!parent_->value().is_object()) return std::unexpected(ChainedError{{"parent is not an object"}});
     parent_->attach(type_name, value);
     return 0;
@@ -77,5 +81,27 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
 }
 
 RowsResult CurrentParent::finish(const RowLayout& layout, RowSink& sink) { return flush(layout, sink); }
+
+void CurrentParent::count_child(std::string_view type_name) {
+  for (auto& [name, n] : children_)
+    if (name == type_name) {
+      ++n;
+      return;
+    }
+  children_.emplace_back(std::string(type_name), 1);
+}
+
+void CurrentParent::log_counts() const {
+  std::uint64_t total = 0;
+  std::string by_type;
+  for (const auto& [name, n] : children_) {
+    total += n;
+    by_type += fmt::format("{}{}={}", by_type.empty() ? "" : " ", name, n);
+  }
+  log::debug(kTarget, "child lines attached",
+              {{"child_lines", std::to_string(total)},
+               {"by_type", log::quoted(by_type)},
+               {"orphans_skipped", std::to_string(orphans_)}});
+}
 
 }  // namespace velmorada::download

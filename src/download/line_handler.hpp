@@ -2,7 +2,10 @@
 // Regroups the lines of a result file into records: a top-level line starts a record, the child
 // lines after it (those with a string "__parentId") join it, and a record is written out as rows
 // once the next top-level line shows it is complete. Only the current record is held in memory.
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +34,9 @@ class CurrentParent {
   RowsResult handle_line(std::string_view line, const RowLayout& layout, RowSink& sink);
   // After the last line: writes the record still being assembled, if any.
   RowsResult finish(const RowLayout& layout, RowSink& sink);
+  // One DEBUG event with the child lines attached per type name and the orphans skipped; each
+  // line has its own event only at TRACE, so a large file never turns into a log of its size.
+  void log_counts() const;
 
  private:
   RowsResult flush(const RowLayout& layout, RowSink& sink);
@@ -43,6 +49,9 @@ class CurrentParent {
   int current_ = 0;
   JsonParser parser_;
   std::optional<Record> parent_;
+  void count_child(std::string_view type_name);
+  std::vector<std::pair<std::string, std::uint64_t>> children_;  // few type names, in first-seen order
+  std::uint64_t orphans_ = 0;
 };
 
 }  // namespace velmorada::download

@@ -60,7 +60,8 @@ void walk_for_metaobject_gids(const JValue& v, GidSet& found) {
 }
 
 std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::string& url,
-                                                                   const download::LabelMap& known) {
+                                                                   const download::LabelMap& known,
+                                                                   download::ResultCopy* copy) {
   GidSet found;
   GidCollector collector(found, known);
   download::JsonParser parser;
@@ -69,9 +70,12 @@ std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::st
   std::optional<ChainedError> line_error;
 
   auto on_line = [&](std::string_view raw, bool trailing) {
+    if (copy) copy->add_line(raw, trailing);
+    // After a bad line the scan is over; a copy still takes the rest, for the write to meet it too.
+    if (line_error) return true;
     if (auto bad = download::utf8_error(raw)) {
       line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
-      return false;
+      return copy != nullptr;
     }
     std::string_view line = download::trim_view(raw);
     if (line.empty()) return true;
@@ -83,6 +87,8 @@ std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::st
   };
   auto outcome = download::stream_lines(url, [](long) { return true; }, on_line);
   using Kind = download::StreamOutcome::Kind;
+  if (copy && outcome.kind == Kind::Done) copy->finish();
+  if (line_error) return std::unexpected(std::move(*line_error));
   switch (outcome.kind) {
     case Kind::NotSent: return std::unexpected(chained("scan: bulk URL fetch failed", outcome.error));
     case Kind::BadStatus:
@@ -147,9 +153,9 @@ std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const g
 }
 
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
-                              download::LabelMap& labels) {
+                              download::LabelMap& labels, download::ResultCopy* copy) {
   std::uint64_t unresolved = 0;
-  auto found = scan_jsonl_for_metaobject_gids(url, labels);
+  auto found = scan_jsonl_for_metaobject_gids(url, labels, copy);
   if (!found) {
     log::warn(kDownloadTarget, "JIT scan failed; proceeding with cache-only map",
                {{"error", log::quoted(found.error().texts.front())}});

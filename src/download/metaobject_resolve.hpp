@@ -13,6 +13,7 @@
 #include "download/arena.hpp"
 #include "download/json_parser.hpp"
 #include "download/json_value.hpp"
+#include "download/result_copy.hpp"
 #include "error.hpp"
 #include "graphql/client.hpp"
 #include "download/metaobject_cache.hpp"
@@ -44,9 +45,11 @@ class GidCollector {
 
 void walk_for_metaobject_gids(const download::JValue& v, GidSet& found);
 
-// The metaobject ids of the whole result file less those `known` labels.
+// The metaobject ids of the whole result file less those `known` labels. With `copy`, every line
+// read also goes into it, and it is complete when the whole body arrived.
 std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::string& url,
-                                                                   const download::LabelMap& known);
+                                                                   const download::LabelMap& known,
+                                                                   download::ResultCopy* copy = nullptr);
 
 // The lookup document and its variables for one batch of 1 to 50 ids.
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids);
@@ -59,6 +62,6 @@ std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const g
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
 // without a label. Never fails.
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
-                              download::LabelMap& labels);
+                              download::LabelMap& labels, download::ResultCopy* copy = nullptr);
 
 }  // namespace velmorada::download

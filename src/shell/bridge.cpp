@@ -7,6 +7,7 @@
 #include "log/log.hpp"
 #include "shell/asset_path.hpp"
 #include "shell/bridge_message.hpp"
+#include "shell/message_reader.hpp"
 #include "shell/navigation.hpp"
 
 namespace velmorada::shell {
@@ -126,15 +127,17 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     answer(error_answer("invalid bridge message: expected JSON text"));
     return;
   }
-  char* text = jsc_value_to_string(value);
-  auto call = parse_bridge_message(text ? text : "");
-  g_free(text);
-  if (!call) {
-    log::warn(kTarget, "bridge message refused", {{"error", log::quoted(call.error())}});
-    answer(error_answer(call.error()));
-    return;
-  }
-  router_.route(std::move(*call), window_label_, true, std::move(answer));
+  char* raw = jsc_value_to_string(value);
+  std::string text = raw ? raw : "";
+  g_free(raw);
+  read_message(std::move(text), [this, answer = std::move(answer)](ParsedMessage call) mutable {
+    if (!call) {
+      log::warn(kTarget, "bridge message refused", {{"error", log::quoted(call.error())}});
+      answer(error_answer(call.error()));
+      return;
+    }
+    router_.route(std::move(*call), window_label_, true, std::move(answer));
+  });
 }
 
 }  // namespace velmorada::shell

@@ -18,7 +18,7 @@ std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view tex
       have_cmd = true;
     } else if (it.key() == "args") {
       if (have_args) return std::unexpected("invalid bridge message: `args` given twice");
-      call.args = *it;
+      call.args = std::move(*it);  // the message is dropped after this; its arguments can be large
       have_args = true;
     }
   }

@@ -1,57 +1,56 @@
 #include "translations/rows.hpp"
 
-#include <nlohmann/json.hpp>
+#include "download/arena.hpp"
+#include "download/json_parser.hpp"
+#include "download/utf8.hpp"
 
 #include "text.hpp"
 
 namespace velmorada::translations {
 namespace {
 
-// Cache lines are read with the plain (map-backed) value type: only a few members are looked up
-// by name, and nothing is written back.
-using LineJson = nlohmann::json;
+// Cache lines are parsed with the download's own line parser into an arena reused from line to
+// line: only a few members are looked up by name, and nothing is written back. As with a map, the
+// last of repeated keys counts.
+using download::JValue;
 
-const LineJson* member(const LineJson& v, const char* key) {
-  if (!v.is_object()) return nullptr;
-  auto it = v.find(key);
-  return it == v.end() ? nullptr : &*it;
+const JValue* member(const JValue& v, std::string_view key) { return v.find(key); }
+
+const JValue* text_member(const JValue& v, std::string_view key) {
+  const JValue* m = v.find(key);
+  return m && m->is_string() ? m : nullptr;
 }
 
-const std::string* text_member(const LineJson& v, const char* key) {
-  const LineJson* m = member(v, key);
-  return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
-}
-
-std::optional<std::string> optional_text(const LineJson& v, const char* key) {
-  if (const std::string* s = text_member(v, key)) return *s;
+std::optional<std::string> optional_text(const JValue& v, std::string_view key) {
+  if (const JValue* s = text_member(v, key)) return std::string(s->string());
   return std::nullopt;
 }
 
-std::vector<ParsedContent> read_contents(const LineJson& line) {
+std::vector<ParsedContent> read_contents(const JValue& line) {
   std::vector<ParsedContent> out;
-  const LineJson* list = member(line, "translatableContent");
+  const JValue* list = member(line, "translatableContent");
   if (!list || !list->is_array()) return out;
-  out.reserve(list->size());
-  for (const auto& e : *list) {
-    const std::string* key = text_member(e, "key");
+  out.reserve(list->size);
+  for (const JValue& e : list->array()) {
+    const JValue* key = text_member(e, "key");
     if (!key) continue;
-    out.push_back({*key, optional_text(e, "value")});
+    out.push_back({std::string(key->string()), optional_text(e, "value")});
   }
   return out;
 }
 
-std::vector<ParsedTranslation> read_translations(const LineJson& line) {
+std::vector<ParsedTranslation> read_translations(const JValue& line) {
   std::vector<ParsedTranslation> out;
-  const LineJson* list = member(line, "translations");
+  const JValue* list = member(line, "translations");
   if (!list || !list->is_array()) return out;
-  out.reserve(list->size());
-  for (const auto& e : *list) {
-    const std::string* key = text_member(e, "key");
-    const std::string* value = text_member(e, "value");
+  out.reserve(list->size);
+  for (const JValue& e : list->array()) {
+    const JValue* key = text_member(e, "key");
+    const JValue* value = text_member(e, "value");
     if (!key || !value) continue;
-    ParsedTranslation t{*key, *value, std::nullopt, false};
-    if (const LineJson* outdated = member(e, "outdated"); outdated && outdated->is_boolean()) t.outdated = outdated->get<bool>();
-    if (const LineJson* market = member(e, "market")) t.market_name = optional_text(*market, "name");
+    ParsedTranslation t{std::string(key->string()), std::string(value->string()), std::nullopt, false};
+    if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool()) t.outdated = outdated->is_true();
+    if (const JValue* market = member(e, "market")) t.market_name = optional_text(*market, "name");
     out.push_back(std::move(t));
   }
   return out;
@@ -60,13 +59,18 @@ std::vector<ParsedTranslation> read_translations(const LineJson& line) {
 }  // namespace
 
 std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
-  std::string line = text::trim(raw);
+  std::string_view line = text::trim_view(raw);
   if (line.empty()) return std::nullopt;
-  LineJson v = LineJson::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) return std::nullopt;
-  const std::string* id = text_member(v, "resourceId");
+  // The parser takes valid UTF-8 only; a line that is not is no resource, as for any JSON reader.
+  if (download::utf8_error(line)) return std::nullopt;
+  thread_local download::JsonParser parser;
+  thread_local download::Arena arena;
+  arena.reset();
+  auto v = parser.parse(line, arena);
+  if (!v) return std::nullopt;
+  const JValue* id = text_member(**v, "resourceId");
   if (!id) return std::nullopt;
-  return ParsedResource{*id, read_contents(v), read_translations(v)};
+  return ParsedResource{std::string(id->string()), read_contents(**v), read_translations(**v)};
 }
 
 TranslationRow translation_row(const ParsedResource& resource, const ParsedContent& content,

@@ -9,6 +9,12 @@ namespace velmorada::wire {
 namespace {
 
 // Builds the value while keeping repeated object keys, and stops at the nesting limit.
+//
+// An open object gathers its members in a plain list of its own and receives them only when it
+// closes, moved in after one allocation of the right size. Appending to the object as members
+// arrive would let its storage grow step by step, and every step copies the members already there
+// (a member's key is const, so the element cannot be moved): a large array held by an early
+// member would be copied whole each time.
 class DomBuilder : public nlohmann::json_sax<Json> {
  public:
   explicit DomBuilder(int max_depth) : max_depth_(max_depth) {}
@@ -39,38 +45,48 @@ class DomBuilder : public nlohmann::json_sax<Json> {
   const std::string& error() const { return error_; }
 
  private:
+  using Member = std::pair<std::string, Json>;
+  struct Open {
+    Json container;
+    std::vector<Member> members;  // an object's members until it closes
+  };
+
   bool open(Json container) {
     if (static_cast<int>(stack_.size()) >= max_depth_) {
       error_ = "recursion limit exceeded";
       return false;
     }
-    stack_.push_back(std::move(container));
+    stack_.push_back({std::move(container), {}});
     return true;
   }
   bool close() {
-    Json done = std::move(stack_.back());
+    Open done = std::move(stack_.back());
     stack_.pop_back();
-    return put(std::move(done));
+    if (done.container.is_object()) {
+      // Straight into the underlying vector, so a repeated key stays visible to record readers.
+      auto& object = done.container.get_ref<Json::object_t&>();
+      object.reserve(done.members.size());
+      for (Member& m : done.members) object.Json::object_t::Container::emplace_back(std::move(m.first), std::move(m.second));
+    }
+    return put(std::move(done.container));
   }
   bool put(Json v) {
     if (stack_.empty()) {
       root_ = std::move(v);
       return true;
     }
-    Json& top = stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(v));
+    Open& top = stack_.back();
+    if (top.container.is_array()) {
+      top.container.push_back(std::move(v));
     } else {
-      // Append directly to the underlying vector so a repeated key stays visible to record readers.
-      auto& members = top.get_ref<Json::object_t&>();
-      members.Json::object_t::Container::emplace_back(std::move(keys_.back()), std::move(v));
+      top.members.emplace_back(std::move(keys_.back()), std::move(v));
       keys_.pop_back();
     }
     return true;
   }
 
   int max_depth_;
-  std::vector<Json> stack_;
+  std::vector<Open> stack_;
   std::vector<std::string> keys_;
   Json root_;
   std::string error_;

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "commands/secrets.hpp"
@@ -38,8 +41,8 @@ TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
 }
 
 TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
-  const std::vector<std::string> sync{"save_token", "load_token", "load_all_tokens", "delete_token",
-                                      "build_collection_import_plan", "build_import_plan"};
+  // The import planners answer from a thread of their own, so a large plan never holds the window.
+  const std::vector<std::string> sync{"save_token", "load_token", "load_all_tokens", "delete_token"};
   const std::vector<std::string> all{
       "verify_store", "get_bulk_operations", "get_product_metafield_definitions", "get_collection_metafield_definitions",
       "get_variant_metafield_definitions", "search_products", "resolve_product_handles", "resolve_variant_products",
@@ -118,4 +121,35 @@ TEST_F(DispatcherTokens, SyncCommandsAnswerInlineWithNullForNoResult) {
   EXPECT_TRUE(all.ok);
   EXPECT_EQ(all.value(), Json({{"s", "tok"}}));
   EXPECT_EQ(invoke("delete_token", {{"storeId", "s"}}, app()).json, "null");
+}
+
+// The planners are sync in the command table's sense (nothing in them waits), yet they answer
+// from a thread of their own: on the caller's thread a large plan would hold the window.
+TEST(Dispatcher, ImportPlannersAnswerFromAThreadOfTheirOwn) {
+  const std::vector<std::pair<const char*, Json>> cases = {
+      {"build_import_plan",
+       {{"headers", Json::array()}, {"rows", Json::array()}, {"productMetafieldDefs", Json::array()},
+        {"variantMetafieldDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+        {"categoryLabels", Json::array()}, {"variantProducts", Json::array()}}},
+      {"build_collection_import_plan",
+       {{"headers", Json::array()}, {"rows", Json::array()}, {"collectionMetafieldDefs", Json::array()},
+        {"productDefs", Json::array()}, {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+        {"productHandles", Json::array()}}},
+  };
+  for (const auto& [name, args] : cases) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<std::thread::id> answered_on;
+    bool ok = false;
+    ASSERT_TRUE(dispatch(name, args, false, app(), [&](Answer a) {
+      std::lock_guard lock(m);
+      answered_on = std::this_thread::get_id();
+      ok = a.ok;
+      cv.notify_all();
+    }));
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return answered_on.has_value(); })) << name;
+    EXPECT_NE(*answered_on, std::this_thread::get_id()) << name;
+    EXPECT_TRUE(ok) << name;
+  }
 }

@@ -2,6 +2,8 @@
 // way the command fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 
 #include "download/download_harness.hpp"
@@ -63,7 +65,8 @@ TEST_F(DownloadCommand, ResultFileIsFetchedWithoutTheTokenAndNeverLogged) {
   auto r = d.run(d.serve(product_line(1, "a")));
   ASSERT_TRUE(r.ok) << r.json;
   auto gets = d.result_requests();
-  ASSERT_EQ(gets.size(), 2u);  // the label scan, then the write pass
+  // One transfer: the label scan keeps a private copy, and the CSV is written from it.
+  ASSERT_EQ(gets.size(), 1u);
   for (const auto& g : gets) {
     EXPECT_EQ(g.method, "GET");
     EXPECT_EQ(g.header("x-shopify-access-token"), "");
@@ -277,4 +280,61 @@ TEST_F(DownloadCommand, DisplayNameAndBody) {
   EXPECT_EQ(commands::download::success_body(1, "a.csv", 3),
             "1 row written to a.csv\n\u26a0 3 metaobject references kept raw gids (token may lack the read_metaobjects scope)");
   EXPECT_EQ(commands::download::success_body(0, "a.csv", 0), "0 rows written to a.csv");
+}
+
+// One event per child line would make the log as large as the result file: those events are
+// TRACE only, and one DEBUG event gives the counts per type.
+TEST_F(DownloadCommand, ChildLinesAreCountedAtDebugAndLoggedOneByOneOnlyAtTrace) {
+  d.job({"handle", "sku", "image1Src"}, true, false);
+  const std::string body =
+      R"({"id":"gid://shopify/ProductVariant/9","sku":"orphan","__parentId":"gid://shopify/Product/1"})" "\n" +
+      product_line(1, "a") +
+      R"({"id":"gid://shopify/ProductVariant/1","sku":"a-1","__parentId":"gid://shopify/Product/1"})" "\n"
+      R"({"id":"gid://shopify/MediaImage/1","image":{"url":"https://cdn.test/1.jpg"},"__parentId":"gid://shopify/Product/1"})" "\n"
+      R"({"id":"gid://shopify/ProductVariant/2","sku":"a-2","__parentId":"gid://shopify/Product/1"})" "\n";
+  auto r = d.run(d.serve(body));
+  ASSERT_TRUE(r.ok) << r.json;
+  auto per_line = LogCapture::get().matching({"attaching child to parent"});
+  auto orphans = LogCapture::get().matching({"orphan child with no current parent"});
+  EXPECT_FALSE(per_line.empty());
+  for (const auto& lines : {per_line, orphans})
+    for (const auto& line : lines) EXPECT_NE(line.find(" TRACE "), std::string::npos) << line;
+  auto counts = LogCapture::get().matching({"child lines attached"});
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_NE(counts[0].find(" DEBUG "), std::string::npos) << counts[0];
+  EXPECT_NE(counts[0].find("child_lines=3 by_type=\"ProductVariant=2 MediaImage=1\" orphans_skipped=1"), std::string::npos)
+      << counts[0];
+}
+
+// The CSV is written from the label scan's private copy; when the scan's transfer fails, the
+// file is fetched again and written as before. The copy never shows in the temporary directory.
+TEST_F(DownloadCommand, ScanCopyLeavesNothingBehindAndAFailedScanFetchesAgain) {
+  TempDir tmp;
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved = old_tmpdir ? old_tmpdir : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+
+  d.job({"handle"}, false, false);
+  std::atomic<int> gets{0};
+  const std::string body = product_line(1, "a") + product_line(2, "b");
+  d.fake.on_path("GET", "/results/flaky.jsonl", [&gets, body](const RecordedRequest&) {
+    return ++gets == 1 ? FakeReply::text("busy", 503) : FakeReply::text(body, 200, "application/jsonl");
+  });
+  auto r = d.run("https://storage.test/results/flaky.jsonl?X-Goog-Signature=s3cr3t");
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), 2);
+  EXPECT_EQ(gets, 2);
+
+  {
+    DownloadRun once;  // its own directory is made under TMPDIR too, and removed with it
+    once.job({"handle"}, false, false);
+    ASSERT_TRUE(once.run(once.serve(body)).ok);
+    EXPECT_EQ(once.result_requests().size(), 1u);
+    EXPECT_EQ(read_text(once.dest()), read_text(d.dest()));
+    EXPECT_NE(read_text(once.dest()).find("\nb,"), std::string::npos) << read_text(once.dest());
+  }
+
+  if (old_tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }

@@ -6,7 +6,7 @@
 
 namespace velmorada::testing {
 
-Invocation invoke(std::string_view name, const Json& args, std::shared_ptr<App> app, std::chrono::seconds timeout,
+Invocation invoke(std::string_view name, Json args, std::shared_ptr<App> app, std::chrono::seconds timeout,
                   bool bytes) {
   struct Shared {
     std::mutex m;
@@ -16,7 +16,7 @@ Invocation invoke(std::string_view name, const Json& args, std::shared_ptr<App> 
   };
   auto shared = std::make_shared<Shared>();
   Invocation out;
-  out.handled = dispatch(name, args, bytes, std::move(app), [shared](Answer a) {
+  out.handled = dispatch(name, std::move(args), bytes, std::move(app), [shared](Answer a) {
     std::lock_guard lock(shared->m);
     ++shared->replies;
     shared->answer = std::move(a);

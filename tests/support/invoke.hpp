@@ -17,7 +17,8 @@ struct Invocation {
   std::string error() const { return ok ? std::string() : Json::parse(json).get<std::string>(); }
 };
 
-Invocation invoke(std::string_view name, const Json& args, std::shared_ptr<App> app,
+// `args` is handed to the dispatcher as the shell hands over a parsed message: moved, not copied.
+Invocation invoke(std::string_view name, Json args, std::shared_ptr<App> app,
                   std::chrono::seconds timeout = std::chrono::seconds(60), bool bytes = false);
 
 }  // namespace velmorada::testing

@@ -1,10 +1,12 @@
 // velmorada-invoke NAME JSON: runs one command through the real dispatcher and prints its answer.
+// JSON `-` reads the argument from standard input instead (large plans exceed the command line).
 // Exit 0 with the JSON result on standard output; exit 1 with the error text as a JSON string;
 // exit 2 when the name is not a command. Test-only options route HTTPS to a local server.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "http/http.hpp"
@@ -15,7 +17,7 @@ namespace {
 
 void usage() {
   std::cerr << "usage: velmorada-invoke [--connect-port N --ca-file FILE] [--data-dir DIR] [--config JSON]\n"
-               "                        [--notify-log FILE] [--opener COMMAND] NAME JSON\n";
+               "                        [--notify-log FILE] [--opener COMMAND] NAME JSON|-\n";
   std::exit(64);
 }
 
@@ -51,12 +53,15 @@ int main(int argc, char** argv) {
     };
   }
   std::string name = argv[i];
-  auto args = wire::parse(argv[i + 1]);
+  std::string text = argv[i + 1];
+  if (text == "-") text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  auto args = wire::parse(text);
+  text = std::string();
   if (!args) {
     std::cerr << "JSON argument does not parse: " << args.error() << "\n";
     return 64;
   }
-  auto result = testing::invoke(name, *args, app, std::chrono::seconds(3600));
+  auto result = testing::invoke(name, std::move(*args), app, std::chrono::seconds(3600));
   if (!notify_log.empty()) {
     std::ofstream log(notify_log, std::ios::app);
     for (const auto& n : app->notifications()) log << Json({{"title", n.title}, {"body", n.body}}).dump() << "\n";

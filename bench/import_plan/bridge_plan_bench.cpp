@@ -1,0 +1,205 @@
+// build_import_plan as the window sends it: one bridge message text of 100,000 product rows
+// (20,000 products, each a product row and 4 variant rows) by 28 columns, read as the shell reads
+// a message, dispatched, and answered with the reply text the page receives. Measured in a child
+// process of its own (time and peak RSS), beside the same text merely parsed into a JSON tree by
+// the JSON library in a second child: the floor of reading the message at all.
+//   bench_import_plan_bridge [PRODUCTS]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "lib.hpp"
+#include "shell/bridge_message.hpp"
+
+namespace {
+
+using velmorada::Json;
+using clock_type = std::chrono::steady_clock;
+
+class BenchApp : public velmorada::App {
+ public:
+  Json plugin_config(std::string_view) const override { return nullptr; }
+  std::expected<std::filesystem::path, std::string> app_data_dir() const override { return std::filesystem::temp_directory_path(); }
+  std::expected<std::filesystem::path, std::string> app_log_dir() const override { return std::unexpected("none"); }
+  std::expected<void, std::string> notify(const std::string&, const std::string&) override { return {}; }
+  std::expected<void, std::string> open_url(const std::string&) override { return {}; }
+};
+
+const std::vector<std::string> kHeaders = {
+    "handle", "title", "vendor", "productType", "status", "description", "tags", "image1Src", "image1Alt", "sku",
+    "barcode", "price", "compareAtPrice", "taxable", "cost", "weight", "weightUnit", "option1Name", "option1Value",
+    "option2Name", "option2Value", "metafields.custom.material", "metafields.custom.colour", "TYPE", "ORDER", "id",
+    "HASH", "COMMAND"};
+
+std::string cell(const std::string& h, bool product_row, int p, int v) {
+  const std::string ps = std::to_string(p), vs = std::to_string(v);
+  if (h == "TYPE") return product_row ? "PRODUCT" : "PRODUCT_VARIANT";
+  if (h == "ORDER") return product_row ? "" : vs;
+  if (h == "id") return product_row ? "gid://shopify/Product/" + ps : "gid://shopify/ProductVariant/" + ps + "0" + vs;
+  if (h == "HASH") return "0123456789abcdef";
+  if (h == "COMMAND") return "UPDATE";
+  if (product_row) {
+    if (h == "handle") return "product-" + ps;
+    if (h == "title") return "Product \"number\" " + ps;
+    if (h == "vendor") return "Vendor " + std::to_string(p % 50);
+    if (h == "productType") return "Shirts";
+    if (h == "status") return "ACTIVE";
+    if (h == "description") return "<p>A fine product, number " + ps + ", made with care.</p>";
+    if (h == "tags") return R"(["summer","cotton","sale"])";
+    if (h == "image1Src") return "https://cdn.example.com/p/" + ps + "/1.jpg";
+    if (h == "image1Alt") return "Photo of product " + ps;
+    if (h == "metafields.custom.material") return "Cotton";
+    if (h == "metafields.custom.colour") return "Colour " + std::to_string(p % 200);
+    return "";
+  }
+  if (h == "sku") return "SKU-" + ps + "-" + vs;
+  if (h == "barcode") return "40000" + ps + vs;
+  if (h == "price") return "19.99";
+  if (h == "compareAtPrice") return "24.99";
+  if (h == "taxable") return "true";
+  if (h == "cost") return "7.50";
+  if (h == "weight") return "0.25";
+  if (h == "weightUnit") return "KILOGRAMS";
+  if (h == "option1Name") return "Size";
+  if (h == "option1Value") return std::string(1, "SMLX"[v - 1]);
+  if (h == "option2Name") return "Colour";
+  if (h == "option2Value") return "Blue";
+  return "";
+}
+
+Json definition(int n, const std::string& key, const std::string& type) {
+  return {{"id", "gid://shopify/MetafieldDefinition/" + std::to_string(n)}, {"namespace", "custom"}, {"key", key},
+          {"name", key}, {"description", nullptr}, {"type", type}};
+}
+
+// The message text, written straight into a string so that this process holds nothing else.
+std::string message_text(int products, int variants, std::size_t& rows) {
+  std::string t = R"({"cmd":"build_import_plan","args":{"headers":)" + Json(kHeaders).dump() + R"(,"rows":[)";
+  rows = 0;
+  for (int p = 1; p <= products; ++p)
+    for (int v = 0; v <= variants; ++v) {
+      t += rows++ ? ",[" : "[";
+      for (std::size_t c = 0; c < kHeaders.size(); ++c) {
+        if (c) t += ',';
+        t += Json(cell(kHeaders[c], v == 0, p, v)).dump();
+      }
+      t += ']';
+    }
+  Json labels = Json::array();
+  for (int i = 0; i < 200; ++i)
+    labels.push_back({{"gid", "gid://shopify/Metaobject/" + std::to_string(i + 1000)},
+                      {"displayName", "Colour " + std::to_string(i)}, {"handle", "colour-" + std::to_string(i)}});
+  t += R"(],"productMetafieldDefs":)" +
+       Json::array({definition(1, "material", "single_line_text_field"), definition(2, "colour", "metaobject_reference")}).dump() +
+       R"(,"variantMetafieldDefs":[],"metaobjectLabels":)" + labels.dump() +
+       R"(,"categoryLabels":[],"variantProducts":[]}})";
+  return t;
+}
+
+struct Outcome {
+  double ms = 0;      // as the child measured it
+  double rss_mb = 0;  // the child's peak RSS
+  bool ok = false;
+  double answer_mb = 0;
+};
+
+// Runs `step` in a child; it writes "ms answer_mb" to the pipe, or nothing on failure.
+Outcome in_child(const std::function<std::optional<std::pair<double, double>>()>& step) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    auto r = step();
+    if (r) {
+      std::string s = fmt::format("{} {}", r->first, r->second);
+      (void)!write(fds[1], s.data(), s.size());
+    }
+    _exit(r ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  Outcome o;
+  o.rss_mb = ru.ru_maxrss / 1024.0;
+  o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (o.ok) std::sscanf(got.c_str(), "%lf %lf", &o.ms, &o.answer_mb);
+  return o;
+}
+
+double since(clock_type::time_point t0) { return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count(); }
+
+// Message text -> parsed call -> dispatched command -> reply text, as the shell does it.
+std::optional<std::pair<double, double>> through_the_bridge(const std::string& text) {
+  auto app = std::make_shared<BenchApp>();
+  auto t0 = clock_type::now();
+  auto call = velmorada::shell::parse_bridge_message(text);
+  if (!call) return std::nullopt;
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<std::string> reply;
+  bool handled = velmorada::dispatch(call->cmd, std::move(call->args), false, app, [&](velmorada::Answer a) {
+    std::string r = velmorada::shell::reply_text(a);
+    std::lock_guard lock(m);
+    reply = a.ok ? std::move(r) : std::string();
+    cv.notify_all();
+  });
+  if (!handled) return std::nullopt;
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return reply.has_value(); });
+  double ms = since(t0);
+  if (reply->empty()) return std::nullopt;
+  return std::pair{ms, reply->size() / 1048576.0};
+}
+
+std::optional<std::pair<double, double>> library_parse(const std::string& text) {
+  auto t0 = clock_type::now();
+  Json v = Json::parse(text);
+  double ms = since(t0);
+  return std::pair{ms, static_cast<double>(v.size())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int products = argc > 1 ? std::atoi(argv[1]) : 20000;
+  std::size_t rows = 0;
+  const std::string text = message_text(products, 4, rows);
+  std::printf("message: %zu rows x %zu columns, %.1f MiB of JSON text\n", rows, kHeaders.size(),
+              text.size() / 1048576.0);
+  Outcome base = in_child([] { return std::pair{0.0, 0.0}; });
+  std::printf("%-52s %9s %12s\n", "", "ms", "peak RSS MiB");
+  std::printf("%-52s %9s %12.1f\n", "a child that does nothing (holds the text)", "-", base.rss_mb);
+  for (int run = 1; run <= 3; ++run) {
+    Outcome ref = in_child([&] { return library_parse(text); });
+    Outcome ours = in_child([&] { return through_the_bridge(text); });
+    if (!ours.ok || !ref.ok) {
+      std::fprintf(stderr, "run %d failed\n", run);
+      return 1;
+    }
+    std::printf("run %d: %-45s %9.1f %12.1f   (answer %.1f MiB)\n", run, "build_import_plan, text to reply text", ours.ms,
+                ours.rss_mb, ours.answer_mb);
+    std::printf("run %d: %-45s %9.1f %12.1f   ours / parse alone = %.2f\n", run, "the JSON library's parse alone",
+                ref.ms, ref.rss_mb, ours.ms / ref.ms);
+  }
+  std::printf("goal: under 1000 ms and under 300 MiB peak\n");
+  return 0;
+}

@@ -1,0 +1,103 @@
+#include "download/result_copy.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "download/line_cutter.hpp"
+#include "log/log.hpp"
+
+namespace velmorada::download {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+constexpr std::size_t kBlock = 1 << 20;
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ResultCopy> ResultCopy::create() {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) return nullptr;
+  std::string name = (dir / "velmorada-result-XXXXXX").string();
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
+  if (fd < 0) {
+    log::debug(kTarget, "no private copy of the result file; it is read twice");
+    return nullptr;
+  }
+  ::unlink(name.c_str());
+  return std::unique_ptr<ResultCopy>(new ResultCopy(fd));
+}
+
+ResultCopy::ResultCopy(int fd) : fd_(fd) { buffer_.reserve(kBlock); }
+
+ResultCopy::~ResultCopy() { ::close(fd_); }
+
+void ResultCopy::put(std::string_view bytes) {
+  if (failed_) return;
+  if (buffer_.size() + bytes.size() > kBlock) flush();
+  if (bytes.size() >= kBlock) {
+    if (!failed_ && !write_all(fd_, bytes)) failed_ = true;
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void ResultCopy::flush() {
+  if (!failed_ && !buffer_.empty() && !write_all(fd_, buffer_)) failed_ = true;
+  buffer_.clear();
+}
+
+void ResultCopy::add_line(std::string_view line, bool trailing) {
+  put(line);
+  if (!trailing) put("\n");
+}
+
+void ResultCopy::finish() {
+  flush();
+  complete_ = !failed_;
+  if (failed_) log::debug(kTarget, "private copy of the result file failed; it is read again");
+}
+
+StreamOutcome ResultCopy::replay(const std::function<bool(long)>& on_ok_status, const LineHandler& on_line) {
+  StreamOutcome out;
+  out.status = 200;
+  if (!on_ok_status(200)) {
+    out.kind = StreamOutcome::Kind::Stopped;
+    return out;
+  }
+  std::string block(kBlock, '\0');
+  LineCutter cutter;
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd_, block.data(), block.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.kind = StreamOutcome::Kind::BodyFailed;
+      out.error = "reading the private copy of the result file failed";
+      return out;
+    }
+    if (n == 0) break;
+    at += n;
+    if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)),
+                     [&](std::string_view line) { return on_line(line, false); })) {
+      out.kind = StreamOutcome::Kind::Stopped;
+      return out;
+    }
+  }
+  if (!cutter.rest().empty() && !on_line(cutter.rest(), true)) out.kind = StreamOutcome::Kind::Stopped;
+  return out;
+}
+
+}  // namespace velmorada::download

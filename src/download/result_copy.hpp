@@ -1,0 +1,44 @@
+#pragma once
+// A private copy of a result file, kept while the label scan reads it from the network so that
+// the CSV is written from the copy instead of a second transfer of the whole file. The copy is an
+// unnamed file in the temporary directory: created 0600 with O_EXCL and unlinked at once, so
+// nobody else can open it and nothing stays behind, not even after a crash.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "download/result_stream.hpp"
+
+namespace velmorada::download {
+
+class ResultCopy {
+ public:
+  // None when no such file can be made; the download then reads the file twice.
+  static std::unique_ptr<ResultCopy> create();
+  ~ResultCopy();
+  ResultCopy(const ResultCopy&) = delete;
+  ResultCopy& operator=(const ResultCopy&) = delete;
+
+  // Each line as the stream hands it over (`trailing` for the bytes after the last LF).
+  void add_line(std::string_view line, bool trailing);
+  // The transfer read the whole body: the copy is complete unless a write to it failed.
+  void finish();
+  bool complete() const { return complete_; }
+
+  // The copy's lines to `on_line`, after `on_ok_status`, as stream_lines hands out a transfer's.
+  StreamOutcome replay(const std::function<bool(long)>& on_ok_status, const LineHandler& on_line);
+
+ private:
+  explicit ResultCopy(int fd);
+  void put(std::string_view bytes);
+  void flush();
+
+  int fd_;
+  std::string buffer_;
+  bool failed_ = false;
+  bool complete_ = false;
+};
+
+}  // namespace velmorada::download
