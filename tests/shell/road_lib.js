@@ -54,7 +54,9 @@ const click = async (text, ms) => {
 const fill = async (label, value) => {
   const input = await until(`a field labelled ${JSON.stringify(label)}`, () => {
     const l = byText(label, 'label')[0];
-    return l && (l.htmlFor ? document.getElementById(l.htmlFor) : l.querySelector('input, textarea'));
+    if (l) return l.htmlFor ? document.getElementById(l.htmlFor) : l.querySelector('input, textarea');
+    // A field without a visible label names itself with aria-label.
+    return [...document.querySelectorAll('input, textarea')].find((f) => f.getAttribute('aria-label') === label);
   });
   const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value').set;
   input.focus();

@@ -65,6 +65,7 @@ Download complete|1 row written to Bulk Operation #4242.csv
 //// step: connect_form
 await see('Connect your store');
 await fill('Store domain', 'test-shop');
+await click('Advanced: paste Admin API token instead');
 await fill('Admin API access token', 'shpat_road_token_0123456789abcdef');
 await click('Connect with token');
 return { path: location.pathname };
