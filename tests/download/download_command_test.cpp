@@ -289,6 +289,10 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
       {"a cut last line", body(product_line(1, "a") + product_line(2, "b") + R"({"id":"gid://shopify/Product/3","han)"),
        "unreadable last line 3: "},
       {"a blank line counts in the number", body(product_line(1, "a") + "\n{oops}\n"), "unreadable line 3: "},
+      // Nested past the parser's limit: once skipped like any unreadable line, its row silently lost.
+      {"a line nested too deep", body(product_line(1, "a") + R"({"id":"gid://shopify/ProductVariant/11","sku":"deep","__parentId":"gid://shopify/Product/1","nested":)" +
+                                          std::string(200, '[') + std::string(200, ']') + "}\n" + product_line(2, "b")),
+       "unreadable line 2: "},
   };
   const std::string previous = "handle,TYPE\nthe user's previous export,PRODUCT\n";
   for (const auto& c : cases) {
