@@ -15,6 +15,7 @@ constexpr std::string_view kTarget = "velmorada_lib::commands::categories";
 Result<std::vector<Candidate>> search_all_pages(const graphql::ShopifyClient& client, const std::string& term) {
   std::vector<Candidate> candidates;
   std::optional<std::string> cursor;
+  graphql::PageCursors followed;
   do {
     Json variables = Json::object();
     variables["q"] = term;
@@ -31,6 +32,7 @@ Result<std::vector<Candidate>> search_all_pages(const graphql::ShopifyClient& cl
         if (id && full_name) candidates.push_back({*id, *full_name});
       }
     cursor = graphql::next_page_cursor(*conn);
+    if (cursor && !followed.first_time(*cursor)) return fail(std::string(graphql::kRepeatedCursorText));
   } while (cursor);
   return candidates;
 }

@@ -27,12 +27,15 @@ namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::connect";
 
-// Browsers may open a spare connection and never use it; keep a few waiting at once, and drop the
-// oldest when more arrive, so that idle sockets cannot hold the real redirect back.
-constexpr std::size_t kMaxConnections = 8;
+// Browsers may open a spare connection and never use it, and any local program can open many. A
+// connection that has sent nothing for a few seconds is closed, so idle sockets can neither hold
+// the real redirect back nor push it out; past the cap newcomers are closed, never waiting ones.
+constexpr std::size_t kMaxConnections = 64;
+constexpr std::chrono::seconds kSilentConnectionLimit{3};
 
 struct Connection {
   velmorada::connect::Fd fd;
+  velmorada::connect::Clock::time_point accepted_at{};
   std::string received;
   bool ended = false;
   // Refused and answered: what the peer still sends is read and dropped until it closes, so that
@@ -141,6 +144,31 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   return finish(std::move(*redirect));
 }
 
+// Whether the request line (as far as it has arrived) asks for exactly `path`.
+bool names_path(std::string_view received, std::string_view path) {
+  std::size_t space = received.find(' ');
+  if (space == std::string_view::npos) return false;
+  std::string_view target = received.substr(space + 1);
+  if (!target.starts_with(path)) return false;
+  std::string_view after = target.substr(path.size());
+  return after.empty() || after.front() == '?' || after.front() == ' ' || after.front() == '\r' || after.front() == '\n';
+}
+
+// Closes connections that have sent nothing since they were accepted `kSilentConnectionLimit` ago;
+// answers when the next one falls due.
+velmorada::connect::Deadline close_silent(std::vector<Connection>& conns) {
+  auto now = velmorada::connect::Clock::now();
+  velmorada::connect::Deadline next;
+  std::erase_if(conns, [&](const Connection& c) {
+    if (!c.received.empty() || c.answered || c.ended) return false;
+    auto due = c.accepted_at + kSilentConnectionLimit;
+    if (due <= now) return true;
+    if (!next || due < *next) next = due;
+    return false;
+  });
+  return next;
+}
+
 // Takes in what the connection has sent and deals with it once its head is there.
 Served serve(Connection& c, const Expected& expected, velmorada::connect::Deadline deadline) {
   char buf[4096];
@@ -162,7 +190,13 @@ Served serve(Connection& c, const Expected& expected, velmorada::connect::Deadli
   auto scan = velmorada::connect::scan(c.received, c.ended);
   switch (scan.state) {
     case velmorada::connect::State::Incomplete: return {Step::Keep};
-    case velmorada::connect::State::TooLarge: return {refuse(c, 431, "Request Header Fields Too Large", deadline)};
+    case velmorada::connect::State::TooLarge:
+      if (names_path(c.received, expected.path)) {
+        // The bridge's redirect, which cannot be taken: waiting on would only run into the deadline.
+        (void)refuse(c, 431, "Request Header Fields Too Large", deadline);
+        return finish(std::unexpected(failure({"callback request refused", "its header block is over 16 KiB"})));
+      }
+      return {refuse(c, 431, "Request Header Fields Too Large", deadline)};
     case velmorada::connect::State::Complete: break;
   }
   return handle(c, scan, expected, deadline);
@@ -176,9 +210,11 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
   std::vector<pollfd> fds;
   for (;;) {
     if (deadline && velmorada::connect::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{true, {}});
+    velmorada::connect::Deadline wake = close_silent(conns);
+    if (!wake || (deadline && *deadline < *wake)) wake = deadline;
     fds.assign(1, pollfd{listener.get(), POLLIN, 0});
     for (const auto& c : conns) fds.push_back(pollfd{c.fd.get(), POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), velmorada::connect::poll_timeout(deadline)) < 0) {
+    if (::poll(fds.data(), fds.size(), velmorada::connect::poll_timeout(wake)) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(failure({"accept loopback connection", velmorada::connect::system_error_text(errno)}));
     }
@@ -195,8 +231,13 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
       if (!a) return std::unexpected(failure({"accept loopback connection", a.error()}));
       if (!*a) break;
       log::info(kTarget, "loopback connection accepted", {{"peer", log::quoted((*a)->peer)}});
-      if (conns.size() >= kMaxConnections) conns.erase(conns.begin());
-      conns.push_back(Connection{std::move((*a)->fd), {}, false});
+      conns.push_back(Connection{std::move((*a)->fd), velmorada::connect::Clock::now(), {}, false});
+      // What a browser sends usually arrives with the connection: serve it before more are taken.
+      Served s = serve(conns.back(), expected, deadline);
+      if (s.step == Step::Finish) return std::move(s.result);
+      // With every place taken, a newcomer that has not brought a whole request gets none: the
+      // connections already waiting (the browser's among them) are never pushed out.
+      if (s.step == Step::Drop || conns.size() > kMaxConnections) conns.pop_back();
     }
   }
 }

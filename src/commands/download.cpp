@@ -4,7 +4,7 @@
 
 #include "commands/bulk.hpp"
 #include "csv/export_layout.hpp"
-#include "csv/writer.hpp"
+#include "csv/replacement.hpp"
 #include "download/line_handler.hpp"
 #include "download/result_stream.hpp"
 #include "download/trim.hpp"
@@ -77,7 +77,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   layout.product_columns = product_columns(columns);
   if (collection_mode) layout.collection_columns = collection_columns(recorded_headers);
 
-  std::optional<csv::Writer> writer;
+  // The user's previous file stays until the whole result has been written.
+  std::optional<csv::Replacement> out;
   download::Substituter substituter(labels);
   RowSink sink;
   sink.labels = &substituter;
@@ -87,15 +88,15 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   std::optional<ChainedError> failure;
 
   auto on_ok_status = [&](long) {
-    auto created = csv::Writer::create(dest_path);
+    auto created = csv::Replacement::create(dest_path);
     if (!created) {
       log::error(kTarget, "open destination failed",
                   {{"error", log::quoted(created.error())}, {"dest_path", log::quoted(dest_path)}});
       failure = chained(fmt::format("Could not create '{}'", dest_path), created.error());
       return false;
     }
-    writer.emplace(std::move(*created));
-    sink.writer = &*writer;
+    out.emplace(std::move(*created));
+    sink.writer = &out->writer();
     bool has_handle = false;
     for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
     if (!has_handle)
@@ -108,16 +109,20 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     }
     std::vector<std::string> header = csv::build_header(data_headers, include_hash);
     std::vector<std::string_view> fields(header.begin(), header.end());
-    if (auto w = writer->write_record(fields); !w) {
+    if (auto w = out->writer().write_record(fields); !w) {
       failure = chained("write header", w.error());
       return false;
     }
     return true;
   };
 
+  // Lines are numbered as the file has them (blank ones included), so a failure names the line
+  // the user can find in the result file.
+  std::uint64_t line_number = 0;
   auto on_line = [&](std::string_view raw, bool trailing) {
+    ++line_number;
     if (auto bad = utf8_error(raw)) {
-      failure = chained(trailing ? "non-utf8 trailing line" : "non-utf8 line", *bad);
+      failure = chained(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number), *bad);
       return false;
     }
     std::string_view line = trim_view(raw);
@@ -125,6 +130,10 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     auto r = parent.handle_line(line, layout, sink);
     if (!r) {
       failure = std::move(r.error());
+      // A line that cannot be read would leave its record (or the record its child lines then
+      // join) wrong in the file: the download fails and says where.
+      if (!failure->texts.empty() && failure->texts.front() == kUnreadableLine)
+        failure->texts.front() = fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number);
       return false;
     }
     rows += *r;
@@ -152,13 +161,16 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     case StreamOutcome::Kind::Done:
       break;
   }
-  if (!writer) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
+  if (!out) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
 
   auto last = parent.finish(layout, sink);
   parent.log_counts();
   if (!last) return std::unexpected(std::move(last.error()));
   rows += *last;
-  if (auto f = writer->flush(); !f) return std::unexpected(chained("flush csv", f.error()));
+  if (auto f = out->commit(); !f) {
+    log::error(kTarget, "replace destination failed", {{"error", log::quoted(f.error())}, {"dest_path", log::quoted(dest_path)}});
+    return std::unexpected(chained("flush csv", f.error()));
+  }
   log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
   return rows;
 }

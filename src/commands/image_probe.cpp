@@ -34,6 +34,7 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
   const Json q = trimmed.empty() ? Json(nullptr) : Json(trimmed);
   std::uint32_t max = 0;
   std::optional<std::string> cursor;
+  graphql::PageCursors followed;
   while (true) {
     Json variables = Json::object();
     variables["q"] = q;
@@ -47,6 +48,7 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
         if (auto n = media_count(edge)) max = std::max(max, *n);
     cursor = graphql::next_page_cursor(*products);
     if (!cursor) break;
+    if (!followed.first_time(*cursor)) return fail(std::string(graphql::kRepeatedCursorText));
   }
   log::info(kTarget, "probe_max_image_count complete", {{"max", std::to_string(max)}});
   return max;

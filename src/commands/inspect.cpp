@@ -138,18 +138,21 @@ Result<Json> inspect_bulk_result(const Args& args, App&) {
                                           {"url_len", std::to_string(url.size())}});
   if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");
 
-  // A signed link: no token, no header of ours; plain http is accepted for result files only.
-  http::Request req;
-  req.url = url;
-  req.allow_plain_http = true;
+  http::Request req = http::result_file_request(url);
   ResultScanner scanner;
+  bool answered = false;
   auto done = http::perform_streaming(
-      req, [](long status) { return status >= 200 && status <= 299; },
+      req,
+      [&](long status) {
+        answered = true;
+        return status >= 200 && status <= 299;
+      },
       [&](std::string_view chunk) {
         scanner.feed(chunk);
         return true;
       });
-  if (!done) return std::unexpected(AppError(HttpError{done.error().text}));
+  // A body that broke off (or stalled) after the answer began says so, like the other result readers.
+  if (!done) return std::unexpected(AppError(HttpError{(answered ? "Stream read error: " : "") + done.error().text}));
   if (*done < 200 || *done > 299)
     return fail("result URL returned HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)));
   scanner.finish();

@@ -102,6 +102,7 @@ Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std
 
   std::vector<models::MetafieldDefinition> out;
   std::optional<std::string> cursor;
+  graphql::PageCursors followed;
   do {
     Json variables = Json::object();
     variables["owner"] = std::string(owner_type);
@@ -112,6 +113,7 @@ Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std
     for (auto& edge : conn.edges) out.push_back(to_definition(std::move(edge.node)));
     // A page that claims more but names no cursor cannot be followed; what was read stands.
     cursor = conn.page_info.has_next_page ? std::move(conn.page_info.end_cursor) : std::nullopt;
+    if (cursor && !followed.first_time(*cursor)) return fail(std::string(graphql::kRepeatedCursorText));
   } while (cursor);
 
   log::info(kTarget, "fetched metafield definitions",

@@ -37,6 +37,7 @@ Json to_json(const MetaobjectEntry& e) {
 Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client, std::string_view type_name) {
   std::vector<MetaobjectEntry> entries;
   std::optional<std::string> cursor;
+  graphql::PageCursors followed;
   std::size_t pages = 0;
   while (true) {
     ++pages;
@@ -60,6 +61,7 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
                  {"has_next", bool_text(has_next)}});
     cursor = graphql::next_page_cursor(*conn);
     if (!cursor) break;
+    if (!followed.first_time(*cursor)) return fail(std::string(graphql::kRepeatedCursorText));
   }
   log::info(kTarget, "fetched metaobjects", {{"total", std::to_string(entries.size())}, {"pages", std::to_string(pages)}});
   return entries;

@@ -79,6 +79,7 @@ std::expected<std::vector<std::string>, std::string> referenced_ids(const graphq
                                                                      const std::unordered_set<std::string>& known) {
   std::array<OwnerPages, 3> owners{{{"product", true, std::nullopt}, {"variant", true, std::nullopt}, {"collection", true, std::nullopt}}};
   IdSet referenced;
+  std::array<graphql::PageCursors, 3> followed;
   auto any_active = [&] {
     for (const auto& o : owners)
       if (o.active) return true;
@@ -86,7 +87,9 @@ std::expected<std::vector<std::string>, std::string> referenced_ids(const graphq
   };
   while (any_active()) {
     Json variables = Json::object();
-    for (const auto& o : owners) {
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      const auto& o = owners[i];
+      if (o.cursor && !followed[i].first_time(*o.cursor)) return std::unexpected(std::string(graphql::kRepeatedCursorText));
       variables[std::string(o.alias)] = o.active;
       variables[std::string(o.alias) + "Cursor"] = graphql::cursor_value(o.cursor);
     }
@@ -179,6 +182,7 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
 
   std::vector<MetaobjectDefinitionSummary> defs;
   std::optional<std::string> cursor;
+  graphql::PageCursors followed;
   do {
     Json variables = Json::object();
     variables["cursor"] = graphql::cursor_value(cursor);
@@ -187,6 +191,7 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
     for (auto& d : parse_definitions(*data, "metaobjectDefinitions")) defs.push_back(std::move(d));
     const Json* conn = member(*data, "metaobjectDefinitions");
     cursor = conn ? graphql::next_page_cursor(*conn) : std::nullopt;
+    if (cursor && !followed.first_time(*cursor)) return fail(std::string(graphql::kRepeatedCursorText));
   } while (cursor);
   const std::size_t phase1 = defs.size();
 

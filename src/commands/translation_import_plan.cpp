@@ -22,6 +22,7 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
                                    std::string_view target_locale) {
   DigestMap map;
   std::optional<std::string> cursor;
+  graphql::PageCursors followed;
   for (;;) {
     auto page = translations::fetch_translatable_resources(domain, token, resource_type, target_locale,
                                                            kDigestPageSize, cursor);
@@ -33,6 +34,7 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
       map[short_id_of(resource.resource_id)] = std::move(entry);
     }
     if (!page->has_next_page || !page->end_cursor) break;
+    if (!followed.first_time(*page->end_cursor)) return fail(std::string(graphql::kRepeatedCursorText));
     cursor = page->end_cursor;
   }
   return map;

@@ -2,6 +2,7 @@
 
 #include "graphql/answer.hpp"
 #include "commands/bulk.hpp"
+#include "csv/replacement.hpp"
 #include "graphql/client.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
@@ -23,6 +24,13 @@ std::string file_name_of(std::string_view dest_path) {
     last = s;
   }
   return (last.empty() || last == "..") ? std::string(dest_path) : last;
+}
+
+// Removes a cached result file that failed to read and answers the failure.
+std::unexpected<AppError> discard_cache(const std::filesystem::path& path, AppError error) {
+  log::warn(kTarget, "discarding unreadable translations cache", {{"error", log::quoted(error.display())}});
+  remove_cache_file(path);
+  return std::unexpected(std::move(error));
 }
 
 }  // namespace
@@ -113,15 +121,17 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
     log::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
   }
 
-  // Counted line by line: the file may be far larger than what should sit in memory.
+  // Counted line by line: the file may be far larger than what should sit in memory. A cached
+  // file that cannot be read is dropped, so the next attempt downloads it again instead of
+  // failing on the same file until it expires.
   auto reader = CacheLineReader::open(path);
-  if (!reader) return std::unexpected(AppError(reader.error()));
+  if (!reader) return discard_cache(path, AppError(reader.error()));
   FacetCounter counter;
   auto read = for_each_resource(*reader, [&](const ParsedResource& r) {
     counter.add_resource(r, market_name);
     return true;
   });
-  if (!read) return std::unexpected(AppError(read.error()));
+  if (!read) return discard_cache(path, AppError(read.error()));
   return to_json(counter.finish());
 }
 
@@ -152,22 +162,23 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   // The whole file is read once before the destination is touched, so a bad cache leaves the
   // user's file as it was; the rows are then written from the same open file.
   auto reader = CacheLineReader::open(path);
-  if (!reader) return std::unexpected(AppError(reader.error()));
-  if (auto checked = check_lines(*reader); !checked) return std::unexpected(AppError(checked.error()));
+  if (!reader) return discard_cache(path, AppError(reader.error()));
+  if (auto checked = check_lines(*reader); !checked) return discard_cache(path, AppError(checked.error()));
   if (auto back = reader->rewind(); !back) return std::unexpected(AppError(back.error()));
 
-  auto out = csv::Writer::create(dest_path);
+  // The user's previous file stays until every row has been written.
+  auto out = csv::Replacement::create(dest_path);
   if (!out) {
     log::error(kTarget, "open destination failed",
                 {{"error", log::quoted(out.error())}, {"dest_path", log::quoted(dest_path)}});
     return std::unexpected(AppError(ChainedError::of("Could not create '" + dest_path + "'", out.error())));
   }
-  if (auto h = out->write_record(kCsvHeader); !h)
+  if (auto h = out->writer().write_record(kCsvHeader); !h)
     return std::unexpected(AppError(ChainedError::of("write header", h.error())));
 
-  auto written = write_filtered_rows(*out, *reader, {resource_type, target_locale, market_name, filter});
+  auto written = write_filtered_rows(out->writer(), *reader, {resource_type, target_locale, market_name, filter});
   if (!written) return std::unexpected(AppError(written.error()));
-  if (auto f = out->flush(); !f) return std::unexpected(AppError(ChainedError::of("flush csv", f.error())));
+  if (auto f = out->commit(); !f) return std::unexpected(AppError(ChainedError::of("flush csv", f.error())));
 
   remove_cache_file(path);
   if (auto shown = app.notify("Translation export complete", completion_body(*written, dest_path)); !shown)

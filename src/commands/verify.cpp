@@ -104,21 +104,21 @@ Result<Json> verify_store(const Args& args, App&) {
       return fail("Store domain cannot be empty.");
     case utils::NormalizedDomain::Kind::CustomHost: {
       const std::string& custom = normalized.host;
+      if (!utils::is_host_name(custom)) return fail(utils::not_a_store_message(custom));
       log::info(kTarget, fmt::format("custom domain detected, resolving to {}", utils::STORE_DOMAIN_SUFFIX),
                  {{"custom", log::quoted(custom)}});
       // The custom host is only asked where the store lives; the token goes to the store host alone.
       auto resolved = utils::resolve_store_domain(custom);
-      if (!resolved) {
+      if (!resolved || !utils::is_store_host(*resolved)) {
         log::error(kTarget, "could not resolve custom domain", {{"custom", log::quoted(custom)}});
-        return fail(fmt::format(
-            "'{}' is not a Shopify Admin domain. Please enter your store's {} subdomain (e.g. my-store{}).", custom,
-            utils::STORE_DOMAIN_SUFFIX, utils::STORE_DOMAIN_SUFFIX));
+        return fail(utils::not_a_store_message(custom));
       }
       log::info(kTarget, "resolved custom domain", {{"custom", log::quoted(custom)}, {"resolved", log::quoted(*resolved)}});
       host = std::move(*resolved);
       break;
     }
     case utils::NormalizedDomain::Kind::StoreHost:
+      if (!utils::is_store_host(normalized.host)) return fail(utils::not_a_store_message(normalized.host));
       host = normalized.host;
       break;
   }

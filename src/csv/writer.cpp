@@ -115,4 +115,12 @@ std::expected<void, std::string> Writer::drain() {
 
 std::expected<void, std::string> Writer::flush() { return drain(); }
 
+std::expected<void, std::string> Writer::close() {
+  auto drained = drain();
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && drained) return std::unexpected(os_error_text(errno));
+  return drained;
+}
+
 }  // namespace velmorada::csv

@@ -16,6 +16,8 @@ class Writer {
   // Creates or truncates the file (a new file gets 0666 less the umask). The error is the
   // system's text, e.g. "No such file or directory (os error 2)".
   static std::expected<Writer, std::string> create(const std::filesystem::path& path);
+  // Writes into a file the caller has opened for writing; the writer closes it.
+  static Writer adopt(int fd) { return Writer(fd); }
 
   Writer(Writer&& other) noexcept;
   Writer& operator=(Writer&&) = delete;
@@ -25,6 +27,8 @@ class Writer {
   std::expected<void, std::string> write_record(std::span<const std::string_view> fields);
   // Writes out the buffer; the file then holds every record written so far.
   std::expected<void, std::string> flush();
+  // Writes out the buffer and closes the file, reporting either failure; nothing can be written after.
+  std::expected<void, std::string> close();
 
   // Appends one field's CSV text (quoted when needed) to `out`.
   static void append_field(std::string& out, std::string_view field);

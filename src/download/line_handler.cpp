@@ -40,9 +40,9 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   Arena::Mark mark = first_try.mark();
   auto parsed = parse_into(first_try, line);
   if (!parsed) {
-    log::warn(kTarget, "skipping unparseable JSONL line",
+    log::warn(kTarget, "unparseable JSONL line",
                {{"error", log::quoted(parsed.error())}, {"line", log::quoted(line)}});
-    return 0;
+    return std::unexpected(ChainedError{{std::string(kUnreadableLine), std::move(parsed.error())}});
   }
   const JValue* value = *parsed;
 

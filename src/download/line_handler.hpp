@@ -18,6 +18,9 @@
 
 namespace velmorada::download {
 
+// The message of the error for a line that is not one JSON value; the caller names the line.
+inline constexpr std::string_view kUnreadableLine = "unreadable line";
+
 // How the records of one download become rows.
 struct RowLayout {
   bool collection_mode = false;

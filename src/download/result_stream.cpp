@@ -13,11 +13,7 @@ std::string status_text(long status) {
 
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
                            const LineHandler& on_line) {
-  http::Request req;
-  req.method = "GET";
-  req.url = url;
-  req.follow_redirects = true;  // no token travels with it, so following is safe
-  req.allow_plain_http = true;
+  http::Request req = http::result_file_request(url);
 
   StreamOutcome out;
   bool got_status = false;

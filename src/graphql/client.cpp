@@ -5,6 +5,7 @@
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "utils/utils.hpp"
+#include "../text.hpp"
 
 namespace velmorada::graphql {
 namespace {
@@ -70,8 +71,14 @@ std::optional<std::string> read_envelope(const Json& body, Envelope& env,
 
 std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain, std::string token) {
   auto d = utils::normalize_domain(raw_domain);
-  if (d.kind == utils::NormalizedDomain::Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
-  return ShopifyClient{d.host, std::move(token)};
+  using Kind = utils::NormalizedDomain::Kind;
+  if (d.kind == Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
+  if (d.kind == Kind::StoreHost && utils::is_store_host(d.host)) return ShopifyClient{d.host, std::move(token)};
+  // A custom host never receives the token: its store host is found by token-free probes first.
+  if (d.kind == Kind::CustomHost && utils::is_host_name(d.host))
+    if (auto resolved = utils::resolve_store_domain(d.host); resolved && utils::is_store_host(*resolved))
+      return ShopifyClient{text::to_lower(*resolved), std::move(token)};
+  return std::unexpected(ShopifyError::message(utils::not_a_store_message(d.host)));
 }
 
 std::string ShopifyClient::endpoint() const { return fmt::format("https://{}/admin/api/{}/graphql.json", host, kApiVersion); }
@@ -90,6 +97,10 @@ std::string request_body(std::string_view query_text, const Json& variables) {
 std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std::string_view query_text,
                                                const Json& variables,
                                                const std::function<std::optional<std::string>(const Json&)>& read_data) {
+  // The one gate before a token leaves the process: it goes to a bare store host only, so a text
+  // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
+  if (!utils::is_store_host(client.host))
+    return std::unexpected(ShopifyError::message(utils::not_a_store_message(client.host)));
   http::Request req;
   req.method = "POST";
   req.url = client.endpoint();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "wire/json_read.hpp"
 #include "shopify_error.hpp"
@@ -52,6 +53,19 @@ std::expected<T, ShopifyError> post_admin_graphql(const ShopifyClient& client, s
   if (!r) return std::unexpected(r.error());
   return std::move(*out);
 }
+
+// The cursors one paging loop has followed. A server that hands back a cursor it gave before
+// would keep the loop asking for ever; the loop stops with kRepeatedCursorText instead.
+class PageCursors {
+ public:
+  // False when `cursor` was followed before in this loop.
+  bool first_time(const std::string& cursor) { return seen_.insert(cursor).second; }
+
+ private:
+  std::unordered_set<std::string> seen_;
+};
+inline constexpr std::string_view kRepeatedCursorText =
+    "The store answered a page cursor it had already given; paging stopped.";
 
 // The platform's count object {count}.
 struct Count {

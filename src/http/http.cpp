@@ -14,6 +14,7 @@ namespace {
 
 std::mutex g_routing_mutex;
 std::optional<TestRouting> g_routing;
+std::optional<std::chrono::seconds> g_stall_time;
 
 void global_init() {
   static std::once_flag once;
@@ -99,6 +100,15 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // gzip and friends, decoded by curl
   if (req.timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeout->count()));
+  if (req.abort_when_stalled) {
+    std::chrono::seconds stall = kStallTime;
+    {
+      std::lock_guard lock(g_routing_mutex);
+      if (g_stall_time) stall = *g_stall_time;
+    }
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall.count()));
+  }
 
   std::unique_ptr<curl_slist, SlistDeleter> connect_to;
   {
@@ -170,6 +180,12 @@ std::optional<std::string> Response::header(std::string_view name) const {
 }
 
 namespace {
+// A failure while following a redirect (a scheme that is not allowed, a loop, a target that cannot
+// be reached) leaves the redirect's own status behind; it is no answer of the resource itself.
+bool failed_in_redirect(const Request& req, long status) {
+  return req.follow_redirects && status >= 300 && status <= 399;
+}
+
 std::string describe(CURLcode code) {
   std::string detail = last_error_text();
   std::string base = curl_easy_strerror(code);
@@ -194,7 +210,7 @@ std::expected<Response, Error> perform(const Request& req) {
   CURLcode code = run(req, t, status, connected);
   resp.status = status;
   if (code != CURLE_OK) {
-    if (status == 0) return std::unexpected(Error{describe(code), !connected});
+    if (status == 0 || failed_in_redirect(req, status)) return std::unexpected(Error{describe(code), status == 0 && !connected});
     resp.body_error = describe(code);
   }
   return resp;
@@ -210,7 +226,7 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
   long status = 0;
   bool connected = false;
   CURLcode code = run(req, t, status, connected);
-  if (!t.status_reported && status != 0) {
+  if (!t.status_reported && status != 0 && !(code != CURLE_OK && failed_in_redirect(req, status))) {
     t.status_reported = true;
     on_status(status);  // an empty body still reports its status
   }
@@ -222,6 +238,21 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
 void set_test_routing(std::optional<TestRouting> routing) {
   std::lock_guard lock(g_routing_mutex);
   g_routing = std::move(routing);
+}
+
+void set_test_stall_time(std::optional<std::chrono::seconds> stall_time) {
+  std::lock_guard lock(g_routing_mutex);
+  g_stall_time = stall_time;
+}
+
+Request result_file_request(std::string url) {
+  Request req;
+  req.method = "GET";
+  req.url = std::move(url);
+  req.follow_redirects = true;  // no token travels with it, so following is safe
+  req.allow_plain_http = true;
+  req.abort_when_stalled = true;
+  return req;
 }
 
 std::string redact_url(std::string_view url) {

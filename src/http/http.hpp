@@ -35,7 +35,18 @@ struct Request {
   bool allow_plain_http = false;  // only for result files and staged uploads, never with a token
   // Gives up after this long (connection and answer together); none waits as long as it takes.
   std::optional<std::chrono::milliseconds> timeout{};
+  // Gives up when less than kStallBytesPerSecond arrive for kStallTime (a server that stalls
+  // would otherwise hold the command for ever), however long the whole transfer takes.
+  bool abort_when_stalled = false;
 };
+
+inline constexpr long kStallBytesPerSecond = 1024;
+inline constexpr std::chrono::seconds kStallTime{60};
+
+// The request for a bulk operation's result file behind its signed link: a GET without any
+// header of ours (the link grants the access, no token travels), redirects followed within http
+// and https, and given up when it stalls. Every reader of a result file uses it.
+Request result_file_request(std::string url);
 
 struct Response {
   long status = 0;
@@ -68,6 +79,8 @@ struct TestRouting {
   std::string ca_file{};
 };
 void set_test_routing(std::optional<TestRouting> routing);
+// Test-only: how long a stalled transfer is waited for, instead of kStallTime.
+void set_test_stall_time(std::optional<std::chrono::seconds> stall_time);
 
 // The URL without its query string and fragment, for logs (signed links carry secrets there).
 std::string redact_url(std::string_view url);

@@ -26,6 +26,13 @@ std::string quoted(std::string_view s);
 // A list of texts written as ["a", "b"].
 std::string quoted_list(const std::vector<std::string>& items);
 
+// No field value and no line is longer than these: a field of megabytes (an unreadable result
+// line, a huge answer) is cut, saying how many bytes were left out, and the message and the other
+// fields stay readable.
+inline constexpr std::size_t kMaxFieldBytes = 2 * 1024;
+inline constexpr std::size_t kMaxLineBytes = 16 * 1024;
+void cap_line(std::string& line);
+
 bool enabled(Level level, std::string_view target);
 void event(Level level, std::string_view target, std::string_view message, std::initializer_list<Field> fields = {});
 void event(Level level, std::string_view target, std::string_view message, const std::vector<Field>& fields);

@@ -47,12 +47,25 @@ const char* level_colour(Level l) {
   return "";
 }
 
+// Appends `text`, cut after `limit` bytes (never inside a UTF-8 sequence) with a note of how much
+// was left out.
+void append_capped(std::string& out, std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) {
+    out += text;
+    return;
+  }
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  out += text.substr(0, cut);
+  out += fmt::format("\u2026 [{} more bytes not logged]", text.size() - cut);
+}
+
 void append_fields(std::string& out, const std::vector<Field>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) out += ' ';
     out += fields[i].name;
     out += '=';
-    out += fields[i].value;
+    append_capped(out, fields[i].value, kMaxFieldBytes);
   }
 }
 
@@ -129,6 +142,13 @@ std::string format_line(Clock::time_point when, Level level, std::string_view ta
   return out;
 }
 
+void cap_line(std::string& line) {
+  if (line.size() <= kMaxLineBytes) return;
+  std::string capped;
+  append_capped(capped, line, kMaxLineBytes);
+  line = std::move(capped);
+}
+
 bool enabled(Level level, std::string_view target) {
   Pipeline* p = g_pipeline.load(std::memory_order_acquire);
   return p && p->filter.enabled(level, target);
@@ -139,6 +159,7 @@ void event(Level level, std::string_view target, std::string_view message, const
   if (!p || !p->filter.enabled(level, target)) return;
   auto now = Clock::now();
   std::string line = format_line(now, level, target, message, fields, p->colour);
+  cap_line(line);
   std::lock_guard lock(p->sink_mutex);
   p->sink->write(now, line);
 }

@@ -1,6 +1,11 @@
 #include "log/sinks.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -19,6 +24,9 @@ HourlyFileSink::HourlyFileSink(std::filesystem::path dir, std::string prefix, Cl
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   if (ec) throw std::runtime_error("initializing rolling file appender failed: " + ec.message());
+  // Also a folder left by an earlier version with wider modes becomes private.
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  remove_old_files(dir_, prefix_, now, kLogRetention);
   if (!open_for(now))
     throw std::runtime_error("initializing rolling file appender failed: cannot open " +
                              (dir_ / file_name(prefix_, now)).string());
@@ -31,12 +39,51 @@ HourlyFileSink::~HourlyFileSink() {
 bool HourlyFileSink::open_for(Clock::time_point when) {
   std::string name = file_name(prefix_, when);
   if (file_ && name == current_name_) return true;
-  std::FILE* f = std::fopen((dir_ / name).c_str(), "a");
-  if (!f) return false;
+  int fd = ::open((dir_ / name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);  // a file made before with wider modes
+  std::FILE* f = ::fdopen(fd, "a");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   if (file_) std::fclose(file_);
   file_ = f;
   current_name_ = std::move(name);
   return true;
+}
+
+namespace {
+// The UTC hour a file name "<prefix>.YYYY-MM-DD-HH" stands for, or none for any other name.
+std::optional<Clock::time_point> hour_of(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + 14 || name[prefix.size()] != '.') return std::nullopt;
+  std::string_view stamp = name.substr(prefix.size() + 1);  // YYYY-MM-DD-HH
+  int parts[4] = {0, 0, 0, 0};
+  const std::size_t starts[4] = {0, 5, 8, 11}, lengths[4] = {4, 2, 2, 2};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && stamp[starts[i] - 1] != '-') return std::nullopt;
+    for (std::size_t k = 0; k < lengths[i]; ++k) {
+      char c = stamp[starts[i] + k];
+      if (c < '0' || c > '9') return std::nullopt;
+      parts[i] = parts[i] * 10 + (c - '0');
+    }
+  }
+  using namespace std::chrono;
+  year_month_day day{year(parts[0]), month(static_cast<unsigned>(parts[1])), std::chrono::day(static_cast<unsigned>(parts[2]))};
+  if (!day.ok() || parts[3] > 23) return std::nullopt;
+  return time_point_cast<Clock::duration>(sys_days(day) + hours(parts[3]));
+}
+}  // namespace
+
+void HourlyFileSink::remove_old_files(const std::filesystem::path& dir, std::string_view prefix, Clock::time_point now,
+                                      std::chrono::hours keep) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    auto hour = hour_of(it->path().filename().string(), prefix);
+    if (!hour || *hour + std::chrono::hours(1) + keep >= now) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 void HourlyFileSink::write(Clock::time_point when, std::string_view line) {

@@ -13,7 +13,9 @@
 namespace velmorada::log {
 
 // Appends to "<prefix>.YYYY-MM-DD-HH" (UTC hour of the event) in `dir`; opens the next file with the
-// first event of a new hour. Files are never deleted.
+// first event of a new hour. The logs hold store data (raw answers), so the folder is private to
+// the user (0700) and so is every file (0600); files of hours older than kLogRetention are removed
+// when the sink is set up at start-up.
 class HourlyFileSink : public Sink {
  public:
   // Opens the file for `now` (creating the directory); throws std::runtime_error when it cannot.
@@ -22,6 +24,10 @@ class HourlyFileSink : public Sink {
   void write(Clock::time_point when, std::string_view line) override;
   void flush() override;
   static std::string file_name(std::string_view prefix, Clock::time_point when);
+  // Removes the files "<prefix>.YYYY-MM-DD-HH" in `dir` whose hour ended more than `keep` before
+  // `now`; other files are left alone.
+  static void remove_old_files(const std::filesystem::path& dir, std::string_view prefix, Clock::time_point now,
+                               std::chrono::hours keep);
 
  private:
   bool open_for(Clock::time_point when);
@@ -62,5 +68,6 @@ class StdoutSink : public Sink {
 };
 
 inline constexpr std::size_t kLogQueueLines = 128000;
+inline constexpr std::chrono::hours kLogRetention{14 * 24};
 
 }  // namespace velmorada::log

@@ -74,9 +74,7 @@ std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view 
                                                                const std::filesystem::path& cache_path) {
   PartialFile partial(unique_partial_path(cache_path));
 
-  http::Request req;
-  req.url = std::string(url);
-  req.allow_plain_http = true;  // result files only; the request carries no token
+  http::Request req = http::result_file_request(std::string(url));
 
   std::optional<ChainedError> file_failure;
   long status_seen = 0;

@@ -1,5 +1,7 @@
 #include "utils/utils.hpp"
 
+#include <fmt/format.h>
+
 #include "log/log.hpp"
 #include "text.hpp"
 
@@ -15,6 +17,36 @@ NormalizedDomain normalize_domain(std::string_view raw) {
   if (s.ends_with(STORE_DOMAIN_SUFFIX)) return {NormalizedDomain::Kind::StoreHost, s};
   if (s.find('.') != std::string::npos) return {NormalizedDomain::Kind::CustomHost, s};
   return {NormalizedDomain::Kind::StoreHost, s + std::string(STORE_DOMAIN_SUFFIX)};
+}
+
+namespace {
+bool is_label(std::string_view label) {
+  if (label.empty() || label.size() > 63) return false;
+  for (char c : label)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return true;
+}
+}  // namespace
+
+bool is_store_host(std::string_view host) {
+  if (!host.ends_with(STORE_DOMAIN_SUFFIX)) return false;
+  return is_label(host.substr(0, host.size() - STORE_DOMAIN_SUFFIX.size()));
+}
+
+bool is_host_name(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t dot = host.find('.', pos);
+    if (!is_label(host.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos))) return false;
+    if (dot == std::string_view::npos) return true;
+    pos = dot + 1;
+  }
+}
+
+std::string not_a_store_message(std::string_view host) {
+  return fmt::format("'{}' is not a Shopify Admin domain. Please enter your store's {} subdomain (e.g. my-store{}).",
+                     host, STORE_DOMAIN_SUFFIX, STORE_DOMAIN_SUFFIX);
 }
 
 std::optional<std::string> extract_store_host(std::string_view text) {

@@ -18,6 +18,15 @@ struct NormalizedDomain {
 
 NormalizedDomain normalize_domain(std::string_view raw);
 
+// A bare platform store host: one label of ASCII letters, digits and hyphens, then the suffix.
+// Only such a host is ever sent an access token.
+bool is_store_host(std::string_view host);
+// A plain host name: dot-separated labels of ASCII letters, digits and hyphens, nothing else (no
+// port, path, user part, query or fragment). Only such a custom host is probed for its store.
+bool is_host_name(std::string_view host);
+// The refusal of an address that names no store host the token may go to.
+std::string not_a_store_message(std::string_view host);
+
 // The first platform store host in `text` (a redirect target or a web page), or none.
 std::optional<std::string> extract_store_host(std::string_view text);
 

@@ -218,12 +218,15 @@ TEST(ClientErrors, CertificateFromAnUntrustedAuthorityIsRefused) {
 }
 
 TEST(ClientErrors, CertificateForAnotherNameIsRefused) {
+  // Every store host is in the fake's certificate, so a custom host shows the refusal: its
+  // token-free probes fail at the handshake, and no store host is found for it.
   FakeAdmin fake;
-  auto client = *graphql::ShopifyClient::from_raw_domain("not-in-the-certificate.invalid", "t");
-  auto r = client.query(kDoc, nullptr);
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().display().starts_with("Network error: ")) << r.error().display();
+  LogCapture log;
+  auto client = graphql::ShopifyClient::from_raw_domain("not-in-the-certificate.invalid", "t");
+  ASSERT_FALSE(client);
+  EXPECT_TRUE(client.error().display().starts_with("'not-in-the-certificate.invalid' is not a Shopify Admin domain."));
   EXPECT_TRUE(fake.requests().empty());
+  EXPECT_EQ(log.matching({"WARN", "redirect probe failed", "SSL"}).size(), 2u) << log.all_text();
 }
 
 TEST(ClientErrors, EmptyAddressIsRefusedBeforeAnythingIsSent) {

@@ -2,6 +2,7 @@
 // browser and the bridge, and every request travels over real TCP to the loopback listener.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -165,8 +166,8 @@ TEST_F(ConnectShopify, RefusesOtherRequestsAndKeepsWaiting) {
       {"favicon", [&](const Install& i) { return get("/favicon.ico", i.port); }, "HTTP/1.1 404 Not Found\r\n"},
       {"one word", [](const Install&) { return std::string("GET\r\n\r\n"); }, "HTTP/1.1 400 Bad Request\r\n"},
       {"request line not UTF-8", [&](const Install& i) { return "GET " + i.path + "?shop=\xff HTTP/1.1\r\n\r\n"; }, "HTTP/1.1 400 Bad Request\r\n"},
-      {"head too large", [&](const Install& i) {
-         return "GET " + i.path + good + " HTTP/1.1\r\nX-Pad: " + std::string(20000, 'a') + "\r\n\r\n";
+      {"head too large, on another path", [&](const Install&) {
+         return "GET /cb" + good + " HTTP/1.1\r\nX-Pad: " + std::string(20000, 'a') + "\r\n\r\n";
        }, "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
       {"closed without a word", [](const Install&) { return std::string(); }, ""},
   };
@@ -232,6 +233,52 @@ TEST_F(ConnectShopify, SilentConnectionDoesNotHoldTheRedirectBack) {
   auto r = connect();
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(got.all().at(0), kConnectedAnswer);
+}
+
+// A refused callback on the attempt's own secret path ends the attempt at once with its reason,
+// instead of leaving the user waiting for the full timeout.
+TEST_F(ConnectShopify, RefusedCallbackFailsTheAttemptAtOnce) {
+  set_bridge({{"base", "https://bridge.test"}, {"callbackPath", "/cb"}, {"timeoutSeconds", 60}});
+  struct Case {
+    const char* name;
+    std::function<std::string(const Install&)> request;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"header block over 16 KiB", [](const Install& i) {
+         return "GET " + i.path + "?" + kGoodQuery + " HTTP/1.1\r\nCookie: " + std::string(20000, 'c') + "\r\n\r\n";
+       }, "callback request refused: its header block is over 16 KiB"},
+      {"request line over 16 KiB", [](const Install& i) {
+         return "GET " + i.path + "?" + kGoodQuery + "&pad=" + std::string(20000, 'p') + " HTTP/1.1\r\n\r\n";
+       }, "callback request refused: its header block is over 16 KiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    on_install([&](const Install& i) { (void)round_trip(i.port, c.request(i), /*end_sending=*/true); });
+    auto start = std::chrono::steady_clock::now();
+    auto r = connect();
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+}
+
+// Idle local connections, however many, neither hold back nor push out the browser's callback:
+// silent ones are closed after a few seconds instead of the oldest being dropped.
+TEST_F(ConnectShopify, AFloodOfSilentConnectionsCannotPushTheCallbackOut) {
+  Answers got;
+  std::vector<std::unique_ptr<Socket>> flood;
+  on_install([&](const Install& i) {
+    // The browser's connection opens first and is slow to send, as a busy browser can be.
+    Socket browser(i.port);
+    for (int k = 0; k < 100; ++k) flood.push_back(std::make_unique<Socket>(i.port));
+    browser.send(get(i.path + "?" + kGoodQuery, i.port));
+    got.add(browser.receive_all());
+  });
+  auto r = connect();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(got.all().at(0), kConnectedAnswer);
+  // The silent ones were closed by the listener, or went with it.
+  for (auto& s : flood) EXPECT_EQ(s->receive_all(), "");
 }
 
 TEST_F(ConnectShopify, ZeroTimeoutGivesUpAtOnceAfterOpeningTheBrowser) {

@@ -2,7 +2,15 @@
 // that a developer's real tokens are never touched.
 #include <gtest/gtest.h>
 #include <keyutils.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <cstdlib>
 
@@ -181,4 +189,72 @@ TEST_F(TokenStore, OnlyTheUserMayUseTheEntry) {
   unsigned long perm = std::stoul(parts[3], nullptr, 16);
   EXPECT_EQ(perm & 0x0000ffffu, 0u) << parts[3];
   EXPECT_NE(perm & KEY_POS_READ, 0u);
+}
+
+namespace {
+
+// Makes the kernel refuse the persistent keyring to this process (and what it starts), as on
+// kernels built without one: keyctl(KEYCTL_GET_PERSISTENT, ...) fails with EOPNOTSUPP.
+bool refuse_persistent_keyring() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_keyctl, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, KEYCTL_GET_PERSISTENT, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog prog{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+}  // namespace
+
+// This machine's kernel has a persistent keyring, so the user-keyring fallback only runs where the
+// kernel is made to refuse it: in a child process, which reports each step on a pipe.
+TEST(TokenStoreFallback, UserKeyringKeepsSavesLoadsAndDeletes) {
+  const std::string description = "velmorada-test:fallback:" + std::to_string(::getpid());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string report;
+    auto step = [&](const std::string& what, bool ok) { report += what + (ok ? "=ok\n" : "=FAILED\n"); };
+    step("refused", refuse_persistent_keyring());
+    step("persistent unavailable", keyctl_get_persistent(static_cast<uid_t>(-1), KEY_SPEC_PROCESS_KEYRING) < 0);
+    auto entry = keyring::Entry::open(description);
+    step("open", entry.has_value());
+    if (entry) {
+      step("load before save is no entry", !entry->get_secret() && entry->get_secret().error().kind == keyring::StoreError::Kind::NoEntry);
+      step("save", entry->set_secret("{\"store-1\":\"shpat_fallback\"}").has_value());
+      auto loaded = entry->get_secret();
+      step("load", loaded && *loaded == "{\"store-1\":\"shpat_fallback\"}");
+      step("filed in the user keyring", keyctl_search(KEY_SPEC_USER_KEYRING, "user", description.c_str(), 0) >= 0);
+      step("replace", entry->set_secret("{}").has_value() && entry->get_secret() == std::string("{}"));
+      step("delete", entry->delete_entry().has_value());
+      step("gone", !entry->get_secret() && entry->get_secret().error().kind == keyring::StoreError::Kind::NoEntry);
+      step("delete again is no entry",
+           !entry->delete_entry() && entry->delete_entry().error().kind == keyring::StoreError::Kind::NoEntry);
+    }
+    (void)!::write(fds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[1024];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(report,
+            "refused=ok\npersistent unavailable=ok\nopen=ok\nload before save is no entry=ok\nsave=ok\nload=ok\n"
+            "filed in the user keyring=ok\nreplace=ok\ndelete=ok\ngone=ok\ndelete again is no entry=ok\n");
+  // Nothing is left behind in the user keyring.
+  EXPECT_LT(keyctl_search(KEY_SPEC_USER_KEYRING, "user", description.c_str(), 0), 0);
 }

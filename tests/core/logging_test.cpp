@@ -149,6 +149,9 @@ std::string setup_in_child(velmorada::testing::TestApp& app, const char* filter_
     setup(app);
     log::debug("velmorada_lib::graphql", "own debug");
     log::debug("other_lib", "foreign debug");
+    // A field of a megabyte, like an unreadable result line.
+    log::warn("velmorada_lib::commands::download", "huge line", {{"line", log::quoted(std::string(1 << 20, 'x'))}});
+    log::debug("velmorada_lib::graphql", "own debug after");
     std::fflush(stdout);
     // The file writer is a background thread: wait for our last line to reach the disk.
     if (auto dir = app.app_log_dir()) {
@@ -157,7 +160,7 @@ std::string setup_in_child(velmorada::testing::TestApp& app, const char* filter_
         std::ifstream f(file);
         std::stringstream ss;
         ss << f.rdbuf();
-        if (ss.str().find("own debug") != std::string::npos) break;
+        if (ss.str().find("own debug after") != std::string::npos) break;
         usleep(10000);
       }
     }
@@ -208,4 +211,60 @@ TEST(Setup, WithLogDirectoryWritesTheHourFileAndCreatesNoDatabase) {
   EXPECT_NE(ss.str().find("velmorada_lib: velmorada starting"), std::string::npos) << ss.str();
   EXPECT_EQ(ss.str().find("\x1b["), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(app.data_dir / "velmorada.db"));
+}
+
+// The logs hold raw answers with store data: private to the user, bounded per line, and kept
+// fourteen days. Checked through the setup step, on a folder an earlier run left with wide modes.
+TEST(Setup, LogsArePrivateBoundedAndPruned) {
+  namespace fs = std::filesystem;
+  velmorada::testing::TempDir dir;
+  velmorada::testing::TestApp app;
+  app.log_dir = dir.path() / "logs";
+  fs::create_directories(app.log_dir);
+  fs::permissions(app.log_dir, fs::perms(0755));
+  auto now = Clock::now();
+  struct Old {
+    std::string name;
+    bool kept;
+  };
+  const std::vector<Old> files = {
+      {HourlyFileSink::file_name("velmorada", now), true},  // this hour's, written on
+      {HourlyFileSink::file_name("velmorada", now - std::chrono::hours(24 * 13)), true},
+      {HourlyFileSink::file_name("velmorada", now - std::chrono::hours(24 * 14 - 2)), true},
+      {HourlyFileSink::file_name("velmorada", now - std::chrono::hours(24 * 14 + 2)), false},
+      {HourlyFileSink::file_name("velmorada", now - std::chrono::hours(24 * 400)), false},
+      {"velmorada.2025-13-01-00", true},  // not an hour: not ours to judge
+      {"velmorada.2020-01-01-00.bak", true},
+      {"notes.txt", true},
+  };
+  for (const auto& f : files) {
+    std::ofstream(app.log_dir / f.name) << "old\n";
+    fs::permissions(app.log_dir / f.name, fs::perms(0644));
+  }
+
+  std::string out = setup_in_child(app, nullptr);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(fs::status(app.log_dir).permissions() & fs::perms::all, fs::perms(0700));
+  for (const auto& f : files) EXPECT_EQ(fs::exists(app.log_dir / f.name), f.kept) << f.name;
+  std::string current = HourlyFileSink::file_name("velmorada", Clock::now());
+  EXPECT_EQ(fs::status(app.log_dir / current).permissions() & fs::perms::all, fs::perms(0600));
+
+  std::ifstream in(app.log_dir / current);
+  std::string line;
+  bool saw_huge = false;
+  while (std::getline(in, line)) {
+    EXPECT_LE(line.size(), kMaxLineBytes + 64);
+    if (line.find("huge line") != std::string::npos) {
+      saw_huge = true;
+      EXPECT_TRUE(line.ends_with("more bytes not logged]")) << line.substr(line.size() - 80);
+    }
+  }
+  EXPECT_TRUE(saw_huge);
+
+  // A fresh folder is made private too.
+  velmorada::testing::TempDir fresh;
+  velmorada::testing::TestApp app2;
+  app2.log_dir = fresh.path() / "a" / "logs";
+  setup_in_child(app2, nullptr);
+  EXPECT_EQ(fs::status(app2.log_dir).permissions() & fs::perms::all, fs::perms(0700));
 }

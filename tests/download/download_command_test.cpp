@@ -2,9 +2,11 @@
 // way the command fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "download/download_harness.hpp"
 #include "commands/download.hpp"
@@ -217,14 +219,14 @@ TEST_F(DownloadCommand, InvalidUtf8StopsTheDownload) {
                      R"({"id":"gid://shopify/ProductVariant/21","sku":"x)" + std::string("\xFF") +
                      R"(","__parentId":"gid://shopify/Product/2"})" + "\n" + product_line(3, "c");
   auto r = d.run(d.serve(body));
-  EXPECT_EQ(r.error(), "non-utf8 line: invalid utf-8 sequence of 1 bytes from index 48");
-  // Rows before the line stay; the record being assembled (product 2) is not written.
-  EXPECT_EQ(read_text(d.dest()), "handle,sku,TYPE,ORDER,id,COMMAND\na,,PRODUCT,,gid://shopify/Product/1,UPDATE\n");
+  EXPECT_EQ(r.error(), "non-utf8 line 3: invalid utf-8 sequence of 1 bytes from index 48");
+  // No partial file takes the place of a download.
+  EXPECT_FALSE(std::filesystem::exists(d.dest()));
 
   DownloadRun trailing;
   trailing.job({"handle"}, false, false);
   auto t = trailing.run(trailing.serve(product_line(1, "a") + "{\"x\":\xC3"));
-  EXPECT_EQ(t.error(), "non-utf8 trailing line: incomplete utf-8 byte sequence from index 5");
+  EXPECT_EQ(t.error(), "non-utf8 trailing line 2: incomplete utf-8 byte sequence from index 5");
 }
 
 TEST_F(DownloadCommand, ChildOfANonObjectParentFails) {
@@ -261,12 +263,76 @@ TEST_F(DownloadCommand, MetaHeadersAmongTheRecordedColumnsAreWrittenOnce) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "handle,TYPE,ORDER,id,HASH,COMMAND");
 }
 
-TEST_F(DownloadCommand, UnparseableLinesAreSkippedWithAWarning) {
+// Every way a result can fail part-way: the previous file stays byte for byte, no temporary file
+// is left beside it, and the text says what went wrong (and where, for a line).
+TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += product_line(i, "p" + std::to_string(i));
+  const std::string variant = R"({"id":"gid://shopify/ProductVariant/21","sku":"v","__parentId":"gid://shopify/Product/2"})" "\n";
+  struct Case {
+    const char* name;
+    std::function<FakeReply()> reply;
+    std::string error;  // the whole text, or its start when it ends with ": "
+  };
+  auto body = [](std::string text) { return [text] { return FakeReply::text(text, 200, "application/jsonl"); }; };
+  const std::vector<Case> cases = {
+      {"connection reset mid-body", [&] { FakeReply r = FakeReply::text(many, 200, "application/jsonl"); r.reset_midway = true; return r; },
+       "Stream read error: "},
+      {"body shorter than announced", [&] { FakeReply r = FakeReply::text(many, 200, "application/jsonl"); r.cut_off = true; return r; },
+       "Stream read error: "},
+      {"a line that is not UTF-8", body(product_line(1, "a") + "{\"handle\":\"\xFF\"}\n" + product_line(3, "c")),
+       "non-utf8 line 2: invalid utf-8 sequence of 1 bytes from index 11"},
+      // Once skipped: its variants then joined the product before it, and "Download complete" was shown.
+      {"an unreadable product line with its variants", body(product_line(1, "a") + "{\"id\":\"gid://shopify/Product/2\",\"handle\n" + variant),
+       "unreadable line 2: "},
+      // Once dropped without a word.
+      {"a cut last line", body(product_line(1, "a") + product_line(2, "b") + R"({"id":"gid://shopify/Product/3","han)"),
+       "unreadable last line 3: "},
+      {"a blank line counts in the number", body(product_line(1, "a") + "\n{oops}\n"), "unreadable line 3: "},
+      // Nested past the parser's limit: once skipped like any unreadable line, its row silently lost.
+      {"a line nested too deep", body(product_line(1, "a") + R"({"id":"gid://shopify/ProductVariant/11","sku":"deep","__parentId":"gid://shopify/Product/1","nested":)" +
+                                          std::string(200, '[') + std::string(200, ']') + "}\n" + product_line(2, "b")),
+       "unreadable line 2: "},
+  };
+  const std::string previous = "handle,TYPE\nthe user's previous export,PRODUCT\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadRun run;
+    run.job({"handle", "sku"}, true, false);
+    auto reply = c.reply();
+    run.fake.on_path("GET", "/results/case.jsonl", [reply](const RecordedRequest&) { return reply; });
+    { std::ofstream(run.dest(), std::ios::binary) << previous; }
+    auto r = run.run("https://storage.test/results/case.jsonl?X-Goog-Signature=s3cr3t");
+    ASSERT_FALSE(r.ok) << r.json;
+    if (c.error.ends_with(": ")) {
+      EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+      EXPECT_GT(r.error().size(), c.error.size());
+    } else {
+      EXPECT_EQ(r.error(), c.error);
+    }
+    EXPECT_EQ(run.app->notifications().at(0).title, "Download failed");
+    EXPECT_EQ(read_text(run.dest()), previous);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(run.dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data", "export.csv"}));
+  }
+}
+
+TEST_F(DownloadCommand, ASuccessfulDownloadReplacesThePreviousFile) {
   d.job({"handle"}, false, false);
-  auto r = d.run(d.serve(product_line(1, "a") + "{broken\n" + product_line(2, "b")));
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.value(), 2);
-  EXPECT_EQ(LogCapture::get().matching({"WARN", "skipping unparseable JSONL line", "line=\"{broken\""}).size(), 1u);
+  { std::ofstream(d.dest()) << "an older and much longer export than the new one\n"; }
+  // A link to the file keeps pointing at it: the file it names is replaced, not the link.
+  std::filesystem::path link = d.dir.path() / "latest.csv";
+  std::filesystem::create_symlink(d.dest(), link);
+  auto r = d.run(d.serve(product_line(1, "a")), link.string());
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_text(d.dest()), "handle,TYPE,ORDER,id,COMMAND\na,PRODUCT,,gid://shopify/Product/1,UPDATE\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d.dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"data", "export.csv", "latest.csv"}));
 }
 
 TEST_F(DownloadCommand, DisplayNameAndBody) {

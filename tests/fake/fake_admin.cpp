@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +57,8 @@ void collect_nested_documents(const RecordedRequest& r) {
   if (r.root_field == "bulkOperationRunMutation") nested("mutation");
 }
 
-void apply_reply(const httplib::Request& req, httplib::Response& res, const FakeReply& reply) {
+void apply_reply(const httplib::Request& req, httplib::Response& res, const FakeReply& reply,
+                 std::shared_ptr<std::atomic<bool>> stopping) {
   if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
   if (reply.close_without_answer) {
     // Drop the connection under the TLS layer so no byte of a response ever reaches the client.
@@ -66,6 +68,26 @@ void apply_reply(const httplib::Request& req, httplib::Response& res, const Fake
   }
   res.status = reply.status;
   for (const auto& [k, v] : reply.headers) res.set_header(k.c_str(), v);
+  if (reply.reset_midway || reply.stall_midway.count() > 0) {
+    auto body = std::make_shared<std::string>(reply.body);
+    const SSL* ssl = req.ssl;
+    bool reset = reply.reset_midway;
+    auto stall = reply.stall_midway;
+    res.set_content_provider(body->size(), reply.content_type.c_str(),
+                             [body, ssl, reset, stall, stopping](std::size_t, std::size_t, httplib::DataSink& sink) {
+                               sink.write(body->data(), body->size() / 2);
+                               if (reset) {
+                                 if (ssl) ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
+                                 return false;
+                               }
+                               // Quiet until the client gives up (it closes) or the fake is stopped.
+                               auto until = std::chrono::steady_clock::now() + stall;
+                               while (std::chrono::steady_clock::now() < until && !*stopping)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                               return false;
+                             });
+    return;
+  }
   if (reply.cut_off) {
     auto body = std::make_shared<std::string>(reply.body);
     res.set_content_provider(body->size(), reply.content_type.c_str(),
@@ -139,6 +161,7 @@ struct FakeAdmin::Impl {
   std::map<std::string, File> files;
   std::map<std::string, std::string> staged_keys;  // key -> host
   std::map<std::string, std::string> uploads;      // key -> content
+  std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
 
   RecordedRequest record(const httplib::Request& req, std::string body, std::vector<RecordedRequest::Part> parts) {
     RecordedRequest r;
@@ -239,7 +262,7 @@ struct FakeAdmin::Impl {
   void handle(const httplib::Request& req, httplib::Response& res, std::string body,
               std::vector<RecordedRequest::Part> parts) {
     RecordedRequest r = record(req, std::move(body), std::move(parts));
-    apply_reply(req, res, answer(r));
+    apply_reply(req, res, answer(r), stopping);
   }
 };
 
@@ -301,6 +324,7 @@ FakeAdmin::FakeAdmin(std::vector<std::string> extra_host_names) : impl_(std::mak
 
 FakeAdmin::~FakeAdmin() {
   http::set_test_routing(std::nullopt);
+  *impl_->stopping = true;
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   std::error_code ec;

@@ -54,6 +54,8 @@ struct FakeReply {
   bool cut_off = false;                          // announce the full length, send half the body, close
   std::chrono::milliseconds delay{0};            // wait before answering
   bool close_without_answer = false;             // drop the connection without any response
+  bool reset_midway = false;                     // send half the body, then drop the connection under TLS
+  std::chrono::milliseconds stall_midway{0};     // send half the body, then nothing for this long
 
   static FakeReply json(const Json& body, int status = 200);
   static FakeReply data(const Json& data);  // {"data": data}

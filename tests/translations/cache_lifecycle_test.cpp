@@ -278,7 +278,10 @@ TEST_F(TranslationCache, IdsThatSanitiseAlikeShareOneFile) {
   EXPECT_TRUE(written.ok) << written.error();
 }
 
-TEST_F(TranslationCache, BadCacheOrDestinationLeavesTheCacheForAnotherTry) {
+// A destination that cannot be written keeps the cache for another try; a cache that cannot be
+// read is dropped, so the next attempt downloads the file again instead of failing on it until
+// it expires.
+TEST_F(TranslationCache, BadDestinationKeepsTheCacheAndABadCacheIsFetchedAgain) {
   ASSERT_TRUE(invoke("prepare_translations_download", prepare_args(), app).ok);
 
   fs::path nowhere = tmp.path() / "no-such-dir" / "out.csv";
@@ -296,9 +299,33 @@ TEST_F(TranslationCache, BadCacheOrDestinationLeavesTheCacheForAnotherTry) {
   ASSERT_FALSE(bad.ok);
   EXPECT_EQ(bad.error(), "read temp line: stream did not contain valid UTF-8");
   EXPECT_EQ(velmorada::testing::read_file(dest), "the user's old file\n");
-  EXPECT_TRUE(fs::exists(cache()));
+  EXPECT_FALSE(fs::exists(cache()));
+  EXPECT_EQ(file_fetches(), 1u);
+
+  // The same when the facets read it: that attempt fails, the next one fetches afresh and works.
+  auto refetched = invoke("prepare_translations_download", prepare_args(), app);
+  ASSERT_TRUE(refetched.ok) << refetched.error();
+  EXPECT_EQ(file_fetches(), 2u);
+  velmorada::testing::write_file(cache(), body + "{\"resourceId\":\"gid://shopify/Product/9\xFF\"}\n");
   auto facets = invoke("prepare_translations_download", prepare_args(), app);
   EXPECT_EQ(facets.error(), "read temp line: stream did not contain valid UTF-8");
+  EXPECT_FALSE(fs::exists(cache()));
+  auto again = invoke("prepare_translations_download", prepare_args(), app);
+  ASSERT_TRUE(again.ok) << again.error();
+  EXPECT_EQ(file_fetches(), 3u);
+  EXPECT_EQ(LogCapture::instance().matching({"WARN", "discarding unreadable translations cache"}).size(), 2u);
+
+  // A write that fails part-way keeps the user's file too.
+  velmorada::testing::write_file(dest, "the user's old file\n");
+  fs::path dir_in_the_way = tmp.path() / "taken.csv";
+  fs::create_directory(dir_in_the_way);
+  auto blocked = invoke("write_translations_csv_filtered", write_args(dir_in_the_way), app);
+  EXPECT_EQ(blocked.error(), "Could not create '" + dir_in_the_way.string() + "': Is a directory (os error 21)");
+  auto written = invoke("write_translations_csv_filtered", write_args(dest), app);
+  ASSERT_TRUE(written.ok) << written.error();
+  EXPECT_TRUE(velmorada::testing::read_file(dest).starts_with("Type,Identification,")) << "replaced once whole";
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".part")) << e.path();
 }
 
 TEST_F(TranslationCache, RefusedNotificationDoesNotFailTheWrite) {

@@ -13,24 +13,6 @@
 
 namespace velmorada::testing {
 
-// Points TMPDIR at a fresh directory for the lifetime of the object.
-class TmpdirScope {
- public:
-  TmpdirScope() {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", dir_.path().c_str(), 1);
-  }
-  ~TmpdirScope() {
-    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-  }
-  const std::filesystem::path& path() const { return dir_.path(); }
-
- private:
-  TempDir dir_;
-  std::optional<std::string> old_;
-};
-
 inline std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
