@@ -85,8 +85,11 @@ TEST(TokenHost, OnlyABareStoreHostEverReceivesTheToken) {
         EXPECT_EQ(hosts[0], c.token_host);
         EXPECT_EQ(fake.graphql_requests().at(0).path, "/admin/api/2026-04/graphql.json");
       }
-      for (const auto& req : fake.requests())
-        if (req.host != c.token_host) EXPECT_EQ(req.header("x-shopify-access-token"), "") << req.host;
+      for (const auto& req : fake.requests()) {
+        if (req.host != c.token_host) {
+          EXPECT_EQ(req.header("x-shopify-access-token"), "") << req.host;
+        }
+      }
     }
   }
 }
