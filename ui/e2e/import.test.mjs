@@ -429,11 +429,11 @@ export default [
       setStatus(b, A, 100, 'Completed');
       await app.advance(10_000);
       await waitFor(() => b.callsOf('apply_collection_membership').length === 1, 'membership call');
-      assertEqual(
-        b.callsOf('apply_collection_membership')[0].args,
-        { domain: A, token: b.callsOf('apply_collection_membership')[0].args.token, membership: [membership[0]] },
-        'membership arguments',
-      );
+      const call = b.callsOf('apply_collection_membership')[0].args;
+      assertEqual(Object.keys(call).sort(), ['domain', 'membership', 'token'], 'membership argument names');
+      assertEqual(call.domain, A, 'membership store');
+      assertEqual(call.token, starts(b)[0].token, 'membership token');
+      assertEqual(call.membership, [membership[0]], 'only the changed collection is sent');
       assertEqual(starts(b).length, 1, 'no further bulk step');
     },
   },

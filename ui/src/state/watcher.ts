@@ -113,9 +113,9 @@ export function processJobList(
   return { state: { previous, announced, queue, inspected }, effects };
 }
 
-/** Queues steps behind an operation, replacing an entry under the same id. */
+/** Queues steps (or only a membership step) behind an operation, replacing an entry under the same id. */
 export function enqueueFollowup(state: WatcherState, opId: string, entry: FollowupEntry): WatcherState {
-  if (entry.ops.length === 0) return state;
+  if (entry.ops.length === 0 && !entry.membership?.length) return state;
   const queue = new Map(state.queue);
   queue.set(opId, entry);
   return { ...state, queue };
