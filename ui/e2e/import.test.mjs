@@ -60,6 +60,12 @@ function importBackend({ scopes = ['read_products', 'write_products', 'read_meta
     handles.map((handle, i) => ({ handle, gid: `gid://shopify/Product/${100 + i}` })),
   );
   b.override('build_import_plan', () => productPlan());
+  b.override('read_collection_members', ({ collectionIds }) => collectionIds.map((collectionId) => ({ collectionId, productIds: [] })));
+  b.override('apply_collection_membership', ({ membership }) => ({
+    addedCount: membership.reduce((n, m) => n + m.add.length, 0),
+    removedCount: membership.reduce((n, m) => n + m.remove.length, 0),
+    errors: [],
+  }));
   return b;
 }
 
@@ -367,6 +373,68 @@ export default [
       await app.advance(10_000);
       await waitFor(() => starts(b).length === 3, 'third step');
       assertEqual(starts(b)[2].meta.label, 'Delete collections', 'deletes last');
+    },
+  },
+  {
+    name: 'collections import: the store\'s members are read first; adds and removes are shown and sent once the last step completes',
+    async fn(t) {
+      const b = importBackend();
+      b.override('read_collection_members', ({ collectionIds }) =>
+        collectionIds.map((collectionId) => ({ collectionId, productIds: ['gid://shopify/Product/7', 'gid://shopify/Product/8'] })),
+      );
+      const membership = [
+        { id: 'gid://shopify/Collection/1', handle: 'old', add: ['gid://shopify/Product/100'], remove: ['gid://shopify/Product/7', 'gid://shopify/Product/8'] },
+        { id: 'gid://shopify/Collection/2', handle: 'also', add: [], remove: [] },
+      ];
+      b.override('build_collection_import_plan', () => ({
+        create: null,
+        update: part('update', 1),
+        delete: null,
+        createCount: 0,
+        updateCount: 1,
+        deleteCount: 0,
+        skippedRows: 0,
+        skippedUnchangedRows: 0,
+        unknownMetafields: [],
+        coercionErrors: [],
+        guardWarnings: [],
+        actedRowIndices: [0],
+        membership,
+      }));
+      const app = await openImport(t, b, '/collections');
+      const { page } = app;
+      const csv = [
+        'title,products,TYPE,id,COMMAND',
+        'Old,summer-tee,COLLECTION,gid://shopify/Collection/1,',
+        'Also,,COLLECTION,gid://shopify/Collection/2,UPDATE',
+        'New,,COLLECTION,,CREATE',
+      ].join('\n');
+      await pick(page, 'collections.csv', csv);
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 0 create · 1 update · 3 membership', 'apply label');
+      assertEqual(
+        b.callsOf('read_collection_members').map((c) => c.args.collectionIds),
+        [['gid://shopify/Collection/1', 'gid://shopify/Collection/2']],
+        'members read once for the existing ids',
+      );
+      const sent = b.callsOf('build_collection_import_plan').at(-1).args;
+      assertEqual(sent.collectionMembers.map((m) => m.collectionId), ['gid://shopify/Collection/1', 'gid://shopify/Collection/2'], 'members sent');
+      const rows = page.getByTestId('import-membership').getByTestId('membership-row');
+      assertEqual(await rows.count(), 1, 'only changed collections listed');
+      assertEqual(await rows.first().getByTestId('membership-add').textContent(), '+1 product', 'adds shown');
+      assertEqual(await rows.first().getByTestId('membership-remove').textContent(), '−2 products', 'removes shown');
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      assertEqual(b.callsOf('apply_collection_membership').length, 0, 'membership waits for the bulk step');
+      await pause(app);
+      setStatus(b, A, 100, 'Completed');
+      await app.advance(10_000);
+      await waitFor(() => b.callsOf('apply_collection_membership').length === 1, 'membership call');
+      const call = b.callsOf('apply_collection_membership')[0].args;
+      assertEqual(Object.keys(call).sort(), ['domain', 'membership', 'token'], 'membership argument names');
+      assertEqual(call.domain, A, 'membership store');
+      assertEqual(call.token, starts(b)[0].token, 'membership token');
+      assertEqual(call.membership, [membership[0]], 'only the changed collection is sent');
+      assertEqual(starts(b).length, 1, 'no further bulk step');
     },
   },
   {

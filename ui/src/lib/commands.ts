@@ -7,6 +7,9 @@ import type {
   BulkResultSummary,
   CategoryResolution,
   CollectionImportPlan,
+  CollectionMembers,
+  CollectionMembershipChange,
+  MembershipApplyResult,
   HandleResolution,
   ImportPlan,
   JobMeta,
@@ -210,6 +213,7 @@ export const buildCollectionImportPlan = (p: {
   productHandles: HandleResolution[];
   productDefs: MetafieldDefinition[];
   variantDefs: MetafieldDefinition[];
+  collectionMembers?: CollectionMembers[];
 }) =>
   invoke<CollectionImportPlan>('build_collection_import_plan', {
     headers: p.headers,
@@ -219,7 +223,15 @@ export const buildCollectionImportPlan = (p: {
     productHandles: p.productHandles,
     productDefs: p.productDefs,
     variantDefs: p.variantDefs,
+    ...(p.collectionMembers ? { collectionMembers: p.collectionMembers } : {}),
   });
+
+/** The store's products of each collection; fails when any read fails. */
+export const readCollectionMembers = (a: StoreAuth, collectionIds: string[]) =>
+  invoke<CollectionMembers[]>('read_collection_members', { ...auth(a), collectionIds });
+
+export const applyCollectionMembership = (a: StoreAuth, membership: CollectionMembershipChange[]) =>
+  invoke<MembershipApplyResult>('apply_collection_membership', { ...auth(a), membership });
 
 export const buildTranslationImportPlan = (
   a: StoreAuth,

@@ -187,6 +187,25 @@ export interface ImportPlan {
   actedRowIndices: number[];
 }
 
+export interface CollectionMembershipChange {
+  id: string | null;
+  handle: string | null;
+  add: string[];
+  remove: string[];
+}
+
+/** A collection's products as the store holds them; null productIds: the store has no such collection. */
+export interface CollectionMembers {
+  collectionId: string;
+  productIds: string[] | null;
+}
+
+export interface MembershipApplyResult {
+  addedCount: number;
+  removedCount: number;
+  errors: string[];
+}
+
 export interface CollectionImportPlan {
   create: ImportPlanPart | null;
   update: ImportPlanPart | null;
@@ -200,6 +219,8 @@ export interface CollectionImportPlan {
   coercionErrors: string[];
   guardWarnings: string[];
   actedRowIndices: number[];
+  /** Products to add to and remove from each collection, by ordinary calls after the bulk steps. */
+  membership: CollectionMembershipChange[];
 }
 
 export interface TranslationImportPlan {

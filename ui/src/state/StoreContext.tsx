@@ -13,7 +13,7 @@ import {
 } from 'react';
 import { getBulkOperations, inspectBulkResult, verifyStore } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
-import type { StoreDetails } from '@/lib/models';
+import type { CollectionMembershipChange, StoreDetails } from '@/lib/models';
 import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
 import {
@@ -28,6 +28,7 @@ import {
 import { isRejectedTokenError } from './apiError';
 import { FAST_POLL_MS, hasActiveJobs, SLOW_POLL_MS, sortJobs, toJobEntry, type JobEntry } from './jobs';
 import { startBulkImport } from './startBulkImport';
+import { runMembership } from './runMembership';
 import {
   enqueueFollowup,
   initialWatcherState,
@@ -88,6 +89,8 @@ export interface StoreContextValue {
 export interface FollowupOptions {
   kind?: string;
   store?: { domain: string; token: string };
+  /** Collection products to add and remove after the last step has completed. */
+  membership?: CollectionMembershipChange[];
 }
 
 const StoreContext = createContext<StoreContextValue | null>(null);
@@ -228,13 +231,16 @@ export function StoreProvider({ children }: { children: ReactNode }) {
 
   const runFollowup = useCallback(async (entry: FollowupEntry) => {
     const [step, ...rest] = entry.ops;
-    if (!step) return;
+    if (!step) {
+      if (entry.membership) await runMembership(entry.storeDomain, entry.storeToken, entry.membership);
+      return;
+    }
     try {
       const op = await startBulkImport(entry.storeDomain, entry.storeToken, step.mutation, step.jsonl, {
         kind: entry.kind,
         label: step.label,
       });
-      if (rest.length > 0) {
+      if (rest.length > 0 || entry.membership) {
         watcherRef.current = enqueueFollowup(watcherRef.current, op.id, { ...entry, ops: rest });
       }
       await fetchRef.current();
@@ -289,12 +295,14 @@ export function StoreProvider({ children }: { children: ReactNode }) {
       console.warn('[queueFollowupImports] no current store, dropping');
       return;
     }
-    if (steps.length === 0) return;
+    const membership = options.membership && options.membership.length > 0 ? options.membership : undefined;
+    if (steps.length === 0 && !membership) return;
     watcherRef.current = enqueueFollowup(watcherRef.current, opId, {
       storeDomain: store.domain,
       storeToken: store.token,
       kind: options.kind ?? 'products_import',
       ops: [...steps],
+      ...(membership ? { membership } : {}),
     });
   }, []);
 

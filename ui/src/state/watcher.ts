@@ -1,3 +1,4 @@
+import type { CollectionMembershipChange } from '@/lib/models';
 // What happens with every freshly fetched job list, as a pure step: which
 // operations are announced, which queued import steps are released, and which
 // finished imports get their result file inspected. The provider runs the
@@ -17,6 +18,8 @@ export interface FollowupEntry {
   storeToken: string;
   kind: string;
   ops: ImportStep[];
+  /** Collection products to add and remove once the last step has completed (ordinary calls, not a bulk step). */
+  membership?: CollectionMembershipChange[];
 }
 
 export interface WatcherState {
@@ -46,7 +49,7 @@ export const initialWatcherState: WatcherState = {
 
 function releaseEffects(entry: FollowupEntry, status: string): WatchEffect[] {
   if (status === 'Completed') return [{ kind: 'runFollowup', entry }];
-  const labels = entry.ops.map((s) => s.label).join(', ');
+  const labels = [...entry.ops.map((s) => s.label), ...(entry.membership ? ['Collection membership'] : [])].join(', ');
   return [
     {
       kind: 'notify',
@@ -110,9 +113,9 @@ export function processJobList(
   return { state: { previous, announced, queue, inspected }, effects };
 }
 
-/** Queues steps behind an operation, replacing an entry under the same id. */
+/** Queues steps (or only a membership step) behind an operation, replacing an entry under the same id. */
 export function enqueueFollowup(state: WatcherState, opId: string, entry: FollowupEntry): WatcherState {
-  if (entry.ops.length === 0) return state;
+  if (entry.ops.length === 0 && !entry.membership?.length) return state;
   const queue = new Map(state.queue);
   queue.set(opId, entry);
   return { ...state, queue };

@@ -2,6 +2,8 @@ import { useNavigate } from '@tanstack/react-router';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorText } from '@/lib/errors';
 import { toImportStep, type PlannedStep } from '@/lib/import/steps';
+import type { CollectionMembershipChange } from '@/lib/models';
+import { runMembership } from '@/state/runMembership';
 import { startBulkImport } from '@/state/startBulkImport';
 import { useStore } from '@/state/StoreContext';
 
@@ -25,15 +27,24 @@ export function useApplySteps(kind: string, logPrefix: string) {
   }, []);
 
   const apply = useCallback(
-    async (steps: PlannedStep[], store: { domain: string; token: string }) => {
+    async (steps: PlannedStep[], store: { domain: string; token: string }, membership: CollectionMembershipChange[] = []) => {
       const [first, ...rest] = steps;
-      if (!first || inFlight.current) return;
+      if (inFlight.current || (!first && membership.length === 0)) return;
       inFlight.current = true;
       setApplyError(null);
       setApplying(true);
       try {
+        if (!first) {
+          // No bulk step to wait for: the membership calls are the whole apply.
+          const result = await runMembership(store.domain, store.token, membership);
+          if (!result) throw new Error('Collection membership could not be applied.');
+          if (result.errors.length > 0) throw new Error(result.errors.join(' '));
+          await fetchBulkOperations();
+          if (mounted.current) void navigate({ to: '/history' });
+          return;
+        }
         const op = await startBulkImport(store.domain, store.token, first.mutation, first.jsonl, { kind, label: first.label });
-        if (rest.length > 0) queueFollowupImports(op.id, rest.map(toImportStep), { kind, store });
+        if (rest.length > 0 || membership.length > 0) queueFollowupImports(op.id, rest.map(toImportStep), { kind, store, membership });
         await fetchBulkOperations();
         // A screen left meanwhile (another store was opened) does not pull the user to the history.
         if (mounted.current) void navigate({ to: '/history' });

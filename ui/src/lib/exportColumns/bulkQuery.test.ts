@@ -70,7 +70,7 @@ describe('buildProductsBulkQuery', () => {
 
   it.each([
     ['handle first even when not chosen', [], false, ['handle']],
-    ['the option headers follow handle with variants', ['title'], true, ['handle', 'option1Name', 'option1Value', 'option2Name', 'option2Value', 'option3Name', 'option3Value', 'title']],
+    ['the option headers follow handle with variants, the variant count after the chosen ones', ['title'], true, ['handle', 'option1Name', 'option1Value', 'option2Name', 'option2Value', 'option3Name', 'option3Value', 'title', 'variantsCount']],
     ['id is never a header', ['id', 'title'], false, ['handle', 'title']],
     ['a variant-only column without variants has no source', ['sku', 'title'], false, ['handle', 'title']],
     ['a variant metafield without variants is left out', ['variantMetafields.custom.colour'], false, ['handle']],

@@ -75,6 +75,13 @@ export function buildProductsBulkQuery(
     }
   }
 
+  // An import replaces a product's variant list only when the file shows how many variants the
+  // product had, so an export with variants always records the count (after the chosen columns).
+  if (includeVariants && !seen.has('variantsCount')) {
+    product.add('variantsCount { count }');
+    headers.push('variantsCount');
+  }
+
   if (images > 0) {
     product.add(
       `media(query: "media_type:IMAGE", sortKey: POSITION, first: ${Math.min(MAX_IMAGE_SLOTS, images)}) ` +

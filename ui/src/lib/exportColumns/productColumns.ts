@@ -44,7 +44,7 @@ const ROWS: Row[] = [
   { key: 'createdAt', label: 'Created at', group: 'Dates', type: 'date_time', product: 'createdAt', render: renderDate('createdAt') },
   { key: 'updatedAt', label: 'Updated at', group: 'Dates', type: 'date_time', product: 'updatedAt', render: renderDate('updatedAt') },
   { key: 'publishedAt', label: 'Published at', group: 'Dates', type: 'date_time', product: 'publishedAt', render: renderDate('publishedAt') },
-  { key: 'description', label: 'Description', group: 'Content', type: 'string', product: 'description', render: renderDescription },
+  { key: 'description', label: 'Description', group: 'Content', type: 'string', product: 'descriptionHtml', render: renderDescription },
   { key: 'tags', label: 'Tags', group: 'Content', type: 'list', product: 'tags', render: renderTags },
   { key: 'weight', label: 'Weight', group: 'Variant', type: 'number', right: true, variant: WEIGHT, render: renderWeight },
   { key: 'weightUnit', label: 'Weight unit', group: 'Variant', type: 'string', variant: WEIGHT },

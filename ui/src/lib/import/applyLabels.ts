@@ -18,8 +18,14 @@ export const productPlanHasWork = (plan: ImportPlan | null) =>
 export function collectionApplyLabel(plan: CollectionImportPlan | null): string {
   if (!plan) return 'Apply';
   const text = `Apply ${localised(plan.createCount)} create · ${localised(plan.updateCount)} update`;
-  return plan.deleteCount > 0 ? `${text} · ${localised(plan.deleteCount)} delete` : text;
+  const withDelete = plan.deleteCount > 0 ? `${text} · ${localised(plan.deleteCount)} delete` : text;
+  const changes = membershipChangeCount(plan);
+  return changes > 0 ? `${withDelete} · ${localised(changes)} membership` : withDelete;
 }
 
+/** Product adds and removes over every collection of the plan. */
+export const membershipChangeCount = (plan: CollectionImportPlan) =>
+  (plan.membership ?? []).reduce((n, m) => n + m.add.length + m.remove.length, 0);
+
 export const collectionPlanHasWork = (plan: CollectionImportPlan | null) =>
-  !!plan && (plan.createCount > 0 || plan.updateCount > 0 || plan.deleteCount > 0);
+  !!plan && (plan.createCount > 0 || plan.updateCount > 0 || plan.deleteCount > 0 || membershipChangeCount(plan) > 0);

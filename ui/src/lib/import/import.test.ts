@@ -118,6 +118,7 @@ const collectionPlan = (over: Partial<CollectionImportPlan> = {}): CollectionImp
   coercionErrors: [],
   guardWarnings: [],
   actedRowIndices: [],
+  membership: [],
   ...over,
 });
 

@@ -22,7 +22,7 @@ import {
   useProductMetafieldDefinitions,
   useVariantMetafieldDefinitions,
 } from '@/lib/lookups/metafieldDefinitions';
-import type { CollectionImportPlan, MetafieldDefinition } from '@/lib/models';
+import type { CollectionImportPlan, CollectionMembershipChange, MetafieldDefinition } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { CollectionPlanBuilder, type CollectionPlanInput } from './collectionPlanInput';
 
@@ -119,7 +119,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
             building={building}
             label={collectionApplyLabel(plan)}
             canApply={collectionPlanHasWork(plan) && unrunnable.length === 0}
-            onApply={() => void apply(steps, { domain, token })}
+            onApply={() => void apply(steps, { domain, token }, plan ? changedMembership(plan) : [])}
             onDiscard={close}
           />
         </>
@@ -150,9 +150,42 @@ function CollectionPlanReview({ plan }: { plan: CollectionImportPlan }) {
           </AlertDescription>
         </Alert>
       )}
+      <MembershipReview membership={changedMembership(plan)} />
       <GuardWarnings warnings={plan.guardWarnings} />
       <UnknownMetafields names={plan.unknownMetafields} owner="collection metafield" />
       <CoercionErrors errors={plan.coercionErrors} />
     </>
+  );
+}
+
+/** The collections whose products change, as the membership step sends them. */
+const changedMembership = (plan: CollectionImportPlan) =>
+  (plan.membership ?? []).filter((m) => m.add.length > 0 || m.remove.length > 0);
+
+function MembershipReview({ membership }: { membership: CollectionMembershipChange[] }) {
+  if (membership.length === 0) return null;
+  return (
+    <div className="rounded-md border p-3 text-sm" data-testid="import-membership">
+      <p className="mb-2 font-medium">
+        Collection products — added and removed by separate calls after the bulk steps complete
+      </p>
+      <ul className="flex flex-col gap-1">
+        {membership.map((m, i) => (
+          <li key={`${m.id ?? m.handle ?? ''}-${i}`} className="flex flex-wrap items-baseline gap-x-3 break-all" data-testid="membership-row">
+            <span className="font-mono text-[12px]">{m.handle ?? m.id ?? 'new collection'}</span>
+            {m.add.length > 0 && (
+              <span className="text-emerald-700 dark:text-emerald-400" data-testid="membership-add">
+                +{localised(m.add.length)} product{s(m.add.length)}
+              </span>
+            )}
+            {m.remove.length > 0 && (
+              <span className="text-destructive" data-testid="membership-remove">
+                −{localised(m.remove.length)} product{s(m.remove.length)}
+              </span>
+            )}
+          </li>
+        ))}
+      </ul>
+    </div>
   );
 }

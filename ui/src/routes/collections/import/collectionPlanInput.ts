@@ -1,12 +1,14 @@
 // One plan build of the collections import: the product handles of the
 // memberships (asked once for the file and store), then the plan. A failed
 // handle lookup fails the build: a membership is never written without the
-// products the store could not be asked about.
-import { buildCollectionImportPlan, resolveProductHandles, type StoreAuth } from '@/lib/commands';
+// products the store could not be asked about. So does a failed read of the
+// store's members of the file's collections: the plan would otherwise take an
+// unread collection for an empty one and add every product again.
+import { buildCollectionImportPlan, readCollectionMembers, resolveProductHandles, type StoreAuth } from '@/lib/commands';
 import type { ParsedImportFile } from '@/lib/import/intake';
 import { KeptLookup } from '@/lib/import/keptLookup';
 import { collectProductHandles } from '@/lib/import/lookupsOfFile';
-import type { CollectionImportPlan, HandleResolution, MetafieldDefinition, MetaobjectLabelRow } from '@/lib/models';
+import type { CollectionImportPlan, CollectionMembers, HandleResolution, MetafieldDefinition, MetaobjectLabelRow } from '@/lib/models';
 
 export interface CollectionPlanInput {
   file: ParsedImportFile;
@@ -20,14 +22,26 @@ export interface CollectionPlanInput {
 type Key = { file: ParsedImportFile; domain: string; token: string };
 const sameKey = (a: Key, b: Key) => a.file === b.file && a.domain === b.domain && a.token === b.token;
 
+/** The collection ids the file names in its "id" column, once each, in file order. */
+export function collectCollectionIds(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+  const column = headers.indexOf('id');
+  if (column < 0) return [];
+  const ids = rows.map((r) => (r[column] ?? '').trim()).filter((id) => id.startsWith('gid://shopify/Collection/'));
+  return [...new Set(ids)];
+}
+
 export class CollectionPlanBuilder {
   private readonly handles = new KeptLookup<Key, HandleResolution[]>();
+  private readonly members = new KeptLookup<Key, CollectionMembers[]>();
 
   async build({ file, auth, collectionDefs, productDefs, variantDefs, labels }: CollectionPlanInput): Promise<CollectionImportPlan> {
     const key = { file, domain: auth.domain, token: auth.token };
     const handles = collectProductHandles(file.headers, file.rows);
     const productHandles =
       handles.length === 0 ? [] : await this.handles.get(key, sameKey, () => resolveProductHandles(auth, handles));
+    const ids = collectCollectionIds(file.headers, file.rows);
+    const collectionMembers =
+      ids.length === 0 ? [] : await this.members.get(key, sameKey, () => readCollectionMembers(auth, ids));
     return buildCollectionImportPlan({
       headers: file.headers,
       rows: file.rows,
@@ -36,6 +50,7 @@ export class CollectionPlanBuilder {
       productHandles,
       productDefs,
       variantDefs,
+      collectionMembers,
     });
   }
 }
