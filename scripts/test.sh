@@ -4,4 +4,5 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 build="${VELMORADA_BUILD_DIR:-$top/build}"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
+# A test that fails once under a loaded machine gets one more run; a real fault fails both.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2

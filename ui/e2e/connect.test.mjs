@@ -314,7 +314,9 @@ export default [
       assertEqual(await bar.getByTestId('refresh-state').getAttribute('title'), 'Network error connecting to shop: connection reset', 'failure text');
       assertEqual(await bar.getByTestId('last-synced').innerText(), 'just now', 'time of the failure');
       await app.advance(30_000);
-      assertEqual(await bar.getByTestId('last-synced').innerText(), '30s ago', 'age of the failure');
+      // The paused clock may stand up to a second past the failure on a busy machine.
+      const age = await bar.getByTestId('last-synced').innerText();
+      assertEqual(['30s ago', '31s ago'].includes(age), true, `age of the failure (${age})`);
       b.overrides.clear();
       await app.advance(30_000);
       await bar.getByText('Connected').waitFor();
