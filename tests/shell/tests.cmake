@@ -1,5 +1,6 @@
 # The shell: its window-free parts are unit tests in test_shell (tests/shell/*_test.cpp); the
-# real window runs under Xvfb with a private session bus and a notification-service stand-in.
+# real window runs in a session of its own (session.py: Xvfb, a private session bus, the
+# notification-service stand-in, a temporary home).
 target_link_libraries(test_shell PRIVATE velmorada_shell_core)
 
 # What the window drivers share: their step files and the answers to native save dialogs.
@@ -16,11 +17,12 @@ target_link_libraries(velmorada-notify-standin PRIVATE PkgConfig::GIO nlohmann_j
 
 find_program(XVFB_RUN xvfb-run REQUIRED)
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+find_program(XVFB Xvfb REQUIRED)
+find_program(DBUS_DAEMON dbus-daemon REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 add_test(NAME shell_window
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-          ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_test.py
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_test.py
           --shell $<TARGET_FILE:velmorada-shell-test>
           --standin $<TARGET_FILE:velmorada-notify-standin>
           --steps ${CMAKE_CURRENT_LIST_DIR}/window_steps.js)
@@ -44,8 +46,7 @@ file(GLOB VELMORADA_ROADS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/roads/*.js
 foreach(road ${VELMORADA_ROADS})
   get_filename_component(road_name ${road} NAME_WE)
   add_test(NAME shell_road_${road_name}
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_road.py
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_road.py
             --driver $<TARGET_FILE:velmorada-road>
             --standin $<TARGET_FILE:velmorada-notify-standin>
             --lib ${CMAKE_CURRENT_LIST_DIR}/road_lib.js

@@ -1,22 +1,19 @@
-#!/usr/bin/env python3
-"""The real window under Xvfb with a private session bus (run inside xvfb-run and dbus-run-session).
+"""The real window in a desktop session of its own (session.py: Xvfb, private session bus,
+notification stand-in, temporary XDG home, a browser that records URLs).
 
-Starts the notification-service stand-in, then the shell through velmorada-shell-test with its
-files under a temporary XDG home, lets it run window_steps.js in the page, inspects the window
-with xwininfo/xprop, closes it, and checks what the program left behind: the settings file, the
-notifications the stand-in received, the URLs handed to the browser and the log.
+Runs the shell through velmorada-shell-test, lets it run window_steps.js in the page, inspects the
+window with xwininfo/xprop, closes it, and checks what the program left behind: the settings file,
+the notifications the stand-in received, the URLs handed to the browser and the log.
 """
 import argparse
-import glob
 import json
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
-IDENTIFIER = "com.velmorada.velmorada"
+from session import IDENTIFIER, Session, wait_for
 
 
 class Checks:
@@ -32,17 +29,8 @@ class Checks:
             self.failures.append(f"{name}: {detail}")
 
 
-def wait_for(path, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        if os.path.exists(path):
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def find_window(title):
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+def find_window(title, env):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, env=env).stdout
     for line in tree.splitlines():
         m = re.match(r'\s*(0x[0-9a-f]+) "' + re.escape(title) + r'": .* (\d+)x(\d+)\+', line)
         if m and (m.group(2), m.group(3)) != ("10", "10"):  # not the toolkit's 10x10 leader window
@@ -50,64 +38,15 @@ def find_window(title):
     return None
 
 
-def write_opener_handler(home, record):
-    """A default browser for https, http and mailto that only records the URL it was given."""
-    apps = os.path.join(home, "data", "applications")
-    os.makedirs(apps)
-    script = os.path.join(home, "record-url")
-    with open(script, "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
-    os.chmod(script, 0o755)
-    with open(os.path.join(apps, "velmorada-test-browser.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
-                f"Exec={script} %u\n"
-                "MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n")
-    os.makedirs(os.path.join(home, "config"))
-    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\n")
-        for scheme in ("https", "http", "mailto"):
-            f.write(f"x-scheme-handler/{scheme}=velmorada-test-browser.desktop\n")
-
-
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--shell", required=True)
-    ap.add_argument("--standin", required=True)
-    ap.add_argument("--steps", required=True)
-    ap.add_argument("--keep", action="store_true", help="keep the temporary files")
-    args = ap.parse_args()
-
-    home = tempfile.mkdtemp(prefix="velmorada-window-")
-    data_dir = os.path.join(home, "data", IDENTIFIER)
+def run(s, args):
+    home, data_dir, env = s.home, s.data_dir, s.env
     os.makedirs(data_dir)
     with open(os.path.join(data_dir, "stores.json"), "w") as f:
         json.dump({"keepMe": 42, "stores": []}, f)
     broken = '{"stores": [1, 2'
     with open(os.path.join(data_dir, "broken.json"), "w") as f:
         f.write(broken)
-    notified = os.path.join(home, "notifications.jsonl")
-    opened = os.path.join(home, "opened.txt")
-    write_opener_handler(home, opened)
     chosen = os.path.join(home, "chosen.csv")
-
-    env = dict(os.environ)
-    env.update({
-        "HOME": home,
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "XDG_DATA_DIRS": os.path.join(home, "nowhere") + ":/usr/local/share:/usr/share",
-        "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
-        "GTK_USE_PORTAL": "0",
-        "NO_AT_BRIDGE": "1",
-    })
-    env.pop("VELMORADA_LOG", None)
-
-    ready = os.path.join(home, "standin.ready")
-    standin = subprocess.Popen([args.standin, notified, ready], env=env)
-    if not wait_for(ready, 20):
-        print("notification stand-in did not start")
-        return 1
 
     out = os.path.join(home, "result.json")
     log_out = open(os.path.join(home, "shell.out"), "w")
@@ -119,18 +58,17 @@ def main():
         if not wait_for(out, 90):
             print("the shell did not finish its steps; output:")
             print(open(os.path.join(home, "shell.out")).read()[-6000:])
-            for p in glob.glob(os.path.join(data_dir, "logs", "velmorada.*")):
-                print(open(p).read()[-4000:])
+            s.print_log_tail(4000)
             return 1
-        window = find_window("Velmorada")
+        window = find_window("Velmorada", env)
         c.true("window titled Velmorada", window is not None, "no such window")
         if window:
-            info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+            info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, env=env).stdout
             width = re.search(r"Width: (\d+)", info).group(1)
             height = re.search(r"Height: (\d+)", info).group(1)
             c.eq("window size", (width, height), ("1024", "768"))
             props = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME", "WM_NAME"],
-                                   capture_output=True, text=True).stdout
+                                   capture_output=True, text=True, env=env).stdout
             c.true("window title property", props.count('"Velmorada"') == 2, props)
     finally:
         shell.stdin.close()
@@ -139,8 +77,6 @@ def main():
         except subprocess.TimeoutExpired:
             shell.kill()
             status = "killed"
-        standin.terminate()
-        standin.wait(10)
     c.eq("shell exit status", status, 0)
 
     result = json.load(open(out))
@@ -212,7 +148,7 @@ def main():
     c.eq("page notification shown", nt.get("shown"), "show")
     c.eq("direct notify", nt.get("direct"), {"ok": True, "value": None})
     c.eq("native notification sent", steps.get("nativeNotify"), "sent")
-    received = [json.loads(line) for line in open(notified)] if os.path.exists(notified) else []
+    received = s.notifications()
     titles = [(n["title"], n["body"]) for n in received]
     for expected in (("Page notification", "from the page"), ("Direct notification", "b"),
                      ("Native notification", "sent by native code")):
@@ -255,7 +191,7 @@ def main():
     urls = []
     end = time.time() + 5
     while time.time() < end and not expected_urls <= set(urls):
-        urls = open(opened).read().split() if os.path.exists(opened) else []
+        urls = s.opened_urls()
         time.sleep(0.05)
     c.true("opener URLs reached the browser", "https://example.com/opened" in urls
            and "mailto:someone@example.com" in urls, urls)
@@ -273,8 +209,7 @@ def main():
     c.eq("message from a foreign page refused", fp.get("reply"),
          {"ok": False, "error": "only the application's own page may invoke commands"})
 
-    logs = glob.glob(os.path.join(data_dir, "logs", "velmorada.*"))
-    log_text = "".join(open(p).read() for p in logs)
+    log_text = s.log_text()
     c.true("log file holds velmorada starting", 'velmorada starting version="0.1.8"' in log_text, log_text[:500])
     c.true("foreign message logged at WARN", re.search(r"WARN .*bridge message refused: not from the application's page",
                                                         log_text) is not None, log_text[-2000:])
@@ -286,14 +221,22 @@ def main():
             print("  " + f)
         print("--- shell output ---")
         print(shell_output[-4000:])
-        print(f"(files kept in {home})")
         return 1
     print("window test passed")
-    if args.keep:
-        print(f"(files kept in {home})")
-    else:
-        subprocess.run(["rm", "-rf", home])
     return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--shell", required=True)
+    ap.add_argument("--standin", required=True)
+    ap.add_argument("--steps", required=True)
+    ap.add_argument("--keep", action="store_true", help="keep the temporary files")
+    args = ap.parse_args()
+    with Session("velmorada-window-", args.standin, keep=args.keep) as s:
+        status = run(s, args)
+        s.failed = status != 0
+        return status
 
 
 if __name__ == "__main__":
