@@ -7,12 +7,14 @@
 // dialogs as the road says, and stops at the first step that fails, naming the step, its error and
 // the text that was on screen.
 //
-//   velmorada-road --lib road_lib.js --road ROAD.js --artifacts DIR --files DIR
+// Steps run in the script world "road" may also ask the driver for what lies outside the program
+// (driver/road_calls.hpp): the URLs handed to the browser (which --opened records), a visit to the
+// program's loopback listener, the files of the road's folder, what the store was asked and sent.
+//
+//   velmorada-road --lib road_lib.js --road ROAD.js --artifacts DIR --files DIR [--opened FILE]
 //
 // The road file's sections (besides its steps):
-//   "//// section: fake"    JSON: {"graphql": {rootField: data or [data, ...]}, "files": {path: text}};
-//                           a list is answered in order, its last entry repeating; each file is
-//                           served with GET at https://storage.test{path}.
+//   "//// section: fake"    the store's answers, JSON (driver/scripted_fake.hpp).
 //   "//// section: dialogs" one answer a line, "cancel" or "accept:NAME" (NAME inside --files).
 #include <cairo.h>
 #include <gtk/gtk.h>
@@ -32,6 +34,8 @@
 
 #include "commands/secrets.hpp"
 #include "driver/dialog_answers.hpp"
+#include "driver/road_calls.hpp"
+#include "driver/scripted_fake.hpp"
 #include "driver/step_file.hpp"
 #include "fake/fake_admin.hpp"
 #include "shell/shell.hpp"
@@ -40,7 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmorada::testing::FakeAdmin;
-using velmorada::testing::FakeReply;
 
 constexpr guint kStepTimeoutSeconds = 90;
 
@@ -51,6 +54,8 @@ struct Road {
   bool waiting_for_load = true;  // the first step waits for the interface's first page
   fs::path artifacts;
   velmorada::testing::DialogAnswers dialogs;
+  FakeAdmin* fake = nullptr;
+  velmorada::testing::RoadPlaces places;
   velmorada::shell::Runtime rt;
   guint step_timer = 0;
   std::size_t running = SIZE_MAX;  // the step whose answer is awaited
@@ -182,25 +187,8 @@ void on_ready(const velmorada::shell::Runtime& rt) {
                      run_next_step();
                    }),
                    nullptr);
+  velmorada::testing::offer_road_calls(rt.view, *g.fake, g.places);
   g.dialogs.start();
-}
-
-// Scripts the fake from the road's "fake" section.
-void script_fake(FakeAdmin& fake, const std::string& text) {
-  if (text.empty()) return;
-  const auto spec = velmorada::Json::parse(text);
-  const auto graphql = spec.value("graphql", velmorada::Json::object());
-  const auto files = spec.value("files", velmorada::Json::object());
-  for (const auto& [field, answer] : graphql.items()) {
-    std::vector<FakeReply> replies;
-    if (answer.is_array())
-      for (const auto& a : answer) replies.push_back(FakeReply::data(a));
-    else
-      replies.push_back(FakeReply::data(answer));
-    fake.on_sequence(field, std::move(replies));
-  }
-  for (const auto& [path, body] : files.items())
-    fake.serve_file(path, body.get<std::string>());
 }
 
 void plan_dialogs(const std::string& text, const fs::path& files) {
@@ -216,7 +204,7 @@ void plan_dialogs(const std::string& text, const fs::path& files) {
 
 int main(int argc, char** argv) {
   setvbuf(stderr, nullptr, _IONBF, 0);
-  std::string lib, road, artifacts, files;
+  std::string lib, road, artifacts, files, opened;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -224,10 +212,11 @@ int main(int argc, char** argv) {
     else if (a == "--road" && i + 1 < argc) road = argv[++i];
     else if (a == "--artifacts" && i + 1 < argc) artifacts = argv[++i];
     else if (a == "--files" && i + 1 < argc) files = argv[++i];
+    else if (a == "--opened" && i + 1 < argc) opened = argv[++i];
     else rest.push_back(argv[i]);
   }
   if (lib.empty() || road.empty() || artifacts.empty() || files.empty()) {
-    std::fprintf(stderr, "usage: %s --lib FILE --road FILE --artifacts DIR --files DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --lib FILE --road FILE --artifacts DIR --files DIR [--opened FILE]\n", argv[0]);
     return 2;
   }
   auto file = velmorada::testing::read_step_files({lib, road});
@@ -239,7 +228,9 @@ int main(int argc, char** argv) {
   plan_dialogs(file.sections["dialogs"], files);
 
   FakeAdmin fake;
-  script_fake(fake, file.sections["fake"]);
+  velmorada::testing::script_fake(fake, file.sections["fake"]);
+  g.fake = &fake;
+  g.places = {files, opened};
 
   // The store's token lands in an entry of this run's own, removed again at the end.
   namespace secrets = velmorada::commands::secrets;

@@ -72,3 +72,27 @@ const at = (path, ms) => until(`the screen ${path} (now ${location.pathname})`, 
 const tableRows = () =>
   [...(document.querySelector('table')?.querySelectorAll('tbody tr') ?? [])].map((tr) =>
     [...tr.querySelectorAll('td')].map((td) => squash(td.textContent)));
+
+/** Picks `option` (text or RegExp) in the drop-down list labelled `label`, as a user does. */
+const choose = async (label, option) => {
+  const trigger = await until(`a list labelled ${JSON.stringify(label)}`, () =>
+    [...document.querySelectorAll('[role=combobox]')].find((e) => e.getAttribute('aria-label') === label && shown(e) && !e.disabled));
+  trigger.click();
+  // Only the list's own options: the same words may name a link elsewhere on screen.
+  const item = await until(`the option ${String(option)} of ${JSON.stringify(label)}`, () => byText(option, '[role=option]')[0]);
+  item.click();
+  await until(`${JSON.stringify(label)} to show ${String(option)}`, () =>
+    typeof option === 'string' ? squash(trigger.textContent).startsWith(option) : option.test(squash(trigger.textContent)));
+};
+
+/**
+ * Asks the driver for what lies outside the program (see driver/road_calls.hpp): only in a step
+ * run in the script world "road" (`//// step: NAME world=road`). Throws the driver's error.
+ */
+const driver = async (op, args = {}) => {
+  const handler = window.webkit?.messageHandlers?.road;
+  if (!handler) throw new Error(`driver(${op}) is only there in a step run with world=road`);
+  const answer = JSON.parse(await handler.postMessage(JSON.stringify({ op, ...args })));
+  if ('error' in answer) throw new Error(`driver(${op}): ${answer.error}`);
+  return answer.value;
+};

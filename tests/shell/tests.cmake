@@ -40,7 +40,9 @@ set_tests_properties(shell_production_smoke PROPERTIES LABELS shell TIMEOUT 120 
 # The roads: each roads/*.js walks one road of the interface end to end in the real window, against
 # the fake Admin API inside the driver (see road_driver.cpp), keeping a picture of every step under
 # artifacts/roads/<road>/.
-add_executable(velmorada-road ${CMAKE_CURRENT_LIST_DIR}/road_driver.cpp)
+add_executable(velmorada-road ${CMAKE_CURRENT_LIST_DIR}/road_driver.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/driver/road_calls.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/driver/scripted_fake.cpp)
 target_link_libraries(velmorada-road PRIVATE velmorada_window_driver velmorada_test_support)
 file(GLOB VELMORADA_ROADS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/roads/*.js)
 foreach(road ${VELMORADA_ROADS})

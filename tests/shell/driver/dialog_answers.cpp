@@ -47,7 +47,9 @@ void DialogAnswers::answer_next() {
   g_object_set_data(G_OBJECT(dialog), "answered", GINT_TO_POINTER(1));
   GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
   nlohmann::ordered_json seen = nlohmann::ordered_json::object();
-  char* name = gtk_file_chooser_get_current_name(fc);
+  const bool saving = gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE;
+  // Only a save dialog has a name to propose; an open dialog (a page's file input) has none.
+  char* name = saving ? gtk_file_chooser_get_current_name(fc) : nullptr;
   seen["currentName"] = name ? name : "";
   g_free(name);
   nlohmann::ordered_json filters = nlohmann::ordered_json::array();
@@ -56,7 +58,7 @@ void DialogAnswers::answer_next() {
   g_slist_free(list);
   seen["filters"] = filters;
   seen["overwriteConfirmation"] = static_cast<bool>(gtk_file_chooser_get_do_overwrite_confirmation(fc));
-  seen["save"] = gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE;
+  seen["save"] = saving;
   seen["modal"] = static_cast<bool>(gtk_window_get_modal(GTK_WINDOW(dialog)));
   seen_.push_back(seen);
 
@@ -65,8 +67,12 @@ void DialogAnswers::answer_next() {
   std::fprintf(stderr, "[driver] answering a file chooser: %s\n", answer.c_str());
   if (answer.rfind("accept:", 0) == 0) {
     std::filesystem::path chosen(answer.substr(7));
-    gtk_file_chooser_set_current_folder(fc, chosen.parent_path().c_str());
-    gtk_file_chooser_set_current_name(fc, chosen.filename().c_str());
+    if (saving) {
+      gtk_file_chooser_set_current_folder(fc, chosen.parent_path().c_str());
+      gtk_file_chooser_set_current_name(fc, chosen.filename().c_str());
+    } else {
+      gtk_file_chooser_select_filename(fc, chosen.c_str());
+    }
     accepting_ = Accepting{GTK_WIDGET(g_object_ref(dialog)), chosen.string()};
   } else {
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);

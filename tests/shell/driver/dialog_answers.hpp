@@ -1,7 +1,8 @@
 #pragma once
 // Answers the shell's native file chooser dialogs from a test, in the order given: "cancel", or
-// "accept:PATH" (the chooser is pointed at PATH and Save is clicked, as a user would). Notes what
-// each dialog offered. Runs on the GTK main loop; call start() once the window exists.
+// "accept:PATH" (a save dialog is pointed at PATH and Save is clicked; an open dialog, as a page's
+// file input shows, gets PATH selected and Open clicked, as a user would). Notes what each dialog
+// offered. Runs on the GTK main loop; call start() once the window exists.
 #include <deque>
 #include <optional>
 #include <string>

@@ -1,0 +1,129 @@
+#include "driver/scripted_fake.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "fake/fake_admin.hpp"
+
+namespace velmorada::testing {
+namespace {
+
+constexpr std::string_view kAsk = "$ask:";
+constexpr std::string_view kStaged = "$staged:";
+
+[[noreturn]] void bad_section(const std::string& why) {
+  std::fprintf(stderr, "the road's fake section: %s\n", why.c_str());
+  std::exit(2);
+}
+
+struct State {
+  std::vector<std::string> after;
+  std::vector<Json> replies;
+  std::size_t next = 0;
+};
+
+// The replies of one root field, in the states it moves through.
+struct Script {
+  std::mutex mutex;
+  std::vector<State> states;
+};
+
+std::vector<Json> reply_list(const Json& answer) {
+  if (!answer.is_array()) return {answer};
+  if (answer.empty()) bad_section("an empty list of replies");
+  return std::vector<Json>(answer.begin(), answer.end());
+}
+
+// Staged-upload targets are made once, when the road is read: the fake then accepts their uploads.
+void put_staged_targets(FakeAdmin& fake, Json& v) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.starts_with(kStaged)) v = fake.staged_upload_target(s.substr(kStaged.size()));
+  } else if (v.is_structured()) {
+    for (auto& member : v) put_staged_targets(fake, member);
+  }
+}
+
+std::shared_ptr<Script> read_script(FakeAdmin& fake, Json answer) {
+  put_staged_targets(fake, answer);
+  auto script = std::make_shared<Script>();
+  if (answer.is_object() && answer.contains("$when")) {
+    const Json& when = answer["$when"];
+    if (!when.is_array() || when.empty()) bad_section("\"$when\" wants a list of {after, data}");
+    for (const Json& entry : when) {
+      if (!entry.is_object() || !entry.contains("data")) bad_section("a \"$when\" entry without data");
+      State state;
+      for (const Json& field : entry.value("after", Json::array())) state.after.push_back(field.get<std::string>());
+      state.replies = reply_list(entry["data"]);
+      script->states.push_back(std::move(state));
+    }
+  } else {
+    script->states.push_back(State{{}, reply_list(answer)});
+  }
+  return script;
+}
+
+// Replaces each "$ask:FIELD.ARG" with what was asked; answers the first one that was not.
+std::optional<std::string> fill_in_asked(Json& v, const std::vector<RecordedRequest>& asked) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (!s.starts_with(kAsk)) return std::nullopt;
+    const std::string ref = s.substr(kAsk.size());
+    const auto dot = ref.find('.');
+    const std::string field = ref.substr(0, dot), arg = dot == std::string::npos ? "" : ref.substr(dot + 1);
+    for (auto r = asked.rbegin(); r != asked.rend(); ++r)
+      if (r->root_field == field && r->root_arguments.contains(arg)) {
+        v = r->root_arguments[arg];
+        return std::nullopt;
+      }
+    return s;
+  }
+  if (v.is_structured())
+    for (auto& member : v)
+      if (auto missing = fill_in_asked(member, asked)) return missing;
+  return std::nullopt;
+}
+
+FakeReply answer(FakeAdmin& fake, Script& script) {
+  const auto asked = fake.requests();
+  std::set<std::string> fields;
+  for (const auto& r : asked) fields.insert(r.root_field);
+  Json data;
+  {
+    std::lock_guard lock(script.mutex);
+    State* now = nullptr;
+    for (auto& state : script.states) {
+      bool reached = true;
+      for (const auto& f : state.after) reached = reached && fields.contains(f);
+      if (reached) now = &state;
+    }
+    if (!now) return FakeReply::errors({"fake Admin API: no scripted state reached yet"});
+    data = now->replies[std::min(now->next, now->replies.size() - 1)];
+    ++now->next;
+  }
+  if (auto missing = fill_in_asked(data, asked))
+    return FakeReply::errors({"fake Admin API: " + *missing + " was never asked"});
+  return FakeReply::data(data);
+}
+
+}  // namespace
+
+void script_fake(FakeAdmin& fake, const std::string& section) {
+  if (section.empty()) return;
+  const auto spec = Json::parse(section, nullptr, false);
+  if (spec.is_discarded() || !spec.is_object()) bad_section("not a JSON object");
+  const Json graphql = spec.value("graphql", Json::object());
+  const Json files = spec.value("files", Json::object());
+  for (const auto& [field, answer_spec] : graphql.items()) {
+    auto script = read_script(fake, answer_spec);
+    fake.on(field, [&fake, script](const RecordedRequest&) { return answer(fake, *script); });
+  }
+  for (const auto& [path, body] : files.items()) fake.serve_file(path, body.get<std::string>());
+}
+
+}  // namespace velmorada::testing

@@ -1,0 +1,25 @@
+#pragma once
+// The store a road scripts in its "fake" section, set on the fake Admin API:
+//
+//   {"graphql": {rootField: ANSWER}, "files": {path: text}}
+//
+// ANSWER is the `data` of one reply, a list of them (answered in order, the last one repeating),
+// or {"$when": [{"after": [rootField, ...], "data": data or [data, ...]}, ...]}: the last entry
+// all of whose root fields the store has been asked so far answers, its list counted from its own
+// first answer. This is how a store's answers change with what the user did (a bulk operation
+// listed once it was started), whatever the interface's polling pace.
+//
+// Inside the data, a text "$ask:FIELD.ARG" stands for argument ARG of the latest request of root
+// field FIELD (the platform lists a bulk operation with the query it was started with), and
+// "$staged:KEY" for a staged-upload target with that key, whose upload the fake keeps
+// (FakeAdmin::uploaded_file). Files are served with GET at https://storage.test{path}.
+#include <string>
+
+namespace velmorada::testing {
+
+class FakeAdmin;
+
+// Exits the process with status 2 when the section is not such JSON.
+void script_fake(FakeAdmin& fake, const std::string& section);
+
+}  // namespace velmorada::testing
