@@ -96,3 +96,12 @@ const driver = async (op, args = {}) => {
   if ('error' in answer) throw new Error(`driver(${op}): ${answer.error}`);
   return answer.value;
 };
+
+/** Waits until the browser was handed `n` pages and returns them all (a world=road step only). */
+const browserPages = async (n, ms = 20000) => {
+  for (const end = Date.now() + ms; ; await sleep(100)) {
+    const urls = await driver('opened');
+    if (urls.length >= n) return urls;
+    if (Date.now() > end) throw new Error(`${n} page(s) expected in the browser, got ${JSON.stringify(urls)}`);
+  }
+};

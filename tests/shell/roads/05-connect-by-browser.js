@@ -2,7 +2,8 @@
 // connection service's install page in the browser (the session's browser only records it); the
 // test then plays the service: it sends the browser back to the program's loopback listener, on
 // the secret path the install page was given, with the shop and its token as the service does.
-// The program checks the store with that token and lands on the dashboard with its figures.
+// The first time it comes back with another store, which the program refuses; on the second try
+// the program checks the store with its token and lands on the dashboard with its figures.
 
 //// section: fake
 {
@@ -33,11 +34,7 @@ return { path: location.pathname };
 //// step: install_page world=road
 // What the browser was handed: the service's install page for this shop, with the listener's
 // port and the attempt's secret callback path.
-let urls = [];
-for (const end = Date.now() + 20000; urls.length === 0; await sleep(100)) {
-  if (Date.now() > end) throw new Error('no page was handed to the browser');
-  urls = await driver('opened');
-}
+const urls = await browserPages(1);
 if (urls.length !== 1) throw new Error(`one page expected in the browser, got ${JSON.stringify(urls)}`);
 const install = new URL(urls[0]);
 if (install.origin + install.pathname !== 'https://connect.velmorada.app/install')
@@ -47,10 +44,35 @@ if (!/^shop=test-shop\.myshopify\.com&port=\d+&path=%2Fcb%2F[0-9a-f]{32}$/.test(
 await see('Waiting for browser…');
 return { install: urls[0].replace(/[0-9a-f]{32}$/, '…') };
 
+//// step: service_sends_back_another_shop world=road
+// In the browser the user was logged in to another store and installed there: the service sends
+// the browser back with that store. The program refuses it, and so does the page the browser shows.
+const install = new URL((await browserPages(1))[0]);
+const listener = `http://127.0.0.1:${install.searchParams.get('port')}`;
+const back = new URLSearchParams({ shop: 'other-shop.myshopify.com', access_token: 'shpat_other_store_token', scope: 'read_products' });
+const page = await driver('visit', { url: `${listener}${install.searchParams.get('path')}?${back}` });
+if (page.status !== 400 || !page.body.includes('Connection failed.'))
+  throw new Error(`the listener answered another shop's redirect with ${page.status}: ${page.body}`);
+return { status: page.status };
+
+//// step: refused
+await see('Connection failed');
+await see("OAuth redirect shop mismatch: expected 'test-shop.myshopify.com', got 'other-shop.myshopify.com'.");
+// The form keeps what was typed.
+const shop = document.getElementById('shop');
+if (shop.value !== 'Test-Shop') throw new Error(`the store field holds ${JSON.stringify(shop.value)}`);
+return { shop: shop.value };
+
+//// step: try_again
+await click('Connect via Velmorada');
+await see('Waiting for browser…');
+return { path: location.pathname };
+
 //// step: service_sends_the_browser_back world=road
-const install = new URL((await driver('opened'))[0]);
-const port = install.searchParams.get('port');
-const path = install.searchParams.get('path');
+const [first, second] = (await browserPages(2)).map((u) => new URL(u));
+const port = second.searchParams.get('port');
+const path = second.searchParams.get('path');
+if (path === first.searchParams.get('path')) throw new Error('the second attempt reuses the secret path of the first');
 const listener = `http://127.0.0.1:${port}`;
 
 // A request that does not know the secret path is turned away and the attempt goes on.
@@ -77,7 +99,8 @@ await see('Advanced');
 return { path: location.pathname };
 
 //// step: store_checked_with_the_token world=road
-// Every question to the store carried the token the service sent back, none the stranger's.
+// Every question to the store carried the token the service sent back for this store, none the
+// other store's or the stranger's.
 const asked = (await driver('asked')).filter((r) => r.rootField !== '');
 if (!asked.some((r) => r.rootField === 'shop')) throw new Error('the store was never checked');
 const tokens = [...new Set(asked.map((r) => r.token))];
