@@ -1,32 +1,21 @@
 #!/usr/bin/env python3
-"""The program itself under Xvfb (run inside xvfb-run and dbus-run-session): `velmorada`, which
+"""The program itself in a desktop session of its own (session.py): `velmorada`, which
 takes no test input, opens the window "main" at 1024 x 768 titled "Velmorada", its page reaches
 the command bridge and gets an answer, the log holds "velmorada starting", and start-up creates
 no database file."""
 import argparse
-import glob
 import os
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-IDENTIFIER = "com.velmorada.velmorada"
+from session import Session
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--exe", required=True)
-    ap.add_argument("--screenshot", help="where to keep a picture of the window once the page answered")
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="velmorada-smoke-")
-    data_dir = os.path.join(home, "data", IDENTIFIER)
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-               WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
-    env.pop("VELMORADA_LOG", None)
+def run(s, args):
+    home, data_dir, env = s.home, s.data_dir, s.env
     out = open(os.path.join(home, "out.txt"), "w")
     proc = subprocess.Popen([args.exe], env=env, stdout=out, stderr=subprocess.STDOUT)
     failures = []
@@ -35,7 +24,7 @@ def main():
         end = time.time() + 60
         while time.time() < end and "first bridge answer" not in log_text:
             time.sleep(0.05)
-            log_text = "".join(open(p).read() for p in glob.glob(os.path.join(data_dir, "logs", "velmorada.*")))
+            log_text = s.log_text()
         if "first bridge answer" not in log_text:
             failures.append("the page never got a bridge answer")
         if 'velmorada starting version="' not in log_text:
@@ -45,8 +34,8 @@ def main():
             time.sleep(1.5)
             os.makedirs(os.path.dirname(args.screenshot), exist_ok=True)
             subprocess.run(["import", "-window", "root", "-crop", "1024x768+0+0", args.screenshot],
-                           capture_output=True)
-        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+                           capture_output=True, env=env)
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, env=env).stdout
         if not re.search(r'"Velmorada": \("velmorada" "Velmorada"\)\s+1024x768\+', tree):
             failures.append("no 1024x768 window titled Velmorada:\n" + tree)
         if proc.poll() is not None:
@@ -61,9 +50,19 @@ def main():
         print(open(os.path.join(home, "out.txt")).read()[-3000:])
         print(log_text[-3000:])
         return 1
-    subprocess.run(["rm", "-rf", home])
     print("production smoke passed")
     return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--screenshot", help="where to keep a picture of the window once the page answered")
+    args = ap.parse_args()
+    with Session("velmorada-smoke-") as s:
+        status = run(s, args)
+        s.failed = status != 0
+        return status
 
 
 if __name__ == "__main__":

@@ -79,7 +79,8 @@ def _write_opener_handler(home, record):
 
 
 class Session:
-    def __init__(self, prefix, standin, keep=False):
+    def __init__(self, prefix, standin=None, keep=False):
+        """`standin`: the notification-service stand-in to start on the bus, or None for none."""
         self.home = tempfile.mkdtemp(prefix=prefix)
         self.keep = keep
         self.data_dir = os.path.join(self.home, "data", IDENTIFIER)
@@ -131,6 +132,8 @@ class Session:
                                         "--print-address={fd}"], self.env, 30)
         self._procs.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        if self._standin_exe is None:
+            return
         ready = os.path.join(self.home, "standin.ready")
         standin = subprocess.Popen([self._standin_exe, self.notified, ready], env=self.env)
         self._procs.append(standin)

@@ -15,8 +15,6 @@ target_link_libraries(velmorada-shell-test PRIVATE velmorada_window_driver)
 add_executable(velmorada-notify-standin ${CMAKE_CURRENT_LIST_DIR}/notify_standin.cpp)
 target_link_libraries(velmorada-notify-standin PRIVATE PkgConfig::GIO nlohmann_json::nlohmann_json)
 
-find_program(XVFB_RUN xvfb-run REQUIRED)
-find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(XVFB Xvfb REQUIRED)
 find_program(DBUS_DAEMON dbus-daemon REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -31,8 +29,7 @@ set_tests_properties(shell_window PROPERTIES LABELS shell TIMEOUT 240 RESOURCE_L
 
 # The program itself, which takes no test input: window, first bridge answer, log.
 add_test(NAME shell_production_smoke
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-          ${DBUS_RUN_SESSION} -- ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/production_smoke.py
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/production_smoke.py
           --exe $<TARGET_FILE:velmorada>
           --screenshot ${CMAKE_BINARY_DIR}/artifacts/interface.png)
 set_tests_properties(shell_production_smoke PROPERTIES LABELS shell TIMEOUT 120 RESOURCE_LOCK xvfb)
