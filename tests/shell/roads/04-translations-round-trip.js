@@ -175,7 +175,7 @@ await until('the export in History', row);
 await until('the export to complete', () => /Completed/.test(row().textContent), 40000);
 return { row: squash(row().textContent) };
 
-//// step: download_missing_only
+//// step: filter_missing_only
 const row = document.querySelector('[data-job-id="gid://shopify/BulkOperation/5001"]');
 row.querySelector('button[aria-label="Download as CSV"]').click();
 await see('Filter translation export');
@@ -186,9 +186,12 @@ if (JSON.stringify([...chips].sort()) !== JSON.stringify(['missing', 'outdated',
   throw new Error(`status choices ${JSON.stringify(chips)}`);
 [...statuses.querySelectorAll('button')].find((b) => b.textContent === 'missing').click();
 await see('2 of 4 rows match');
+return { chips };
+
+//// step: download_missing_only
 await click('Download 2 rows');
 await until('the filter dialog to close', () => !document.querySelector('[data-testid=translation-download]'), 30000);
-return { chips };
+return { path: location.pathname };
 
 //// step: fill_in_one_translation world=road
 // The saved file holds the two missing translations, both still empty; the road fills in one.
