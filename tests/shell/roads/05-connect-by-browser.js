@@ -20,7 +20,15 @@
       "productsCount": { "count": 1234 },
       "productVariantsCount": { "count": 5678 }
     },
-    "bulkOperations": { "bulkOperations": { "edges": [] } }
+    "bulkOperations": { "bulkOperations": { "edges": [] } },
+    "currentAppInstallation": {
+      "currentAppInstallation": {
+        "accessScopes": [
+          { "handle": "read_products" }, { "handle": "write_products" },
+          { "handle": "read_translations" }, { "handle": "write_translations" }
+        ]
+      }
+    }
   }
 }
 
@@ -96,6 +104,8 @@ await see('Harbour Surf Co');
 await see('1,234');
 await see('5,678');
 await see('Advanced');
+// The status bar counts the scopes the store granted the token.
+await see('Scopes: 4');
 return { path: location.pathname };
 
 //// step: store_checked_with_the_token world=road
