@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "fake/fake_admin.hpp"
@@ -23,6 +23,7 @@ constexpr std::string_view kStaged = "$staged:";
 
 struct State {
   std::vector<std::string> after;
+  Json when = Json::object();  // arguments the request must have, with these values
   std::vector<Json> replies;
   std::size_t next = 0;
 };
@@ -59,11 +60,17 @@ std::shared_ptr<Script> read_script(FakeAdmin& fake, Json answer) {
       if (!entry.is_object() || !entry.contains("data")) bad_section("a \"$when\" entry without data");
       State state;
       for (const Json& field : entry.value("after", Json::array())) state.after.push_back(field.get<std::string>());
+      if (entry.contains("if")) {
+        if (!entry["if"].is_object()) bad_section("\"if\" wants an object of arguments");
+        state.when = entry["if"];
+      }
       state.replies = reply_list(entry["data"]);
       script->states.push_back(std::move(state));
     }
   } else {
-    script->states.push_back(State{{}, reply_list(answer)});
+    State only;
+    only.replies = reply_list(answer);
+    script->states.push_back(std::move(only));
   }
   return script;
 }
@@ -73,15 +80,22 @@ std::optional<std::string> fill_in_asked(Json& v, const std::vector<RecordedRequ
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();
     if (!s.starts_with(kAsk)) return std::nullopt;
-    const std::string ref = s.substr(kAsk.size());
+    std::string ref = s.substr(kAsk.size());
+    // "@N" at the end: the N-th such request (from 1) rather than the latest.
+    std::size_t nth = 0;
+    if (const auto at = ref.rfind('@'); at != std::string::npos) {
+      nth = std::strtoul(ref.c_str() + at + 1, nullptr, 10);
+      ref.resize(at);
+    }
     const auto dot = ref.find('.');
     const std::string field = ref.substr(0, dot), arg = dot == std::string::npos ? "" : ref.substr(dot + 1);
-    for (auto r = asked.rbegin(); r != asked.rend(); ++r)
-      if (r->root_field == field && r->root_arguments.contains(arg)) {
-        v = r->root_arguments[arg];
-        return std::nullopt;
-      }
-    return s;
+    std::vector<const Json*> found;
+    for (const auto& r : asked)
+      if (r.root_field == field && r.root_arguments.contains(arg)) found.push_back(&r.root_arguments[arg]);
+    const Json* pick = nth == 0 ? (found.empty() ? nullptr : found.back()) : (nth <= found.size() ? found[nth - 1] : nullptr);
+    if (!pick) return s;
+    v = *pick;
+    return std::nullopt;
   }
   if (v.is_structured())
     for (auto& member : v)
@@ -89,20 +103,30 @@ std::optional<std::string> fill_in_asked(Json& v, const std::vector<RecordedRequ
   return std::nullopt;
 }
 
-FakeReply answer(FakeAdmin& fake, Script& script) {
+bool matches(const Json& when, const Json& arguments) {
+  for (const auto& [name, value] : when.items())
+    if (!arguments.contains(name) || arguments[name] != value) return false;
+  return true;
+}
+
+FakeReply answer(FakeAdmin& fake, Script& script, const RecordedRequest& request) {
   const auto asked = fake.requests();
-  std::set<std::string> fields;
-  for (const auto& r : asked) fields.insert(r.root_field);
+  std::map<std::string, std::size_t> times;  // how often each root field was asked
+  for (const auto& r : asked) ++times[r.root_field];
   Json data;
   {
     std::lock_guard lock(script.mutex);
     State* now = nullptr;
     for (auto& state : script.states) {
-      bool reached = true;
-      for (const auto& f : state.after) reached = reached && fields.contains(f);
+      std::map<std::string, std::size_t> needed;
+      for (const auto& f : state.after) ++needed[f];
+      bool reached = matches(state.when, request.root_arguments);
+      for (const auto& [f, n] : needed) reached = reached && times[f] >= n;
       if (reached) now = &state;
     }
-    if (!now) return FakeReply::errors({"fake Admin API: no scripted state reached yet"});
+    if (!now)
+      return FakeReply::errors({"fake Admin API: no scripted state reached yet for the arguments " +
+                                request.root_arguments.dump()});
     data = now->replies[std::min(now->next, now->replies.size() - 1)];
     ++now->next;
   }
@@ -121,7 +145,7 @@ void script_fake(FakeAdmin& fake, const std::string& section) {
   const Json files = spec.value("files", Json::object());
   for (const auto& [field, answer_spec] : graphql.items()) {
     auto script = read_script(fake, answer_spec);
-    fake.on(field, [&fake, script](const RecordedRequest&) { return answer(fake, *script); });
+    fake.on(field, [&fake, script](const RecordedRequest& r) { return answer(fake, *script, r); });
   }
   for (const auto& [path, body] : files.items()) fake.serve_file(path, body.get<std::string>());
 }

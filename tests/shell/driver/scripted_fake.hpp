@@ -7,10 +7,15 @@
 // or {"$when": [{"after": [rootField, ...], "data": data or [data, ...]}, ...]}: the last entry
 // all of whose root fields the store has been asked so far answers, its list counted from its own
 // first answer. This is how a store's answers change with what the user did (a bulk operation
-// listed once it was started), whatever the interface's polling pace.
+// listed once it was started), whatever the interface's polling pace. A root field named n times
+// in "after" must have been asked n times (the second of two import steps started). An entry may
+// also hold "if": {ARGUMENT: VALUE, ...}: it answers only requests whose root field has those
+// arguments ($variables resolved), so one root field answers each owner type or page size its own
+// (the entry for any request goes first, the later one that fits wins).
 //
 // Inside the data, a text "$ask:FIELD.ARG" stands for argument ARG of the latest request of root
-// field FIELD (the platform lists a bulk operation with the query it was started with), and
+// field FIELD (the platform lists a bulk operation with the query it was started with;
+// "$ask:FIELD.ARG@N": of the N-th such request, counting from 1), and
 // "$staged:KEY" for a staged-upload target with that key, whose upload the fake keeps
 // (FakeAdmin::uploaded_file). Files are served with GET at https://storage.test{path}.
 #include <string>
