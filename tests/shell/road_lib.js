@@ -105,3 +105,79 @@ const browserPages = async (n, ms = 20000) => {
     if (Date.now() > end) throw new Error(`${n} page(s) expected in the browser, got ${JSON.stringify(urls)}`);
   }
 };
+
+/**
+ * CSV text as records of cells, each cell {text, start, end} with the offsets of its raw text
+ * (quotes included), the way a spreadsheet reads it: quoted cells may hold commas, doubled quotes
+ * and line breaks; records end at CRLF or LF; a last line break adds no record.
+ */
+const csvCells = (text) => {
+  const records = [];
+  let record = [];
+  let i = 0;
+  for (;;) {
+    const start = i;
+    let value = '';
+    if (text[i] === '"') {
+      i += 1;
+      for (;;) {
+        if (i >= text.length) throw new Error(`unclosed quote in the cell starting at ${start}`);
+        if (text[i] === '"') {
+          if (text[i + 1] === '"') {
+            value += '"';
+            i += 2;
+            continue;
+          }
+          i += 1;
+          break;
+        }
+        value += text[i++];
+      }
+    } else {
+      while (i < text.length && text[i] !== ',' && text[i] !== '\n' && text[i] !== '\r') value += text[i++];
+    }
+    record.push({ text: value, start, end: i });
+    if (text[i] === ',') {
+      i += 1;
+      continue;
+    }
+    records.push(record);
+    record = [];
+    if (text[i] === '\r') i += 1;
+    if (text[i] === '\n') i += 1;
+    if (i >= text.length) return records;
+  }
+};
+
+/** CSV text as its header and rows, each row an object from header to cell text. */
+const csvTable = (text) => {
+  const [head = [], ...rest] = csvCells(text).map((r) => r.map((c) => c.text));
+  return { header: head, rows: rest.map((cells) => Object.fromEntries(head.map((h, k) => [h, cells[k]]))) };
+};
+
+/** The text with one cell (data row `row`, 0 the first after the header; column by its header) changed. */
+const editCell = (text, row, column, value) => {
+  const records = csvCells(text);
+  const k = records[0].findIndex((c) => c.text === column);
+  const cell = records[row + 1]?.[k];
+  if (k < 0 || !cell) throw new Error(`no cell in row ${row} under ${column}`);
+  const raw = /[",\r\n]/.test(value) ? `"${value.replaceAll('"', '""')}"` : value;
+  return text.slice(0, cell.start) + raw + text.slice(cell.end);
+};
+
+/**
+ * Fails with both sides named unless `got` equals `expected` (compared as JSON); for two objects
+ * it names the members that differ.
+ */
+const same = (what, got, expected) => {
+  const text = JSON.stringify;
+  if (text(got) === text(expected)) return got;
+  const plain = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+  if (plain(got) && plain(expected)) {
+    const keys = [...new Set([...Object.keys(expected), ...Object.keys(got)])];
+    const wrong = keys.filter((k) => text(got[k]) !== text(expected[k]));
+    if (wrong.length > 0)
+      throw new Error(`${what}: ${wrong.map((k) => `${k} is ${text(got[k])}, expected ${text(expected[k])}`).join('; ')}`);
+  }
+  throw new Error(`${what} is ${text(got)}, expected ${text(expected)}`);
+};
