@@ -1,0 +1,521 @@
+// Road 3: the round trip. Download a finished product export from History, change one cell of it
+// (a variant's price), import the file from the import screen and see the plan hold that product
+// alone: the other product's rows are unchanged and plan nothing. Apply it, follow the upsert and
+// the metafield step queued behind it in History, inspect the result, and read what was uploaded:
+// one line for the edited product, with the new price.
+//
+// The export is the one road 2 starts (the store lists it with the query it was started with);
+// each import step is a staged upload, then a bulk mutation on the uploaded file, listed running,
+// then completed with its result file.
+
+//// section: fake
+{
+  "graphql": {
+    "shop": {
+      "shop": {
+        "name": "Harbour Surf Co",
+        "myshopifyDomain": "test-shop.myshopify.com",
+        "plan": {"publicDisplayName": "Advanced"},
+        "currencyCode": "EUR",
+        "description": "Boards and wax",
+        "primaryDomain": {"host": "test-shop.myshopify.com"}
+      },
+      "productsCount": {"count": 2},
+      "productVariantsCount": {"count": 3}
+    },
+    "metafieldDefinitions": {
+      "$when": [
+        {"data": {"metafieldDefinitions": {"edges": [], "pageInfo": {"hasNextPage": false, "endCursor": null}}}},
+        {
+          "if": {"ownerType": "PRODUCT"},
+          "data": {
+            "metafieldDefinitions": {
+              "edges": [
+                {
+                  "node": {
+                    "id": "gid://shopify/MetafieldDefinition/301",
+                    "namespace": "custom",
+                    "key": "material",
+                    "name": "Material",
+                    "description": "What the product is made of",
+                    "type": {"name": "single_line_text_field"}
+                  }
+                }
+              ],
+              "pageInfo": {"hasNextPage": false, "endCursor": null}
+            }
+          }
+        }
+      ]
+    },
+    "currentAppInstallation": {
+      "currentAppInstallation": {
+        "accessScopes": [
+          {"handle": "read_products"},
+          {"handle": "write_products"},
+          {"handle": "read_metaobjects"},
+          {"handle": "read_metaobject_definitions"}
+        ]
+      }
+    },
+    "metaobjectDefinitions": {"metaobjectDefinitions": {"nodes": [], "pageInfo": {"hasNextPage": false, "endCursor": null}}},
+    "bulkOperations": {
+      "$when": [
+        {
+          "data": {
+            "bulkOperations": {
+              "edges": [
+                {
+                  "node": {
+                    "id": "gid://shopify/BulkOperation/5101",
+                    "type": "QUERY",
+                    "status": "COMPLETED",
+                    "errorCode": null,
+                    "createdAt": "2026-12-15T09:00:00Z",
+                    "completedAt": "2026-12-15T09:00:04Z",
+                    "objectCount": "8",
+                    "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                    "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                  }
+                }
+              ]
+            }
+          }
+        },
+        {
+          "after": ["bulkOperationRunMutation"],
+          "data": [
+            {
+              "bulkOperations": {
+                "edges": [
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6001",
+                      "type": "MUTATION",
+                      "status": "RUNNING",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:00:00Z",
+                      "completedAt": null,
+                      "objectCount": "0",
+                      "url": null,
+                      "query": "$ask:bulkOperationRunMutation.mutation@1"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/5101",
+                      "type": "QUERY",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T09:00:00Z",
+                      "completedAt": "2026-12-15T09:00:04Z",
+                      "objectCount": "8",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                    }
+                  }
+                ]
+              }
+            },
+            {
+              "bulkOperations": {
+                "edges": [
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6001",
+                      "type": "MUTATION",
+                      "status": "RUNNING",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:00:00Z",
+                      "completedAt": null,
+                      "objectCount": "0",
+                      "url": null,
+                      "query": "$ask:bulkOperationRunMutation.mutation@1"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/5101",
+                      "type": "QUERY",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T09:00:00Z",
+                      "completedAt": "2026-12-15T09:00:04Z",
+                      "objectCount": "8",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                    }
+                  }
+                ]
+              }
+            },
+            {
+              "bulkOperations": {
+                "edges": [
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6001",
+                      "type": "MUTATION",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:00:00Z",
+                      "completedAt": "2026-12-15T10:00:09Z",
+                      "objectCount": "1",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
+                      "query": "$ask:bulkOperationRunMutation.mutation@1"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/5101",
+                      "type": "QUERY",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T09:00:00Z",
+                      "completedAt": "2026-12-15T09:00:04Z",
+                      "objectCount": "8",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                    }
+                  }
+                ]
+              }
+            }
+          ]
+        },
+        {
+          "after": ["bulkOperationRunMutation", "bulkOperationRunMutation"],
+          "data": [
+            {
+              "bulkOperations": {
+                "edges": [
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6002",
+                      "type": "MUTATION",
+                      "status": "RUNNING",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:01:00Z",
+                      "completedAt": null,
+                      "objectCount": "0",
+                      "url": null,
+                      "query": "$ask:bulkOperationRunMutation.mutation@2"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6001",
+                      "type": "MUTATION",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:00:00Z",
+                      "completedAt": "2026-12-15T10:00:09Z",
+                      "objectCount": "1",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
+                      "query": "$ask:bulkOperationRunMutation.mutation@1"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/5101",
+                      "type": "QUERY",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T09:00:00Z",
+                      "completedAt": "2026-12-15T09:00:04Z",
+                      "objectCount": "8",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                    }
+                  }
+                ]
+              }
+            },
+            {
+              "bulkOperations": {
+                "edges": [
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6002",
+                      "type": "MUTATION",
+                      "status": "RUNNING",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:01:00Z",
+                      "completedAt": null,
+                      "objectCount": "0",
+                      "url": null,
+                      "query": "$ask:bulkOperationRunMutation.mutation@2"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6001",
+                      "type": "MUTATION",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:00:00Z",
+                      "completedAt": "2026-12-15T10:00:09Z",
+                      "objectCount": "1",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
+                      "query": "$ask:bulkOperationRunMutation.mutation@1"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/5101",
+                      "type": "QUERY",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T09:00:00Z",
+                      "completedAt": "2026-12-15T09:00:04Z",
+                      "objectCount": "8",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                    }
+                  }
+                ]
+              }
+            },
+            {
+              "bulkOperations": {
+                "edges": [
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6002",
+                      "type": "MUTATION",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:01:00Z",
+                      "completedAt": "2026-12-15T10:01:09Z",
+                      "objectCount": "1",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-6002?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMg%3D%3D&response-content-type=application%2Fjsonl",
+                      "query": "$ask:bulkOperationRunMutation.mutation@2"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/6001",
+                      "type": "MUTATION",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T10:00:00Z",
+                      "completedAt": "2026-12-15T10:00:09Z",
+                      "objectCount": "1",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
+                      "query": "$ask:bulkOperationRunMutation.mutation@1"
+                    }
+                  },
+                  {
+                    "node": {
+                      "id": "gid://shopify/BulkOperation/5101",
+                      "type": "QUERY",
+                      "status": "COMPLETED",
+                      "errorCode": null,
+                      "createdAt": "2026-12-15T09:00:00Z",
+                      "completedAt": "2026-12-15T09:00:04Z",
+                      "objectCount": "8",
+                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
+                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+                    }
+                  }
+                ]
+              }
+            }
+          ]
+        }
+      ]
+    },
+    "node": {
+      "node": {
+        "id": "gid://shopify/BulkOperation/5101",
+        "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
+      }
+    },
+    "stagedUploadsCreate": [
+      {
+        "stagedUploadsCreate": {"stagedTargets": ["$staged:tmp/64217/bulk/road3-upsert/bulk_op_vars"], "userErrors": []}
+      },
+      {
+        "stagedUploadsCreate": {"stagedTargets": ["$staged:tmp/64217/bulk/road3-metafields/bulk_op_vars"], "userErrors": []}
+      }
+    ],
+    "bulkOperationRunMutation": [
+      {
+        "bulkOperationRunMutation": {
+          "bulkOperation": {
+            "id": "gid://shopify/BulkOperation/6001",
+            "status": "CREATED",
+            "errorCode": null,
+            "createdAt": "2026-12-15T10:00:00Z",
+            "completedAt": null,
+            "objectCount": "0",
+            "type": "MUTATION",
+            "url": null
+          },
+          "userErrors": []
+        }
+      },
+      {
+        "bulkOperationRunMutation": {
+          "bulkOperation": {
+            "id": "gid://shopify/BulkOperation/6002",
+            "status": "CREATED",
+            "errorCode": null,
+            "createdAt": "2026-12-15T10:01:00Z",
+            "completedAt": null,
+            "objectCount": "0",
+            "type": "MUTATION",
+            "url": null
+          },
+          "userErrors": []
+        }
+      }
+    ]
+  },
+  "files": {
+    "/bulk-operation-outputs/road3-5101": "{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\",\"hasOnlyDefaultVariant\":false,\"handle\":\"classic-longboard\",\"title\":\"Classic Longboard\",\"vendor\":\"Harbour Surf\",\"productType\":\"Longboard\",\"status\":\"ACTIVE\",\"totalInventory\":7,\"priceRangeV2\":{\"minVariantPrice\":{\"amount\":\"450.0\",\"currencyCode\":\"EUR\"}},\"mf_custom_material\":{\"value\":\"Bamboo, glassed\",\"type\":\"single_line_text_field\"},\"variantsCount\":{\"count\":2}}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/longboard-deck.jpg?v=1765000000\",\"altText\":\"Deck, \\\"glassed\\\" finish\"},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/longboard-fin.jpg?v=1765000000\",\"altText\":null},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9001\",\"selectedOptions\":[{\"name\":\"Length\",\"value\":\"9ft\"}],\"price\":\"450.00\",\"sku\":\"LB-9\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9002\",\"selectedOptions\":[{\"name\":\"Length\",\"value\":\"10ft\"}],\"price\":\"520.00\",\"sku\":\"LB-10\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/Product\\/8002\",\"hasOnlyDefaultVariant\":true,\"handle\":\"surf-wax\",\"title\":\"Surf Wax\",\"vendor\":\"Harbour Surf\",\"productType\":\"Wax\",\"status\":\"ACTIVE\",\"totalInventory\":120,\"priceRangeV2\":{\"minVariantPrice\":{\"amount\":\"6.5\",\"currencyCode\":\"EUR\"}},\"mf_custom_material\":{\"value\":\"Beeswax\",\"type\":\"single_line_text_field\"},\"variantsCount\":{\"count\":1}}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/surf-wax.jpg?v=1765000000\",\"altText\":\"Surf wax bar\"},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8002\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9003\",\"selectedOptions\":[{\"name\":\"Title\",\"value\":\"Default Title\"}],\"price\":\"6.50\",\"sku\":\"WAX-1\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8002\"}\n",
+    "/bulk-operation-outputs/road3-6001": "{\"data\":{\"productSet\":{\"product\":{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\"},\"userErrors\":[]}},\"__lineNumber\":0}\n",
+    "/bulk-operation-outputs/road3-6002": "{\"data\":{\"metafieldsSet\":{\"metafields\":[{\"id\":\"gid:\\/\\/shopify\\/Metafield\\/7001\",\"namespace\":\"custom\",\"key\":\"material\"}],\"userErrors\":[]}},\"__lineNumber\":0}\n"
+  }
+}
+
+//// section: dialogs
+accept:catalogue.csv
+accept:catalogue-edited.csv
+
+//// section: notifications
+Download complete|4 rows written to catalogue.csv
+Import finished|Bulk Operation #6001 · 1 objects
+Set metafields queued|Bulk Operation #6002
+Import finished|Bulk Operation #6002 · 1 objects
+
+//// step: connect
+await see('Connect your store');
+await fill('Store domain', 'test-shop');
+await click('Advanced: paste Admin API token instead');
+await fill('Admin API access token', 'shpat_road_token_0123456789abcdef');
+await click('Connect with token');
+await at('/dashboard');
+await see('Harbour Surf Co');
+return { path: location.pathname };
+
+//// step: download_export
+await click('History');
+await at('/history');
+const button = await until('the download button of the finished export', () =>
+  document.querySelector('tr[data-job-id="gid://shopify/BulkOperation/5101"] button[aria-label="Download as CSV"]'));
+button.click();
+await until('the download to start', () => button.disabled);
+await until('the download to end', () => !button.disabled, 30000);
+same('the download failure mark', button.getAttribute('data-failed'), 'false');
+return { done: true };
+
+//// step: edit_one_cell world=road
+// As a user does in a spreadsheet: the 10ft longboard's price goes from 520.00 to 499.00.
+const text = await driver('read', { name: 'catalogue.csv' });
+const before = csvTable(text).rows[2];
+same('the row to edit', [before.id, before.price], ['gid://shopify/ProductVariant/9002', '520.00']);
+const edited = editCell(text, 2, 'price', '499.00');
+const cells = (t) => csvCells(t).flat().map((c) => c.text);
+const changed = cells(text).flatMap((c, i) => (c === cells(edited)[i] ? [] : [[c, cells(edited)[i]]]));
+same('the cells changed', changed, [['520.00', '499.00']]);
+await driver('write', { name: 'catalogue-edited.csv', text: edited });
+return { changed };
+
+//// step: import_screen
+await click('Import');
+await at('/import');
+await until('the drop zone', () => document.querySelector('[data-testid=import-drop-zone]'));
+await until('the store lookups to end', () => !document.body.innerText.includes('fetching live metaobject labels…'));
+return { path: location.pathname };
+
+//// step: pick_file
+// The click opens the native open dialog (answered with the edited file); it must come first, while
+// the step still counts as the user's gesture.
+document.querySelector('[data-testid=import-drop-zone]').click();
+const bar = await until('the picked file', () => document.querySelector('[data-testid=import-file-bar]'));
+same('the file shown', squash(bar.textContent).startsWith('catalogue-edited.csv'), true);
+return { file: squash(bar.textContent) };
+
+//// step: plan
+await until('the plan', () => document.querySelector('[data-testid=import-count-cards]'));
+const count = (title) => squash(document.querySelector(`[data-testid="count-${title}"] .text-xl`)?.textContent);
+same('the counts', Object.fromEntries(['Upsert', 'Delete', 'Del. variants', 'Metafields', 'Unchanged', 'Skipped'].map((t) => [t, count(t)])), {
+  Upsert: '1', Delete: '0', 'Del. variants': '0', Metafields: '1', Unchanged: '1', Skipped: '0',
+});
+for (const notice of ['import-plan-error', 'import-unknown-parts', 'import-delete-alert'])
+  if (document.querySelector(`[data-testid=${notice}]`)) throw new Error(`the plan shows ${notice}`);
+// The rows the plan acts on: the edited longboard's (its product row and both variants, since
+// productSet sends the whole product), none of the wax's.
+const preview = document.querySelector('[data-testid=import-preview]');
+const headers = [...preview.querySelectorAll('thead th')].map((th) => squash(th.textContent));
+const rows = [...preview.querySelectorAll('tbody tr')].map((tr) =>
+  Object.fromEntries([...tr.querySelectorAll('td')].map((td, i) => [headers[i], squash(td.textContent)])));
+same('the planned rows', rows.map((r) => [r.id, r.price]), [
+  ['gid://shopify/Product/8001', '450.0'],
+  ['gid://shopify/ProductVariant/9001', '450.00'],
+  ['gid://shopify/ProductVariant/9002', '499.00'],
+]);
+const apply = await until('the apply button', () => {
+  const b = document.querySelector('[data-testid=import-apply]');
+  return b && !b.disabled ? b : null;
+});
+return { apply: squash(apply.textContent), steps: squash(document.body.innerText.match(/Upsert products[^\n]*/)?.[0]) };
+
+//// step: apply
+document.querySelector('[data-testid=import-apply]').click();
+await at('/history');
+const row = await until('the upsert in History', () => document.querySelector('tr[data-job-id="gid://shopify/BulkOperation/6001"]'));
+await until('the upsert to show as running', () => squash(row.textContent).includes('Running'));
+same('the job shown', /Upsert products/.test(row.textContent), true);
+return { row: squash(row.textContent) };
+
+//// step: follow_on
+// Once the upsert has completed, the metafield step queued behind it starts on its own.
+const upsert = document.querySelector('tr[data-job-id="gid://shopify/BulkOperation/6001"]');
+await until('the upsert to complete', () => squash(upsert.textContent).includes('Completed'), 30000);
+const next = await until('the metafield step in History', () => document.querySelector('tr[data-job-id="gid://shopify/BulkOperation/6002"]'), 20000);
+same('the step shown', /Set metafields/.test(next.textContent), true);
+await until('the metafield step to complete', () => squash(next.textContent).includes('Completed'), 30000);
+return { upsert: squash(upsert.textContent), metafields: squash(next.textContent) };
+
+//// step: inspect
+document.querySelector('tr[data-job-id="gid://shopify/BulkOperation/6001"] button[aria-label="Inspect per-line errors"]').click();
+const dialog = await until('the inspector', () => document.querySelector('[data-testid=import-inspector]'));
+await until('the result to be read', () => dialog.querySelector('[data-testid=applied-cleanly]'));
+const tile = (name) => squash(dialog.querySelector(`[data-testid="tile-${name}"]`)?.textContent);
+same('the tiles', [tile('total-lines'), tile('success'), tile('errors')], ['1Total lines', '1Success', '0Errors']);
+return { dialog: squash(dialog.textContent) };
+
+//// step: inspect_closed
+await click('Close');
+await until('the inspector to close', () => !document.querySelector('[data-testid=import-inspector]'));
+return { path: location.pathname };
+
+//// step: uploads world=road
+// What reached the store: the upsert's file holds the edited product only, with the new price.
+const upsert = await driver('uploaded', { key: 'tmp/64217/bulk/road3-upsert/bulk_op_vars' });
+const lines = (upsert ?? '').split('\n').filter((l) => l !== '');
+same('the number of upsert lines', lines.length, 1);
+const line = JSON.parse(lines[0]);
+same('the product upserted', line.identifier, { id: 'gid://shopify/Product/8001' });
+same('its variants', line.input.variants.map((v) => [v.id, v.price, v.sku]), [
+  ['gid://shopify/ProductVariant/9001', '450.00', 'LB-9'],
+  ['gid://shopify/ProductVariant/9002', '499.00', 'LB-10'],
+]);
+same('its title', line.input.title, 'Classic Longboard');
+const metafields = await driver('uploaded', { key: 'tmp/64217/bulk/road3-metafields/bulk_op_vars' });
+same('the metafield lines', (metafields ?? '').split('\n').filter((l) => l !== '').map((l) => JSON.parse(l)), [
+  { metafields: [{ key: 'material', namespace: 'custom', ownerId: 'gid://shopify/Product/8001', type: 'single_line_text_field', value: 'Bamboo, glassed' }] },
+]);
+// Each step: a staged target, the upload to it, then the mutation on the uploaded file.
+const asked = (await driver('asked'))
+  .filter((r) => ['stagedUploadsCreate', 'bulkOperationRunMutation'].includes(r.rootField) || r.method === 'POST' && r.path === '/staged-uploads')
+  .map((r) => r.rootField || `${r.method} ${r.path}`);
+same('the upload requests', asked, [
+  'stagedUploadsCreate', 'POST /staged-uploads', 'bulkOperationRunMutation',
+  'stagedUploadsCreate', 'POST /staged-uploads', 'bulkOperationRunMutation',
+]);
+const runs = (await driver('asked')).filter((r) => r.rootField === 'bulkOperationRunMutation').map((r) => r.arguments.stagedUploadPath);
+same('the files the mutations ran on', runs, ['tmp/64217/bulk/road3-upsert/bulk_op_vars', 'tmp/64217/bulk/road3-metafields/bulk_op_vars']);
+return { upsert: lines[0] };
