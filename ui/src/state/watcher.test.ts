@@ -5,6 +5,7 @@ import {
   initialWatcherState,
   processJobList,
   type FollowupEntry,
+  type WatchEffect,
   type WatcherState,
 } from './watcher';
 
@@ -198,5 +199,68 @@ describe('background inspection', () => {
       [{ kind: 'inspect', id: 'gid://shopify/BulkOperation/2', url: 'https://r/2' }],
       [],
     ]);
+  });
+});
+
+describe('membership step of a collections import', () => {
+  const membership = [{ id: 'gid://shopify/Collection/1', handle: 'summer', add: ['gid://shopify/Product/2'], remove: [] }];
+  const withMembership = (...labels: string[]): FollowupEntry => ({ ...entry(...labels), membership });
+  const op = (n: number) => `gid://shopify/BulkOperation/${n}`;
+
+  // Each case queues one entry behind operation 1 (Running in the first
+  // list), then lists operation 1 with the given status.
+  it.each<[string, FollowupEntry, string, WatchEffect[], number]>([
+    ['alone behind a completed step, it is released', withMembership(), 'Completed', [{ kind: 'runFollowup', entry: withMembership() }], 0],
+    [
+      'alone behind a failed step, it is reported skipped',
+      withMembership(),
+      'Failed',
+      [{ kind: 'notify', title: 'Follow-on import skipped', body: 'Previous op failed — skipped: Collection membership.' }],
+      0,
+    ],
+    [
+      'behind bulk steps of a cancelled step, it is skipped with them',
+      withMembership('Set metafields'),
+      'Cancelled',
+      [
+        {
+          kind: 'notify',
+          title: 'Follow-on import skipped',
+          body: 'Previous op cancelled — skipped: Set metafields, Collection membership.',
+        },
+      ],
+      0,
+    ],
+    ['alone behind an expired step, it stays queued', withMembership(), 'Expired', [], 1],
+  ])('%s', (_what, queuedEntry, status, expected, left) => {
+    const start = run([[job(1, 'Running')]]);
+    const step = processJobList(enqueueFollowup(start.state, op(1), queuedEntry), 'a', [job(1, status)]);
+    const effects = step.effects.filter((e) => e.kind !== 'notify' || e.title === 'Follow-on import skipped');
+    expect(effects).toEqual(expected);
+    expect(step.state.queue.size).toBe(left);
+  });
+
+  it.each<[string, FollowupEntry, number]>([
+    ['no steps and no membership', entry(), 0],
+    ['no steps and an empty membership list', { ...entry(), membership: [] }, 0],
+    ['only a membership step', withMembership(), 1],
+  ])('queueing %s leaves %i entries', (_what, queuedEntry, size) => {
+    expect(enqueueFollowup(initialWatcherState, op(1), queuedEntry).queue.size).toBe(size);
+  });
+
+  it('runs after the last bulk step: re-queued alone under the operation that step started', () => {
+    let step = processJobList(
+      enqueueFollowup(run([[job(1, 'Running')]]).state, op(1), withMembership('Set metafields')),
+      'a',
+      [job(1, 'Completed')],
+    );
+    const released = step.effects.find((e) => e.kind === 'runFollowup');
+    expect(released).toEqual({ kind: 'runFollowup', entry: withMembership('Set metafields') });
+    // What the provider does after starting "Set metafields" as operation 2.
+    step = processJobList(enqueueFollowup(step.state, op(2), withMembership()), 'a', [job(2, 'Running'), job(1, 'Completed')]);
+    expect(step.effects).toEqual([]);
+    step = processJobList(step.state, 'a', [job(2, 'Completed'), job(1, 'Completed')]);
+    expect(step.effects).toContainEqual({ kind: 'runFollowup', entry: withMembership() });
+    expect(step.state.queue.size).toBe(0);
   });
 });
