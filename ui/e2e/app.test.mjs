@@ -192,6 +192,40 @@ export default [
     },
   },
   {
+    name: 'after a switch the history shows none of the previous store\'s operations, also when its list arrives late',
+    async fn(t) {
+      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      b.shops.get(A).ops = [bulkOp(1)];
+      b.shops.get(B).ops = [bulkOp(2)];
+      const app = await t.open(b, '/history');
+      const { page } = app;
+      const rows = () => page.locator('tr[data-job-id]').evaluateAll((els) => els.map((e) => e.dataset.jobId.split('/').pop()));
+      await page.locator('tr[data-job-id="gid://shopify/BulkOperation/1"]').waitFor();
+
+      const bravoList = b.gate('get_bulk_operations', (a) => a.domain === B);
+      await switchTo(page, 'Bravo');
+      await bravoList.arrived;
+      await page.getByText('No transfer history found').waitFor();
+      assertEqual(await rows(), [], 'rows before Bravo answers');
+      bravoList.release();
+      await page.locator('tr[data-job-id="gid://shopify/BulkOperation/2"]').waitFor();
+
+      // Back to Alpha, whose answer is held and then arrives after leaving it again.
+      const alphaList = b.gate('get_bulk_operations', (a) => a.domain === A);
+      await switchTo(page, 'Alpha');
+      await alphaList.arrived;
+      await page.locator('tr[data-job-id="gid://shopify/BulkOperation/1"]').waitFor();
+      assertEqual(await rows(), ['1'], 'Alpha shows its own earlier list while its answer is held');
+      await switchTo(page, 'Bravo');
+      await page.locator('tr[data-job-id="gid://shopify/BulkOperation/2"]').waitFor();
+      b.shops.get(A).ops = [bulkOp(3), bulkOp(1)];
+      alphaList.release();
+      await waitFor(() => b.callsOf('get_bulk_operations').filter((c) => c.args.domain === B).length === 2, 'second fetch of Bravo');
+      await sleep(300);
+      assertEqual(await rows(), ['2'], 'rows under Bravo after the late Alpha list');
+    },
+  },
+  {
     name: 'finished operations at start are silent, a transition is announced once, Expired is not, and the period follows active jobs',
     async fn(t) {
       const b = seeded([[A]], A);

@@ -1,19 +1,16 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
 import { useEffect, useRef } from 'react';
+import { createQueryClient } from '@/lib/queryClient';
 import { router } from '@/routes/router';
-import { StoreProvider, useStore } from '@/state/StoreContext';
+import { StoreProvider } from '@/state/StoreProvider';
+import { useActiveStore, useStores } from '@/state/stores';
 
-// Cached command reads: fresh for five minutes, one retry, no re-read when the
-// window regains focus.
-export const queryClient = new QueryClient({
-  defaultOptions: {
-    queries: { staleTime: 300_000, retry: 1, refetchOnWindowFocus: false },
-  },
-});
+const queryClient = createQueryClient();
 
 function RoutedApp() {
-  const { currentStore, loading } = useStore();
+  const currentStore = useActiveStore();
+  const { loading } = useStores();
   const wasLoading = useRef(loading);
   useEffect(() => {
     // The guards ran with a provisional context while start-up was reading

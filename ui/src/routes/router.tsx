@@ -9,7 +9,8 @@ import {
 import type { StoreRecord } from '@/lib/storeRecord';
 import { AppLayout } from '@/components/layout/AppLayout';
 import { RootShell } from '@/components/layout/RootShell';
-import { useStore } from '@/state/StoreContext';
+import { useLookSettings } from '@/state/lookSettings';
+import { useActiveStore } from '@/state/stores';
 import { AuthScreen } from './auth/AuthScreen';
 import { CollectionsPage } from './collections/CollectionsPage';
 import { DashboardPage } from './dashboard/DashboardPage';
@@ -38,7 +39,7 @@ export const AuthRoute = createRoute({
 });
 
 function IndexScreen() {
-  const { currentStore } = useStore();
+  const currentStore = useActiveStore();
   return <Navigate to={currentStore ? '/dashboard' : '/auth'} replace />;
 }
 
@@ -56,20 +57,20 @@ export const LayoutRoute = createRoute({
 });
 
 function Dashboard() {
-  const { currentStore } = useStore();
+  const currentStore = useActiveStore();
   const navigate = useNavigate();
   return <DashboardPage currentStore={currentStore} onTabChange={(id) => void navigate({ to: `/${id}` })} />;
 }
 
 function withStore(Screen: (p: { currentStore: StoreRecord | null }) => React.ReactNode) {
   return function Routed() {
-    const { currentStore } = useStore();
+    const currentStore = useActiveStore();
     return <Screen currentStore={currentStore} />;
   };
 }
 
 function Settings() {
-  const { accent, density, updateAccent, updateDensity } = useStore();
+  const { accent, density, updateAccent, updateDensity } = useLookSettings();
   return <SettingsPage accent={accent} onAccentChange={updateAccent} density={density} onDensityChange={updateDensity} />;
 }
 

@@ -5,7 +5,7 @@ import { toImportStep, type PlannedStep } from '@/lib/import/steps';
 import type { CollectionMembershipChange } from '@/lib/models';
 import { runMembership } from '@/state/runMembership';
 import { startBulkImport } from '@/state/startBulkImport';
-import { useStore } from '@/state/StoreContext';
+import { useJobActions } from '@/state/jobList';
 
 /**
  * Apply: the first step starts at once, the rest wait in the follow-on queue
@@ -13,7 +13,7 @@ import { useStore } from '@/state/StoreContext';
  * start is under way does nothing.
  */
 export function useApplySteps(kind: string, logPrefix: string) {
-  const { queueFollowupImports, fetchBulkOperations } = useStore();
+  const { queueFollowupImports, fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
   const [applying, setApplying] = useState(false);
   const [applyError, setApplyError] = useState<string | null>(null);

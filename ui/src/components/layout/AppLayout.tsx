@@ -1,7 +1,8 @@
 import { Outlet, useLocation, useNavigate } from '@tanstack/react-router';
 import { useEffect, type CSSProperties } from 'react';
 import { accentPrimary } from '@/lib/theme';
-import { useStore } from '@/state/StoreContext';
+import { useLookSettings } from '@/state/lookSettings';
+import { useActiveStore, useStores } from '@/state/stores';
 import { PanelLeft } from 'lucide-react';
 import { SidebarProvider, useSidebar } from '@/components/ui/sidebar';
 import { Button } from '@/components/ui/button';
@@ -26,22 +27,10 @@ function NarrowNavBar({ name }: { name: string }) {
 
 /** The frame around every working screen. */
 export function AppLayout() {
-  const {
-    dark,
-    accent,
-    density,
-    stores,
-    currentStore,
-    switcherOpen,
-    setSwitcherOpen,
-    switchStore,
-    setDialogOpen,
-    disconnectStore,
-    toggleTheme,
-    dialogOpen,
-    removeStore,
-    reauthStore,
-  } = useStore();
+  const { dark, accent, density, toggleTheme } = useLookSettings();
+  const currentStore = useActiveStore();
+  const { stores, switcherOpen, setSwitcherOpen, switchStore, setDialogOpen, disconnectStore, dialogOpen, removeStore, reauthStore } =
+    useStores();
   const navigate = useNavigate();
   const pathname = useLocation({ select: (l) => l.pathname });
   const activeId = pathname.replace(/^\//, '') || 'dashboard';

@@ -1,11 +1,13 @@
 import { Outlet } from '@tanstack/react-router';
 import { useEffect } from 'react';
-import { useStore } from '@/state/StoreContext';
+import { useLookSettings } from '@/state/lookSettings';
+import { useStores } from '@/state/stores';
 import { LoadingCard } from './LoadingCard';
 
 /** Root of the route tree: the theme class and the start-up card. */
 export function RootShell() {
-  const { loading, dark } = useStore();
+  const { loading } = useStores();
+  const { dark } = useLookSettings();
   useEffect(() => {
     document.documentElement.classList.toggle('dark', dark);
   }, [dark]);

@@ -5,7 +5,7 @@ import { formatLastSynced } from '@/lib/format';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { cn } from '@/lib/utils';
 import { useAccessScopes } from '@/hooks/useAccessScopes';
-import { useStore } from '@/state/StoreContext';
+import { useStoreStatus } from '@/state/storeStatus';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
 
 export function ScopeBadge({ scope }: { scope: string }) {
@@ -86,7 +86,7 @@ function useLastSyncedText(lastSyncedTime: number | null): string {
 }
 
 export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
-  const { lastSyncedTime, refreshFailure, refreshCurrentStore } = useStore();
+  const { lastSyncedTime, refreshFailure, refreshCurrentStore } = useStoreStatus();
   const [syncing, setSyncing] = useState(false);
   // After a failed refresh the time shown is that of the failure: the bar
   // never claims a connection the last attempt did not have.

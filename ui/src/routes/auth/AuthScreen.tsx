@@ -4,27 +4,18 @@
 import { useNavigate } from '@tanstack/react-router';
 import { ShieldCheck } from 'lucide-react';
 import { useEffect } from 'react';
-import { useStore } from '@/state/StoreContext';
+import { useConnectFlow } from '@/state/connectFlow';
+import { useActiveStore, useStores } from '@/state/stores';
 import { AuthBackdrop } from '@/components/layout/AuthBackdrop';
 import { ConnectStoreForm } from './ConnectStoreForm';
 import { StorePicker } from './StorePicker';
 import { VerifyScreen } from './VerifyScreen';
 
 export function AuthScreen() {
-  const {
-    currentStore,
-    stores,
-    authStep,
-    setAuthStep,
-    connectingCredentials,
-    authError,
-    prefilledShop,
-    switchStore,
-    connectStore,
-    removeStore,
-    handleAuthSuccess,
-    handleAuthFailure,
-  } = useStore();
+  const currentStore = useActiveStore();
+  const { stores, switchStore, removeStore, handleAuthSuccess } = useStores();
+  const { authStep, setAuthStep, connectingCredentials, authError, prefilledShop, connectStore, handleAuthFailure } =
+    useConnectFlow();
   const navigate = useNavigate();
 
   useEffect(() => {

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { formatJobTimestamp, formatRelativeTime } from '@/lib/jobTime';
 import type { StoreRecord } from '@/lib/storeRecord';
 import type { JobEntry } from '@/state/jobs';
-import { useStore } from '@/state/StoreContext';
+import { useJobs } from '@/state/jobList';
 import { Button } from '@/components/ui/button';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { ImportResultInspector } from '@/routes/history/ImportResultInspector';
@@ -21,7 +21,7 @@ export interface DashboardPageProps {
 }
 
 export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps) {
-  const { jobs } = useStore();
+  const { jobs } = useJobs();
   const download = useBulkDownload();
   const [translationJob, setTranslationJob] = useState<TranslationJob | null>(null);
   if (!currentStore) return null;

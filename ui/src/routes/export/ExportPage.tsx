@@ -20,7 +20,7 @@ import { hasAnyRule, rulesToSearchQuery, type FilterGroup } from '@/lib/filter/s
 import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
 import type { MetafieldDefinition, ProductPreview } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
-import { useStore } from '@/state/StoreContext';
+import { useJobActions } from '@/state/jobList';
 import { clampSlots, effectiveColumns, estimateMb, previewRows, sampleSize } from './exportRules';
 import { ExportOptions } from './ExportOptions';
 import { PreviewTable } from './PreviewTable';
@@ -63,7 +63,7 @@ export function ExportPage({ currentStore }: { currentStore: StoreRecord | null 
 }
 
 function ExportScreen({ store }: { store: StoreRecord }) {
-  const { fetchBulkOperations } = useStore();
+  const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
 
   const [filter, setFilter] = useState<FilterGroup>(initialFilter);

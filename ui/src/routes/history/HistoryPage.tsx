@@ -11,7 +11,7 @@ import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { cn } from '@/lib/utils';
 import { gidTail, type JobEntry } from '@/state/jobs';
-import { useStore } from '@/state/StoreContext';
+import { useJobActions, useJobs } from '@/state/jobList';
 import { Button } from '@/components/ui/button';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { ImportResultInspector } from './ImportResultInspector';
@@ -69,7 +69,8 @@ function rowAccent(job: JobEntry, errorCount: number): string {
 }
 
 export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null }) {
-  const { jobs, importErrorCounts, fetchBulkOperations } = useStore();
+  const { jobs, importErrorCounts } = useJobs();
+  const { fetchBulkOperations } = useJobActions();
   const download = useBulkDownload();
   const [cancelling, setCancelling] = useState<ReadonlySet<string>>(new Set());
   const [translationJob, setTranslationJob] = useState<TranslationJob | null>(null);

@@ -5,7 +5,7 @@ import { useCallback, useRef, useState } from 'react';
 import { downloadBulkCsv, saveFileDialog } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
 import { notify } from '@/lib/notify';
-import { useStore } from '@/state/StoreContext';
+import { useActiveStore } from '@/state/stores';
 
 const NO_STORE = 'No active store — cannot download.';
 
@@ -18,7 +18,7 @@ export interface BulkDownload {
 }
 
 export function useBulkDownload(): BulkDownload {
-  const { currentStore } = useStore();
+  const currentStore = useActiveStore();
   const [pending, setPending] = useState<ReadonlySet<string>>(new Set());
   const [errors, setErrors] = useState<Readonly<Record<string, string>>>({});
   // The store as it is when the dialog closes, not when the click happened.

@@ -1,6 +1,6 @@
 import { ACCENT_OPTIONS } from '@/lib/theme';
 import { cn } from '@/lib/utils';
-import type { Density } from '@/state/StoreContext';
+import type { Density } from '@/state/lookSettings';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent } from '@/components/ui/card';
 import { Separator } from '@/components/ui/separator';

@@ -7,7 +7,7 @@ import { errorText } from '@/lib/errors';
 import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { startBulkImport } from '@/state/startBulkImport';
-import { useStore } from '@/state/StoreContext';
+import { useJobActions } from '@/state/jobList';
 import { Alert, AlertDescription, AlertTitle } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent } from '@/components/ui/card';
@@ -54,7 +54,7 @@ function WithTooltip({ text, children }: { text: string; children: ReactNode }) 
 
 function TranslationsScreen({ store }: { store: StoreRecord }) {
   const { domain, token } = store;
-  const { fetchBulkOperations } = useStore();
+  const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
   const locales = useShopLocales(domain, token);
   const markets = useMarkets(domain, token);

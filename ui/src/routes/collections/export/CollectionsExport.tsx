@@ -17,7 +17,7 @@ import { rulesToSearchQuery, type FilterGroup } from '@/lib/filter/searchQuery';
 import { useCollectionMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { cn } from '@/lib/utils';
-import { useStore } from '@/state/StoreContext';
+import { useJobActions } from '@/state/jobList';
 import {
   COLLECTION_COLUMNS,
   COLLECTION_FILTER_FIELDS,
@@ -33,7 +33,7 @@ const ROW_HASH_TIP =
   "Adds a HASH column with a 16-char fingerprint of each row's cells. On re-import, rows whose fingerprint matches the CSV are skipped — makes idempotent re-imports a no-op.";
 
 export function CollectionsExport({ store }: { store: StoreRecord }) {
-  const { fetchBulkOperations } = useStore();
+  const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
   const [selected, setSelected] = useState<string[]>(() => [...DEFAULT_COLLECTION_COLUMNS]);
   const [collectionType, setCollectionType] = useState<CollectionType>('both');

@@ -1,0 +1,205 @@
+// The open store's bulk operations, polled; what each fetched list sets off
+// (announcements, queued import steps, inspection of finished imports); and
+// the actions screens use to refresh the list and queue steps.
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useDeferredValue,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
+import { getBulkOperations, inspectBulkResult } from '@/lib/commands';
+import { errorText } from '@/lib/errors';
+import type { CollectionMembershipChange } from '@/lib/models';
+import { notify } from '@/lib/notify';
+import type { StoreRecord } from '@/lib/storeRecord';
+import { hasActiveJobs, sortJobs, toJobEntry, type JobEntry } from './jobs';
+import { runMembership } from './runMembership';
+import { startBulkImport } from './startBulkImport';
+import { isSameSession } from './storeProfile';
+import { jobListQuery, storeQueryKeys } from './storeQueries';
+import { useActiveStore, useStoreSession } from './stores';
+import { usePollNow } from './usePollNow';
+import {
+  enqueueFollowup,
+  initialWatcherState,
+  processJobList,
+  queuedNotice,
+  type FollowupEntry,
+  type ImportStep,
+  type WatchEffect,
+} from './watcher';
+
+/**
+ * How queued steps run: with the job kind of the import that queued them
+ * ("products_import" unless told), and against the store the first step was
+ * started for (the current store unless told), so a store switched to while
+ * the first step was being started never receives the rest.
+ */
+export interface FollowupOptions {
+  kind?: string;
+  store?: { domain: string; token: string };
+  /** Collection products to add and remove after the last step has completed. */
+  membership?: CollectionMembershipChange[];
+}
+
+export interface Jobs {
+  /** The open store's operations, newest first. */
+  jobs: JobEntry[];
+  /** Operation id to the failed lines its result file holds. */
+  importErrorCounts: Record<string, number>;
+  /** True while any operation of the open store is Created or Running: the polls come faster then. */
+  active: boolean;
+}
+
+export interface JobActions {
+  /** Re-reads the job list; completes when it is stored or the failure logged, never fails. */
+  fetchBulkOperations: () => Promise<void>;
+  queueFollowupImports: (opId: string, steps: ImportStep[], options?: FollowupOptions) => void;
+}
+
+const NO_JOBS: JobEntry[] = [];
+
+const JobsContext = createContext<Jobs | null>(null);
+const JobActionsContext = createContext<JobActions | null>(null);
+
+export function JobListProvider({ children }: { children: ReactNode }) {
+  const queryClient = useQueryClient();
+  const session = useStoreSession();
+  const store = useActiveStore();
+  const [importErrorCounts, setImportErrorCounts] = useState<Record<string, number>>({});
+  const watcherRef = useRef(initialWatcherState);
+
+  const fetchBulkOperations = useCallback(async (): Promise<void> => {
+    const now = session.currentNow();
+    if (!now) return;
+    await queryClient.refetchQueries({ queryKey: storeQueryKeys.jobs(now.id), exact: true });
+  }, [queryClient, session]);
+
+  const runFollowup = useCallback(
+    async (entry: FollowupEntry) => {
+      const [step, ...rest] = entry.ops;
+      if (!step) {
+        if (entry.membership) await runMembership(entry.storeDomain, entry.storeToken, entry.membership);
+        return;
+      }
+      try {
+        const op = await startBulkImport(entry.storeDomain, entry.storeToken, step.mutation, step.jsonl, {
+          kind: entry.kind,
+          label: step.label,
+        });
+        if (rest.length > 0 || entry.membership) {
+          watcherRef.current = enqueueFollowup(watcherRef.current, op.id, { ...entry, ops: rest });
+        }
+        await fetchBulkOperations();
+        const n = queuedNotice(step, op.id);
+        void notify(n.title, n.body);
+      } catch (e) {
+        const text = errorText(e);
+        console.error('[StoreContext] queued follow-on import failed:', text);
+        void notify(`${step.label} failed`, text);
+      }
+    },
+    [fetchBulkOperations],
+  );
+
+  const runEffects = useCallback(
+    (effects: WatchEffect[]) => {
+      for (const effect of effects) {
+        if (effect.kind === 'notify') void notify(effect.title, effect.body);
+        else if (effect.kind === 'runFollowup') void runFollowup(effect.entry);
+        else {
+          const { id, url } = effect;
+          inspectBulkResult(url).then(
+            (summary) => setImportErrorCounts((prev) => ({ ...prev, [id]: summary.errorCount })),
+            (e) => console.warn('[StoreContext] background inspect failed for', id, e),
+          );
+        }
+      }
+    },
+    [runFollowup],
+  );
+
+  // Every list that arrives while its store is open goes through the
+  // watcher, also one equal to the last; a late list of a store left
+  // meanwhile only lands in that store's own cache entry.
+  const fetchList = useCallback(
+    async (sent: StoreRecord): Promise<JobEntry[]> => {
+      let list;
+      try {
+        list = await getBulkOperations(sent);
+      } catch (e) {
+        if (isSameSession(session.currentNow(), sent)) console.error('Failed to fetch bulk operations:', e);
+        throw e;
+      }
+      const entries = (list ?? []).map(toJobEntry);
+      if (isSameSession(session.currentNow(), sent)) {
+        const step = processJobList(watcherRef.current, sent.id, entries);
+        watcherRef.current = step.state;
+        runEffects(step.effects);
+      }
+      return entries;
+    },
+    [runEffects, session],
+  );
+
+  // A failed fetch keeps the list as it was: the query keeps its last data.
+  const raw = useQuery(jobListQuery(store, fetchList)).data;
+  const active = hasActiveJobs(raw ?? NO_JOBS);
+
+  const poll = useCallback(() => void fetchBulkOperations(), [fetchBulkOperations]);
+  usePollNow(store?.id, `${store?.token}|${active}`, poll);
+
+  const queueFollowupImports = useCallback(
+    (opId: string, steps: ImportStep[], options: FollowupOptions = {}) => {
+      const target = options.store ?? session.currentNow();
+      if (!target) {
+        console.warn('[queueFollowupImports] no current store, dropping');
+        return;
+      }
+      const membership = options.membership && options.membership.length > 0 ? options.membership : undefined;
+      if (steps.length === 0 && !membership) return;
+      watcherRef.current = enqueueFollowup(watcherRef.current, opId, {
+        storeDomain: target.domain,
+        storeToken: target.token,
+        kind: options.kind ?? 'products_import',
+        ops: [...steps],
+        ...(membership ? { membership } : {}),
+      });
+    },
+    [session],
+  );
+
+  // The list re-renders its readers in the background, so that input stays
+  // responsive while a long list is drawn.
+  const sorted = useMemo(() => sortJobs(raw ?? NO_JOBS), [raw]);
+  const jobs = useDeferredValue(sorted);
+
+  const value = useMemo<Jobs>(() => ({ jobs, importErrorCounts, active }), [jobs, importErrorCounts, active]);
+  const actions = useMemo<JobActions>(
+    () => ({ fetchBulkOperations, queueFollowupImports }),
+    [fetchBulkOperations, queueFollowupImports],
+  );
+
+  return (
+    <JobActionsContext.Provider value={actions}>
+      <JobsContext.Provider value={value}>{children}</JobsContext.Provider>
+    </JobActionsContext.Provider>
+  );
+}
+
+export function useJobs(): Jobs {
+  const ctx = useContext(JobsContext);
+  if (!ctx) throw new Error('useJobs must be used within a StoreProvider');
+  return ctx;
+}
+
+export function useJobActions(): JobActions {
+  const ctx = useContext(JobActionsContext);
+  if (!ctx) throw new Error('useJobActions must be used within a StoreProvider');
+  return ctx;
+}
