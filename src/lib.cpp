@@ -62,7 +62,7 @@ const std::array<CommandEntry, 37> kCommands{{
     {"start_bulk_export", false, commands::exports::start_bulk_export},
     {"start_bulk_import", false, commands::imports::start_bulk_import},
     {"build_collection_import_plan", false, commands::collection_import_plan::build_collection_import_plan},
-    {"build_import_plan", false, commands::import_plan::build_import_plan_command},
+    {"build_import_plan", false, commands::import_plan::build_import_plan_command, true},
     {"build_translation_import_plan", false, commands::translation_import_plan::build_translation_import_plan},
     {"download_bulk_csv", false, commands::download::download_bulk_csv},
     {"inspect_bulk_result", false, commands::inspect::inspect_bulk_result},
@@ -85,30 +85,27 @@ const std::array<CommandEntry, 37> kCommands{{
 }};
 
 // Span fields that identify an invocation without revealing a secret: the token only by its length.
-std::vector<log::Field> span_fields(const Json& args) {
+std::vector<log::Field> span_fields(const Args& args) {
   std::vector<log::Field> fields;
-  if (!args.is_object()) return fields;
   // Argument keys are camelCase; log fields are snake_case.
   static const std::pair<const char*, const char*> kIdentifying[] = {
       {"domain", "domain"}, {"storeId", "store_id"}, {"opId", "op_id"}, {"resourceType", "resource_type"},
       {"targetLocale", "target_locale"}, {"shop", "shop"}};
   for (const auto& [key, field] : kIdentifying) {
-    auto it = args.find(key);
-    if (it != args.end() && it->is_string()) fields.push_back({field, log::quoted(it->get<std::string>())});
+    const Json* v = args.first(key);
+    if (v && v->is_string()) fields.push_back({field, log::quoted(v->get<std::string>())});
   }
-  auto tok = args.find("token");
-  if (tok != args.end() && tok->is_string())
-    fields.push_back({"token_len", std::to_string(tok->get_ref<const std::string&>().size())});
+  const Json* tok = args.first("token");
+  if (tok && tok->is_string()) fields.push_back({"token_len", std::to_string(tok->get_ref<const std::string&>().size())});
   return fields;
 }
 
 Answer error_answer(const std::string& text) { return {false, Json(text).dump()}; }
 
 // Runs one command to completion and turns every outcome, exceptions included, into an answer.
-Answer run_command(const CommandEntry& entry, const Json& args, bool bytes, App& app) {
-  log::Span span(std::string(entry.name), span_fields(args));
+Answer run_command(const CommandEntry& entry, const Args& reader, App& app) {
+  log::Span span(std::string(entry.name), span_fields(reader));
   try {
-    Args reader(entry.name, &args, bytes);
     Result<Json> r = entry.fn(reader, app);
     if (!r) return error_answer(r.error().display());
     return {true, wire::write_json(*r)};
@@ -153,17 +150,38 @@ const CommandEntry* find_command(std::string_view name) {
 
 std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
+namespace {
+
+// Runs `entry` with the arguments `args` holds, now or on a thread of its own.
+template <class Payload>
+void run_entry(const CommandEntry& entry, Payload args, bool bytes, std::shared_ptr<App> app, Reply reply) {
+  auto run = [&entry, bytes](const Payload& payload, App& on) {
+    if constexpr (std::is_same_v<Payload, Json>) return run_command(entry, Args(entry.name, &payload, bytes), on);
+    else return run_command(entry, Args(entry.name, &payload), on);
+  };
+  if (entry.sync) {
+    reply(run(args, *app));
+    return;
+  }
+  // Each async command gets its own thread, so none waits behind another (a connect may wait minutes).
+  std::thread([run, args = std::move(args), app = std::move(app), reply = std::move(reply)] {
+    reply(run(args, *app));
+  }).detach();
+}
+
+}  // namespace
+
 bool dispatch(std::string_view name, Json args, bool bytes, std::shared_ptr<App> app, Reply reply) {
   const CommandEntry* entry = find_command(name);
   if (!entry) return false;
-  if (entry->sync) {
-    reply(run_command(*entry, args, bytes, *app));
-    return true;
-  }
-  // Each async command gets its own thread, so none waits behind another (a connect may wait minutes).
-  std::thread([entry, args = std::move(args), bytes, app = std::move(app), reply = std::move(reply)] {
-    reply(run_command(*entry, args, bytes, *app));
-  }).detach();
+  run_entry(*entry, std::move(args), bytes, std::move(app), std::move(reply));
+  return true;
+}
+
+bool dispatch(std::string_view name, ArgsText args, std::shared_ptr<App> app, Reply reply) {
+  const CommandEntry* entry = find_command(name);
+  if (!entry) return false;
+  run_entry(*entry, std::move(args), false, std::move(app), std::move(reply));
   return true;
 }
 

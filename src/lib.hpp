@@ -13,6 +13,7 @@
 namespace velmorada {
 
 class Args;
+struct ArgsText;
 
 // One answer to one invocation: the JSON text of the result, or the JSON string of the error text.
 struct Answer {
@@ -27,6 +28,7 @@ struct CommandEntry {
   std::string_view name;
   bool sync;     // runs inside the dispatch on the calling (event-loop) thread
   CommandFn fn;
+  bool reads_text = false;  // takes its arguments as text (ArgsText) when the shell has them so
 };
 
 // Decides whether `name` is one of our commands. When it is, the command runs (sync commands before
@@ -34,6 +36,8 @@ struct CommandEntry {
 // another thread. When it is not, nothing runs and false is returned; the caller answers not_found_text.
 // `args` is the invocation's JSON payload; `bytes` marks a raw-bytes payload.
 bool dispatch(std::string_view name, Json args, bool bytes, std::shared_ptr<App> app, Reply reply);
+// The same for arguments left as text, which the shell does for the commands that read text.
+bool dispatch(std::string_view name, ArgsText args, std::shared_ptr<App> app, Reply reply);
 
 // "Command {} not found", which the shell answers for names the dispatcher does not handle.
 std::string not_found_text(std::string_view name);

@@ -1,8 +1,8 @@
 // build_import_plan as the window sends it: one bridge message text of 100,000 product rows
 // (20,000 products, each a product row and 4 variant rows) by 28 columns, read as the shell reads
-// a message, dispatched, and answered with the reply text the page receives. Measured in a child
+// a message, routed, and answered with the reply text the page receives. Measured in a child
 // process of its own (time and peak RSS), beside the same text merely parsed into a JSON tree by
-// the JSON library in a second child: the floor of reading the message at all.
+// the JSON library in a second child: what reading the message into a tree alone costs.
 //   bench_import_plan_bridge [PRODUCTS]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +21,9 @@
 #include <fmt/format.h>
 
 #include "lib.hpp"
+#include "product_file.hpp"
 #include "shell/bridge_message.hpp"
+#include "shell/router.hpp"
 
 namespace {
 
@@ -37,74 +39,14 @@ class BenchApp : public velmorada::App {
   std::expected<void, std::string> open_url(const std::string&) override { return {}; }
 };
 
-const std::vector<std::string> kHeaders = {
-    "handle", "title", "vendor", "productType", "status", "description", "tags", "image1Src", "image1Alt", "sku",
-    "barcode", "price", "compareAtPrice", "taxable", "cost", "weight", "weightUnit", "option1Name", "option1Value",
-    "option2Name", "option2Value", "metafields.custom.material", "metafields.custom.colour", "TYPE", "ORDER", "id",
-    "HASH", "COMMAND"};
-
-std::string cell(const std::string& h, bool product_row, int p, int v) {
-  const std::string ps = std::to_string(p), vs = std::to_string(v);
-  if (h == "TYPE") return product_row ? "PRODUCT" : "PRODUCT_VARIANT";
-  if (h == "ORDER") return product_row ? "" : vs;
-  if (h == "id") return product_row ? "gid://shopify/Product/" + ps : "gid://shopify/ProductVariant/" + ps + "0" + vs;
-  if (h == "HASH") return "0123456789abcdef";
-  if (h == "COMMAND") return "UPDATE";
-  if (product_row) {
-    if (h == "handle") return "product-" + ps;
-    if (h == "title") return "Product \"number\" " + ps;
-    if (h == "vendor") return "Vendor " + std::to_string(p % 50);
-    if (h == "productType") return "Shirts";
-    if (h == "status") return "ACTIVE";
-    if (h == "description") return "<p>A fine product, number " + ps + ", made with care.</p>";
-    if (h == "tags") return R"(["summer","cotton","sale"])";
-    if (h == "image1Src") return "https://cdn.example.com/p/" + ps + "/1.jpg";
-    if (h == "image1Alt") return "Photo of product " + ps;
-    if (h == "metafields.custom.material") return "Cotton";
-    if (h == "metafields.custom.colour") return "Colour " + std::to_string(p % 200);
-    return "";
-  }
-  if (h == "sku") return "SKU-" + ps + "-" + vs;
-  if (h == "barcode") return "40000" + ps + vs;
-  if (h == "price") return "19.99";
-  if (h == "compareAtPrice") return "24.99";
-  if (h == "taxable") return "true";
-  if (h == "cost") return "7.50";
-  if (h == "weight") return "0.25";
-  if (h == "weightUnit") return "KILOGRAMS";
-  if (h == "option1Name") return "Size";
-  if (h == "option1Value") return std::string(1, "SMLX"[v - 1]);
-  if (h == "option2Name") return "Colour";
-  if (h == "option2Value") return "Blue";
-  return "";
-}
-
-Json definition(int n, const std::string& key, const std::string& type) {
-  return {{"id", "gid://shopify/MetafieldDefinition/" + std::to_string(n)}, {"namespace", "custom"}, {"key", key},
-          {"name", key}, {"description", nullptr}, {"type", type}};
-}
-
 // The message text, written straight into a string so that this process holds nothing else.
-std::string message_text(int products, int variants, std::size_t& rows) {
-  std::string t = R"({"cmd":"build_import_plan","args":{"headers":)" + Json(kHeaders).dump() + R"(,"rows":[)";
-  rows = 0;
-  for (int p = 1; p <= products; ++p)
-    for (int v = 0; v <= variants; ++v) {
-      t += rows++ ? ",[" : "[";
-      for (std::size_t c = 0; c < kHeaders.size(); ++c) {
-        if (c) t += ',';
-        t += Json(cell(kHeaders[c], v == 0, p, v)).dump();
-      }
-      t += ']';
-    }
-  Json labels = Json::array();
-  for (int i = 0; i < 200; ++i)
-    labels.push_back({{"gid", "gid://shopify/Metaobject/" + std::to_string(i + 1000)},
-                      {"displayName", "Colour " + std::to_string(i)}, {"handle", "colour-" + std::to_string(i)}});
-  t += R"(],"productMetafieldDefs":)" +
-       Json::array({definition(1, "material", "single_line_text_field"), definition(2, "colour", "metaobject_reference")}).dump() +
-       R"(,"variantMetafieldDefs":[],"metaobjectLabels":)" + labels.dump() +
-       R"(,"categoryLabels":[],"variantProducts":[]}})";
+std::string message_text(const std::vector<bench_import_plan::Column>& cols, int products, int variants) {
+  using namespace bench_import_plan;
+  std::string t = R"({"cmd":"build_import_plan","args":{"headers":)" + headers(cols).dump() + R"(,"rows":)";
+  append_rows_text(t, cols, products, variants);
+  t += R"(,"productMetafieldDefs":)" + product_definitions(cols).dump() +
+       R"(,"variantMetafieldDefs":)" + variant_definitions(cols).dump() + R"(,"metaobjectLabels":)" +
+       metaobject_labels().dump() + R"(,"categoryLabels":)" + category_labels().dump() + R"(,"variantProducts":[]}})";
   return t;
 }
 
@@ -147,22 +89,24 @@ Outcome in_child(const std::function<std::optional<std::pair<double, double>>()>
 
 double since(clock_type::time_point t0) { return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count(); }
 
-// Message text -> parsed call -> dispatched command -> reply text, as the shell does it.
-std::optional<std::pair<double, double>> through_the_bridge(const std::string& text) {
+// Message text -> parsed call -> routed and dispatched command -> reply text, as the shell does it
+// (the shell's message reader owns the text it parses, so the child hands over its copy).
+std::optional<std::pair<double, double>> through_the_bridge(std::string& text) {
   auto app = std::make_shared<BenchApp>();
+  velmorada::shell::PermissionTable permissions;
+  velmorada::shell::Router router(permissions, {}, app);
   auto t0 = clock_type::now();
-  auto call = velmorada::shell::parse_bridge_message(text);
+  auto call = velmorada::shell::parse_bridge_message(std::move(text));
   if (!call) return std::nullopt;
   std::mutex m;
   std::condition_variable cv;
   std::optional<std::string> reply;
-  bool handled = velmorada::dispatch(call->cmd, std::move(call->args), false, app, [&](velmorada::Answer a) {
+  router.route(std::move(*call), "main", true, [&](velmorada::Answer a) {
     std::string r = velmorada::shell::reply_text(a);
     std::lock_guard lock(m);
     reply = a.ok ? std::move(r) : std::string();
     cv.notify_all();
   });
-  if (!handled) return std::nullopt;
   std::unique_lock lock(m);
   cv.wait(lock, [&] { return reply.has_value(); });
   double ms = since(t0);
@@ -181,9 +125,10 @@ std::optional<std::pair<double, double>> library_parse(const std::string& text) 
 
 int main(int argc, char** argv) {
   const int products = argc > 1 ? std::atoi(argv[1]) : 20000;
-  std::size_t rows = 0;
-  const std::string text = message_text(products, 4, rows);
-  std::printf("message: %zu rows x %zu columns, %.1f MiB of JSON text\n", rows, kHeaders.size(),
+  const int variants = 4;
+  const auto cols = bench_import_plan::narrow_columns();
+  std::string text = message_text(cols, products, variants);
+  std::printf("message: %d rows x %zu columns, %.1f MiB of JSON text\n", products * (variants + 1), cols.size(),
               text.size() / 1048576.0);
   Outcome base = in_child([] { return std::pair{0.0, 0.0}; });
   std::printf("%-52s %9s %12s\n", "", "ms", "peak RSS MiB");

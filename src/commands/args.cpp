@@ -2,16 +2,39 @@
 
 #include <fmt/format.h>
 
+#include "wire/json_parser.hpp"
+
 namespace velmorada {
+
+ArgsText args_text(std::shared_ptr<const std::string> message, std::string_view args) {
+  wire::Arena arena;
+  wire::JsonParser parser;
+  auto outline = parser.outline(args, arena);
+  ArgsText out{std::move(message), outline && outline->object, {}};
+  if (outline)
+    for (const auto& m : outline->members) out.members.push_back({std::string(m.key), m.value});
+  return out;
+}
 
 Args::Args(std::string_view command, const Json* payload, bool bytes)
     : command_(command), payload_(payload), bytes_(bytes) {}
 
-const Json* Args::find(std::string_view key) const {
+Args::Args(std::string_view command, const ArgsText* text)
+    : command_(command), payload_(nullptr), bytes_(false), text_(text), parsed_(text->members.size()) {}
+
+void Args::check_payload(std::string_view key) const {
   if (bytes_) {
     throw ArgError{fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
                                "call used a bytes payload",
                                key, command_, command_, key)};
+  }
+}
+
+const Json* Args::find(std::string_view key) const {
+  check_payload(key);
+  if (text_) {
+    auto i = member(key, true);
+    return i ? member_json(*i) : nullptr;
   }
   if (!payload_ || !payload_->is_object()) return nullptr;
   // The last of repeated keys wins, as in a map built from the message.
@@ -19,6 +42,36 @@ const Json* Args::find(std::string_view key) const {
   for (auto it = payload_->begin(); it != payload_->end(); ++it)
     if (it.key() == key) found = &it.value();
   return found;
+}
+
+const Json* Args::first(std::string_view key) const {
+  if (text_) {
+    auto i = member(key, false);
+    return i ? member_json(*i) : nullptr;
+  }
+  if (!payload_ || !payload_->is_object()) return nullptr;
+  auto it = payload_->find(std::string(key));
+  return it == payload_->end() ? nullptr : &*it;
+}
+
+std::optional<std::size_t> Args::member(std::string_view key, bool last) const {
+  if (!text_->object) return std::nullopt;
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < text_->members.size(); ++i) {
+    if (text_->members[i].key != key) continue;
+    found = i;
+    if (!last) break;
+  }
+  return found;
+}
+
+const Json* Args::member_json(std::size_t i) const {
+  if (!parsed_[i]) {
+    // The text was checked as JSON when the message was read, so this parse cannot fail.
+    auto v = wire::parse(text_->members[i].value);
+    parsed_[i] = std::make_unique<Json>(v ? std::move(*v) : Json());
+  }
+  return parsed_[i].get();
 }
 
 void Args::missing(std::string_view key) const {

@@ -33,13 +33,13 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
 
 Result<Json> build_import_plan_command(const Args& args, App&) {
   auto headers = args.text_list("headers");
-  auto rows = args.get("rows", read_row_views);
+  auto rows = args.get_own("rows", ReadRowTable{});
   auto product_defs = args.get("productMetafieldDefs", read_definitions);
   auto variant_defs = args.get("variantMetafieldDefs", read_definitions);
   auto labels = args.get("metaobjectLabels", read_label_rows);
   auto categories = args.get("categoryLabels", read_categories);
   auto variant_products = args.get("variantProducts", read_variant_products);
-  return to_json(build_import_plan(headers, rows, product_defs, variant_defs, labels, categories, variant_products));
+  return to_json(build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories, variant_products));
 }
 
 }  // namespace velmorada::commands::import_plan

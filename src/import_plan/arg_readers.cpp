@@ -1,5 +1,7 @@
 #include "import_plan/arg_readers.hpp"
 
+#include "wire/json_parser.hpp"
+
 namespace velmorada::import_plan {
 
 wire::R<Rows> read_row_views(const Json& v) {
@@ -8,6 +10,28 @@ wire::R<Rows> read_row_views(const Json& v) {
     return std::string_view(c.get_ref<const std::string&>());
   };
   return wire::read_list(v, [&](const Json& row) { return wire::read_list(row, cell); });
+}
+
+wire::R<RowTable> ReadRowTable::operator()(std::string_view text) const {
+  RowTable table;
+  wire::JsonParser parser;
+  if (parser.string_table(text, table.unescaped, table.rows)) return table;
+  // Not a list of lists of texts: the tree reader says what is wrong, as for any other argument.
+  auto v = wire::parse(text);
+  if (!v) return std::unexpected(v.error());
+  table.parsed = std::make_unique<Json>(std::move(*v));
+  auto rows = read_row_views(*table.parsed);
+  if (!rows) return std::unexpected(rows.error());
+  table.rows = std::move(*rows);
+  return table;
+}
+
+wire::R<RowTable> ReadRowTable::operator()(const Json& v) const {
+  auto rows = read_row_views(v);
+  if (!rows) return std::unexpected(rows.error());
+  RowTable table;
+  table.rows = std::move(*rows);
+  return table;
 }
 
 wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v) {

@@ -1,7 +1,10 @@
 #pragma once
 // Readers for the list arguments of the two import-plan commands; one bad element refuses the list.
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "wire/arena.hpp"
 #include "import_plan/cells.hpp"
 #include "import_plan/membership.hpp"
 #include "wire/json_read.hpp"
@@ -12,6 +15,20 @@ namespace velmorada::import_plan {
 
 // The rows as views into `v`, which must outlive them (the command's own arguments do).
 wire::R<Rows> read_row_views(const Json& v);
+
+// The rows, with whatever their cells point into besides the call's own arguments.
+struct RowTable {
+  wire::Arena unescaped;     // cells that needed unescaping
+  std::unique_ptr<Json> parsed;  // the rows' tree, when their text had to be read into one
+  Rows rows;
+};
+// Reads the rows argument from its JSON text (the fast way for a large file) or from its JSON
+// value (the cells then view into it); either way a misshapen one is refused with the text
+// read_row_views gives.
+struct ReadRowTable {
+  wire::R<RowTable> operator()(std::string_view text) const;
+  wire::R<RowTable> operator()(const Json& v) const;
+};
 
 wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v);
 wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json& v);

@@ -1,11 +1,42 @@
 #include "shell/bridge_message.hpp"
 
+#include "download/utf8.hpp"
 #include "shell/permissions.hpp"
+#include "wire/json_parser.hpp"
 
 namespace velmorada::shell {
+namespace {
 
-std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view text) {
-  auto parsed = wire::parse(text);
+// The call of a command that reads its arguments as text, when the message is a well-formed one:
+// the text is checked and split without building its tree. None for any other message, which is
+// read into a tree and refused or routed as ever.
+std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string>& message) {
+  if (download::utf8_error(*message)) return std::nullopt;
+  wire::Arena arena;
+  wire::JsonParser parser;
+  auto outline = parser.outline(*message, arena);
+  if (!outline || !outline->object) return std::nullopt;
+  const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr;
+  for (const auto& m : outline->members) {
+    auto* slot = m.key == "cmd" ? &cmd : m.key == "args" ? &args : nullptr;
+    if (!slot) continue;
+    if (*slot) return std::nullopt;  // given twice: the tree reader refuses it
+    *slot = &m;
+  }
+  if (!cmd) return std::nullopt;
+  auto name = parser.parse(cmd->value, arena);
+  if (!name || !(*name)->is_string()) return std::nullopt;
+  const CommandEntry* entry = find_command((*name)->string());
+  if (!entry || !entry->reads_text) return std::nullopt;
+  return BridgeCall{std::string(entry->name), Json(), args_text(message, args ? args->value : "{}")};
+}
+
+}  // namespace
+
+std::expected<BridgeCall, std::string> parse_bridge_message(std::string text) {
+  auto message = std::make_shared<const std::string>(std::move(text));
+  if (auto call = call_with_text(message)) return std::move(*call);
+  auto parsed = wire::parse(*message);
   if (!parsed) return std::unexpected("invalid bridge message: not JSON");
   if (!parsed->is_object()) return std::unexpected("invalid bridge message: expected an object with `cmd`");
   BridgeCall call;

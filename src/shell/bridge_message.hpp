@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/args.hpp"
 #include "wire/json_read.hpp"
 #include "lib.hpp"
 
@@ -13,11 +14,12 @@ namespace velmorada::shell {
 
 struct BridgeCall {
   std::string cmd;
-  Json args;  // `{}` when the message has none
+  Json args;                    // `{}` when the message has none
+  std::optional<ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
 };
 
 // Reads one message text; the error is the text the page receives.
-std::expected<BridgeCall, std::string> parse_bridge_message(std::string_view text);
+std::expected<BridgeCall, std::string> parse_bridge_message(std::string text);
 
 struct PluginCommand {
   std::string_view group;

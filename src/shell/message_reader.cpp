@@ -39,8 +39,7 @@ class Reader {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      auto parsed = std::make_shared<ParsedMessage>(parse_bridge_message(job.text));
-      job.text = std::string();
+      auto parsed = std::make_shared<ParsedMessage>(parse_bridge_message(std::move(job.text)));
       on_main_thread([parsed, then = std::move(job.then)] { then(std::move(*parsed)); });
     }
   }
@@ -64,7 +63,7 @@ std::size_t g_out = 0;
 
 void read_message(std::string text, std::function<void(ParsedMessage)> then) {
   if (text.size() < kReadOffLoopFrom && g_out == 0) {
-    then(parse_bridge_message(text));
+    then(parse_bridge_message(std::move(text)));
     return;
   }
   ++g_out;

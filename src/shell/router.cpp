@@ -20,7 +20,9 @@ Plugin* Router::plugin(std::string_view group) const {
 
 void Router::route(BridgeCall call, std::string_view window, bool local, Reply reply) const {
   if (!call.cmd.starts_with(kPluginPrefix)) {
-    if (!dispatch(call.cmd, std::move(call.args), false, app_, reply)) reply(error_answer(not_found_text(call.cmd)));
+    bool handled = call.text ? dispatch(call.cmd, std::move(*call.text), app_, reply)
+                             : dispatch(call.cmd, std::move(call.args), false, app_, reply);
+    if (!handled) reply(error_answer(not_found_text(call.cmd)));
     return;
   }
   // Nothing of a plugin runs before the permission decision.

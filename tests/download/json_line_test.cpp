@@ -7,11 +7,12 @@
 
 #include "commands/bulk.hpp"
 #include "download/cell_text.hpp"
-#include "download/json_parser.hpp"
 #include "download/json_text.hpp"
 #include "download/utf8.hpp"
+#include "wire/json_parser.hpp"
 
 using namespace velmorada::download;
+using namespace velmorada::wire;
 
 namespace {
 
@@ -135,6 +136,62 @@ TEST(JsonLine, RefusedLines) {
     if (!v) {
       EXPECT_NE(v.error().find("at line 1 column"), std::string::npos) << v.error();
     }
+    // The outline builds no value but checks the text as strictly.
+    EXPECT_FALSE(parser.outline(line, arena).has_value()) << line;
+  }
+}
+
+TEST(JsonLine, OutlineListsTheOuterMembersWithTheTextOfTheirValues) {
+  Arena arena;
+  JsonParser parser;
+  auto o = parser.outline(" {\"a\" : [1, {\"b\":2}] ,\"k\\u0065y\":\"x\\\"y\",\"a\":null}\n", arena);
+  ASSERT_TRUE(o.has_value()) << o.error();
+  EXPECT_TRUE(o->object);
+  ASSERT_EQ(o->members.size(), 3u);  // nested members are not listed; a repeated key is
+  EXPECT_EQ(o->members[0].key, "a");
+  EXPECT_EQ(o->members[0].value, "[1, {\"b\":2}]");
+  EXPECT_EQ(o->members[1].key, "key");
+  EXPECT_EQ(o->members[1].value, "\"x\\\"y\"");
+  EXPECT_EQ(o->members[2].value, "null");
+
+  for (const char* other : {"[{\"a\":1}]", "\"{}\"", "5"}) {
+    auto v = parser.outline(other, arena);
+    ASSERT_TRUE(v.has_value()) << other;
+    EXPECT_FALSE(v->object) << other;
+    EXPECT_TRUE(v->members.empty()) << other;
+  }
+  EXPECT_TRUE(parser.outline(std::string(128, '[') + std::string(128, ']'), arena).has_value());
+  EXPECT_FALSE(parser.outline("{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}", arena).has_value());
+}
+
+TEST(JsonLine, StringTableReadsOnlyListsOfListsOfStrings) {
+  struct Case {
+    const char* json;
+    std::vector<std::vector<std::string>> rows;  // empty and `ok` false: refused
+    bool ok;
+  };
+  const Case cases[] = {
+      {"[]", {}, true},
+      {" [ [ ] , [\"a\" ,\"b\\n\\u00e9\\ud83d\\ude00\"] ] ", {{}, {"a", "b\n\u00e9\U0001F600"}}, true},
+      {"[[\"\"]]", {{""}}, true},
+      {"[[\"a\"],1]", {}, false},
+      {"[[\"a\",1]]", {}, false},
+      {"[[\"a\",null]]", {}, false},
+      {"[[[\"a\"]]]", {}, false},
+      {"[[\"a\"],]", {}, false},
+      {"[[\"a\"]] x", {}, false},
+      {"{\"a\":[[\"a\"]]}", {}, false},
+      {"\"a\"", {}, false},
+  };
+  for (const auto& c : cases) {
+    Arena arena;
+    JsonParser parser;
+    std::vector<std::vector<std::string_view>> rows;
+    ASSERT_EQ(parser.string_table(c.json, arena, rows), c.ok) << c.json;
+    if (!c.ok) continue;
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.json;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(std::vector<std::string>(rows[i].begin(), rows[i].end()), c.rows[i]) << c.json;
   }
 }
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "download/arena.hpp"
-#include "download/json_value.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_value.hpp"
 
-namespace velmorada::download {
+namespace velmorada::wire {
 
 inline constexpr int kMaxJsonDepth = 128;
 
@@ -25,10 +25,29 @@ class JsonParser {
   bool string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out,
                      int max_depth = kMaxJsonDepth);
 
+  // Checks `text` the same way without building the value and, when it is an object, lists its
+  // members in order: each key (unescaped into `arena` when it needed it) with the text of its
+  // value, so that a caller can read a large member its own way and the rest as it likes.
+  struct MemberText {
+    std::string_view key;
+    std::string_view value;
+  };
+  struct Outline {
+    bool object = false;
+    std::vector<MemberText> members;  // empty unless `object`
+  };
+  std::expected<Outline, std::string> outline(std::string_view text, Arena& arena, int max_depth = kMaxJsonDepth);
+
+  // Reads `text` when it is a list of lists of strings, each inner list appended to `rows` as views
+  // into `text` (or into `arena` when unescaped). False at anything else, valid JSON of another
+  // shape included.
+  bool string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows,
+                    int max_depth = kMaxJsonDepth);
+
  private:
   struct State;
   std::vector<JValue> values_;    // elements of the arrays being read, reused across lines
   std::vector<JMember> members_;  // members of the objects being read
 };
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

@@ -1,4 +1,4 @@
-#include "download/json_parser.hpp"
+#include "wire/json_parser.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -86,8 +86,12 @@ struct JsonParser::State {
   int max_depth;
   std::string error;
   std::string scratch;  // unescaped text of the string being read
-  // When set, no value is built: string values are listed here instead.
+  // When set, string values are listed here.
   std::vector<std::string_view>* strings = nullptr;
+  // When false, no value is built (the text is only checked).
+  bool build = true;
+  // When set, the members of the outermost object are listed here with the text of their values.
+  std::vector<MemberText>* outline = nullptr;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -288,18 +292,17 @@ struct JsonParser::State {
     return true;
   }
 
-  bool array(JValue& out) {
+  // A list at `p` ('['), each element read by `element`.
+  template <class F>
+  bool list(F element) {
     if (++depth > max_depth) return fail("recursion limit exceeded");
     ++p;
-    std::size_t base = values.size();
     skip_ws();
     if (p < end && *p == ']') {
       ++p;
     } else {
       for (;;) {
-        JValue v;
-        if (!value(v)) return false;
-        if (!strings) values.push_back(v);
+        if (!element()) return false;
         skip_ws();
         if (p >= end) return fail("EOF while parsing a list");
         if (*p == ',') {
@@ -316,7 +319,19 @@ struct JsonParser::State {
       }
     }
     --depth;
-    if (strings) return true;
+    return true;
+  }
+
+  bool array(JValue& out) {
+    std::size_t base = values.size();
+    bool read = list([&] {
+      JValue v;
+      if (!value(v)) return false;
+      if (build) values.push_back(v);
+      return true;
+    });
+    if (!read) return false;
+    if (!build) return true;
     std::size_t n = values.size() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("list too long");
     JValue* items = arena.allocate_array<JValue>(n);
@@ -326,6 +341,27 @@ struct JsonParser::State {
     out.size = static_cast<std::uint32_t>(n);
     out.items = items;
     return true;
+  }
+
+  // A list of lists of strings at `p`, each inner list appended to `rows`; false at any other shape.
+  bool string_table(std::vector<std::vector<std::string_view>>& rows) {
+    if (p >= end || *p != '[') return false;
+    std::vector<std::string_view> cells;
+    auto cell = [&] {
+      skip_ws();
+      std::string_view s;
+      if (p >= end || *p != '"' || !string(s)) return false;
+      cells.push_back(s);
+      return true;
+    };
+    return list([&] {
+      skip_ws();
+      if (p >= end || *p != '[') return false;
+      cells.clear();
+      if (!list(cell)) return false;
+      rows.emplace_back(cells.begin(), cells.end());
+      return true;
+    });
   }
 
   bool object(JValue& out) {
@@ -346,8 +382,11 @@ struct JsonParser::State {
         if (p >= end) return fail("EOF while parsing an object");
         if (*p != ':') return fail("expected `:`");
         ++p;
+        skip_ws();
+        const char* value_start = p;
         if (!value(m.value)) return false;
-        if (!strings) members.push_back(m);
+        if (build) members.push_back(m);
+        if (outline && depth == 1) outline->push_back({m.key, {value_start, static_cast<std::size_t>(p - value_start)}});
         skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -362,7 +401,7 @@ struct JsonParser::State {
       }
     }
     --depth;
-    if (strings) return true;
+    if (!build) return true;
     std::size_t n = members.size() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
     JMember* ms = arena.allocate_array<JMember>(n);
@@ -384,7 +423,7 @@ struct JsonParser::State {
         std::string_view s;
         if (!string(s)) return false;
         if (strings) strings->push_back(s);
-        else out = JValue::make_string(s);
+        if (build) out = JValue::make_string(s);
         return true;
       }
       case 't': return literal("true", 4, JValue::Kind::True, out);
@@ -415,11 +454,39 @@ std::expected<const JValue*, std::string> JsonParser::parse(std::string_view tex
 
 bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out, int max_depth) {
   out.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, &out};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, &out,
+           false};
   JValue root;
   if (!st.value(root)) return false;
   st.skip_ws();
   return st.p == st.end;
 }
 
-}  // namespace velmorada::download
+std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena, int max_depth) {
+  Outline out;
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr,
+           false, &out.members};
+  st.skip_ws();
+  out.object = st.p < st.end && *st.p == '{';
+  JValue root;
+  if (!st.value(root)) return std::unexpected(std::move(st.error));
+  st.skip_ws();
+  if (st.p != st.end) {
+    st.fail("trailing characters");
+    return std::unexpected(std::move(st.error));
+  }
+  return out;
+}
+
+bool JsonParser::string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows,
+                              int max_depth) {
+  rows.clear();
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr,
+           false};
+  st.skip_ws();
+  if (!st.string_table(rows)) return false;
+  st.skip_ws();
+  return st.p == st.end;
+}
+
+}  // namespace velmorada::wire

@@ -1,0 +1,48 @@
+#pragma once
+// The generated product file both import-plan benches plan: product rows each followed by their
+// variant rows, in the typed-row export layout, with the store's reference data to go with it.
+#include <string>
+#include <vector>
+
+#include "wire/json_read.hpp"
+
+namespace bench_import_plan {
+
+using velmorada::Json;
+
+struct Column {
+  std::string header;
+  std::string type;  // metafield type, for metafield columns
+};
+
+// 60 columns: product fields, five images, variant fields, three options, 12 product and 9 variant
+// metafields of 12 types, then the meta columns.
+std::vector<Column> wide_columns();
+// 28 of them: the product and variant fields most files carry, one image, two options and two
+// product metafields.
+std::vector<Column> narrow_columns();
+
+// The cell of `col` in the row of product `p` (variant `v`, 0 for the product row).
+std::string cell(const Column& col, int p, int v);
+
+// The headers and the metafield definitions of the columns.
+Json headers(const std::vector<Column>& cols);
+Json product_definitions(const std::vector<Column>& cols);
+Json variant_definitions(const std::vector<Column>& cols);
+
+// `products` products with `variants` variant rows each, as JSON...
+Json rows(const std::vector<Column>& cols, int products, int variants);
+// ...and as the JSON text of the same list, written straight into `out`.
+void append_rows_text(std::string& out, const std::vector<Column>& cols, int products, int variants);
+
+// The reference data: 200 metaobject labels and the one category the file names.
+Json metaobject_labels();
+Json category_labels();
+
+// The arguments object of build_import_plan for the file.
+Json product_args(const std::vector<Column>& cols, int products, int variants);
+
+// A metafield definition of "namespace.key".
+Json definition(int n, const std::string& ns_key, const std::string& type);
+
+}  // namespace bench_import_plan

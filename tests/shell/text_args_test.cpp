@@ -1,0 +1,122 @@
+// A command that reads its arguments as text (the import planner, whose rows can be millions of
+// cells) answers every message exactly as it answers the same arguments read into a JSON tree:
+// the same plans, the same refusals in the same order, the same repeated-key rule.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "shell/bridge_message.hpp"
+#include "shell/router.hpp"
+#include "support/test_app.hpp"
+
+using namespace velmorada;
+using namespace velmorada::shell;
+
+namespace {
+
+struct Fixture {
+  PermissionTable permissions;
+  Router router{permissions, {}, std::make_shared<velmorada::testing::TestApp>()};
+
+  Answer route(BridgeCall call) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    router.route(std::move(call), "main", true, [promise](Answer a) { promise->set_value(std::move(a)); });
+    auto future = promise->get_future();
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    return future.get();
+  }
+};
+
+const std::string kHeaders = R"("headers":["title","weight","weightUnit","TYPE","ORDER","id","COMMAND"])";
+const std::string kRest = R"("productMetafieldDefs":[],"variantMetafieldDefs":[],"metaobjectLabels":[],)"
+                          R"("categoryLabels":[],"variantProducts":[])";
+const std::string kRows = R"([["Tee","2","g","PRODUCT","","","CREATE"],["","2","g","PRODUCT_VARIANT","1","",""]])";
+
+std::string plan_message(const std::string& args) { return R"({"cmd":"build_import_plan","args":{)" + args + "}}"; }
+std::string with_rows(const std::string& rows) { return plan_message(kHeaders + ",\"rows\":" + rows + "," + kRest); }
+
+TEST(TextArguments, AnswerAsTheTreeDoes) {
+  const std::string deep_ok = std::string(126, '[') + std::string(126, ']');
+  const std::string too_deep = std::string(127, '[') + std::string(127, ']');
+  struct Case {
+    std::string message;
+    const char* refused;  // the message's own refusal; none: answered as the tree path answers
+  };
+  const Case cases[] = {
+      {with_rows(kRows), nullptr},
+      // Cells that need unescaping, raw UTF-8, white space between every token.
+      {" {\n \"cmd\" : \"build_import_plan\" ,\t\"args\" : { " + kHeaders + " , \"rows\" : [ [ \"T\\\"e\\\\e\\n\\u00e9"
+           "\\ud83d\\ude00 \xc3\xa9\" , \"2\",\"g\",\"PRODUCT\",\"\",\"\",\"CREATE\" ] ] , " + kRest + " } } ",
+       nullptr},
+      // Rows shorter and longer than the header, none at all.
+      {with_rows(R"([["Tee","2"],["","2","g","PRODUCT_VARIANT","1","","","extra"]])"), nullptr},
+      {with_rows("[]"), nullptr},
+      // Misshapen rows, each refused with its own text.
+      {with_rows("5"), nullptr},
+      {with_rows("{\"a\":[]}"), nullptr},
+      {with_rows("[[1]]"), nullptr},
+      {with_rows("[[1.5e3]]"), nullptr},
+      {with_rows(R"([["a",null]])"), nullptr},
+      {with_rows(R"([[["a"]]])"), nullptr},
+      {with_rows(R"([["a"],"b"])"), nullptr},
+      {with_rows(R"([["a"],{}])"), nullptr},
+      // The last of repeated arguments counts.
+      {plan_message(kHeaders + ",\"rows\":5,\"rows\":" + kRows + "," + kRest), nullptr},
+      {plan_message(kHeaders + ",\"rows\":" + kRows + ",\"rows\":5," + kRest), nullptr},
+      {plan_message(R"("headers":7,)" + kHeaders + ",\"rows\":" + kRows + "," + kRest), nullptr},
+      // Missing or misshapen arguments, refused in the order the command reads them.
+      {plan_message(kHeaders + "," + kRest), nullptr},
+      {plan_message("\"rows\":5," + kRest), nullptr},
+      {plan_message(kHeaders + ",\"rows\":" + kRows + R"(,"productMetafieldDefs":[{"id":"x"}])"), nullptr},
+      {R"({"cmd":"build_import_plan","args":[]})", nullptr},
+      {R"({"cmd":"build_import_plan","args":5})", nullptr},
+      {R"({"cmd":"build_import_plan","args":null})", nullptr},
+      {R"({"cmd":"build_import_plan"})", nullptr},
+      // The name escaped, other members around it, arguments unknown to the command.
+      {"{\"args\":{" + kHeaders + ",\"rows\":" + kRows + ",\"x\":" + deep_ok + "," + kRest +
+           "},\"extra\":[1],\"cmd\":\"build\\u005fimport_plan\"}",
+       nullptr},
+      // Messages refused before any command runs.
+      {with_rows(R"([["a)" "\xff" R"("]])"), "invalid bridge message: not JSON"},
+      {with_rows(R"([["\ud800"]])"), "invalid bridge message: not JSON"},
+      {with_rows(R"([["a"],])"), "invalid bridge message: not JSON"},
+      {with_rows(kRows).substr(0, 80), "invalid bridge message: not JSON"},
+      {with_rows(kRows) + "x", "invalid bridge message: not JSON"},
+      {plan_message(kHeaders + ",\"rows\":" + kRows + ",\"x\":" + too_deep + "," + kRest),
+       "invalid bridge message: not JSON"},
+      {R"({"cmd":"build_import_plan","cmd":"build_import_plan","args":{}})", "invalid bridge message: `cmd` given twice"},
+      {R"({"cmd":"build_import_plan","args":{},"args":{}})", "invalid bridge message: `args` given twice"},
+  };
+  Fixture f;
+  for (const auto& c : cases) {
+    auto call = parse_bridge_message(c.message);
+    if (c.refused) {
+      ASSERT_FALSE(call) << c.message;
+      EXPECT_EQ(call.error(), c.refused) << c.message;
+      continue;
+    }
+    ASSERT_TRUE(call) << c.message << ": " << call.error();
+    EXPECT_TRUE(call->text) << "read into a tree: " << c.message;
+    Answer got = f.route(std::move(*call));
+
+    auto tree = wire::parse(c.message);
+    ASSERT_TRUE(tree) << c.message;
+    Json args = tree->contains("args") ? (*tree)["args"] : Json::object();
+    Answer want = f.route(BridgeCall{(*tree)["cmd"].get<std::string>(), std::move(args)});
+    EXPECT_EQ(got.ok, want.ok) << c.message;
+    EXPECT_EQ(got.json, want.json) << c.message;
+  }
+}
+
+// Every other command still gets its arguments as a tree.
+TEST(TextArguments, OnlyForTheCommandsThatReadText) {
+  for (const char* text : {R"({"cmd":"verify_store","args":{"domain":"a"}})", R"({"cmd":"plugin:store|load"})",
+                           R"({"cmd":"no_such_command","args":{"rows":[]}})"}) {
+    auto call = parse_bridge_message(text);
+    ASSERT_TRUE(call) << text;
+    EXPECT_FALSE(call->text) << text;
+  }
+}
+
+}  // namespace
