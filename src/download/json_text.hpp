@@ -3,9 +3,11 @@
 // arrays and objects as compact JSON with object members in ascending byte order of their keys.
 #include <string>
 
-#include "download/json_value.hpp"
+#include "wire/json_value.hpp"
 
 namespace velmorada::download {
+
+using wire::JValue;
 
 // Integers in plain decimal, other numbers as wire::append_double writes them.
 void append_number(std::string& out, const JValue& v);

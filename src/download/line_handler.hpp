@@ -9,14 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "download/arena.hpp"
 #include "download/collection_rows.hpp"
-#include "download/json_parser.hpp"
 #include "download/product_rows.hpp"
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
 
 namespace velmorada::download {
+
+using wire::Arena;
+using wire::JsonParser;
+using wire::JValue;
 
 // The message of the error for a line that is not one JSON value; the caller names the line.
 inline constexpr std::string_view kUnreadableLine = "unreadable line";

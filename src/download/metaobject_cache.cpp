@@ -13,7 +13,7 @@
 namespace velmorada::download {
 namespace {
 
-using download::JValue;
+using wire::JValue;
 
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }

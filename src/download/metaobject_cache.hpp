@@ -13,9 +13,9 @@
 #include <unordered_map>
 
 #include "app.hpp"
-#include "download/arena.hpp"
 #include "download/cell_text.hpp"
-#include "download/json_parser.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
 
 struct sqlite3;
 
@@ -64,8 +64,8 @@ class Substituter {
 
  private:
   const LabelMap& labels_;
-  download::JsonParser parser_;
-  download::Arena arena_{4096};
+  wire::JsonParser parser_;
+  wire::Arena arena_{4096};
 };
 
 }  // namespace velmorada::download

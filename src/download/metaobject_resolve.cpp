@@ -12,7 +12,7 @@
 namespace velmorada::download {
 namespace {
 
-using download::JValue;
+using wire::JValue;
 constexpr std::string_view kDownloadTarget = "velmorada_lib::commands::download";
 
 ChainedError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
@@ -31,7 +31,7 @@ void GidCollector::text(std::string_view s) {
   if (s.empty() || s.front() != '[') return;
   // A list-valued metafield holds its ids as a JSON list inside the text. Each level of such
   // nesting is a shorter text, so this ends; the parser's depth limit bounds each level.
-  download::Arena::Mark mark = arena_.mark();
+  wire::Arena::Mark mark = arena_.mark();
   auto parsed = parser_.parse(s, arena_);
   if (parsed && (*parsed)->is_array())
     for (const JValue& e : (*parsed)->array()) walk(e);
@@ -64,8 +64,8 @@ std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::st
                                                                    download::ResultCopy* copy) {
   GidSet found;
   GidCollector collector(found, known);
-  download::JsonParser parser;
-  download::Arena arena;
+  wire::JsonParser parser;
+  wire::Arena arena;
   std::vector<std::string_view> strings;
   std::optional<ChainedError> line_error;
 

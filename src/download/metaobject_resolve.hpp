@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "download/arena.hpp"
-#include "download/json_parser.hpp"
-#include "download/json_value.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
+#include "wire/json_value.hpp"
 #include "download/result_copy.hpp"
 #include "error.hpp"
 #include "graphql/client.hpp"
@@ -32,18 +32,18 @@ using GidSet = std::unordered_set<std::string, download::TextHash, std::equal_to
 class GidCollector {
  public:
   GidCollector(GidSet& found, const download::LabelMap& known) : found_(found), known_(known) {}
-  void walk(const download::JValue& v);
+  void walk(const wire::JValue& v);
   // One string value.
   void text(std::string_view s);
 
  private:
   GidSet& found_;
   const download::LabelMap& known_;
-  download::JsonParser parser_;
-  download::Arena arena_{4096};
+  wire::JsonParser parser_;
+  wire::Arena arena_{4096};
 };
 
-void walk_for_metaobject_gids(const download::JValue& v, GidSet& found);
+void walk_for_metaobject_gids(const wire::JValue& v, GidSet& found);
 
 // The metaobject ids of the whole result file less those `known` labels. With `copy`, every line
 // read also goes into it, and it is complete when the whole body arrived.

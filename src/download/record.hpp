@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "download/json_value.hpp"
+#include "wire/json_value.hpp"
 
 namespace velmorada::download {
+
+using wire::JValue;
 
 struct ChildGroup {
   std::string_view type_name;

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "download/json_value.hpp"
+#include "wire/json_value.hpp"
 
 namespace velmorada::download {
+
+using wire::JValue;
 
 // The k-th image of a product (k from 1): its URL and, when it has one, its alternative text.
 struct ImageRef {

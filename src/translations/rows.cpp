@@ -1,8 +1,8 @@
 #include "translations/rows.hpp"
 
-#include "download/arena.hpp"
-#include "download/json_parser.hpp"
 #include "download/utf8.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
 
 #include "text.hpp"
 
@@ -12,7 +12,7 @@ namespace {
 // Cache lines are parsed with the download's own line parser into an arena reused from line to
 // line: only a few members are looked up by name, and nothing is written back. As with a map, the
 // last of repeated keys counts.
-using download::JValue;
+using wire::JValue;
 
 const JValue* member(const JValue& v, std::string_view key) { return v.find(key); }
 
@@ -63,8 +63,8 @@ std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
   if (line.empty()) return std::nullopt;
   // The parser takes valid UTF-8 only; a line that is not is no resource, as for any JSON reader.
   if (download::utf8_error(line)) return std::nullopt;
-  thread_local download::JsonParser parser;
-  thread_local download::Arena arena;
+  thread_local wire::JsonParser parser;
+  thread_local wire::Arena arena;
   arena.reset();
   auto v = parser.parse(line, arena);
   if (!v) return std::nullopt;

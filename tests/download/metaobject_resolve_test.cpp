@@ -14,8 +14,8 @@ namespace mr = velmorada::download;
 namespace {
 
 std::set<std::string> gids_in(std::string_view json) {
-  download::Arena arena;
-  download::JsonParser parser;
+  wire::Arena arena;
+  wire::JsonParser parser;
   auto v = parser.parse(json, arena);
   EXPECT_TRUE(v.has_value()) << json;
   mr::GidSet found;

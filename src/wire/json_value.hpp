@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 
 struct JMember;
 
@@ -78,4 +78,4 @@ inline const JValue& JValue::null_value() {
   return v;
 }
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

@@ -1,4 +1,4 @@
-#include "download/json_parser.hpp"
+#include "wire/json_parser.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -422,4 +422,4 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
   return st.p == st.end;
 }
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

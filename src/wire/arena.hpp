@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 
 class Arena {
  public:
@@ -51,4 +51,4 @@ class Arena {
   std::size_t current_ = 0;
 };
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "download/arena.hpp"
-#include "download/json_value.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_value.hpp"
 
-namespace velmorada::download {
+namespace velmorada::wire {
 
 inline constexpr int kMaxJsonDepth = 128;
 
@@ -31,4 +31,4 @@ class JsonParser {
   std::vector<JMember> members_;  // members of the objects being read
 };
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

@@ -1,9 +1,9 @@
-#include "download/arena.hpp"
+#include "wire/arena.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 namespace {
 // Memory kept across records; beyond it, blocks are handed back when a record is done.
 constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
@@ -69,4 +69,4 @@ std::size_t Arena::reserved_bytes() const {
   return n;
 }
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire
