@@ -16,6 +16,7 @@
 #include "log/log.hpp"
 #include "text.hpp"
 #include "utils/utils.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::connect {
 
@@ -112,7 +113,7 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   std::string_view head(c.received.data(), scan.head_end);
   std::string_view line = head.substr(0, scan.line_end);
   std::optional<std::string_view> target;
-  if (velmorada::connect::is_utf8(line)) target = velmorada::connect::request_target(line);
+  if (velmorada::wire::is_utf8(line)) target = velmorada::connect::request_target(line);
   if (!target) {
     return {refuse(c, 400, "Bad Request", deadline)};
   }
@@ -126,7 +127,7 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   // From here on the peer knew this attempt's secret path: this is the bridge's redirect, and what
   // goes wrong with it ends the attempt.
   for (std::string_view h : velmorada::connect::header_lines(head, scan.line_end))
-    if (!velmorada::connect::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
+    if (!velmorada::wire::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
 
   auto redirect = take_redirect(query, expected);
   if (!redirect) {

@@ -8,11 +8,11 @@
 #include "download/line_handler.hpp"
 #include "download/result_stream.hpp"
 #include "download/trim.hpp"
-#include "download/utf8.hpp"
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
 #include "download/metaobject_resolve.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::download {
 namespace {
@@ -121,7 +121,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   std::uint64_t line_number = 0;
   auto on_line = [&](std::string_view raw, bool trailing) {
     ++line_number;
-    if (auto bad = utf8_error(raw)) {
+    if (auto bad = wire::utf8_error(raw)) {
       failure = chained(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number), *bad);
       return false;
     }

@@ -3,6 +3,7 @@
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::inspect {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::string_view kTarget = "velmorada_lib::commands::inspect";
 constexpr std::string_view kGidPrefix = "gid://shopify/";
 constexpr std::string_view kMessageSeparator = " \xC2\xB7 ";  // blank, middle dot, blank
-
-bool valid_utf8(std::string_view bytes) { return http::utf8_lossy(bytes) == bytes; }
 
 // The walks are iterative: a result line may nest deeper than the call stack would allow.
 // Children are pushed in reverse so they are visited in order, depth first.
@@ -103,7 +102,7 @@ void ResultScanner::finish() {
 }
 
 void ResultScanner::handle_line(std::string_view bytes) {
-  if (!valid_utf8(bytes)) return;
+  if (!wire::is_utf8(bytes)) return;
   std::string line = text::trim(bytes);
   if (line.empty()) return;
   std::uint64_t number = ++summary_.total_lines;

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "text.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -292,14 +293,7 @@ std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view raw) {
   return out;
 }
 
-std::string shorten(std::string_view text) {
-  std::size_t i = 0;
-  for (int chars = 0; i < text.size() && chars < 40; ++chars) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
-}
+std::string shorten(std::string_view text) { return std::string(wire::utf8_prefix(text, 40)); }
 
 std::optional<std::string> numeric_repr(const SortedJson& v) {
   if (v.is_number()) return dump_compact(v);

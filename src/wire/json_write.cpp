@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "wire/utf8.hpp"
+
 namespace velmorada::wire {
 namespace {
 
@@ -14,21 +16,6 @@ void append_integer(std::string& out, Int v) {
   out.append(buf, res.ptr);
 }
 
-
-// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when it is not one (overlong forms,
-// surrogates and values past U+10FFFF included).
-std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
-  unsigned char c = p[0];
-  std::size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (len == 0 || len > n) return 0;
-  for (std::size_t k = 1; k < len; ++k)
-    if ((p[k] & 0xC0) != 0x80) return 0;
-  if (c == 0xE0 && p[1] < 0xA0) return 0;
-  if (c == 0xED && p[1] >= 0xA0) return 0;
-  if (c == 0xF0 && p[1] < 0x90) return 0;
-  if (c == 0xF4 && p[1] >= 0x90) return 0;
-  return len;
-}
 
 void write_string(const std::string& s, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -45,7 +32,7 @@ void write_string(const std::string& s, std::string& out) {
       continue;
     }
     if (c >= 0x80) {
-      if (std::size_t len = utf8_sequence(p + i, n - i)) {
+      if (std::size_t len = utf8_sequence_length(std::string_view(s).substr(i))) {
         i += len;
         continue;
       }
