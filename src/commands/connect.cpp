@@ -16,6 +16,7 @@
 #include "log/log.hpp"
 #include "text.hpp"
 #include "utils/utils.hpp"
+#include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::commands::connect {
@@ -311,7 +312,7 @@ Json to_json(const connect::Redirect& r) {
 }  // namespace
 
 Result<Json> connect_shopify(const Args& args, App& app) {
-  std::string shop = text::to_lower(text::trim(args.text("shop")));
+  std::string shop = text::to_lower(wire::trim(args.text("shop")));
   if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
     return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, shop));
 

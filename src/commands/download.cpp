@@ -7,7 +7,7 @@
 #include "csv/replacement.hpp"
 #include "download/line_handler.hpp"
 #include "download/result_stream.hpp"
-#include "download/trim.hpp"
+#include "wire/trim.hpp"
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
@@ -125,7 +125,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
       failure = chained(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number), *bad);
       return false;
     }
-    std::string_view line = trim_view(raw);
+    std::string_view line = wire::trim_view(raw);
     if (line.empty()) return true;
     auto r = parent.handle_line(line, layout, sink);
     if (!r) {

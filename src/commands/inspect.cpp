@@ -2,7 +2,7 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "text.hpp"
+#include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::commands::inspect {
@@ -103,7 +103,7 @@ void ResultScanner::finish() {
 
 void ResultScanner::handle_line(std::string_view bytes) {
   if (!wire::is_utf8(bytes)) return;
-  std::string line = text::trim(bytes);
+  std::string line = wire::trim(bytes);
   if (line.empty()) return;
   std::uint64_t number = ++summary_.total_lines;
   LineValue value;

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "download/json_text.hpp"
-#include "download/trim.hpp"
+#include "wire/trim.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::download {
@@ -117,7 +117,7 @@ LabelMap load_label_map(const App& app, std::string_view store_id) {
 
 std::string_view Substituter::apply(std::string_view cell, download::CellScratch& scratch) {
   if (labels_.empty()) return cell;
-  std::string_view t = download::trim_view(cell);
+  std::string_view t = wire::trim_view(cell);
   if (t.empty()) return cell;
   constexpr std::string_view kGidPrefix = "gid://shopify/";
   if (t.size() >= kGidPrefix.size() && t.starts_with(kGidPrefix)) {

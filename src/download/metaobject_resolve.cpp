@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "download/result_stream.hpp"
-#include "download/trim.hpp"
+#include "wire/trim.hpp"
 #include "log/log.hpp"
 #include "wire/utf8.hpp"
 
@@ -77,7 +77,7 @@ std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::st
       line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
       return copy != nullptr;
     }
-    std::string_view line = download::trim_view(raw);
+    std::string_view line = wire::trim_view(raw);
     if (line.empty()) return true;
     // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
     arena.reset();

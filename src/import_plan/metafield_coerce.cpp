@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "text.hpp"
+#include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::import_plan {
@@ -58,10 +59,10 @@ std::optional<std::vector<SortedJson>> array_elements(std::string_view text) {
 bool is_quote_or_bracket(char c, char bracket) { return c == '"' || c == '\'' || c == bracket; }
 
 std::string strip_list_piece(std::string_view piece) {
-  std::string_view v = text::trim_view(piece);
+  std::string_view v = wire::trim_view(piece);
   while (!v.empty() && is_quote_or_bracket(v.front(), '[')) v.remove_prefix(1);
   while (!v.empty() && is_quote_or_bracket(v.back(), ']')) v.remove_suffix(1);
-  return text::trim(v);
+  return wire::trim(v);
 }
 
 std::string_view kind_name(const SortedJson& v) {
@@ -203,14 +204,14 @@ LabelResolver LabelResolver::from_rows(const std::vector<MetaobjectLabelRow>& ro
 }
 
 void LabelResolver::record(std::string_view label, const std::string& gid) {
-  std::string trimmed = text::trim(label);
+  std::string trimmed = wire::trim(label);
   if (trimmed.empty()) return;
   insert_hit(exact_, trimmed, gid);
   insert_hit(lower_, text::to_lower(trimmed), gid);
 }
 
 std::optional<std::string> LabelResolver::resolve(std::string_view label) const {
-  std::string trimmed = text::trim(label);
+  std::string trimmed = wire::trim(label);
   if (auto it = exact_.find(trimmed); it != exact_.end()) {
     if (const auto* gid = std::get_if<std::string>(&it->second)) return *gid;
     return std::nullopt;
@@ -221,7 +222,7 @@ std::optional<std::string> LabelResolver::resolve(std::string_view label) const 
 }
 
 std::optional<std::vector<std::string>> LabelResolver::ambiguous_gids(std::string_view label) const {
-  std::string trimmed = text::trim(label);
+  std::string trimmed = wire::trim(label);
   const HitMap::const_iterator exact = exact_.find(trimmed);
   const Hit* hit = nullptr;
   if (exact != exact_.end()) hit = &exact->second;
@@ -242,7 +243,7 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
 
 std::expected<std::string, std::string> coerce_for_import(std::string_view raw, std::string_view type, TypeRule rule,
                                                           const LabelResolver* resolver) {
-  std::string_view cell = text::trim_view(raw);
+  std::string_view cell = wire::trim_view(raw);
   if (cell.empty()) return std::unexpected(std::string("empty cell"));
   if (rule.list) return coerce_list(cell, rule.value, resolver);
   switch (rule.value) {
@@ -272,7 +273,7 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
 }
 
 std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view raw) {
-  std::string_view v = text::trim_view(raw);
+  std::string_view v = wire::trim_view(raw);
   if (v.empty()) return std::vector<SortedJson>{};
   if (v.starts_with("[")) {
     if (auto items = array_elements(v)) return items;

@@ -12,6 +12,7 @@
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -40,7 +41,7 @@ SortedJson tag_list(std::string_view cell) {
   if (!items) return tags;
   for (const auto& item : *items) {
     if (item.is_string()) {
-      std::string t = text::trim(item.get_ref<const std::string&>());
+      std::string t = wire::trim(item.get_ref<const std::string&>());
       if (!t.empty()) tags.push_back(std::move(t));
     } else if (item.is_number()) {
       tags.push_back(item.dump());

@@ -2,9 +2,8 @@
 
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
+#include "wire/trim.hpp"
 #include "wire/utf8.hpp"
-
-#include "text.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -59,7 +58,7 @@ std::vector<ParsedTranslation> read_translations(const JValue& line) {
 }  // namespace
 
 std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
-  std::string_view line = text::trim_view(raw);
+  std::string_view line = wire::trim_view(raw);
   if (line.empty()) return std::nullopt;
   // The parser takes valid UTF-8 only; a line that is not is no resource, as for any JSON reader.
   if (!wire::is_utf8(line)) return std::nullopt;
