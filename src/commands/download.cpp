@@ -6,12 +6,12 @@
 #include "csv/export_layout.hpp"
 #include "csv/replacement.hpp"
 #include "download/line_handler.hpp"
+#include "download/metaobject_resolve.hpp"
 #include "download/result_stream.hpp"
-#include "wire/trim.hpp"
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
-#include "download/metaobject_resolve.hpp"
+#include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::commands::download {

@@ -7,8 +7,9 @@
 #include <fmt/format.h>
 
 #include "download/json_text.hpp"
-#include "wire/trim.hpp"
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::download {
 namespace {
@@ -136,7 +137,7 @@ std::string_view Substituter::apply(std::string_view cell, download::CellScratch
     first = false;
     if (e.is_string()) {
       if (auto it = labels_.find(e.string()); it != labels_.end()) {
-        download::append_json_string(out, it->second);
+        wire::append_json_string(out, it->second);
         continue;
       }
     }

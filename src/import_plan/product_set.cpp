@@ -12,6 +12,7 @@
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "text.hpp"
+#include "wire/json_write.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
@@ -346,7 +347,7 @@ void append_input(std::string& out, const ProductSetBuild& build) {
     if (!variants_written && key > "variants") write_variants();
     if (!first) out += ',';
     first = false;
-    append_json_string(out, key);
+    wire::append_json_string(out, key);
     out += ':';
     append_json(out, value);
   }
