@@ -87,18 +87,15 @@ std::string find_target_id(const LineValue& value) {
 }
 
 void ResultScanner::feed(std::string_view chunk) {
-  pending_.append(chunk);
-  std::size_t start = 0;
-  for (auto nl = pending_.find('\n', start); nl != std::string::npos; nl = pending_.find('\n', start)) {
-    handle_line(std::string_view(pending_).substr(start, nl - start));
-    start = nl + 1;
-  }
-  pending_.erase(0, start);
+  lines_.feed(chunk, [this](std::string_view line) {
+    handle_line(line);
+    return true;
+  });
 }
 
 void ResultScanner::finish() {
-  if (!pending_.empty()) handle_line(pending_);
-  pending_.clear();
+  if (!lines_.rest().empty()) handle_line(lines_.rest());
+  lines_ = wire::LineCutter();
 }
 
 void ResultScanner::handle_line(std::string_view bytes) {
