@@ -2,6 +2,7 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "wire/json_read.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -103,14 +104,13 @@ void ResultScanner::handle_line(std::string_view bytes) {
   std::string line = wire::trim(bytes);
   if (line.empty()) return;
   std::uint64_t number = ++summary_.total_lines;
-  LineValue value;
-  try {
-    value = LineValue::parse(line);
-  } catch (const LineValue::exception& e) {
-    log::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", log::quoted(e.what())}});
+  auto parsed = wire::parse_map<LineValue>(line);
+  if (!parsed) {
+    log::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", log::quoted(parsed.error())}});
     ++summary_.unparseable_count;
     return;
   }
+  const LineValue& value = *parsed;
   std::vector<std::string> messages;
   collect_request_errors(value, messages);
   collect_user_errors(value, messages);

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "text.hpp"
+#include "wire/json_read.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -13,41 +14,14 @@ namespace velmorada::import_plan {
 namespace {
 
 constexpr std::string_view kGidPrefix = "gid://shopify/";
-// Cells are user text: deeper nesting than any real metafield value is refused rather than
-// walked, so a hostile cell cannot exhaust the stack of the window's thread when it is re-written.
-constexpr std::size_t kMaxJsonDepth = 128;
 
-// Accepts one JSON document without building it, refusing nesting beyond the limit.
-class DepthLimitedAcceptor : public nlohmann::json_sax<SortedJson> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { --depth_; return true; }
-  bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool end_array() override { --depth_; return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  std::size_t depth_ = 0;
-};
-
-bool is_json_document(std::string_view text) {
-  DepthLimitedAcceptor acceptor;
-  return SortedJson::sax_parse(text.begin(), text.end(), &acceptor, nlohmann::detail::input_format_t::json, true);
-}
-
+// Cells are user text: the reader refuses nesting deeper than any real metafield value rather
+// than walking it, so a hostile cell cannot exhaust the stack of the window's thread when it is
+// re-written.
 std::optional<SortedJson> parse_json_document(std::string_view text) {
-  if (!is_json_document(text)) return std::nullopt;
-  SortedJson v = SortedJson::parse(text.begin(), text.end(), nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  auto v = wire::parse_map<SortedJson>(text);
+  if (!v) return std::nullopt;
+  return std::move(*v);
 }
 
 std::optional<std::vector<SortedJson>> array_elements(std::string_view text) {
@@ -248,7 +222,7 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
   if (rule.list) return coerce_list(cell, rule.value, resolver);
   switch (rule.value) {
     case ValueRule::Json:
-      if (is_json_document(cell)) return std::string(cell);
+      if (wire::is_json(cell)) return std::string(cell);
       return std::unexpected(fmt::format("not valid JSON for {}", type));
     case ValueRule::Boolean: {
       std::string lower = text::to_lower(cell);

@@ -397,10 +397,10 @@ struct JsonParser::State {
   }
 };
 
-std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena, int max_depth) {
+std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena) {
   values_.clear();
   members_.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr};
   JValue root;
   if (!st.value(root)) return std::unexpected(std::move(st.error));
   st.skip_ws();
@@ -413,9 +413,9 @@ std::expected<const JValue*, std::string> JsonParser::parse(std::string_view tex
   return out;
 }
 
-bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out, int max_depth) {
+bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, &out};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, &out};
   JValue root;
   if (!st.value(root)) return false;
   st.skip_ws();
