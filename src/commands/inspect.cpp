@@ -2,7 +2,6 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "wire/json_read.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -104,13 +103,16 @@ void ResultScanner::handle_line(std::string_view bytes) {
   std::string line = wire::trim(bytes);
   if (line.empty()) return;
   std::uint64_t number = ++summary_.total_lines;
-  auto parsed = wire::parse_map<LineValue>(line);
-  if (!parsed) {
-    log::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", log::quoted(parsed.error())}});
+  // The library's parser, not wire::parse: a result line may nest deeper than the one reader's
+  // limit and is still counted, walked without recursion.
+  LineValue value;
+  try {
+    value = LineValue::parse(line);
+  } catch (const LineValue::exception& e) {
+    log::warn(kTarget, "unparseable result line", {{"line", std::to_string(number)}, {"error", log::quoted(e.what())}});
     ++summary_.unparseable_count;
     return;
   }
-  const LineValue& value = *parsed;
   std::vector<std::string> messages;
   collect_request_errors(value, messages);
   collect_user_errors(value, messages);

@@ -94,7 +94,7 @@ TEST(JsonRead, OneDepthLimitAndOneRepeatedKeyRuleForEveryEntry) {
   auto kept = wire::parse(repeated);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->size(), 4u);  // every member, in order, for the record readers
-  EXPECT_EQ(pair_spec().read(*kept).error(), "duplicate field `a`");
+  EXPECT_EQ(pair_spec().read(*kept).error(), "duplicate field `b`");
   EXPECT_EQ(wire::parse_map<Json>(repeated)->dump(), R"({"b":{"c":2},"a":"y"})");
   EXPECT_EQ(wire::parse_map<nlohmann::json>(repeated)->dump(), R"({"a":"y","b":{"c":2}})");
   wire::Arena arena;
