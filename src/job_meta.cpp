@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::job_meta {
 namespace {
@@ -46,7 +46,7 @@ const wire::RecordSpec<JobMeta>& compact_spec() {
   return spec;
 }
 
-bool is_blank(std::string_view line) { return text::trim(line).empty(); }
+bool is_blank(std::string_view line) { return wire::trim(line).empty(); }
 
 // The first line that is neither empty nor white space only; a CR before the LF is part of the break.
 std::optional<std::string_view> first_non_blank_line(std::string_view s) {
@@ -96,14 +96,14 @@ std::string prepend(std::string_view query, const JobMeta& meta) {
   std::string out(kLinePrefix);
   out += compact_json(meta);
   out += '\n';
-  out += text::trim_start(query);
+  out += wire::trim_start(query);
   return out;
 }
 
 std::optional<JobMeta> extract(std::string_view query) {
   auto line = first_non_blank_line(query);
   if (!line || !line->starts_with(kLinePrefix)) return std::nullopt;
-  std::string rest = text::trim(line->substr(kLinePrefix.size()));
+  std::string rest = wire::trim(line->substr(kLinePrefix.size()));
   auto parsed = wire::parse(rest);
   if (!parsed) return std::nullopt;
   auto meta = compact_spec().read(*parsed);

@@ -5,11 +5,6 @@
 
 namespace velmorada::text {
 
-// Removes Unicode white space at both ends.
-std::string trim(std::string_view s);
-// The same, as a view into `s` (no copy).
-std::string_view trim_view(std::string_view s);
-std::string trim_start(std::string_view s);
 // Full Unicode case mapping, independent of the process locale.
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);

@@ -5,6 +5,7 @@
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::commands::categories {
 namespace {
@@ -41,11 +42,11 @@ Result<std::vector<Candidate>> search_all_pages(const graphql::ShopifyClient& cl
 
 std::string search_term(std::string_view name) {
   auto last = name.rfind('>');
-  return text::trim(last == std::string_view::npos ? name : name.substr(last + 1));
+  return wire::trim(last == std::string_view::npos ? name : name.substr(last + 1));
 }
 
 std::optional<std::string> match_category(std::string_view name, const std::vector<Candidate>& candidates) {
-  const std::string wanted = text::trim(name);
+  const std::string wanted = wire::trim(name);
   for (const auto& c : candidates)
     if (c.full_name == wanted) return c.id;
   const std::string wanted_lower = text::to_lower(wanted);

@@ -9,7 +9,7 @@
 #include "job_meta.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
-#include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::commands::collections {
 namespace {
@@ -69,7 +69,7 @@ bool has_top_level_or(std::string_view filter) {
 namespace {
 
 std::optional<std::string> search_text(CollectionTypeFilter type, std::string_view filter) {
-  std::string trimmed = text::trim(filter);
+  std::string trimmed = wire::trim(filter);
   std::optional<std::string> term;
   if (type == CollectionTypeFilter::Custom) term = "collection_type:custom";
   if (type == CollectionTypeFilter::Smart) term = "collection_type:smart";

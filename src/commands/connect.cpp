@@ -16,6 +16,8 @@
 #include "log/log.hpp"
 #include "text.hpp"
 #include "utils/utils.hpp"
+#include "wire/trim.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::connect {
 
@@ -112,7 +114,7 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   std::string_view head(c.received.data(), scan.head_end);
   std::string_view line = head.substr(0, scan.line_end);
   std::optional<std::string_view> target;
-  if (velmorada::connect::is_utf8(line)) target = velmorada::connect::request_target(line);
+  if (velmorada::wire::is_utf8(line)) target = velmorada::connect::request_target(line);
   if (!target) {
     return {refuse(c, 400, "Bad Request", deadline)};
   }
@@ -126,7 +128,7 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   // From here on the peer knew this attempt's secret path: this is the bridge's redirect, and what
   // goes wrong with it ends the attempt.
   for (std::string_view h : velmorada::connect::header_lines(head, scan.line_end))
-    if (!velmorada::connect::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
+    if (!velmorada::wire::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
 
   auto redirect = take_redirect(query, expected);
   if (!redirect) {
@@ -310,7 +312,7 @@ Json to_json(const connect::Redirect& r) {
 }  // namespace
 
 Result<Json> connect_shopify(const Args& args, App& app) {
-  std::string shop = text::to_lower(text::trim(args.text("shop")));
+  std::string shop = text::to_lower(wire::trim(args.text("shop")));
   if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
     return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, shop));
 

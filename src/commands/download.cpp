@@ -6,13 +6,13 @@
 #include "csv/export_layout.hpp"
 #include "csv/replacement.hpp"
 #include "download/line_handler.hpp"
+#include "download/metaobject_resolve.hpp"
 #include "download/result_stream.hpp"
-#include "download/trim.hpp"
-#include "download/utf8.hpp"
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
-#include "download/metaobject_resolve.hpp"
+#include "wire/trim.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::download {
 namespace {
@@ -121,11 +121,11 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   std::uint64_t line_number = 0;
   auto on_line = [&](std::string_view raw, bool trailing) {
     ++line_number;
-    if (auto bad = utf8_error(raw)) {
+    if (auto bad = wire::utf8_error(raw)) {
       failure = chained(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number), *bad);
       return false;
     }
-    std::string_view line = trim_view(raw);
+    std::string_view line = wire::trim_view(raw);
     if (line.empty()) return true;
     auto r = parent.handle_line(line, layout, sink);
     if (!r) {

@@ -7,7 +7,7 @@
 
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
-#include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::commands::image_probe {
 namespace {
@@ -30,7 +30,7 @@ std::optional<std::uint32_t> media_count(const Json& edge) {
 }  // namespace
 
 Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client, std::string_view filter) {
-  auto trimmed = text::trim(filter);
+  auto trimmed = wire::trim(filter);
   const Json q = trimmed.empty() ? Json(nullptr) : Json(trimmed);
   std::uint32_t max = 0;
   std::optional<std::string> cursor;

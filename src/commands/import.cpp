@@ -4,6 +4,7 @@
 #include "job_meta.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::imports {
 namespace {
@@ -125,7 +126,7 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   if (!uploaded) return std::unexpected(AppError(HttpError{uploaded.error().text}));
   auto status = static_cast<std::uint16_t>(uploaded->status);
   if (uploaded->status < 200 || uploaded->status > 299) {
-    std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(http::utf8_lossy(uploaded->body), target);
+    std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(wire::utf8_lossy(uploaded->body), target);
     log::error(kTarget, "non-success on JSONL upload",
                 {{"upload_status", log::quoted(status_with_reason(status))}, {"body", log::quoted(body)}});
     return fail("Upload returned HTTP " + status_with_reason(status) + ": " + body);

@@ -2,7 +2,8 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "text.hpp"
+#include "wire/trim.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::inspect {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::string_view kTarget = "velmorada_lib::commands::inspect";
 constexpr std::string_view kGidPrefix = "gid://shopify/";
 constexpr std::string_view kMessageSeparator = " \xC2\xB7 ";  // blank, middle dot, blank
-
-bool valid_utf8(std::string_view bytes) { return http::utf8_lossy(bytes) == bytes; }
 
 // The walks are iterative: a result line may nest deeper than the call stack would allow.
 // Children are pushed in reverse so they are visited in order, depth first.
@@ -88,25 +87,24 @@ std::string find_target_id(const LineValue& value) {
 }
 
 void ResultScanner::feed(std::string_view chunk) {
-  pending_.append(chunk);
-  std::size_t start = 0;
-  for (auto nl = pending_.find('\n', start); nl != std::string::npos; nl = pending_.find('\n', start)) {
-    handle_line(std::string_view(pending_).substr(start, nl - start));
-    start = nl + 1;
-  }
-  pending_.erase(0, start);
+  lines_.feed(chunk, [this](std::string_view line) {
+    handle_line(line);
+    return true;
+  });
 }
 
 void ResultScanner::finish() {
-  if (!pending_.empty()) handle_line(pending_);
-  pending_.clear();
+  if (!lines_.rest().empty()) handle_line(lines_.rest());
+  lines_ = wire::LineCutter();
 }
 
 void ResultScanner::handle_line(std::string_view bytes) {
-  if (!valid_utf8(bytes)) return;
-  std::string line = text::trim(bytes);
+  if (!wire::is_utf8(bytes)) return;
+  std::string line = wire::trim(bytes);
   if (line.empty()) return;
   std::uint64_t number = ++summary_.total_lines;
+  // The library's parser, not wire::parse: a result line may nest deeper than the one reader's
+  // limit and is still counted, walked without recursion.
   LineValue value;
   try {
     value = LineValue::parse(line);

@@ -12,6 +12,7 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
+#include "wire/line_cutter.hpp"
 
 namespace velmorada::commands::inspect {
 
@@ -58,7 +59,7 @@ class ResultScanner {
 
  private:
   void handle_line(std::string_view bytes);
-  std::string pending_;
+  wire::LineCutter lines_;
   BulkResultSummary summary_;
 };
 

@@ -8,31 +8,13 @@
 namespace velmorada::commands::products {
 namespace {
 
-// Deeper nesting than this stays text: writing such a value back out would recurse without bound.
-constexpr int kMaxValueDepth = 128;
-
-struct TooDeep {};
-
 // One JSON text (white space around it allowed), or none. Repeated keys keep the later value.
-// Out-of-range numbers (1e400) do not read.
+// Out-of-range numbers (1e400) do not read, and nesting deeper than the reader's limit stays text:
+// writing such a value back out would recurse without bound.
 std::optional<Json> read_json_text(const std::string& text) {
-  auto limit_depth = [](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxValueDepth) throw TooDeep{};
-    return true;
-  };
-  try {
-    Json v = Json::parse(text, limit_depth, /*allow_exceptions=*/true);
-    // A lone minus zero is a floating-point zero with its sign, not the integer 0.
-    if (v.is_number_integer() && v.get<std::int64_t>() == 0) {
-      auto first = text.find_first_not_of(" \t\r\n");
-      if (first != std::string::npos && text[first] == '-') return Json(-0.0);
-    }
-    return v;
-  } catch (const TooDeep&) {
-    return std::nullopt;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
+  auto v = wire::parse_map<Json>(text);
+  if (!v) return std::nullopt;
+  return std::move(*v);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

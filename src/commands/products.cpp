@@ -6,7 +6,7 @@
 #include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
-#include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::commands::products {
 namespace {
@@ -71,7 +71,7 @@ Result<Json> search_products(const Args& args, App&) {
   // The search text travels as a variable, never inside the document; a blank one means no filter.
   Json variables = Json::object();
   variables["first"] = page_size;
-  variables["q"] = text::trim(query).empty() ? Json(nullptr) : Json(query);
+  variables["q"] = wire::trim(query).empty() ? Json(nullptr) : Json(query);
 
   auto data = graphql::post_admin_graphql<SearchData>(*client, build_search_query(want_variants, want_variant_metafields),
                                                       variables, search_data_spec().reader());

@@ -1,6 +1,6 @@
 #include "connect/form_urlencoded.hpp"
 
-#include "http/http.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::connect {
 namespace {
@@ -31,7 +31,7 @@ std::string decode(std::string_view piece) {
       out += c;  // a "%" without two hex digits stays as it is
     }
   }
-  return http::utf8_lossy(out);
+  return wire::utf8_lossy(out);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "connect/request_head.hpp"
 
-#include "http/http.hpp"
-
 namespace velmorada::connect {
 
 Scan scan(std::string_view received, bool ended) {
@@ -57,6 +55,5 @@ std::vector<std::string_view> header_lines(std::string_view head, std::size_t li
   return lines;
 }
 
-bool is_utf8(std::string_view bytes) { return http::utf8_lossy(bytes) == bytes; }
 
 }  // namespace velmorada::connect

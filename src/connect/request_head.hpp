@@ -32,6 +32,4 @@ std::optional<std::string_view> request_target(std::string_view line);
 // The header lines between the request line and the end of the head, each with its line ending.
 std::vector<std::string_view> header_lines(std::string_view head, std::size_t line_end);
 
-bool is_utf8(std::string_view bytes);
-
 }  // namespace velmorada::connect

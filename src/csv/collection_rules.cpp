@@ -6,12 +6,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "download/trim.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::csv {
 namespace {
 
-using download::trim_view;
+using wire::trim_view;
 
 struct OperatorEntry {
   std::string_view op;

@@ -5,6 +5,7 @@
 
 #include "text.hpp"
 #include "utils/utils.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::csv {
 namespace {
@@ -70,15 +71,6 @@ std::optional<KeyPath> lookup(const std::array<TableRow, N>& table, std::string_
 
 bool ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Length of the UTF-8 sequence that starts with `lead` (1 for stray bytes, so every byte is consumed).
-std::size_t utf8_len(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 }  // namespace
 
 std::string alias_from_metafield(std::string_view ns, std::string_view key) {
@@ -91,7 +83,7 @@ std::string alias_from_metafield(std::string_view ns, std::string_view key) {
   out.reserve(lower.size());
   for (std::size_t i = 0; i < lower.size();) {
     auto c = static_cast<unsigned char>(lower[i]);
-    std::size_t n = std::min(utf8_len(c), lower.size() - i);
+    std::size_t n = std::max<std::size_t>(1, wire::utf8_sequence_length(std::string_view(lower).substr(i)));
     out += (n == 1 && ascii_alnum(c)) ? static_cast<char>(c) : '_';
     i += n;
   }

@@ -1,6 +1,7 @@
 #include "download/cell_text.hpp"
 
 #include "download/json_text.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::download {
 
@@ -36,7 +37,7 @@ std::string_view cell_text(const Reached& r, CellScratch& scratch) {
     for (const auto& [key, value] : r.variant->members()) {
       if (!first) s += ',';
       first = false;
-      append_json_string(s, key);
+      wire::append_json_string(s, key);
       s += ':';
       append_compact_json(s, *value);
     }

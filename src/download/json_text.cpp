@@ -31,7 +31,7 @@ void append_members_sorted(std::string& out, const JValue& v) {
     if (k + 1 < order.size() && members[order[k]].key == members[order[k + 1]].key) continue;
     if (!first) out += ',';
     first = false;
-    append_json_string(out, members[order[k]].key);
+    wire::append_json_string(out, members[order[k]].key);
     out += ':';
     append_compact_json(out, members[order[k]].value);
   }
@@ -49,33 +49,6 @@ void append_number(std::string& out, const JValue& v) {
   }
 }
 
-void append_json_string(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out.append(s.data() + run, s.size() - run);
-  out += '"';
-}
-
 void append_compact_json(std::string& out, const JValue& v) {
   switch (v.kind) {
     case JValue::Kind::Null: out += "null"; break;
@@ -84,7 +57,7 @@ void append_compact_json(std::string& out, const JValue& v) {
     case JValue::Kind::Int:
     case JValue::Kind::UInt:
     case JValue::Kind::Float: append_number(out, v); break;
-    case JValue::Kind::String: append_json_string(out, v.string()); break;
+    case JValue::Kind::String: wire::append_json_string(out, v.string()); break;
     case JValue::Kind::Array: {
       out += '[';
       bool first = true;

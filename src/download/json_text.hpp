@@ -16,6 +16,4 @@ void append_number(std::string& out, const JValue& v);
 // escaped as JSON requires and everything else, non-ASCII included, written as it is.
 void append_compact_json(std::string& out, const JValue& v);
 
-void append_json_string(std::string& out, std::string_view s);
-
 }  // namespace velmorada::download

@@ -7,8 +7,9 @@
 #include <fmt/format.h>
 
 #include "download/json_text.hpp"
-#include "download/trim.hpp"
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::download {
 namespace {
@@ -117,7 +118,7 @@ LabelMap load_label_map(const App& app, std::string_view store_id) {
 
 std::string_view Substituter::apply(std::string_view cell, download::CellScratch& scratch) {
   if (labels_.empty()) return cell;
-  std::string_view t = download::trim_view(cell);
+  std::string_view t = wire::trim_view(cell);
   if (t.empty()) return cell;
   constexpr std::string_view kGidPrefix = "gid://shopify/";
   if (t.size() >= kGidPrefix.size() && t.starts_with(kGidPrefix)) {
@@ -136,7 +137,7 @@ std::string_view Substituter::apply(std::string_view cell, download::CellScratch
     first = false;
     if (e.is_string()) {
       if (auto it = labels_.find(e.string()); it != labels_.end()) {
-        download::append_json_string(out, it->second);
+        wire::append_json_string(out, it->second);
         continue;
       }
     }

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "download/result_stream.hpp"
-#include "download/trim.hpp"
-#include "download/utf8.hpp"
+#include "wire/trim.hpp"
 #include "log/log.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::download {
 namespace {
@@ -73,11 +73,11 @@ std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::st
     if (copy) copy->add_line(raw, trailing);
     // After a bad line the scan is over; a copy still takes the rest, for the write to meet it too.
     if (line_error) return true;
-    if (auto bad = download::utf8_error(raw)) {
+    if (auto bad = wire::utf8_error(raw)) {
       line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
       return copy != nullptr;
     }
-    std::string_view line = download::trim_view(raw);
+    std::string_view line = wire::trim_view(raw);
     if (line.empty()) return true;
     // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
     arena.reset();

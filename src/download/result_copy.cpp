@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "download/line_cutter.hpp"
 #include "log/log.hpp"
+#include "wire/line_cutter.hpp"
 
 namespace velmorada::download {
 namespace {
@@ -79,7 +79,7 @@ StreamOutcome ResultCopy::replay(const std::function<bool(long)>& on_ok_status, 
     return out;
   }
   std::string block(kBlock, '\0');
-  LineCutter cutter;
+  wire::LineCutter cutter;
   for (off_t at = 0;;) {
     ssize_t n = ::pread(fd_, block.data(), block.size(), at);
     if (n < 0 && errno == EINTR) continue;

@@ -3,6 +3,7 @@
 #include "http/http.hpp"
 #include "shopify_error.hpp"
 #include "utils/utils.hpp"
+#include "wire/line_cutter.hpp"
 
 namespace velmorada::download {
 
@@ -18,7 +19,7 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
   StreamOutcome out;
   bool got_status = false;
   bool stopped = false;
-  LineCutter cutter;
+  wire::LineCutter cutter;
   auto status_cb = [&](long status) {
     got_status = true;
     out.status = status;

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "download/line_cutter.hpp"
-
 namespace velmorada::download {
 
 struct StreamOutcome {

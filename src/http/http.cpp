@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "wire/utf8.hpp"
+
 namespace velmorada::http {
 std::string& last_error_text();
 namespace {
@@ -260,35 +262,6 @@ std::string redact_url(std::string_view url) {
   return std::string(url.substr(0, cut));
 }
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok && n == 2) ok = c >= 0xC2;
-    if (ok && n == 3) {
-      auto c1 = static_cast<unsigned char>(s[i + 1]);
-      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-    }
-    if (ok && n == 4) {
-      auto c1 = static_cast<unsigned char>(s[i + 1]);
-      ok = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-    }
-    if (ok) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 namespace {
 // The charset parameter of a Content-Type value, or empty.
 std::string charset_of(std::string_view content_type) {
@@ -306,9 +279,9 @@ std::string charset_of(std::string_view content_type) {
 
 std::string decode_text(std::string_view bytes, std::string_view content_type) {
   std::string charset = charset_of(content_type);
-  if (charset.empty() || charset == "utf-8" || charset == "utf8") return utf8_lossy(bytes);
+  if (charset.empty() || charset == "utf-8" || charset == "utf8") return wire::utf8_lossy(bytes);
   icu::UnicodeString u(bytes.data(), static_cast<int32_t>(bytes.size()), charset.c_str());
-  if (u.isBogus()) return utf8_lossy(bytes);  // a charset we do not know: read it as UTF-8
+  if (u.isBogus()) return wire::utf8_lossy(bytes);  // a charset we do not know: read it as UTF-8
   std::string out;
   u.toUTF8String(out);
   return out;

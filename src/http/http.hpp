@@ -85,9 +85,6 @@ void set_test_stall_time(std::optional<std::chrono::seconds> stall_time);
 // The URL without its query string and fragment, for logs (signed links carry secrets there).
 std::string redact_url(std::string_view url);
 
-// Replaces invalid UTF-8 sequences with U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // The body as UTF-8 text, decoded by the charset its Content-Type names (UTF-8 when it names none
 // or one that is unknown); undecodable bytes become U+FFFD.
 std::string decode_body(const Response& resp);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 
@@ -24,8 +24,8 @@ inline std::string_view raw_cell(const Row& row, std::optional<std::size_t> i) {
 }
 
 // The cell with Unicode white space removed at both ends: what the plans read.
-inline std::string_view cell(const Row& row, std::size_t i) { return text::trim_view(raw_cell(row, i)); }
-inline std::string_view cell(const Row& row, std::optional<std::size_t> i) { return text::trim_view(raw_cell(row, i)); }
+inline std::string_view cell(const Row& row, std::size_t i) { return wire::trim_view(raw_cell(row, i)); }
+inline std::string_view cell(const Row& row, std::optional<std::size_t> i) { return wire::trim_view(raw_cell(row, i)); }
 
 // The columns the export appends after the data columns; never data themselves.
 inline bool is_meta_column(std::string_view header) {

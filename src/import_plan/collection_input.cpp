@@ -8,6 +8,7 @@
 #include "csv/row_hash.hpp"
 #include "import_plan/limits.hpp"
 #include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -55,7 +56,7 @@ std::vector<std::string_view> split_members(std::string_view text) {
   while (start <= text.size()) {
     std::size_t end = text.find_first_of(",\n\t", start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view piece = text::trim_view(text.substr(start, end - start));
+    std::string_view piece = wire::trim_view(text.substr(start, end - start));
     if (!piece.empty()) out.push_back(piece);
     start = end + 1;
   }

@@ -12,8 +12,6 @@
 
 namespace velmorada::import_plan {
 
-// A JSON string with its quotes; the text is valid UTF-8 (it comes from parsed JSON arguments).
-void append_json_string(std::string& out, std::string_view text);
 // A value in compact form; objects of SortedJson already iterate in key order.
 void append_json(std::string& out, const import_plan::SortedJson& value);
 

@@ -6,46 +6,22 @@
 #include <fmt/ranges.h>
 
 #include "text.hpp"
+#include "wire/json_read.hpp"
+#include "wire/trim.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::import_plan {
 namespace {
 
 constexpr std::string_view kGidPrefix = "gid://shopify/";
-// Cells are user text: deeper nesting than any real metafield value is refused rather than
-// walked, so a hostile cell cannot exhaust the stack of the window's thread when it is re-written.
-constexpr std::size_t kMaxJsonDepth = 128;
 
-// Accepts one JSON document without building it, refusing nesting beyond the limit.
-class DepthLimitedAcceptor : public nlohmann::json_sax<SortedJson> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { --depth_; return true; }
-  bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool end_array() override { --depth_; return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  std::size_t depth_ = 0;
-};
-
-bool is_json_document(std::string_view text) {
-  DepthLimitedAcceptor acceptor;
-  return SortedJson::sax_parse(text.begin(), text.end(), &acceptor, nlohmann::detail::input_format_t::json, true);
-}
-
+// Cells are user text: the reader refuses nesting deeper than any real metafield value rather
+// than walking it, so a hostile cell cannot exhaust the stack of the window's thread when it is
+// re-written.
 std::optional<SortedJson> parse_json_document(std::string_view text) {
-  if (!is_json_document(text)) return std::nullopt;
-  SortedJson v = SortedJson::parse(text.begin(), text.end(), nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  auto v = wire::parse_map<SortedJson>(text);
+  if (!v) return std::nullopt;
+  return std::move(*v);
 }
 
 std::optional<std::vector<SortedJson>> array_elements(std::string_view text) {
@@ -57,10 +33,10 @@ std::optional<std::vector<SortedJson>> array_elements(std::string_view text) {
 bool is_quote_or_bracket(char c, char bracket) { return c == '"' || c == '\'' || c == bracket; }
 
 std::string strip_list_piece(std::string_view piece) {
-  std::string_view v = text::trim_view(piece);
+  std::string_view v = wire::trim_view(piece);
   while (!v.empty() && is_quote_or_bracket(v.front(), '[')) v.remove_prefix(1);
   while (!v.empty() && is_quote_or_bracket(v.back(), ']')) v.remove_suffix(1);
-  return text::trim(v);
+  return wire::trim(v);
 }
 
 std::string_view kind_name(const SortedJson& v) {
@@ -202,14 +178,14 @@ LabelResolver LabelResolver::from_rows(const std::vector<MetaobjectLabelRow>& ro
 }
 
 void LabelResolver::record(std::string_view label, const std::string& gid) {
-  std::string trimmed = text::trim(label);
+  std::string trimmed = wire::trim(label);
   if (trimmed.empty()) return;
   insert_hit(exact_, trimmed, gid);
   insert_hit(lower_, text::to_lower(trimmed), gid);
 }
 
 std::optional<std::string> LabelResolver::resolve(std::string_view label) const {
-  std::string trimmed = text::trim(label);
+  std::string trimmed = wire::trim(label);
   if (auto it = exact_.find(trimmed); it != exact_.end()) {
     if (const auto* gid = std::get_if<std::string>(&it->second)) return *gid;
     return std::nullopt;
@@ -220,7 +196,7 @@ std::optional<std::string> LabelResolver::resolve(std::string_view label) const 
 }
 
 std::optional<std::vector<std::string>> LabelResolver::ambiguous_gids(std::string_view label) const {
-  std::string trimmed = text::trim(label);
+  std::string trimmed = wire::trim(label);
   const HitMap::const_iterator exact = exact_.find(trimmed);
   const Hit* hit = nullptr;
   if (exact != exact_.end()) hit = &exact->second;
@@ -241,12 +217,12 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
 
 std::expected<std::string, std::string> coerce_for_import(std::string_view raw, std::string_view type, TypeRule rule,
                                                           const LabelResolver* resolver) {
-  std::string_view cell = text::trim_view(raw);
+  std::string_view cell = wire::trim_view(raw);
   if (cell.empty()) return std::unexpected(std::string("empty cell"));
   if (rule.list) return coerce_list(cell, rule.value, resolver);
   switch (rule.value) {
     case ValueRule::Json:
-      if (is_json_document(cell)) return std::string(cell);
+      if (wire::is_json(cell)) return std::string(cell);
       return std::unexpected(fmt::format("not valid JSON for {}", type));
     case ValueRule::Boolean: {
       std::string lower = text::to_lower(cell);
@@ -271,7 +247,7 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
 }
 
 std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view raw) {
-  std::string_view v = text::trim_view(raw);
+  std::string_view v = wire::trim_view(raw);
   if (v.empty()) return std::vector<SortedJson>{};
   if (v.starts_with("[")) {
     if (auto items = array_elements(v)) return items;
@@ -292,14 +268,7 @@ std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view raw) {
   return out;
 }
 
-std::string shorten(std::string_view text) {
-  std::size_t i = 0;
-  for (int chars = 0; i < text.size() && chars < 40; ++chars) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
-}
+std::string shorten(std::string_view text) { return std::string(wire::utf8_prefix(text, 40)); }
 
 std::optional<std::string> numeric_repr(const SortedJson& v) {
   if (v.is_number()) return dump_compact(v);

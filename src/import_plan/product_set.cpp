@@ -12,6 +12,8 @@
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "text.hpp"
+#include "wire/json_write.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -40,7 +42,7 @@ SortedJson tag_list(std::string_view cell) {
   if (!items) return tags;
   for (const auto& item : *items) {
     if (item.is_string()) {
-      std::string t = text::trim(item.get_ref<const std::string&>());
+      std::string t = wire::trim(item.get_ref<const std::string&>());
       if (!t.empty()) tags.push_back(std::move(t));
     } else if (item.is_number()) {
       tags.push_back(item.dump());
@@ -345,7 +347,7 @@ void append_input(std::string& out, const ProductSetBuild& build) {
     if (!variants_written && key > "variants") write_variants();
     if (!first) out += ',';
     first = false;
-    append_json_string(out, key);
+    wire::append_json_string(out, key);
     out += ':';
     append_json(out, value);
   }

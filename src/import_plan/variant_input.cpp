@@ -1,6 +1,7 @@
 #include "import_plan/variant_input.hpp"
 
 #include "import_plan/jsonl.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -25,7 +26,7 @@ class ObjectWriter {
 };
 
 void text_member(ObjectWriter& o, std::string_view key, const std::optional<std::string_view>& v) {
-  if (v) append_json_string(o.key(key), *v);
+  if (v) wire::append_json_string(o.key(key), *v);
 }
 
 void bool_member(ObjectWriter& o, std::string_view key, const std::optional<bool>& v) {
@@ -38,7 +39,7 @@ void inventory_item(std::string& out, const VariantInput& v) {
   if (v.weight) {
     ObjectWriter measurement(item.key("measurement"));
     ObjectWriter weight(measurement.key("weight"));
-    append_json_string(weight.key("unit"), v.weight->unit);
+    wire::append_json_string(weight.key("unit"), v.weight->unit);
     append_json(weight.key("value"), SortedJson(v.weight->value));
   }
   bool_member(item, "tracked", v.tracked);
@@ -49,10 +50,10 @@ void metafield_objects(std::string& out, const Metafields& list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i) out += ',';
     ObjectWriter m(out);
-    append_json_string(m.key("key"), list[i].column->key);
-    append_json_string(m.key("namespace"), list[i].column->namespace_);
-    append_json_string(m.key("type"), *list[i].column->type);
-    append_json_string(m.key("value"), list[i].value);
+    wire::append_json_string(m.key("key"), list[i].column->key);
+    wire::append_json_string(m.key("namespace"), list[i].column->namespace_);
+    wire::append_json_string(m.key("type"), *list[i].column->type);
+    wire::append_json_string(m.key("value"), list[i].value);
   }
   out += ']';
 }
@@ -62,8 +63,8 @@ void option_values(std::string& out, const VariantInput& v) {
   for (std::size_t i = 0; i < v.option_values.size(); ++i) {
     if (i) out += ',';
     ObjectWriter o(out);
-    append_json_string(o.key("name"), v.option_values[i].second);
-    append_json_string(o.key("optionName"), v.option_values[i].first);
+    wire::append_json_string(o.key("name"), v.option_values[i].second);
+    wire::append_json_string(o.key("optionName"), v.option_values[i].first);
   }
   out += ']';
 }

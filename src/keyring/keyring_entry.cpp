@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "http/http.hpp"
 #include "log/log.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::keyring {
 namespace {
@@ -66,7 +66,7 @@ std::expected<std::string, StoreError> Entry::get_secret() const {
   }
   std::unique_ptr<void, decltype(&std::free)> owned(raw, &std::free);
   std::string text(static_cast<const char*>(raw), static_cast<std::size_t>(n));
-  if (http::utf8_lossy(text) != text) return std::unexpected(StoreError::bad_encoding());
+  if (!wire::is_utf8(text)) return std::unexpected(StoreError::bad_encoding());
   return text;
 }
 

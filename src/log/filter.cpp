@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "log/log.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::log {
 namespace {
@@ -15,12 +16,6 @@ std::optional<Level> parse_level(std::string_view s) {
   if (l == "warn") return Level::Warn;
   if (l == "error") return Level::Error;
   return std::nullopt;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
 }
 
 bool valid_target(std::string_view t) {
@@ -42,7 +37,7 @@ std::optional<Filter> Filter::parse(std::string_view text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t comma = text.find(',', pos);
-    std::string_view part = trim(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+    std::string_view part = wire::trim_view(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
     pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
     if (part.empty()) continue;
     std::size_t eq = part.find('=');
@@ -55,8 +50,8 @@ std::optional<Filter> Filter::parse(std::string_view text) {
         return std::nullopt;
       }
     } else {
-      std::string_view target = trim(part.substr(0, eq));
-      auto lvl = parse_level(trim(part.substr(eq + 1)));
+      std::string_view target = wire::trim_view(part.substr(0, eq));
+      auto lvl = parse_level(wire::trim_view(part.substr(eq + 1)));
       if (!lvl || !valid_target(target)) return std::nullopt;
       f.directives_.emplace_back(std::string(target), *lvl);
     }

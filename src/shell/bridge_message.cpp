@@ -1,6 +1,6 @@
 #include "shell/bridge_message.hpp"
 
-#include "download/utf8.hpp"
+#include "wire/utf8.hpp"
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
 
@@ -11,7 +11,7 @@ namespace {
 // the text is checked and split without building its tree. None for any other message, which is
 // read into a tree and refused or routed as ever.
 std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string>& message) {
-  if (download::utf8_error(*message)) return std::nullopt;
+  if (wire::utf8_error(*message)) return std::nullopt;
   wire::Arena arena;
   wire::JsonParser parser;
   auto outline = parser.outline(*message, arena);

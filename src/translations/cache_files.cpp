@@ -4,25 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
 #include "csv/writer.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::translations {
 namespace {
 
 std::atomic<std::uint64_t> g_partial_counter{0};
-
-// Length of the UTF-8 sequence starting with `lead`; invalid bytes count as one character each.
-std::size_t utf8_len(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
 
 bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -41,11 +34,8 @@ std::string sanitize_op_id(std::string_view op_id) {
   out.reserve(op_id.size());
   for (std::size_t i = 0; i < op_id.size();) {
     auto c = static_cast<unsigned char>(op_id[i]);
-    std::size_t n = utf8_len(c);
-    bool well_formed = i + n <= op_id.size();
-    for (std::size_t k = 1; well_formed && k < n; ++k)
-      well_formed = (static_cast<unsigned char>(op_id[i + k]) & 0xC0) == 0x80;
-    if (!well_formed) n = 1;
+    // A character becomes one '_'; a byte that starts no well-formed sequence counts as one.
+    std::size_t n = std::max<std::size_t>(1, wire::utf8_sequence_length(op_id.substr(i)));
     out += (n == 1 && is_ascii_alnum(c)) ? static_cast<char>(c) : '_';
     i += n;
   }

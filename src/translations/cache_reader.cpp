@@ -7,6 +7,7 @@
 
 #include "translations/cache_files.hpp"
 #include "csv/writer.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -17,46 +18,6 @@ constexpr std::string_view kReadContext = "read temp line";
 ChainedError read_error(std::string cause) { return ChainedError::of(std::string(kReadContext), std::move(cause)); }
 
 }  // namespace
-
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    // Runs of ASCII, eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ULL) break;
-      p += 8;
-    }
-    if (p >= end) break;
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no UTF-16 surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < n) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (std::size_t k = 2; k < n; ++k)
-      if ((p[k] & 0xC0) != 0x80) return false;
-    p += n;
-  }
-  return true;
-}
 
 std::expected<CacheLineReader, ChainedError> CacheLineReader::open(const std::filesystem::path& path) {
   auto fd = open_cache_file(path);
@@ -103,7 +64,7 @@ std::expected<bool, ChainedError> CacheLineReader::next(std::string& line) {
     buffer_.resize(static_cast<std::size_t>(n));
     if (n == 0) eof_ = true;
   }
-  if (!valid_utf8(line)) return std::unexpected(read_error("stream did not contain valid UTF-8"));
+  if (!wire::is_utf8(line)) return std::unexpected(read_error("stream did not contain valid UTF-8"));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

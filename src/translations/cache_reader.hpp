@@ -49,8 +49,4 @@ std::expected<void, ChainedError> for_each_resource(CacheLineReader& reader,
 // Every resource of the file at `path`, in file order.
 std::expected<std::vector<ParsedResource>, ChainedError> read_resources_from_temp(const std::filesystem::path& path);
 
-// True when `bytes` is well-formed UTF-8. Checked in place, without the copy that
-// http::utf8_lossy makes: every byte of a large cache file passes through here.
-bool valid_utf8(std::string_view bytes);
-
 }  // namespace velmorada::translations

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -20,20 +21,20 @@ using SortedJson = nlohmann::json;
 
 std::optional<std::size_t> find_column(const std::vector<std::string>& headers, std::string_view name) {
   for (std::size_t i = 0; i < headers.size(); ++i)
-    if (text::trim(headers[i]) == name) return i;
+    if (wire::trim(headers[i]) == name) return i;
   return std::nullopt;
 }
 
 std::string cell(const std::vector<std::string>& row, std::optional<std::size_t> column) {
   if (!column || *column >= row.size()) return {};
-  return text::trim(row[*column]);
+  return wire::trim(row[*column]);
 }
 
 // The Identification value: trimmed, one leading apostrophe (which the export adds in front of
 // numeric ids) removed, trimmed again.
 std::string identification_of(const std::vector<std::string>& row, std::size_t column) {
   std::string id = cell(row, column);
-  if (id.starts_with('\'')) id = text::trim(std::string_view(id).substr(1));
+  if (id.starts_with('\'')) id = wire::trim(std::string_view(id).substr(1));
   return id;
 }
 

@@ -1,10 +1,9 @@
 #include "translations/rows.hpp"
 
-#include "download/utf8.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
-
-#include "text.hpp"
+#include "wire/trim.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -59,10 +58,10 @@ std::vector<ParsedTranslation> read_translations(const JValue& line) {
 }  // namespace
 
 std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
-  std::string_view line = text::trim_view(raw);
+  std::string_view line = wire::trim_view(raw);
   if (line.empty()) return std::nullopt;
   // The parser takes valid UTF-8 only; a line that is not is no resource, as for any JSON reader.
-  if (download::utf8_error(line)) return std::nullopt;
+  if (!wire::is_utf8(line)) return std::nullopt;
   thread_local wire::JsonParser parser;
   thread_local wire::Arena arena;
   arena.reset();

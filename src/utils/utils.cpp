@@ -4,12 +4,13 @@
 
 #include "log/log.hpp"
 #include "text.hpp"
+#include "wire/trim.hpp"
 
 namespace velmorada::utils {
 
 NormalizedDomain normalize_domain(std::string_view raw) {
   log::Span span("normalize_domain", {{"input", log::quoted(raw)}});
-  std::string s = text::to_lower(text::trim(raw));
+  std::string s = text::to_lower(wire::trim(raw));
   while (s.starts_with("https://")) s.erase(0, 8);
   while (s.starts_with("http://")) s.erase(0, 7);
   while (!s.empty() && s.back() == '/') s.pop_back();

@@ -436,10 +436,10 @@ struct JsonParser::State {
   }
 };
 
-std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena, int max_depth) {
+std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena) {
   values_.clear();
   members_.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr};
   JValue root;
   if (!st.value(root)) return std::unexpected(std::move(st.error));
   st.skip_ws();
@@ -452,9 +452,9 @@ std::expected<const JValue*, std::string> JsonParser::parse(std::string_view tex
   return out;
 }
 
-bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out, int max_depth) {
+bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, &out,
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, &out,
            false};
   JValue root;
   if (!st.value(root)) return false;
@@ -462,9 +462,9 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
   return st.p == st.end;
 }
 
-std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena, int max_depth) {
+std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena) {
   Outline out;
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr,
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
            false, &out.members};
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
@@ -478,10 +478,9 @@ std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_
   return out;
 }
 
-bool JsonParser::string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows,
-                              int max_depth) {
+bool JsonParser::string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows) {
   rows.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, max_depth, {}, {}, nullptr,
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
            false};
   st.skip_ws();
   if (!st.string_table(rows)) return false;

@@ -1,8 +1,10 @@
 #pragma once
-// A strict JSON parser for one line of a result file: exactly one value, RFC 8259 grammar, no
-// control characters in strings, no lone surrogates, numbers that fit a double. Nesting deeper than
-// the limit is refused as an error instead of recursing on, so a hostile line cannot exhaust the
-// stack. The input must be valid UTF-8 (the line readers check that first).
+// The one JSON reader: exactly one value, RFC 8259 grammar, no control characters in strings, no
+// lone surrogates, numbers that fit a double ("-0" reads as the float -0.0). Nesting deeper than
+// kMaxDepth is refused as an error instead of recursing on, so hostile text cannot exhaust the
+// stack. Objects keep every member in order; a lookup sees a repeated key's last value, and a record
+// reader refuses the repeat. The input must be valid UTF-8 (wire::parse and the line readers check
+// that first).
 #include <expected>
 #include <string>
 #include <string_view>
@@ -13,17 +15,16 @@
 
 namespace velmorada::wire {
 
-inline constexpr int kMaxJsonDepth = 128;
+inline constexpr int kMaxDepth = 128;
 
 class JsonParser {
  public:
   // The value's strings point into `text`, which must outlive it; containers go into `arena`.
-  std::expected<const JValue*, std::string> parse(std::string_view text, Arena& arena, int max_depth = kMaxJsonDepth);
+  std::expected<const JValue*, std::string> parse(std::string_view text, Arena& arena);
 
   // Checks `text` the same way without building the value, and lists every string value in it
   // (not object keys), in order. Unescaped strings go into `arena`. False when it does not parse.
-  bool string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out,
-                     int max_depth = kMaxJsonDepth);
+  bool string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out);
 
   // Checks `text` the same way without building the value and, when it is an object, lists its
   // members in order: each key (unescaped into `arena` when it needed it) with the text of its
@@ -36,13 +37,12 @@ class JsonParser {
     bool object = false;
     std::vector<MemberText> members;  // empty unless `object`
   };
-  std::expected<Outline, std::string> outline(std::string_view text, Arena& arena, int max_depth = kMaxJsonDepth);
+  std::expected<Outline, std::string> outline(std::string_view text, Arena& arena);
 
   // Reads `text` when it is a list of lists of strings, each inner list appended to `rows` as views
   // into `text` (or into `arena` when unescaped). False at anything else, valid JSON of another
   // shape included.
-  bool string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows,
-                    int max_depth = kMaxJsonDepth);
+  bool string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows);
 
  private:
   struct State;

@@ -2,95 +2,61 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include <fmt/format.h>
+
+#include "wire/utf8.hpp"
 
 namespace velmorada::wire {
 namespace {
 
-// Builds the value while keeping repeated object keys, and stops at the nesting limit.
-//
-// An open object gathers its members in a plain list of its own and receives them only when it
-// closes, moved in after one allocation of the right size. Appending to the object as members
-// arrive would let its storage grow step by step, and every step copies the members already there
-// (a member's key is const, so the element cannot be moved): a large array held by an early
-// member would be copied whole each time.
-class DomBuilder : public nlohmann::json_sax<Json> {
- public:
-  explicit DomBuilder(int max_depth) : max_depth_(max_depth) {}
-
-  bool null() override { return put(Json(nullptr)); }
-  bool boolean(bool b) override { return put(Json(b)); }
-  bool number_integer(number_integer_t n) override { return put(Json(n)); }
-  bool number_unsigned(number_unsigned_t n) override { return put(Json(n)); }
-  bool number_float(number_float_t f, const string_t&) override { return put(Json(f)); }
-  bool string(string_t& s) override { return put(Json(std::move(s))); }
-  bool binary(binary_t&) override { return false; }
-
-  bool start_object(std::size_t) override { return open(Json::object()); }
-  bool key(string_t& k) override {
-    keys_.push_back(std::move(k));
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Json::array()); }
-  bool end_array() override { return close(); }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    error_ = ex.what();
-    return false;
-  }
-
-  Json take() { return std::move(root_); }
-  const std::string& error() const { return error_; }
-
- private:
-  using Member = std::pair<std::string, Json>;
-  struct Open {
-    Json container;
-    std::vector<Member> members;  // an object's members until it closes
-  };
-
-  bool open(Json container) {
-    if (static_cast<int>(stack_.size()) >= max_depth_) {
-      error_ = "recursion limit exceeded";
-      return false;
+// The nlohmann value of a parsed one. Nesting is bounded by the reader, so recursion is too.
+template <class J>
+J to_nlohmann(const JValue& v, bool keep_repeats) {
+  switch (v.kind) {
+    case JValue::Kind::Null: return J(nullptr);
+    case JValue::Kind::False: return J(false);
+    case JValue::Kind::True: return J(true);
+    case JValue::Kind::Int: return J(v.i);
+    case JValue::Kind::UInt: return J(v.u);
+    case JValue::Kind::Float: return J(v.d);
+    case JValue::Kind::String: return J(std::string(v.string()));
+    case JValue::Kind::Array: {
+      J out = J::array();
+      auto& items = out.template get_ref<typename J::array_t&>();
+      items.reserve(v.size);
+      for (const JValue& e : v.array()) items.push_back(to_nlohmann<J>(e, keep_repeats));
+      return out;
     }
-    stack_.push_back({std::move(container), {}});
-    return true;
-  }
-  bool close() {
-    Open done = std::move(stack_.back());
-    stack_.pop_back();
-    if (done.container.is_object()) {
-      // Straight into the underlying vector, so a repeated key stays visible to record readers.
-      auto& object = done.container.get_ref<Json::object_t&>();
-      object.reserve(done.members.size());
-      for (Member& m : done.members) object.Json::object_t::Container::emplace_back(std::move(m.first), std::move(m.second));
+    case JValue::Kind::Object: {
+      J out = J::object();
+      if constexpr (std::is_same_v<J, Json>) {
+        if (keep_repeats) {
+          // Straight into the underlying vector, so a repeated key stays visible to record readers.
+          auto& object = out.template get_ref<Json::object_t&>();
+          object.reserve(v.size);
+          for (const JMember& m : v.object())
+            object.Json::object_t::Container::emplace_back(std::string(m.key), to_nlohmann<J>(m.value, true));
+          return out;
+        }
+      }
+      for (const JMember& m : v.object()) out[std::string(m.key)] = to_nlohmann<J>(m.value, keep_repeats);
+      return out;
     }
-    return put(std::move(done.container));
   }
-  bool put(Json v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return true;
-    }
-    Open& top = stack_.back();
-    if (top.container.is_array()) {
-      top.container.push_back(std::move(v));
-    } else {
-      top.members.emplace_back(std::move(keys_.back()), std::move(v));
-      keys_.pop_back();
-    }
-    return true;
-  }
+  return J();
+}
 
-  int max_depth_;
-  std::vector<Open> stack_;
-  std::vector<std::string> keys_;
-  Json root_;
-  std::string error_;
-};
+template <class J>
+R<J> parse_as(std::string_view text, bool keep_repeats) {
+  if (auto bad = utf8_error(text)) return std::unexpected(std::move(*bad));
+  Arena arena;
+  JsonParser parser;
+  auto parsed = parser.parse(text, arena);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  return to_nlohmann<J>(**parsed, keep_repeats);
+}
 
 std::string float_text(double d) {
   if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16) return fmt::format("{:.1f}", d);
@@ -99,11 +65,19 @@ std::string float_text(double d) {
 
 }  // namespace
 
-R<Json> parse(std::string_view text, int max_depth) {
-  DomBuilder builder(max_depth);
-  bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
-  if (!ok) return std::unexpected(builder.error().empty() ? std::string("invalid JSON") : builder.error());
-  return builder.take();
+R<Json> parse(std::string_view text) { return parse_as<Json>(text, true); }
+
+template <class J>
+R<J> parse_map(std::string_view text) {
+  return parse_as<J>(text, false);
+}
+template R<Json> parse_map<Json>(std::string_view);
+template R<nlohmann::json> parse_map<nlohmann::json>(std::string_view);
+
+bool is_json(std::string_view text) {
+  if (!is_utf8(text)) return false;
+  Arena arena;
+  return JsonParser().parse(text, arena).has_value();
 }
 
 std::string describe(const Json& v) {

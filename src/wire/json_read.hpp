@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wire/json_parser.hpp"
+
 namespace velmorada {
 
 using Json = nlohmann::ordered_json;
@@ -21,12 +23,17 @@ namespace wire {
 template <class T>
 using R = std::expected<T, std::string>;
 
-inline constexpr int kMaxDepth = 128;
-
-// Parses exactly one JSON value (white space around it allowed). Objects keep repeated keys as
-// separate members, in order, so a record reader can refuse them. Nesting deeper than `max_depth`
-// is refused instead of recursing.
-R<Json> parse(std::string_view text, int max_depth = kMaxDepth);
+// Exactly one JSON value (white space around it allowed), read by the one reader (json_parser.hpp)
+// and given as a nlohmann value. Objects keep repeated keys as separate members, in order, so a
+// record reader can refuse them.
+R<Json> parse(std::string_view text);
+// The same, where a repeated key holds its last value, as a lookup in the reader's own value sees
+// it: for values that are taken apart or written back rather than read as records. J is Json or
+// nlohmann::json.
+template <class J>
+R<J> parse_map(std::string_view text);
+// Whether `text` reads as one JSON value, checked without building it.
+bool is_json(std::string_view text);
 
 // "string \"x\"", "integer `5`", "floating point `1.5`", "boolean `true`", "null", "map", "sequence".
 std::string describe(const Json& v);

@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#include "wire/utf8.hpp"
 
 namespace velmorada::wire {
 namespace {
@@ -15,22 +19,18 @@ void append_integer(std::string& out, Int v) {
 }
 
 
-// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when it is not one (overlong forms,
-// surrogates and values past U+10FFFF included).
-std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
-  unsigned char c = p[0];
-  std::size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (len == 0 || len > n) return 0;
-  for (std::size_t k = 1; k < len; ++k)
-    if ((p[k] & 0xC0) != 0x80) return 0;
-  if (c == 0xE0 && p[1] < 0xA0) return 0;
-  if (c == 0xED && p[1] >= 0xA0) return 0;
-  if (c == 0xF0 && p[1] < 0x90) return 0;
-  if (c == 0xF4 && p[1] >= 0x90) return 0;
-  return len;
+// Whether any of the 8 bytes in `v` is non-ASCII, below 0x20, a quote or a backslash.
+bool word_needs_look(std::uint64_t v) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  std::uint64_t below_space = (v - kOnes * 0x20) & ~v & kHighs;
+  return ((v & kHighs) | below_space | has_zero(v ^ (kOnes * '"')) | has_zero(v ^ (kOnes * '\\'))) != 0;
 }
 
-void write_string(const std::string& s, std::string& out) {
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
@@ -39,13 +39,21 @@ void write_string(const std::string& s, std::string& out) {
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < n) {
+    if (n - i >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!word_needs_look(w)) {
+        i += 8;
+        continue;
+      }
+    }
     unsigned char c = p[i];
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
       ++i;
       continue;
     }
     if (c >= 0x80) {
-      if (std::size_t len = utf8_sequence(p + i, n - i)) {
+      if (std::size_t len = utf8_sequence_length(s.substr(i))) {
         i += len;
         continue;
       }
@@ -54,7 +62,7 @@ void write_string(const std::string& s, std::string& out) {
       out.append(s, run, i - run);
       std::size_t next = i;
       while (next < n && p[next] >= 0x80) ++next;
-      std::string piece = Json(s.substr(i, next - i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+      std::string piece = Json(std::string(s.substr(i, next - i))).dump(-1, ' ', false, Json::error_handler_t::replace);
       out.append(piece, 1, piece.size() - 2);
       i = run = next;
       continue;
@@ -79,10 +87,12 @@ void write_string(const std::string& s, std::string& out) {
   out += '"';
 }
 
+namespace {
+
 void write_value(const Json& v, std::string& out) {
   switch (v.type()) {
     case Json::value_t::string:
-      write_string(v.get_ref<const std::string&>(), out);
+      append_json_string(out, v.get_ref<const std::string&>());
       return;
     case Json::value_t::object: {
       out += '{';
@@ -90,7 +100,7 @@ void write_value(const Json& v, std::string& out) {
       for (auto it = v.begin(); it != v.end(); ++it) {
         if (!first) out += ',';
         first = false;
-        write_string(it.key(), out);
+        append_json_string(out, it.key());
         out += ':';
         write_value(it.value(), out);
       }

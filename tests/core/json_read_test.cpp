@@ -33,7 +33,7 @@ TEST(JsonRead, ParsesExactlyOneValueWithBoundedNesting) {
   EXPECT_FALSE(wire::parse("").has_value());
   std::string deep(129, '[');
   deep += std::string(129, ']');
-  EXPECT_EQ(wire::parse(deep).error(), "recursion limit exceeded");
+  EXPECT_EQ(wire::parse(deep).error(), "recursion limit exceeded at line 1 column 129");
   std::string ok(128, '[');
   ok += std::string(128, ']');
   EXPECT_TRUE(wire::parse(ok).has_value());
@@ -64,4 +64,51 @@ TEST(JsonRead, RecordRulesAsATable) {
        }) {
     EXPECT_EQ(read_error(c.json), c.result) << c.json;
   }
+}
+
+// Every entry reads through the one reader: the same depth limit, and one rule for a repeated key
+// (a record refuses it, a map keeps its last value, as the reader's own lookup does).
+TEST(JsonRead, OneDepthLimitAndOneRepeatedKeyRuleForEveryEntry) {
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {std::string(128, '[') + std::string(128, ']'), true},
+      {std::string(129, '[') + std::string(129, ']'), false},
+      {"{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}", true},
+      {"{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}", false},
+      {"\"caf\xC3\xA9\"", true},
+      {"\"caf\xC3\"", false},  // not UTF-8
+      {"1e400", false},
+      {"[1] [2]", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wire::parse(c.text).has_value(), c.reads) << c.text.substr(0, 20);
+    EXPECT_EQ(wire::parse_map<Json>(c.text).has_value(), c.reads) << c.text.substr(0, 20);
+    EXPECT_EQ(wire::parse_map<nlohmann::json>(c.text).has_value(), c.reads) << c.text.substr(0, 20);
+    EXPECT_EQ(wire::is_json(c.text), c.reads) << c.text.substr(0, 20);
+  }
+
+  const char* repeated = R"({"b":1,"a":"x","b":{"c":2},"a":"y"})";
+  auto kept = wire::parse(repeated);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->size(), 4u);  // every member, in order, for the record readers
+  EXPECT_EQ(pair_spec().read(*kept).error(), "duplicate field `b`");
+  EXPECT_EQ(wire::parse_map<Json>(repeated)->dump(), R"({"b":{"c":2},"a":"y"})");
+  EXPECT_EQ(wire::parse_map<nlohmann::json>(repeated)->dump(), R"({"a":"y","b":{"c":2}})");
+  wire::Arena arena;
+  auto own = wire::JsonParser().parse(repeated, arena);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ((*own)->find("a")->string(), "y");
+}
+
+TEST(JsonRead, NumbersKeepTheirKind) {
+  auto v = wire::parse(R"([5,-5,18446744073709551616,1.5,-0])");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_TRUE((*v)[0].is_number_unsigned());
+  EXPECT_TRUE((*v)[1].is_number_integer() && !(*v)[1].is_number_unsigned());
+  EXPECT_TRUE((*v)[2].is_number_float());  // past the 64-bit range
+  EXPECT_EQ(wire::describe((*v)[3]), "floating point `1.5`");
+  EXPECT_EQ(wire::describe((*v)[4]), "floating point `-0.0`");  // "-0" is a float, as in the download
 }

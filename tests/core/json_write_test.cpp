@@ -24,6 +24,20 @@ TEST(JsonWrite, MatchesTheLibraryTextForEveryKindOfValue) {
   EXPECT_EQ(write_json(nested), nested.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// The string writer skips plain ASCII a word at a time: a byte that needs a look is found at
+// every position within a word, and the text around it is kept.
+TEST(JsonWrite, StringWriterFindsEverySpecialByteWhereverItFallsInAWord) {
+  const char* specials[] = {"\"", "\\", "\n", "\x01", "\x1F", "\x7F", "\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xFF"};
+  for (const char* special : specials) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string text = std::string(at, 'a') + special + std::string(20, ' ');
+      std::string out = "x";
+      append_json_string(out, text);
+      EXPECT_EQ(out, "x" + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)) << at << " " << special;
+    }
+  }
+}
+
 // Non-integers in answers take their shortest round-trip digits, laid out by the decimal exponent:
 // plain within -5..15, otherwise with an unpadded exponent (the library would write "1e-07").
 TEST(JsonWrite, WritesDoublesInTheirShortestForm) {

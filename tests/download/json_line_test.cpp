@@ -8,8 +8,8 @@
 #include "commands/bulk.hpp"
 #include "download/cell_text.hpp"
 #include "download/json_text.hpp"
-#include "download/utf8.hpp"
 #include "wire/json_parser.hpp"
+#include "wire/utf8.hpp"
 
 using namespace velmorada::download;
 using namespace velmorada::wire;

@@ -4,6 +4,7 @@
 
 #include "commands/translations_bulk.hpp"
 #include "translations/translations_support.hpp"
+#include "wire/utf8.hpp"
 
 namespace tb = velmorada::commands::translations_bulk;
 using velmorada::Json;
@@ -178,5 +179,5 @@ TEST(TranslationCacheReader, Utf8CheckRefusesOverlongSurrogateAndTruncatedSequen
       {"abc\xE2\x80", false},       // cut short
       {"\x80", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(tb::valid_utf8(c.bytes), c.ok) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(velmorada::wire::is_utf8(c.bytes), c.ok) << c.bytes;
 }

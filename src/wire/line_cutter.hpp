@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 
 class LineCutter {
  public:
@@ -49,4 +49,4 @@ class LineCutter {
   std::string pending_;
 };
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

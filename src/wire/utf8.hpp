@@ -1,0 +1,27 @@
+#pragma once
+// The one UTF-8 rule of the program: well-formed sequences only (no overlong forms, no UTF-16
+// surrogates, nothing past U+10FFFF). Result lines, cache files, bodies and cells are checked by
+// the million, so the checks skip ASCII runs a word at a time.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmorada::wire {
+
+// None when `bytes` is valid UTF-8; otherwise what is wrong and where, e.g.
+// "invalid utf-8 sequence of 1 bytes from index 3" or "incomplete utf-8 byte sequence from index 7".
+std::optional<std::string> utf8_error(std::string_view bytes);
+bool is_utf8(std::string_view bytes);
+
+// Bytes of the well-formed sequence that starts `bytes`, or 0 when none does (also for empty input).
+std::size_t utf8_sequence_length(std::string_view bytes);
+
+// The first `code_points` code points of `text`; a byte that starts no well-formed sequence
+// counts as one.
+std::string_view utf8_prefix(std::string_view text, std::size_t code_points);
+
+// Every byte that starts no well-formed sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace velmorada::wire
