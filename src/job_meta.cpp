@@ -10,39 +10,21 @@ namespace {
 
 std::string dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-Json market_json(const JobMarket& m) {
-  Json j = Json::object();
-  j["id"] = m.id;
-  j["name"] = m.name;
-  return j;
+// The line's form: one- or two-letter keys, each written only when it says something. Read back,
+// filter_query stays absent.
+constexpr auto compact_table() {
+  using R = JobMeta;
+  using wire::Absent;
+  return wire::table<R>("CompactMeta", wire::field("k", &R::kind), wire::field("rt", &R::resource_type, Absent::Omit),
+                        wire::field("tl", &R::target_locale, Absent::Omit), wire::field("mk", &R::market, Absent::Omit),
+                        wire::field("l", &R::label, Absent::Omit), wire::field("c", &R::columns, Absent::OmitEmpty),
+                        wire::field("v", &R::include_variants, Absent::OmitFalse),
+                        wire::field("h", &R::include_row_hash, Absent::OmitFalse))
+      .may_end_after(1);
 }
 
-// The line's form: one- or two-letter keys, each written only when it says something.
-Json compact(const JobMeta& m) {
-  Json j = Json::object();
-  j["k"] = m.kind;
-  if (m.resource_type) j["rt"] = *m.resource_type;
-  if (m.target_locale) j["tl"] = *m.target_locale;
-  if (m.market) j["mk"] = market_json(*m.market);
-  if (m.label) j["l"] = *m.label;
-  if (!m.columns.empty()) j["c"] = m.columns;
-  if (m.include_variants) j["v"] = true;
-  if (m.include_row_hash) j["h"] = true;
-  return j;
-}
-
-// Reads the line's JSON straight into a JobMeta; filter_query stays absent.
 const wire::RecordSpec<JobMeta>& compact_spec() {
-  static const auto spec = wire::RecordSpec<JobMeta>("CompactMeta")
-                               .required("k", &JobMeta::kind, wire::read_string)
-                               .optional("rt", &JobMeta::resource_type, wire::read_string)
-                               .optional("tl", &JobMeta::target_locale, wire::read_string)
-                               .optional("mk", &JobMeta::market, job_market_spec().reader())
-                               .optional("l", &JobMeta::label, wire::read_string)
-                               .defaulted("c", &JobMeta::columns, wire::read_string_list)
-                               .defaulted("v", &JobMeta::include_variants, wire::read_bool)
-                               .defaulted("h", &JobMeta::include_row_hash, wire::read_bool)
-                               .array_may_end_after(1);
+  static const auto spec = wire::spec_from<JobMeta>(compact_table());
   return spec;
 }
 
@@ -90,7 +72,7 @@ std::string debug_opt_text(const std::optional<std::string>& v) {
 
 }  // namespace
 
-std::string compact_json(const JobMeta& meta) { return dump(compact(meta)); }
+std::string compact_json(const JobMeta& meta) { return dump(wire::write_with(compact_table(), meta)); }
 
 std::string prepend(std::string_view query, const JobMeta& meta) {
   std::string out(kLinePrefix);
@@ -111,45 +93,7 @@ std::optional<JobMeta> extract(std::string_view query) {
   return std::move(*meta);
 }
 
-Json to_json(const JobMarket& market) { return market_json(market); }
-
-Json to_json(const JobMeta& m) {
-  Json j = Json::object();
-  j["kind"] = m.kind;
-  if (m.resource_type) j["resourceType"] = *m.resource_type;
-  if (m.target_locale) j["targetLocale"] = *m.target_locale;
-  if (m.market) j["market"] = market_json(*m.market);
-  if (m.filter_query) j["filterQuery"] = *m.filter_query;
-  if (m.label) j["label"] = *m.label;
-  if (!m.columns.empty()) j["columns"] = m.columns;
-  if (m.include_variants) j["includeVariants"] = true;
-  if (m.include_row_hash) j["includeRowHash"] = true;
-  return j;
-}
-
-const wire::RecordSpec<JobMarket>& job_market_spec() {
-  static const auto spec = wire::RecordSpec<JobMarket>("JobMarket")
-                               .required("id", &JobMarket::id, wire::read_string)
-                               .required("name", &JobMarket::name, wire::read_string);
-  return spec;
-}
-
-const wire::RecordSpec<JobMeta>& job_meta_spec() {
-  static const auto spec = wire::RecordSpec<JobMeta>("JobMeta")
-                               .required("kind", &JobMeta::kind, wire::read_string)
-                               .optional("resourceType", &JobMeta::resource_type, wire::read_string)
-                               .optional("targetLocale", &JobMeta::target_locale, wire::read_string)
-                               .optional("market", &JobMeta::market, job_market_spec().reader())
-                               .optional("filterQuery", &JobMeta::filter_query, wire::read_string)
-                               .optional("label", &JobMeta::label, wire::read_string)
-                               .defaulted("columns", &JobMeta::columns, wire::read_string_list)
-                               .defaulted("includeVariants", &JobMeta::include_variants, wire::read_bool)
-                               .defaulted("includeRowHash", &JobMeta::include_row_hash, wire::read_bool)
-                               .array_may_end_after(6);
-  return spec;
-}
-
-wire::R<JobMeta> read_meta(const Json& v) { return job_meta_spec().read(v); }
+wire::R<JobMeta> read_meta(const Json& v) { return wire::read<JobMeta>(v); }
 
 wire::R<std::optional<JobMeta>> read_meta_arg(const Json& v) { return wire::read_optional(v, read_meta); }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::job_meta {
 
@@ -18,6 +18,11 @@ struct JobMarket {
   std::string name{};
   bool operator==(const JobMarket&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<JobMarket>) {
+  using R = JobMarket;
+  return wire::table<R>("JobMarket", wire::field("id", &R::id), wire::field("name", &R::name));
+}
 
 // The job description. `filter_query` never reaches the line, so a description read back from
 // one never has it.
@@ -34,6 +39,24 @@ struct JobMeta {
   bool operator==(const JobMeta&) const = default;
 };
 
+// The long-key form, written as `meta` of a bulk operation record and read as the `meta` argument
+// of start_bulk_import: kind always, the optional texts and market when present, columns when not
+// empty, the flags when true. The array form may end after the label.
+constexpr auto record_table(wire::Tag<JobMeta>) {
+  using R = JobMeta;
+  using wire::Absent;
+  return wire::table<R>("JobMeta", wire::field("kind", &R::kind),
+                        wire::field("resourceType", &R::resource_type, Absent::Omit),
+                        wire::field("targetLocale", &R::target_locale, Absent::Omit),
+                        wire::field("market", &R::market, Absent::Omit),
+                        wire::field("filterQuery", &R::filter_query, Absent::Omit),
+                        wire::field("label", &R::label, Absent::Omit),
+                        wire::field("columns", &R::columns, Absent::OmitEmpty),
+                        wire::field("includeVariants", &R::include_variants, Absent::OmitFalse),
+                        wire::field("includeRowHash", &R::include_row_hash, Absent::OmitFalse))
+      .may_end_after(6);
+}
+
 inline constexpr std::string_view kLinePrefix = "# @meta: ";
 
 // The job line ("# @meta: " + compact JSON + "\n") followed by `query` without its leading
@@ -46,15 +69,6 @@ std::optional<JobMeta> extract(std::string_view query);
 // The compact JSON text of the line (keys k, rt, tl, mk, l, c, v, h).
 std::string compact_json(const JobMeta& meta);
 
-// The long-key JSON form written as `meta` of a bulk operation record: kind always, the optional
-// texts and market when present, columns when not empty, the flags when true.
-Json to_json(const JobMeta& meta);
-Json to_json(const JobMarket& market);
-
-// Readers of the long-key form (object or array), as the `meta` argument of start_bulk_import.
-// Messages name "struct JobMeta" / "struct JobMarket".
-const wire::RecordSpec<JobMeta>& job_meta_spec();
-const wire::RecordSpec<JobMarket>& job_market_spec();
 // The optional `meta` argument: null gives none; an object or array gives a JobMeta; anything else,
 // or a value that does not read, fails with the reader's message.
 wire::R<std::optional<JobMeta>> read_meta_arg(const Json& v);

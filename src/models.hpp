@@ -1,8 +1,8 @@
 #pragma once
 // The records that commands hand to the interface, and the few that come back as command arguments
-// or are read from nodes of the platform's answers. `to_json` writes a record with its keys in
-// declaration order; the *_spec() readers accept the object form (exact keys, unknown keys skipped,
-// repeated or missing keys refused) and the array form (members in declaration order).
+// or are read from nodes of the platform's answers. Each record's table below its struct gives its
+// JSON keys in declaration order; wire::to_json writes it and wire::read reads it (the object form
+// with exact keys, unknown keys skipped, repeated or missing keys refused, and the array form).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "job_meta.hpp"
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::models {
 
@@ -32,6 +32,16 @@ struct StoreDetails {
   std::optional<std::string> owner_name{};
   bool operator==(const StoreDetails&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<StoreDetails>) {
+  using R = StoreDetails;
+  return wire::table<R>("StoreDetails", wire::field("id", &R::id), wire::field("name", &R::name),
+                        wire::field("domain", &R::domain), wire::field("primaryDomain", &R::primary_domain),
+                        wire::field("plan", &R::plan), wire::field("products", &R::products),
+                        wire::field("variants", &R::variants), wire::field("currency", &R::currency),
+                        wire::field("token", &R::token), wire::field("description", &R::description),
+                        wire::field("ownerName", &R::owner_name));
+}
 
 // A metafield map of a preview row: keys occur once; the order carries no meaning.
 using MetafieldMap = std::map<std::string, Json>;
@@ -56,6 +66,19 @@ struct VariantPreview {
   MetafieldMap metafields{};
   bool operator==(const VariantPreview&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<VariantPreview>) {
+  using R = VariantPreview;
+  return wire::table<R>(
+      "VariantPreview", wire::field("id", &R::id), wire::field("title", &R::title), wire::field("sku", &R::sku),
+      wire::field("barcode", &R::barcode), wire::field("price", &R::price),
+      wire::field("compareAtPrice", &R::compare_at_price), wire::field("inventoryQuantity", &R::inventory_quantity),
+      wire::field("position", &R::position), wire::field("taxable", &R::taxable),
+      wire::field("option1Name", &R::option1_name), wire::field("option1Value", &R::option1_value),
+      wire::field("option2Name", &R::option2_name), wire::field("option2Value", &R::option2_value),
+      wire::field("option3Name", &R::option3_name), wire::field("option3Value", &R::option3_value),
+      wire::field("metafields", &R::metafields));
+}
 
 // One row of the product search. Optional members are written as null, except `variants`, whose
 // key is left out when there is no list (an empty list is written as []).
@@ -86,6 +109,22 @@ struct ProductPreview {
   bool operator==(const ProductPreview&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<ProductPreview>) {
+  using R = ProductPreview;
+  return wire::table<R>(
+      "ProductPreview", wire::field("id", &R::id), wire::field("title", &R::title), wire::field("handle", &R::handle),
+      wire::field("vendor", &R::vendor), wire::field("productType", &R::product_type),
+      wire::field("status", &R::status), wire::field("totalInventory", &R::total_inventory),
+      wire::field("imageUrl", &R::image_url), wire::field("imageAlt", &R::image_alt), wire::field("price", &R::price),
+      wire::field("currency", &R::currency), wire::field("description", &R::description),
+      wire::field("tags", &R::tags), wire::field("category", &R::category),
+      wire::field("publishedAt", &R::published_at), wire::field("createdAt", &R::created_at),
+      wire::field("updatedAt", &R::updated_at), wire::field("compareAtPrice", &R::compare_at_price),
+      wire::field("weight", &R::weight), wire::field("weightUnit", &R::weight_unit),
+      wire::field("variantsCount", &R::variants_count), wire::field("metafields", &R::metafields),
+      wire::field("variants", &R::variants, wire::Absent::Omit));
+}
+
 struct MetafieldDefinition {
   std::string id{};
   std::string namespace_{};  // JSON key "namespace"
@@ -96,11 +135,23 @@ struct MetafieldDefinition {
   bool operator==(const MetafieldDefinition&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<MetafieldDefinition>) {
+  using R = MetafieldDefinition;
+  return wire::table<R>("MetafieldDefinition", wire::field("id", &R::id), wire::field("namespace", &R::namespace_),
+                        wire::field("key", &R::key), wire::field("name", &R::name),
+                        wire::field("description", &R::description), wire::field("type", &R::type));
+}
+
 struct HandleResolution {
   std::string handle{};
   std::optional<std::string> gid{};
   bool operator==(const HandleResolution&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<HandleResolution>) {
+  using R = HandleResolution;
+  return wire::table<R>("HandleResolution", wire::field("handle", &R::handle), wire::field("gid", &R::gid));
+}
 
 struct VariantProduct {
   std::string variant_id{};                 // "variantId"
@@ -108,11 +159,22 @@ struct VariantProduct {
   bool operator==(const VariantProduct&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<VariantProduct>) {
+  using R = VariantProduct;
+  return wire::table<R>("VariantProduct", wire::field("variantId", &R::variant_id),
+                        wire::field("productId", &R::product_id));
+}
+
 struct CategoryResolution {
   std::string full_name{};  // "fullName"
   std::optional<std::string> gid{};
   bool operator==(const CategoryResolution&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<CategoryResolution>) {
+  using R = CategoryResolution;
+  return wire::table<R>("CategoryResolution", wire::field("fullName", &R::full_name), wire::field("gid", &R::gid));
+}
 
 // One bulk operation as the interface lists it. `completedAt` and `meta` are left out when absent;
 // `resultUrl` is written as null.
@@ -129,6 +191,15 @@ struct BulkOperationDetails {
   bool operator==(const BulkOperationDetails&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<BulkOperationDetails>) {
+  using R = BulkOperationDetails;
+  return wire::table<R>("BulkOperationDetails", wire::field("id", &R::id), wire::field("type", &R::type),
+                        wire::field("name", &R::name), wire::field("status", &R::status),
+                        wire::field("count", &R::count), wire::field("createdAt", &R::created_at),
+                        wire::field("completedAt", &R::completed_at, wire::Absent::Omit),
+                        wire::field("resultUrl", &R::result_url), wire::field("meta", &R::meta, wire::Absent::Omit));
+}
+
 struct ShopLocale {
   std::string locale{};
   std::string name{};
@@ -136,6 +207,12 @@ struct ShopLocale {
   bool published = false;
   bool operator==(const ShopLocale&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<ShopLocale>) {
+  using R = ShopLocale;
+  return wire::table<R>("ShopLocale", wire::field("locale", &R::locale), wire::field("name", &R::name),
+                        wire::field("primary", &R::primary), wire::field("published", &R::published));
+}
 
 struct TranslatableContent {
   std::string key{};
@@ -146,6 +223,13 @@ struct TranslatableContent {
   bool operator==(const TranslatableContent&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<TranslatableContent>) {
+  using R = TranslatableContent;
+  return wire::table<R>("TranslatableContent", wire::field("key", &R::key), wire::field("value", &R::value),
+                        wire::field("digest", &R::digest), wire::field("locale", &R::locale),
+                        wire::field("type", &R::type));
+}
+
 struct Translation {
   std::string key{};
   std::string value{};
@@ -155,12 +239,26 @@ struct Translation {
   bool operator==(const Translation&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<Translation>) {
+  using R = Translation;
+  return wire::table<R>("Translation", wire::field("key", &R::key), wire::field("value", &R::value),
+                        wire::field("locale", &R::locale), wire::field("outdated", &R::outdated),
+                        wire::field("updatedAt", &R::updated_at));
+}
+
 struct TranslatableResource {
   std::string resource_id{};
   std::vector<TranslatableContent> translatable_content{};
   std::vector<Translation> translations{};
   bool operator==(const TranslatableResource&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<TranslatableResource>) {
+  using R = TranslatableResource;
+  return wire::table<R>("TranslatableResource", wire::field("resourceId", &R::resource_id),
+                        wire::field("translatableContent", &R::translatable_content),
+                        wire::field("translations", &R::translations));
+}
 
 struct TranslatableResourcesPage {
   std::vector<TranslatableResource> nodes{};
@@ -169,38 +267,11 @@ struct TranslatableResourcesPage {
   bool operator==(const TranslatableResourcesPage&) const = default;
 };
 
-// Writers: keys in declaration order.
-Json to_json(const StoreDetails& r);
-Json to_json(const VariantPreview& r);
-Json to_json(const ProductPreview& r);
-Json to_json(const MetafieldDefinition& r);
-Json to_json(const HandleResolution& r);
-Json to_json(const VariantProduct& r);
-Json to_json(const CategoryResolution& r);
-Json to_json(const BulkOperationDetails& r);
-Json to_json(const ShopLocale& r);
-Json to_json(const TranslatableContent& r);
-Json to_json(const Translation& r);
-Json to_json(const TranslatableResource& r);
-Json to_json(const TranslatableResourcesPage& r);
-
-// A list of records as a JSON array.
-template <class T>
-Json to_json(const std::vector<T>& list) {
-  Json out = Json::array();
-  for (const auto& r : list) out.push_back(to_json(r));
-  return out;
+constexpr auto record_table(wire::Tag<TranslatableResourcesPage>) {
+  using R = TranslatableResourcesPage;
+  return wire::table<R>("TranslatableResourcesPage", wire::field("nodes", &R::nodes),
+                        wire::field("endCursor", &R::end_cursor), wire::field("hasNextPage", &R::has_next_page));
 }
-
-// Readers for the records that come back from the interface or from the platform's nodes.
-// Failure messages name the record as "struct MetafieldDefinition" and so on.
-const wire::RecordSpec<MetafieldDefinition>& metafield_definition_spec();
-const wire::RecordSpec<HandleResolution>& handle_resolution_spec();
-const wire::RecordSpec<VariantProduct>& variant_product_spec();
-const wire::RecordSpec<CategoryResolution>& category_resolution_spec();
-const wire::RecordSpec<ShopLocale>& shop_locale_spec();
-const wire::RecordSpec<TranslatableContent>& translatable_content_spec();
-const wire::RecordSpec<Translation>& translation_spec();
 
 // The compact JSON text of a written record (as a command result is sent).
 std::string dump(const Json& v);
@@ -212,6 +283,9 @@ struct MarketSummary {
   bool operator==(const MarketSummary&) const = default;
 };
 
-Json to_json(const MarketSummary& m);
+constexpr auto record_table(wire::Tag<MarketSummary>) {
+  using R = MarketSummary;
+  return wire::table<R>("MarketSummary", wire::field("id", &R::id), wire::field("name", &R::name));
+}
 
 }  // namespace velmorada::models

@@ -147,7 +147,7 @@ Result<Json> get_bulk_operations(const Args& args, App&) {
   for (const auto& edge : *edges)
     if (const Json* node = member(edge, "node")) records.push_back(parse_bulk_operation_node(*node));
   log::info(kTarget, "fetched bulk operations", {{"count", std::to_string(records.size())}});
-  return models::to_json(records);
+  return wire::to_json(records);
 }
 
 Result<Json> cancel_bulk_operation(const Args& args, App&) {
@@ -187,7 +187,7 @@ Result<Json> cancel_bulk_operation(const Args& args, App&) {
   }
   auto record = parse_bulk_operation_node(*op);
   log::info(kTarget, "bulk operation cancelled", {{"status", log::quoted(record.status)}});
-  return models::to_json(record);
+  return wire::to_json(record);
 }
 
 }  // namespace velmorada::commands::bulk

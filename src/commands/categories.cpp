@@ -83,7 +83,7 @@ Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_categories(*client, names);
   if (!out) return std::unexpected(out.error());
-  return models::to_json(*out);
+  return wire::to_json(*out);
 }
 
 }  // namespace velmorada::commands::categories

@@ -13,7 +13,7 @@ Result<Json> build_collection_import_plan(const Args& args, App&) {
   auto labels = args.get("metaobjectLabels", import_plan::read_label_rows);
   auto handles = args.get("productHandles", import_plan::read_handles);
   auto store_members = args.opt("collectionMembers", import_plan::read_store_members);
-  return import_plan::to_json(build_collection_import_plan_core(
+  return wire::to_json(build_collection_import_plan_core(
       {headers, rows, collection_defs, product_defs, variant_defs, labels, handles, store_members}));
 }
 

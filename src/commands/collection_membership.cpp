@@ -52,12 +52,6 @@ std::string user_errors(const Json& payload) {
   return fmt::format("{}", fmt::join(messages, "; "));
 }
 
-struct Applied {
-  std::uint64_t added = 0;
-  std::uint64_t removed = 0;
-  std::vector<std::string> errors;
-};
-
 // One call per at most 250 products; `count` grows by the products of each accepted call.
 void run_calls(const graphql::ShopifyClient& client, std::string_view mutation, std::string_view root,
                const std::string& id, const std::vector<std::string>& products, std::uint64_t& count,
@@ -125,21 +119,19 @@ Result<Json> read_collection_members(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
   auto members = read_members(*client, ids);
   if (!members) return std::unexpected(members.error());
-  Json out = Json::array();
-  for (const auto& m : *members) out.push_back(import_plan::to_json(m));
-  return out;
+  return wire::to_json(*members);
 }
 
 Result<Json> apply_collection_membership(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto changes = args.get("membership", [](const Json& v) {
-    return wire::read_list(v, import_plan::membership_change_spec().reader());
+    return wire::read_list(v, wire::reader<import_plan::MembershipChange>());
   });
   log::Span span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
-  Applied applied;
+  MembershipApplyResult applied;
   for (const auto& change : changes) {
     std::optional<std::string> id = change.id;
     if (!id && change.handle) id = created_collection_id(*client, *change.handle, applied.errors);
@@ -155,11 +147,7 @@ Result<Json> apply_collection_membership(const Args& args, App&) {
              {{"added", std::to_string(applied.added)},
               {"removed", std::to_string(applied.removed)},
               {"errors", std::to_string(applied.errors.size())}});
-  Json out = Json::object();
-  out["addedCount"] = applied.added;
-  out["removedCount"] = applied.removed;
-  out["errors"] = applied.errors;
-  return out;
+  return wire::to_json(applied);
 }
 
 }  // namespace velmorada::commands::collection_membership

@@ -6,6 +6,7 @@
 //
 // A read that could not be made fails the whole command with a text naming the collection: the
 // plan would otherwise take a failed read for an empty collection and plan to add every product.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "error.hpp"
 #include "graphql/client.hpp"
 #include "import_plan/membership.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::commands::collection_membership {
 
@@ -29,6 +31,19 @@ inline constexpr std::string_view kAddProductsMutation =
 inline constexpr std::string_view kRemoveProductsMutation =
     "mutation CollectionRemoveProducts($id: ID!, $productIds: [ID!]!) { collectionRemoveProducts(id: $id, "
     "productIds: $productIds) { job { id done } userErrors { field message } } }";
+
+// What applying a plan's membership changes did: products added and removed, and the failures.
+struct MembershipApplyResult {
+  std::uint64_t added = 0;
+  std::uint64_t removed = 0;
+  std::vector<std::string> errors;
+};
+
+constexpr auto record_table(wire::Tag<MembershipApplyResult>) {
+  using R = MembershipApplyResult;
+  return wire::table<R>("MembershipApplyResult", wire::field("addedCount", &R::added),
+                        wire::field("removedCount", &R::removed), wire::field("errors", &R::errors));
+}
 
 Result<std::vector<import_plan::StoreMembers>> read_members(const graphql::ShopifyClient& client,
                                                             const std::vector<std::string>& collection_ids);

@@ -147,7 +147,7 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
   auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
   log::info(kTarget, "collection bulk export queued",
              {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
-  return models::to_json(record);
+  return wire::to_json(record);
 }
 
 }  // namespace velmorada::commands::collections

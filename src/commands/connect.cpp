@@ -301,14 +301,6 @@ velmorada::connect::Deadline deadline_after(std::uint64_t seconds) {
   return now + std::chrono::seconds(static_cast<std::int64_t>(seconds));
 }
 
-Json to_json(const connect::Redirect& r) {
-  Json j = Json::object();
-  j["shop"] = r.shop;
-  j["accessToken"] = r.access_token;
-  j["scope"] = r.scope;
-  return j;
-}
-
 }  // namespace
 
 Result<Json> connect_shopify(const Args& args, App& app) {
@@ -349,7 +341,7 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   log::info(kTarget, "OAuth install complete",
              {{"shop", log::quoted(got->shop)}, {"token_len", std::to_string(got->access_token.size())},
               {"scope_len", std::to_string(got->scope.size())}});
-  return to_json(*got);
+  return wire::to_json(*got);
 }
 
 }  // namespace velmorada::commands::connect

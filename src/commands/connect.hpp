@@ -11,6 +11,7 @@
 #include "commands/args.hpp"
 #include "connect/loopback.hpp"
 #include "error.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::commands::connect {
 
@@ -20,6 +21,13 @@ struct Redirect {
   std::string access_token;
   std::string scope;  // "" when the redirect names none
 };
+
+// The answer of connect_shopify.
+constexpr auto record_table(wire::Tag<Redirect>) {
+  using R = Redirect;
+  return wire::table<R>("ShopifyCreds", wire::field("shop", &R::shop), wire::field("accessToken", &R::access_token),
+                        wire::field("scope", &R::scope));
+}
 
 // What the redirect must satisfy. Any local program can reach the listener, so only a request for
 // `path` (which holds this attempt's unguessable value) is taken; every other request is refused

@@ -54,7 +54,7 @@ Result<Json> start_bulk_export(const Args& args, App&) {
 
   auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
   log::info(kTarget, "bulk export queued", {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
-  return models::to_json(record);
+  return wire::to_json(record);
 }
 
 }  // namespace velmorada::commands::exports

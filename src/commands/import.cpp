@@ -146,7 +146,7 @@ Result<Json> start_bulk_import(const Args& args, App&) {
 
   auto record = bulk::parse_bulk_operation_node(*started.bulk_operation);
   log::info(kTarget, "bulk import queued", {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
-  return models::to_json(record);
+  return wire::to_json(record);
 }
 
 }  // namespace velmorada::commands::imports

@@ -39,7 +39,7 @@ Result<Json> build_import_plan_command(const Args& args, App&) {
   auto labels = args.get("metaobjectLabels", read_label_rows);
   auto categories = args.get("categoryLabels", read_categories);
   auto variant_products = args.get("variantProducts", read_variant_products);
-  return to_json(build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories, variant_products));
+  return wire::to_json(build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories, variant_products));
 }
 
 }  // namespace velmorada::commands::import_plan

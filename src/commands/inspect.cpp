@@ -21,24 +21,6 @@ void push_children(const LineValue& v, std::vector<const LineValue*>& stack) {
 
 }  // namespace
 
-Json to_json(const BulkResultSummary& s) {
-  Json errors = Json::array();
-  for (const auto& e : s.first_errors) {
-    Json entry = Json::object();
-    entry["line"] = e.line;
-    entry["targetId"] = e.target_id;
-    entry["message"] = e.message;
-    errors.push_back(std::move(entry));
-  }
-  Json out = Json::object();
-  out["totalLines"] = s.total_lines;
-  out["successCount"] = s.success_count;
-  out["errorCount"] = s.error_count;
-  out["unparseableCount"] = s.unparseable_count;
-  out["firstErrors"] = std::move(errors);
-  return out;
-}
-
 void collect_user_errors(const LineValue& value, std::vector<std::string>& out) {
   std::vector<const LineValue*> stack{&value};
   while (!stack.empty()) {
@@ -163,7 +145,7 @@ Result<Json> inspect_bulk_result(const Args& args, App&) {
   log::info(kTarget, "bulk result summary", {{"total_lines", std::to_string(s.total_lines)},
                                               {"success_count", std::to_string(s.success_count)},
                                               {"error_count", std::to_string(s.error_count)}});
-  return to_json(s);
+  return wire::to_json(s);
 }
 
 }  // namespace velmorada::commands::inspect

@@ -13,6 +13,7 @@
 #include "commands/args.hpp"
 #include "error.hpp"
 #include "wire/line_cutter.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::commands::inspect {
 
@@ -24,6 +25,12 @@ struct BulkResultError {
   std::string message;
 };
 
+constexpr auto record_table(wire::Tag<BulkResultError>) {
+  using R = BulkResultError;
+  return wire::table<R>("BulkResultError", wire::field("line", &R::line), wire::field("targetId", &R::target_id),
+                        wire::field("message", &R::message));
+}
+
 struct BulkResultSummary {
   std::uint64_t total_lines = 0;
   std::uint64_t success_count = 0;
@@ -32,7 +39,13 @@ struct BulkResultSummary {
   std::vector<BulkResultError> first_errors;
 };
 
-Json to_json(const BulkResultSummary& summary);
+constexpr auto record_table(wire::Tag<BulkResultSummary>) {
+  using R = BulkResultSummary;
+  return wire::table<R>("BulkResultSummary", wire::field("totalLines", &R::total_lines),
+                        wire::field("successCount", &R::success_count), wire::field("errorCount", &R::error_count),
+                        wire::field("unparseableCount", &R::unparseable_count),
+                        wire::field("firstErrors", &R::first_errors));
+}
 
 // A result line's value, with object members in ascending byte order of their names (a repeated
 // name keeps its last value), which is the order the walks below visit them in.

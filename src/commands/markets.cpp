@@ -47,9 +47,7 @@ Result<Json> list_markets_command(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
   auto markets = fetch_markets(*client);
   if (!markets) return std::unexpected(markets.error());
-  Json out = Json::array();
-  for (const auto& m : *markets) out.push_back(to_json(m));
-  return out;
+  return wire::to_json(*markets);
 }
 
 }  // namespace velmorada::commands::markets

@@ -89,7 +89,7 @@ Result<Json> run(const Args& args, std::string_view owner_type) {
   auto token = args.text("token");
   auto defs = fetch_metafield_definitions(domain, std::move(token), owner_type);
   if (!defs) return std::unexpected(defs.error());
-  return models::to_json(*defs);
+  return wire::to_json(*defs);
 }
 
 }  // namespace

@@ -25,15 +25,6 @@ std::string bool_text(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
-Json to_json(const MetaobjectEntry& e) {
-  Json j = Json::object();
-  j["id"] = e.id;
-  j["handle"] = e.handle;
-  j["displayName"] = e.display_name;
-  j["type"] = e.type;
-  return j;
-}
-
 Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client, std::string_view type_name) {
   std::vector<MetaobjectEntry> entries;
   std::optional<std::string> cursor;
@@ -76,9 +67,7 @@ Result<Json> fetch_metaobjects_command(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
   auto entries = fetch_metaobjects(*client, type_name);
   if (!entries) return std::unexpected(entries.error());
-  Json out = Json::array();
-  for (const auto& e : *entries) out.push_back(to_json(e));
-  return out;
+  return wire::to_json(*entries);
 }
 
 }  // namespace velmorada::commands::metaobjects

@@ -120,15 +120,6 @@ std::vector<MetaobjectDefinitionSummary> read_resolved(const Json& data, std::si
 
 }  // namespace
 
-Json to_json(const MetaobjectDefinitionSummary& d) {
-  Json j = Json::object();
-  j["id"] = d.id;
-  j["type"] = d.type;
-  j["name"] = d.name;
-  j["metaobjectsCount"] = d.metaobjects_count;
-  return j;
-}
-
 std::vector<MetaobjectDefinitionSummary> parse_definitions(const Json& data, std::string_view key) {
   std::vector<MetaobjectDefinitionSummary> out;
   const Json* conn = member(data, key);
@@ -208,9 +199,7 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
              {{"phase1", std::to_string(phase1)},
               {"discovered", std::to_string(discovered)},
               {"total", std::to_string(defs.size())}});
-  Json out = Json::array();
-  for (const auto& d : defs) out.push_back(to_json(d));
-  return out;
+  return wire::to_json(defs);
 }
 
 }  // namespace velmorada::commands::metaobjects

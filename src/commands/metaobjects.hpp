@@ -14,6 +14,7 @@
 #include "commands/args.hpp"
 #include "error.hpp"
 #include "graphql/client.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::commands::metaobjects {
 
@@ -33,8 +34,17 @@ struct MetaobjectEntry {
   bool operator==(const MetaobjectEntry&) const = default;
 };
 
-Json to_json(const MetaobjectDefinitionSummary& d);
-Json to_json(const MetaobjectEntry& e);
+constexpr auto record_table(wire::Tag<MetaobjectDefinitionSummary>) {
+  using R = MetaobjectDefinitionSummary;
+  return wire::table<R>("MetaobjectDefinitionSummary", wire::field("id", &R::id), wire::field("type", &R::type),
+                        wire::field("name", &R::name), wire::field("metaobjectsCount", &R::metaobjects_count));
+}
+
+constexpr auto record_table(wire::Tag<MetaobjectEntry>) {
+  using R = MetaobjectEntry;
+  return wire::table<R>("MetaobjectEntry", wire::field("id", &R::id), wire::field("handle", &R::handle),
+                        wire::field("displayName", &R::display_name), wire::field("type", &R::type));
+}
 
 // The store's own list, page after page, so definitions beyond the first page are not lost.
 inline constexpr std::string_view kListDefinitionsQuery =

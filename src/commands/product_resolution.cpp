@@ -153,7 +153,7 @@ Result<Json> resolve_product_handles(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_handles(*client, handles);
   if (!out) return std::unexpected(out.error());
-  return models::to_json(*out);
+  return wire::to_json(*out);
 }
 
 Result<Json> resolve_variant_products(const Args& args, App&) {
@@ -166,7 +166,7 @@ Result<Json> resolve_variant_products(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_variants(*client, gids);
   if (!out) return std::unexpected(out.error());
-  return models::to_json(*out);
+  return wire::to_json(*out);
 }
 
 }  // namespace velmorada::commands::products

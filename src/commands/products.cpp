@@ -74,7 +74,7 @@ Result<Json> search_products(const Args& args, App&) {
   variables["q"] = wire::trim(query).empty() ? Json(nullptr) : Json(query);
 
   auto data = graphql::post_admin_graphql<SearchData>(*client, build_search_query(want_variants, want_variant_metafields),
-                                                      variables, search_data_spec().reader());
+                                                      variables, wire::reader<SearchData>());
   if (!data) return std::unexpected(AppError(data.error()));
 
   std::vector<models::ProductPreview> rows;
@@ -82,7 +82,7 @@ Result<Json> search_products(const Args& args, App&) {
   for (auto& edge : data->products.edges) rows.push_back(map_product_node(std::move(edge.node), want_variants));
 
   log::info(kTarget, "search_products returning rows", {{"count", std::to_string(rows.size())}});
-  return models::to_json(rows);
+  return wire::to_json(rows);
 }
 
 }  // namespace velmorada::commands::products

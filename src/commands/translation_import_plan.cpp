@@ -68,7 +68,7 @@ Result<Json> build_translation_import_plan(const Args& args, App&) {
               {"skipped_other_locale", std::to_string(plan.skipped_other_locale)},
               {"unmatched", std::to_string(plan.unmatched_resources.size())},
               {"missing_digests", std::to_string(plan.missing_digest_keys.size())}});
-  return to_json(plan);
+  return wire::to_json(std::move(plan));
 }
 
 }  // namespace velmorada::commands::translation_import_plan

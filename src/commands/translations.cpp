@@ -15,11 +15,11 @@ using velmorada::translations::user_error_text;
 
 // Each element of `list` that `record` reads, in order; a value that is not a list gives none.
 template <class T>
-std::vector<T> read_elements(const Json* list, const wire::RecordSpec<T>& record) {
+std::vector<T> read_elements(const Json* list) {
   std::vector<T> out;
   if (!list || !list->is_array()) return out;
   for (const auto& e : *list)
-    if (auto r = record.read(e)) out.push_back(std::move(*r));
+    if (auto r = wire::read<T>(e)) out.push_back(std::move(*r));
   return out;
 }
 
@@ -31,29 +31,8 @@ Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string t
 
 }  // namespace
 
-const wire::RecordSpec<TranslationInput>& translation_input_spec() {
-  static const auto spec =
-      wire::RecordSpec<TranslationInput>("TranslationInput")
-          .required("key", &TranslationInput::key, wire::read_string)
-          .required("value", &TranslationInput::value, wire::read_string)
-          .required("locale", &TranslationInput::locale, wire::read_string)
-          .required("translatableContentDigest", &TranslationInput::translatable_content_digest, wire::read_string)
-          .optional("marketId", &TranslationInput::market_id, wire::read_string);
-  return spec;
-}
-
-Json to_variables(const TranslationInput& t) {
-  Json j = Json::object();
-  j["key"] = t.key;
-  j["value"] = t.value;
-  j["locale"] = t.locale;
-  j["translatableContentDigest"] = t.translatable_content_digest;
-  j["marketId"] = t.market_id ? Json(*t.market_id) : Json(nullptr);
-  return j;
-}
-
 std::vector<models::ShopLocale> read_shop_locales(const Json& list) {
-  return read_elements(&list, models::shop_locale_spec());
+  return read_elements<models::ShopLocale>(&list);
 }
 
 models::TranslatableResourcesPage read_resources_page(const Json& connection) {
@@ -63,8 +42,8 @@ models::TranslatableResourcesPage read_resources_page(const Json& connection) {
       const Json* node = graphql::member(edge, "node");
       const std::string* id = node ? graphql::text_member(*node, "resourceId") : nullptr;
       if (!id) continue;
-      page.nodes.push_back({*id, read_elements(graphql::member(*node, "translatableContent"), models::translatable_content_spec()),
-                            read_elements(graphql::member(*node, "translations"), models::translation_spec())});
+      page.nodes.push_back({*id, read_elements<models::TranslatableContent>(graphql::member(*node, "translatableContent")),
+                            read_elements<models::Translation>(graphql::member(*node, "translations"))});
     }
   }
   if (const Json* info = graphql::member(connection, "pageInfo")) {
@@ -76,7 +55,7 @@ models::TranslatableResourcesPage read_resources_page(const Json& connection) {
 }
 
 std::vector<models::Translation> read_translations(const Json& payload) {
-  return read_elements(graphql::member(payload, "translations"), models::translation_spec());
+  return read_elements<models::Translation>(graphql::member(payload, "translations"));
 }
 
 std::vector<models::Translation> read_removed_translations(const Json& payload) {
@@ -146,7 +125,7 @@ Result<Json> list_shop_locales(const Args& args, App&) {
   }
   auto locales = read_shop_locales(*list);
   log::debug(kTarget, "fetched shop locales", {{"count", std::to_string(locales.size())}});
-  return models::to_json(locales);
+  return wire::to_json(locales);
 }
 
 Result<Json> fetch_translatable_resources_command(const Args& args, App&) {
@@ -158,14 +137,14 @@ Result<Json> fetch_translatable_resources_command(const Args& args, App&) {
   std::optional<std::string> after = args.opt_text("afterCursor");
   auto page = fetch_translatable_resources(domain, std::move(token), resource_type, target_locale, first, after);
   if (!page) return std::unexpected(page.error());
-  return models::to_json(*page);
+  return wire::to_json(*page);
 }
 
 Result<Json> register_translations(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
   std::string resource_id = args.text("resourceId");
-  auto inputs = args.get("translations", [](const Json& v) { return wire::read_list(v, translation_input_spec().reader()); });
+  auto inputs = args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); });
   log::Span span("register_translations", {{"domain", log::quoted(domain)},
                                             {"token_len", std::to_string(token.size())},
                                             {"resource_id", log::quoted(resource_id)},
@@ -174,7 +153,7 @@ Result<Json> register_translations(const Args& args, App&) {
   if (!client) return std::unexpected(client.error());
 
   Json list = Json::array();
-  for (const auto& t : inputs) list.push_back(to_variables(t));
+  for (const auto& t : inputs) list.push_back(wire::to_json(t));
   Json variables = Json::object();
   variables["resourceId"] = resource_id;
   variables["translations"] = std::move(list);
@@ -187,7 +166,7 @@ Result<Json> register_translations(const Args& args, App&) {
     return fail("Unexpected response from translationsRegister");
   }
   if (auto rejected = user_error_text(*payload)) return fail("Register rejected: " + *rejected);
-  return models::to_json(read_translations(*payload));
+  return wire::to_json(read_translations(*payload));
 }
 
 Result<Json> remove_translations(const Args& args, App&) {
@@ -219,7 +198,7 @@ Result<Json> remove_translations(const Args& args, App&) {
     return fail("Unexpected response from translationsRemove");
   }
   if (auto rejected = user_error_text(*payload)) return fail("Remove rejected: " + *rejected);
-  return models::to_json(read_removed_translations(*payload));
+  return wire::to_json(read_removed_translations(*payload));
 }
 
 }  // namespace velmorada::commands::translations

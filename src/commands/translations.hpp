@@ -52,9 +52,15 @@ struct TranslationInput {
   std::string translatable_content_digest;
   std::optional<std::string> market_id;
 };
-const wire::RecordSpec<TranslationInput>& translation_input_spec();
-// The variables form: all five keys, marketId null when there is no market.
-Json to_variables(const TranslationInput& t);
+// Read from the command's argument and written as the mutation's variables: all five keys,
+// marketId null when there is no market.
+constexpr auto record_table(wire::Tag<TranslationInput>) {
+  using R = TranslationInput;
+  return wire::table<R>("TranslationInput", wire::field("key", &R::key), wire::field("value", &R::value),
+                        wire::field("locale", &R::locale),
+                        wire::field("translatableContentDigest", &R::translatable_content_digest),
+                        wire::field("marketId", &R::market_id));
+}
 
 // Readers of answers: elements that do not read are left out, the rest keep answer order.
 std::vector<models::ShopLocale> read_shop_locales(const Json& list);

@@ -93,7 +93,7 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
     log::error(kTarget, "missing bulkOperationRunQuery.bulkOperation in response");
     return fail("Bulk query started but no operation returned");
   }
-  return models::to_json(bulk::parse_bulk_operation_node(*op));
+  return wire::to_json(bulk::parse_bulk_operation_node(*op));
 }
 
 Result<Json> prepare_translations_download(const Args& args, App&) {
@@ -132,7 +132,7 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
     return true;
   });
   if (!read) return discard_cache(path, AppError(read.error()));
-  return to_json(counter.finish());
+  return wire::to_json(counter.finish());
 }
 
 Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
@@ -143,7 +143,7 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   std::string resource_type = args.text("resourceType");
   std::string target_locale = args.text("targetLocale");
   std::optional<std::string> market_name = args.opt_text("marketName");
-  TranslationDownloadFilter filter = args.get("filter", translation_download_filter_spec().reader());
+  TranslationDownloadFilter filter = args.get("filter", wire::reader<TranslationDownloadFilter>());
 
   log::Span span("write_translations_csv_filtered",
                   {{"dest_path", log::quoted(dest_path)},

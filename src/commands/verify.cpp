@@ -154,7 +154,7 @@ Result<Json> verify_store(const Args& args, App&) {
   details.currency = shop.currency_code;
   details.token = token;
   details.description = shop.description;
-  return models::to_json(details);
+  return wire::to_json(details);
 }
 
 }  // namespace velmorada::commands::verify

@@ -35,23 +35,23 @@ wire::R<RowTable> ReadRowTable::operator()(const Json& v) const {
 }
 
 wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v) {
-  return wire::read_list(v, models::metafield_definition_spec().reader());
+  return wire::read_list(v, wire::reader<models::MetafieldDefinition>());
 }
 wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json& v) {
-  return wire::read_list(v, import_plan::metaobject_label_row_spec().reader());
+  return wire::read_list(v, wire::reader<MetaobjectLabelRow>());
 }
 wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v) {
-  return wire::read_list(v, models::category_resolution_spec().reader());
+  return wire::read_list(v, wire::reader<models::CategoryResolution>());
 }
 wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v) {
-  return wire::read_list(v, models::variant_product_spec().reader());
+  return wire::read_list(v, wire::reader<models::VariantProduct>());
 }
 wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v) {
-  return wire::read_list(v, models::handle_resolution_spec().reader());
+  return wire::read_list(v, wire::reader<models::HandleResolution>());
 }
 
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v) {
-  return wire::read_list(v, store_members_spec().reader());
+  return wire::read_list(v, wire::reader<StoreMembers>());
 }
 
 }  // namespace velmorada::import_plan

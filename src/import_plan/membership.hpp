@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::import_plan {
 
@@ -18,8 +18,11 @@ struct StoreMembers {
   std::optional<std::vector<std::string>> product_ids;
   bool operator==(const StoreMembers&) const = default;
 };
-const wire::RecordSpec<StoreMembers>& store_members_spec();
-Json to_json(const StoreMembers& m);
+constexpr auto record_table(wire::Tag<StoreMembers>) {
+  using R = StoreMembers;
+  return wire::table<R>("StoreMembers", wire::field("collectionId", &R::collection_id),
+                        wire::field("productIds", &R::product_ids));
+}
 
 // One collection's change ({id, handle, add, remove}): addressed by gid, or by handle for a
 // collection the plan creates (its gid is known only once it exists). `add` and `remove` are
@@ -31,7 +34,10 @@ struct MembershipChange {
   std::vector<std::string> remove;
   bool operator==(const MembershipChange&) const = default;
 };
-const wire::RecordSpec<MembershipChange>& membership_change_spec();
-Json to_json(const MembershipChange& c);
+constexpr auto record_table(wire::Tag<MembershipChange>) {
+  using R = MembershipChange;
+  return wire::table<R>("MembershipChange", wire::field("id", &R::id), wire::field("handle", &R::handle),
+                        wire::field("add", &R::add), wire::field("remove", &R::remove));
+}
 
 }  // namespace velmorada::import_plan

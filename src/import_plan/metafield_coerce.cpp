@@ -148,15 +148,6 @@ bool all_digits(std::string_view s) {
 
 }  // namespace
 
-const wire::RecordSpec<MetaobjectLabelRow>& metaobject_label_row_spec() {
-  static const auto rows = wire::RecordSpec<MetaobjectLabelRow>("MetaobjectLabelRow")
-                               .required("gid", &MetaobjectLabelRow::gid, wire::read_string)
-                               .required("displayName", &MetaobjectLabelRow::display_name, wire::read_string)
-                               .optional("handle", &MetaobjectLabelRow::handle, wire::read_string)
-                               .array_may_end_after(2);
-  return rows;
-}
-
 void insert_hit(HitMap& map, const std::string& label, const std::string& gid) {
   auto [it, inserted] = map.try_emplace(label, gid);
   if (inserted) return;

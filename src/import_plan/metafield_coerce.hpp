@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::import_plan {
 
@@ -27,7 +27,13 @@ struct MetaobjectLabelRow {
   bool operator==(const MetaobjectLabelRow&) const = default;
 };
 
-const wire::RecordSpec<MetaobjectLabelRow>& metaobject_label_row_spec();
+// A label row may be given as the array [gid, displayName] without its handle.
+constexpr auto record_table(wire::Tag<MetaobjectLabelRow>) {
+  using R = MetaobjectLabelRow;
+  return wire::table<R>("MetaobjectLabelRow", wire::field("gid", &R::gid),
+                        wire::field("displayName", &R::display_name), wire::field("handle", &R::handle, wire::Absent::Omit))
+      .may_end_after(2);
+}
 
 // What one label points at: a gid, or the marker for a label recorded for two or more different
 // gids, which it keeps (in the order they were met) so that a message can name them.

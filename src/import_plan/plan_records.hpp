@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "import_plan/membership.hpp"
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::import_plan {
 
@@ -17,6 +17,12 @@ struct ImportPlanPart {
   std::uint64_t line_count = 0;
   bool operator==(const ImportPlanPart&) const = default;
 };
+
+constexpr auto record_table(wire::Tag<ImportPlanPart>) {
+  using R = ImportPlanPart;
+  return wire::table<R>("ImportPlanPart", wire::field("jsonl", &R::jsonl), wire::field("mutation", &R::mutation),
+                        wire::field("lineCount", &R::line_count));
+}
 
 struct ImportPlan {
   std::optional<ImportPlanPart> upsert;
@@ -34,6 +40,20 @@ struct ImportPlan {
   std::vector<std::string> guard_warnings;
   std::vector<std::uint64_t> acted_row_indices;
 };
+
+// Absent steps are written as null.
+constexpr auto record_table(wire::Tag<ImportPlan>) {
+  using R = ImportPlan;
+  return wire::table<R>(
+      "ImportPlan", wire::field("upsert", &R::upsert), wire::field("delete", &R::delete_),
+      wire::field("variantDelete", &R::variant_delete), wire::field("metafields", &R::metafields),
+      wire::field("upsertProductCount", &R::upsert_product_count),
+      wire::field("deleteProductCount", &R::delete_product_count),
+      wire::field("variantDeleteCount", &R::variant_delete_count), wire::field("metafieldsCount", &R::metafields_count),
+      wire::field("skippedRows", &R::skipped_rows), wire::field("skippedUnchangedRows", &R::skipped_unchanged_rows),
+      wire::field("unknownMetafields", &R::unknown_metafields), wire::field("coercionErrors", &R::coercion_errors),
+      wire::field("guardWarnings", &R::guard_warnings), wire::field("actedRowIndices", &R::acted_row_indices));
+}
 
 struct CollectionImportPlan {
   std::optional<ImportPlanPart> create;
@@ -53,11 +73,20 @@ struct CollectionImportPlan {
   std::vector<MembershipChange> membership;
 };
 
-// Keys in declaration order; absent steps as null. The steps' texts are moved into the result:
-// they can be hundreds of megabytes.
-Json to_json(ImportPlanPart part);
-Json to_json(ImportPlan plan);
-Json to_json(CollectionImportPlan plan);
+constexpr auto record_table(wire::Tag<CollectionImportPlan>) {
+  using R = CollectionImportPlan;
+  return wire::table<R>(
+      "CollectionImportPlan", wire::field("create", &R::create), wire::field("update", &R::update),
+      wire::field("delete", &R::delete_), wire::field("createCount", &R::create_count),
+      wire::field("updateCount", &R::update_count), wire::field("deleteCount", &R::delete_count),
+      wire::field("skippedRows", &R::skipped_rows), wire::field("skippedUnchangedRows", &R::skipped_unchanged_rows),
+      wire::field("unknownMetafields", &R::unknown_metafields), wire::field("coercionErrors", &R::coercion_errors),
+      wire::field("guardWarnings", &R::guard_warnings), wire::field("actedRowIndices", &R::acted_row_indices),
+      wire::field("membership", &R::membership));
+}
+
+// The plans are written with wire::to_json; given as rvalues, the steps' texts are moved into the
+// result: they can be hundreds of megabytes.
 
 // A step exists exactly when it has lines.
 std::optional<ImportPlanPart> make_part(std::string jsonl, std::string_view mutation, std::uint64_t count);

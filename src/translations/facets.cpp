@@ -20,25 +20,6 @@ std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions
 
 }  // namespace
 
-Json to_json(const TranslationDownloadFacets& f) {
-  Json combos = Json::array();
-  for (const auto& c : f.combos) {
-    Json entry = Json::object();
-    entry["field"] = c.field;
-    entry["status"] = c.status;
-    entry["market"] = c.market;
-    entry["n"] = c.n;
-    combos.push_back(std::move(entry));
-  }
-  Json out = Json::object();
-  out["fields"] = f.fields;
-  out["statuses"] = f.statuses;
-  out["markets"] = f.markets;
-  out["rowCount"] = f.row_count;
-  out["combos"] = std::move(combos);
-  return out;
-}
-
 std::uint32_t FacetCounter::intern(Interned& names, std::string_view value) {
   auto it = names.find(value);
   if (it != names.end()) return it->second;

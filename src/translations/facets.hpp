@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 #include "translations/rows.hpp"
 
 namespace velmorada::translations {
@@ -25,6 +25,12 @@ struct FacetCombo {
   bool operator==(const FacetCombo&) const = default;
 };
 
+constexpr auto record_table(wire::Tag<FacetCombo>) {
+  using R = FacetCombo;
+  return wire::table<R>("FacetCombo", wire::field("field", &R::field), wire::field("status", &R::status),
+                        wire::field("market", &R::market), wire::field("n", &R::n));
+}
+
 struct TranslationDownloadFacets {
   std::vector<std::string> fields;    // ascending by bytes
   std::vector<std::string> statuses;  // ascending by bytes
@@ -34,7 +40,12 @@ struct TranslationDownloadFacets {
   bool operator==(const TranslationDownloadFacets&) const = default;
 };
 
-Json to_json(const TranslationDownloadFacets& f);
+constexpr auto record_table(wire::Tag<TranslationDownloadFacets>) {
+  using R = TranslationDownloadFacets;
+  return wire::table<R>("TranslationDownloadFacets", wire::field("fields", &R::fields),
+                        wire::field("statuses", &R::statuses), wire::field("markets", &R::markets),
+                        wire::field("rowCount", &R::row_count), wire::field("combos", &R::combos));
+}
 
 class FacetCounter {
  public:

@@ -13,14 +13,6 @@ bool allows(const std::vector<std::string>& list, std::string_view value) {
 
 }  // namespace
 
-const wire::RecordSpec<TranslationDownloadFilter>& translation_download_filter_spec() {
-  static const auto spec = wire::RecordSpec<TranslationDownloadFilter>("TranslationDownloadFilter")
-                               .required("fields", &TranslationDownloadFilter::fields, wire::read_string_list)
-                               .required("statuses", &TranslationDownloadFilter::statuses, wire::read_string_list)
-                               .required("markets", &TranslationDownloadFilter::markets, wire::read_string_list);
-  return spec;
-}
-
 bool row_passes(const TranslationDownloadFilter& filter, std::string_view field, std::string_view status,
                 std::string_view market) {
   return allows(filter.fields, field) && allows(filter.statuses, status) && allows(filter.markets, market);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::translations {
 
@@ -15,8 +15,12 @@ struct TranslationDownloadFilter {
   std::vector<std::string> markets;
 };
 
-// Reads {fields, statuses, markets}: all three required lists of texts, other keys ignored.
-const wire::RecordSpec<TranslationDownloadFilter>& translation_download_filter_spec();
+// Read as {fields, statuses, markets}: all three required lists of texts, other keys ignored.
+constexpr auto record_table(wire::Tag<TranslationDownloadFilter>) {
+  using R = TranslationDownloadFilter;
+  return wire::table<R>("TranslationDownloadFilter", wire::field("fields", &R::fields),
+                        wire::field("statuses", &R::statuses), wire::field("markets", &R::markets));
+}
 
 bool row_passes(const TranslationDownloadFilter& filter, std::string_view field, std::string_view status,
                 std::string_view market);

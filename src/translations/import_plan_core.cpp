@@ -57,21 +57,6 @@ struct Pending {
 
 }  // namespace
 
-Json to_json(const TranslationImportPlan& p) {
-  Json out = Json::object();
-  out["jsonl"] = p.jsonl;
-  out["mutation"] = p.mutation;
-  out["lineCount"] = p.line_count;
-  out["resourceCount"] = p.resource_count;
-  out["skippedEmpty"] = p.skipped_empty;
-  out["skippedRows"] = p.skipped_rows;
-  out["skippedOtherLocale"] = p.skipped_other_locale;
-  out["unmatchedResources"] = p.unmatched_resources;
-  out["missingDigestKeys"] = p.missing_digest_keys;
-  out["guardWarnings"] = p.guard_warnings;
-  return out;
-}
-
 std::string short_id_of(std::string_view gid) {
   if (gid.starts_with(kGidPrefix)) gid.remove_prefix(kGidPrefix.size());
   auto slash = gid.rfind('/');

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "models.hpp"
-#include "wire/json_read.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::translations {
 
@@ -42,7 +42,16 @@ struct TranslationImportPlan {
   bool operator==(const TranslationImportPlan&) const = default;
 };
 
-Json to_json(const TranslationImportPlan& plan);
+constexpr auto record_table(wire::Tag<TranslationImportPlan>) {
+  using R = TranslationImportPlan;
+  return wire::table<R>(
+      "TranslationImportPlan", wire::field("jsonl", &R::jsonl), wire::field("mutation", &R::mutation),
+      wire::field("lineCount", &R::line_count), wire::field("resourceCount", &R::resource_count),
+      wire::field("skippedEmpty", &R::skipped_empty), wire::field("skippedRows", &R::skipped_rows),
+      wire::field("skippedOtherLocale", &R::skipped_other_locale),
+      wire::field("unmatchedResources", &R::unmatched_resources),
+      wire::field("missingDigestKeys", &R::missing_digest_keys), wire::field("guardWarnings", &R::guard_warnings));
+}
 
 // The id without "gid://shopify/", then its part after the last "/".
 std::string short_id_of(std::string_view gid);

@@ -14,7 +14,7 @@ constexpr const char* kEmptyRecord =
     R"({"id":"","type":"Export","name":"Bulk Operation #","status":"Completed","count":"—","createdAt":"","resultUrl":null})";
 
 std::string record_text(const char* node_json) {
-  return models::to_json(parse_bulk_operation_node(Json::parse(node_json))).dump();
+  return wire::to_json(parse_bulk_operation_node(Json::parse(node_json))).dump();
 }
 
 }  // namespace

@@ -111,13 +111,13 @@ TEST(JobLine, CompactFormRulesOfTheLine) {
 }
 
 TEST(JobMetaJson, LongFormWritesOnlyWhatIsSet) {
-  EXPECT_EQ(job_meta::to_json(JobMeta{.kind = "products_import"}).dump(), R"({"kind":"products_import"})");
+  EXPECT_EQ(wire::to_json(JobMeta{.kind = "products_import"}).dump(), R"({"kind":"products_import"})");
   JobMeta all{"translations_export", "PRODUCT", "de", JobMarket{"m", "M"}, "q", "L", {"a"}, true, true};
-  EXPECT_EQ(job_meta::to_json(all).dump(),
+  EXPECT_EQ(wire::to_json(all).dump(),
             R"({"kind":"translations_export","resourceType":"PRODUCT","targetLocale":"de","market":{"id":"m","name":"M"},)"
             R"("filterQuery":"q","label":"L","columns":["a"],"includeVariants":true,"includeRowHash":true})");
   // What the interface sends as `meta` reads back to the same description.
-  EXPECT_EQ(job_meta::read_meta(job_meta::to_json(all)), all);
+  EXPECT_EQ(job_meta::read_meta(wire::to_json(all)), all);
 }
 
 TEST(JobMetaJson, MetaArgumentReadsObjectsAndArrays) {

@@ -14,7 +14,7 @@ namespace {
 
 template <class T>
 void expect_round_trip(const wire::RecordSpec<T>& spec, const T& record) {
-  Json written = to_json(record);
+  Json written = wire::to_json(record);
   auto back = spec.read(written);
   ASSERT_TRUE(back) << spec.name() << ": " << back.error();
   EXPECT_EQ(*back, record) << dump(written);
@@ -31,7 +31,7 @@ wire::R<Json> parse(const char* text) { return wire::parse(text); }
 TEST(RecordsWrite, StoreDetailsWritesAllElevenKeysWithNulls) {
   StoreDetails s{"a.myshopify.com", "A", "a.myshopify.com", std::nullopt, "Basic", "1,234", "5,678", "EUR", "tok",
                  std::nullopt, std::nullopt};
-  EXPECT_EQ(dump(to_json(s)),
+  EXPECT_EQ(dump(wire::to_json(s)),
             R"({"id":"a.myshopify.com","name":"A","domain":"a.myshopify.com","primaryDomain":null,"plan":"Basic",)"
             R"("products":"1,234","variants":"5,678","currency":"EUR","token":"tok","description":null,"ownerName":null})");
 }
@@ -42,7 +42,7 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
   p.title = "T\u00e9 \"x\"\n";
   p.handle = "t";
   p.weight = std::nan("");
-  Json j = to_json(p);
+  Json j = wire::to_json(p);
   EXPECT_FALSE(j.contains("variants"));
   EXPECT_TRUE(j["tags"].is_null());
   EXPECT_TRUE(j["weight"].is_null());  // a non-finite number has no JSON form
@@ -55,7 +55,7 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
   p.tags = std::vector<std::string>{};
   p.weight = 0.1;
   p.variants = std::vector<VariantPreview>{};
-  j = to_json(p);
+  j = wire::to_json(p);
   EXPECT_EQ(dump(j["tags"]), "[]");
   EXPECT_EQ(dump(j["weight"]), "0.1");
   EXPECT_EQ(dump(j["variants"]), "[]");
@@ -64,7 +64,7 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
   v.taxable = false;
   v.metafields["custom.a"] = Json{{"value", 1}};
   p.variants->push_back(v);
-  EXPECT_EQ(dump(to_json(p)["variants"]),
+  EXPECT_EQ(dump(wire::to_json(p)["variants"]),
             R"([{"id":null,"title":null,"sku":null,"barcode":null,"price":null,"compareAtPrice":null,)"
             R"("inventoryQuantity":null,"position":null,"taxable":false,"option1Name":null,"option1Value":null,)"
             R"("option2Name":null,"option2Value":null,"option3Name":null,"option3Value":null,)"
@@ -74,13 +74,13 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
 TEST(RecordsWrite, BulkOperationLeavesOutCompletedAtAndMetaButWritesNullResultUrl) {
   BulkOperationDetails b{"gid://shopify/BulkOperation/7", "Export", "Bulk Operation #7", "Running", "\u2014",
                          "2026-07-12T10:00:00Z", std::nullopt, std::nullopt, std::nullopt};
-  EXPECT_EQ(dump(to_json(b)),
+  EXPECT_EQ(dump(wire::to_json(b)),
             R"({"id":"gid://shopify/BulkOperation/7","type":"Export","name":"Bulk Operation #7","status":"Running",)"
             R"("count":")" "\u2014" R"(","createdAt":"2026-07-12T10:00:00Z","resultUrl":null})");
   b.completed_at = "2026-07-12T10:05:00Z";
   b.result_url = "https://storage.test/r.jsonl";
   b.meta = JobMeta{.kind = "products_export", .columns = {"handle"}, .include_row_hash = true};
-  EXPECT_EQ(dump(to_json(b)),
+  EXPECT_EQ(dump(wire::to_json(b)),
             R"({"id":"gid://shopify/BulkOperation/7","type":"Export","name":"Bulk Operation #7","status":"Running",)"
             R"("count":")" "\u2014" R"(","createdAt":"2026-07-12T10:00:00Z","completedAt":"2026-07-12T10:05:00Z",)"
             R"("resultUrl":"https://storage.test/r.jsonl","meta":{"kind":"products_export","columns":["handle"],)"
@@ -92,31 +92,31 @@ TEST(RecordsWrite, TranslationPagesNestInDeclarationOrder) {
                                    {{"title", "Hut", "de", true, std::nullopt}}}},
                                  std::nullopt,
                                  false};
-  EXPECT_EQ(dump(to_json(page)),
+  EXPECT_EQ(dump(wire::to_json(page)),
             R"({"nodes":[{"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"title","value":"Hat",)"
             R"("digest":"d1","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"}],"translations":[{"key":"title",)"
             R"("value":"Hut","locale":"de","outdated":true,"updatedAt":null}]}],"endCursor":null,"hasNextPage":false})");
-  EXPECT_EQ(dump(to_json(TranslatableResource{"r", {}, {}})), R"({"resourceId":"r","translatableContent":[],"translations":[]})");
-  EXPECT_EQ(dump(to_json(ShopLocale{"de", "German", false, true})),
+  EXPECT_EQ(dump(wire::to_json(TranslatableResource{"r", {}, {}})), R"({"resourceId":"r","translatableContent":[],"translations":[]})");
+  EXPECT_EQ(dump(wire::to_json(ShopLocale{"de", "German", false, true})),
             R"({"locale":"de","name":"German","primary":false,"published":true})");
 }
 
 TEST(RecordsRead, EveryReadRecordRoundTrips) {
-  expect_round_trip(metafield_definition_spec(),
+  expect_round_trip(wire::spec_of<MetafieldDefinition>(),
                     MetafieldDefinition{"gid://shopify/MetafieldDefinition/1", "custom", "colour", "Colour", "Main \"colour\"",
                                         "list.single_line_text_field"});
-  expect_round_trip(metafield_definition_spec(), MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "number_integer"});
-  expect_round_trip(handle_resolution_spec(), HandleResolution{"hat", "gid://shopify/Product/1"});
-  expect_round_trip(handle_resolution_spec(), HandleResolution{"h\u00e4t", std::nullopt});
-  expect_round_trip(variant_product_spec(), VariantProduct{"gid://shopify/ProductVariant/2", "gid://shopify/Product/1"});
-  expect_round_trip(variant_product_spec(), VariantProduct{"gid://shopify/ProductVariant/3", std::nullopt});
-  expect_round_trip(category_resolution_spec(), CategoryResolution{"Apparel > Hats", "gid://shopify/TaxonomyCategory/aa-1"});
-  expect_round_trip(category_resolution_spec(), CategoryResolution{"Nothing", std::nullopt});
-  expect_round_trip(shop_locale_spec(), ShopLocale{"pt-BR", "Portuguese (Brazil)", false, true});
-  expect_round_trip(translatable_content_spec(), TranslatableContent{"body_html", "<p>x</p>", "abc", "en", "HTML"});
-  expect_round_trip(translatable_content_spec(), TranslatableContent{"title", std::nullopt, std::nullopt, "en", std::nullopt});
-  expect_round_trip(translation_spec(), Translation{"title", "Hut", "de", false, "2026-07-01T00:00:00Z"});
-  expect_round_trip(translation_spec(), Translation{"title", "", "de", true, std::nullopt});
+  expect_round_trip(wire::spec_of<MetafieldDefinition>(), MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "number_integer"});
+  expect_round_trip(wire::spec_of<HandleResolution>(), HandleResolution{"hat", "gid://shopify/Product/1"});
+  expect_round_trip(wire::spec_of<HandleResolution>(), HandleResolution{"h\u00e4t", std::nullopt});
+  expect_round_trip(wire::spec_of<VariantProduct>(), VariantProduct{"gid://shopify/ProductVariant/2", "gid://shopify/Product/1"});
+  expect_round_trip(wire::spec_of<VariantProduct>(), VariantProduct{"gid://shopify/ProductVariant/3", std::nullopt});
+  expect_round_trip(wire::spec_of<CategoryResolution>(), CategoryResolution{"Apparel > Hats", "gid://shopify/TaxonomyCategory/aa-1"});
+  expect_round_trip(wire::spec_of<CategoryResolution>(), CategoryResolution{"Nothing", std::nullopt});
+  expect_round_trip(wire::spec_of<ShopLocale>(), ShopLocale{"pt-BR", "Portuguese (Brazil)", false, true});
+  expect_round_trip(wire::spec_of<TranslatableContent>(), TranslatableContent{"body_html", "<p>x</p>", "abc", "en", "HTML"});
+  expect_round_trip(wire::spec_of<TranslatableContent>(), TranslatableContent{"title", std::nullopt, std::nullopt, "en", std::nullopt});
+  expect_round_trip(wire::spec_of<Translation>(), Translation{"title", "Hut", "de", false, "2026-07-01T00:00:00Z"});
+  expect_round_trip(wire::spec_of<Translation>(), Translation{"title", "", "de", true, std::nullopt});
 }
 
 TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
@@ -145,7 +145,7 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
     SCOPED_TRACE(c.what);
     auto v = parse(c.json);
     ASSERT_TRUE(v) << v.error();
-    auto r = metafield_definition_spec().read(*v);
+    auto r = wire::spec_of<MetafieldDefinition>().read(*v);
     if (c.error.empty()) {
       EXPECT_TRUE(r) << r.error();
     } else {
@@ -153,33 +153,33 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
       EXPECT_EQ(r.error(), c.error);
     }
   }
-  auto nodesc = metafield_definition_spec().read(*parse(R"({"id":"i","namespace":"n","key":"k","name":"N","type":"t"})"));
+  auto nodesc = wire::spec_of<MetafieldDefinition>().read(*parse(R"({"id":"i","namespace":"n","key":"k","name":"N","type":"t"})"));
   EXPECT_EQ(nodesc->description, std::nullopt);
 }
 
 TEST(RecordsRead, PairRecordsAndPlatformNodes) {
-  auto handle = [](const char* t) { return handle_resolution_spec().read(*wire::parse(t)); };
+  auto handle = [](const char* t) { return wire::spec_of<HandleResolution>().read(*wire::parse(t)); };
   EXPECT_EQ(handle(R"(["hat",null])"), (HandleResolution{"hat", std::nullopt}));
   EXPECT_FALSE(handle(R"(["hat"])"));
   EXPECT_EQ(handle(R"({"handle":"hat"})"), (HandleResolution{"hat", std::nullopt}));
   EXPECT_EQ(handle(R"(5)").error(), "invalid type: integer `5`, expected struct HandleResolution");
-  EXPECT_EQ(variant_product_spec().read(*wire::parse(R"({"productId":"p"})")).error(), "missing field `variantId`");
-  EXPECT_EQ(category_resolution_spec().read(*wire::parse(R"(true)")).error(),
+  EXPECT_EQ(wire::spec_of<VariantProduct>().read(*wire::parse(R"({"productId":"p"})")).error(), "missing field `variantId`");
+  EXPECT_EQ(wire::spec_of<CategoryResolution>().read(*wire::parse(R"(true)")).error(),
             "invalid type: boolean `true`, expected struct CategoryResolution");
 
-  auto translation = [](const char* t) { return translation_spec().read(*wire::parse(t)); };
+  auto translation = [](const char* t) { return wire::spec_of<Translation>().read(*wire::parse(t)); };
   EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de"})").error(), "missing field `outdated`");
   EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de","outdated":false})"),
             (Translation{"title", "Hut", "de", false, std::nullopt}));
   EXPECT_EQ(translation(R"({"key":"t","value":"v","locale":"de","outdated":"no"})").error(),
             R"(invalid type: string "no", expected a boolean)");
-  EXPECT_EQ(shop_locale_spec().read(*wire::parse(R"({"locale":"de","name":"German","primary":true})")).error(),
+  EXPECT_EQ(wire::spec_of<ShopLocale>().read(*wire::parse(R"({"locale":"de","name":"German","primary":true})")).error(),
             "missing field `published`");
-  EXPECT_EQ(translatable_content_spec().read(*wire::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
+  EXPECT_EQ(wire::spec_of<TranslatableContent>().read(*wire::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
             (TranslatableContent{"k", std::nullopt, std::nullopt, "en", std::nullopt}));
-  EXPECT_EQ(translatable_content_spec().read(*wire::parse(R"([1,null,null,"en",null])")).error(),
+  EXPECT_EQ(wire::spec_of<TranslatableContent>().read(*wire::parse(R"([1,null,null,"en",null])")).error(),
             "invalid type: integer `1`, expected a string");
   // A list fails as a whole when one element does not read.
-  auto list = wire::read_list(*wire::parse(R"([{"handle":"a"},{"gid":"x"}])"), handle_resolution_spec().reader());
+  auto list = wire::read_list(*wire::parse(R"([{"handle":"a"},{"gid":"x"}])"), wire::spec_of<HandleResolution>().reader());
   EXPECT_EQ(list.error(), "missing field `handle`");
 }

@@ -43,7 +43,7 @@ std::string scan_in_pieces(const std::string& body, std::size_t piece) {
   commands::inspect::ResultScanner scanner;
   for (std::size_t i = 0; i < body.size(); i += piece) scanner.feed(std::string_view(body).substr(i, piece));
   scanner.finish();
-  return commands::inspect::to_json(scanner.summary()).dump();
+  return wire::to_json(scanner.summary()).dump();
 }
 
 class InspectResult : public ::testing::Test {

@@ -20,9 +20,9 @@ TEST(ProductPreviewMapping, TableOfNodes) {
   // give (compared in their JSON form, so 12 and 12.0 differ) and the members it must leave out.
   for (const auto& c : load_fixture("product_previews.json")) {
     const std::string name = c["name"];
-    auto node = product_node_spec().read(c["node"]);
+    auto node = wire::read<ProductNode>(c["node"]);
     ASSERT_TRUE(node) << name << ": " << node.error();
-    Json row = models::to_json(map_product_node(std::move(*node), c["includeVariants"].get<bool>()));
+    Json row = wire::to_json(map_product_node(std::move(*node), c["includeVariants"].get<bool>()));
     for (auto it = c["expect"].begin(); it != c["expect"].end(); ++it) {
       ASSERT_TRUE(row.contains(it.key())) << name << ": no " << it.key();
       EXPECT_EQ(canonical(row[it.key()]), canonical(it.value())) << name << ": " << it.key();

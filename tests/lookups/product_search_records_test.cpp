@@ -12,7 +12,7 @@ namespace {
 wire::R<SearchData> read_data(std::string_view text) {
   auto v = wire::parse(text);
   if (!v) return std::unexpected(v.error());
-  return search_data_spec().read(*v);
+  return wire::read<SearchData>(*v);
 }
 
 // A data object with one product node.

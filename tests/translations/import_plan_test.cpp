@@ -131,7 +131,7 @@ TEST(TranslationImportPlanCore, WithoutLiveResourcesOrMarkets) {
   EXPECT_EQ(plan.unmatched_resources, std::vector<std::string>{"1024"});
   EXPECT_EQ(plan.guard_warnings, std::vector<std::string>{"Market 'France' not found in this shop's markets"});
   EXPECT_EQ(plan.line_count, 0u);
-  EXPECT_EQ(tp::to_json(plan).dump(),
+  EXPECT_EQ(wire::to_json(plan).dump(),
             std::string(R"({"jsonl":"","mutation":")") + std::string(tp::kMutation) +
                 R"(","lineCount":0,"resourceCount":0,"skippedEmpty":0,"skippedRows":0,"skippedOtherLocale":0,"unmatchedResources":["1024"],"missingDigestKeys":[],"guardWarnings":["Market 'France' not found in this shop's markets"]})");
   EXPECT_EQ(std::string(tp::kMutation).size(), 228u);

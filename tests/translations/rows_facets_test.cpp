@@ -104,7 +104,7 @@ TEST(TranslationFacets, ListsAreSortedAndCombosAddUpToTheRows) {
   EXPECT_EQ(facets.row_count, 7u);
   EXPECT_EQ(facets.combos, (std::vector<tb::FacetCombo>{{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 1, 1},
                                                         {3, 0, 0, 1}, {3, 3, 0, 1}, {3, 3, 2, 1}}));
-  Json j = tb::to_json(facets);
+  Json j = velmorada::wire::to_json(facets);
   EXPECT_EQ(j.dump().substr(0, 40), R"({"fields":["body_html","handle","meta_ti)");
   EXPECT_EQ(j["combos"][0].dump(), R"({"field":0,"status":0,"market":0,"n":1})");
 
@@ -129,7 +129,7 @@ TEST(TranslationFacets, MoreThan65535DistinctFieldsKeepExactPositions) {
 }
 
 TEST(TranslationFilter, EmptyListsDoNotRestrictAndValuesMatchExactly) {
-  auto read = [](const char* text) { return tb::translation_download_filter_spec().read(Json::parse(text)); };
+  auto read = [](const char* text) { return velmorada::wire::read<tb::TranslationDownloadFilter>(Json::parse(text)); };
   auto all = read(R"({"fields":[],"statuses":[],"markets":[],"other":1})");
   ASSERT_TRUE(all);
   EXPECT_TRUE(tb::row_passes(*all, "title", "missing", "France"));

@@ -120,7 +120,7 @@ describe('filter fields', () => {
   });
 
   it('metafield fields by type, in the order received', () => {
-    const def = (namespace: string, key: string, name: string, type: string) => ({ id: key, namespace, key, name, type });
+    const def = (namespace: string, key: string, name: string, type: string) => ({ id: key, namespace, key, name, description: null, type });
     const fields = metafieldFilterFields([
       def('custom', 'color', 'Colour', 'single_line_text_field'),
       def('my_shop', 'flag', '', 'boolean'),
@@ -141,7 +141,7 @@ describe('filter fields', () => {
 
   it('adds the Metafields group only when there are definitions', () => {
     expect(buildFilterFields([]).map((group) => group.label)).toEqual(['Product']);
-    const groups = buildFilterFields([{ id: '1', namespace: 'c', key: 'k', name: 'K', type: 'boolean' }]);
+    const groups = buildFilterFields([{ id: '1', namespace: 'c', key: 'k', name: 'K', description: null, type: 'boolean' }]);
     expect(groups.map((group) => [group.label, group.options.length])).toEqual([
       ['Product', PRODUCT_FILTER_FIELDS.length],
       ['Metafields', 1],

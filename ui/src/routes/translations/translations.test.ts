@@ -11,6 +11,7 @@ const plan = (over: Partial<TranslationImportPlan> = {}): TranslationImportPlan 
   resourceCount: 12,
   skippedEmpty: 0,
   skippedRows: 0,
+  skippedOtherLocale: 0,
   unmatchedResources: [],
   missingDigestKeys: [],
   guardWarnings: [],

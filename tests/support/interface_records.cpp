@@ -1,0 +1,56 @@
+#include "support/interface_records.hpp"
+
+#include "commands/collection_membership.hpp"
+#include "commands/connect.hpp"
+#include "commands/inspect.hpp"
+#include "commands/metaobjects.hpp"
+#include "commands/translations.hpp"
+#include "import_plan/membership.hpp"
+#include "import_plan/metafield_coerce.hpp"
+#include "import_plan/plan_records.hpp"
+#include "job_meta.hpp"
+#include "models.hpp"
+#include "translations/facets.hpp"
+#include "translations/filter.hpp"
+#include "translations/import_plan_core.hpp"
+#include "wire/record_ts.hpp"
+
+namespace velmorada::testing {
+
+std::string interface_records_ts() {
+  wire::TypeScriptWriter ts;
+  // Store connection.
+  ts.add<commands::connect::Redirect>();
+  ts.add<models::StoreDetails>();
+  // Definitions and reference data.
+  ts.add<models::MetafieldDefinition>();
+  ts.add<commands::metaobjects::MetaobjectDefinitionSummary>();
+  ts.add<commands::metaobjects::MetaobjectEntry>();
+  ts.add<models::MarketSummary>();
+  ts.add<models::CategoryResolution>();
+  // Product lookups.
+  ts.add<models::ProductPreview>();
+  ts.add<models::HandleResolution>();
+  ts.add<models::VariantProduct>();
+  // Bulk operations and their results.
+  ts.add<models::BulkOperationDetails>();
+  ts.add<commands::inspect::BulkResultSummary>();
+  // Import plans.
+  ts.add<import_plan::MetaobjectLabelRow>();
+  ts.add<import_plan::ImportPlan>();
+  ts.add<import_plan::StoreMembers>();
+  ts.add<import_plan::CollectionImportPlan>();
+  ts.add<commands::collection_membership::MembershipApplyResult>();
+  // Translations.
+  ts.add<models::ShopLocale>();
+  ts.add<models::TranslatableResourcesPage>();
+  ts.add<commands::translations::TranslationInput>();
+  ts.add<translations::TranslationDownloadFacets>();
+  ts.add<translations::TranslationDownloadFilter>();
+  ts.add<translations::TranslationImportPlan>();
+  return "// Written by scripts/gen-records.sh from the record tables beside the native structs; do not\n"
+         "// edit. The JSON form of every record the interface exchanges with the native commands.\n\n" +
+         ts.text();
+}
+
+}  // namespace velmorada::testing
