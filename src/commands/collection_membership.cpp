@@ -120,7 +120,7 @@ Result<Json> read_collection_members(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto ids = args.text_list("collectionIds");
-  log::Span span("read_collection_members", {{"count", std::to_string(ids.size())}});
+  log::SpanFields span("read_collection_members", {{"count", std::to_string(ids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto members = read_members(*client, ids);
@@ -136,7 +136,7 @@ Result<Json> apply_collection_membership(const Args& args, App&) {
   auto changes = args.get("membership", [](const Json& v) {
     return wire::read_list(v, import_plan::membership_change_spec().reader());
   });
-  log::Span span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
+  log::SpanFields span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   Applied applied;

@@ -94,11 +94,9 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   std::string jsonl = args.text("jsonlContent");
   std::optional<job_meta::JobMeta> meta = args.opt("meta", job_meta::read_meta);
 
-  log::Span span("start_bulk_import", {{"domain", log::quoted(domain)},
-                                        {"mutation_string", log::quoted(mutation)},
-                                        {"meta", job_meta::log_form(meta)},
-                                        {"token_len", std::to_string(token.size())},
-                                        {"jsonl_bytes", std::to_string(jsonl.size())},
+  log::SpanFields span("start_bulk_import", {{"mutation_string", log::quoted(mutation)},
+                                              {"meta", job_meta::log_form(meta)},
+                                              {"jsonl_bytes", std::to_string(jsonl.size())},
                                         {"mutation_len", std::to_string(mutation.size())}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

@@ -134,8 +134,8 @@ void ResultScanner::handle_line(std::string_view bytes) {
 
 Result<Json> inspect_bulk_result(const Args& args, App&) {
   std::string url = args.text("url");
-  log::Span span("inspect_bulk_result", {{"url", log::quoted(http::redact_url(url))},
-                                          {"url_len", std::to_string(url.size())}});
+  log::SpanFields span("inspect_bulk_result", {{"url", log::quoted(http::redact_url(url))},
+                                                {"url_len", std::to_string(url.size())}});
   if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");
 
   http::Request req = http::result_file_request(url);

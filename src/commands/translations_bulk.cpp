@@ -58,14 +58,9 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   std::optional<std::string> market_id = args.opt_text("marketId");
   std::optional<std::string> market_name = args.opt_text("marketName");
 
-  log::Span span("start_translations_bulk_export",
-                  {{"domain", log::quoted(domain)},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)},
-                   {"market_id", optional_field(market_id)},
-                   {"market_name", optional_field(market_name)},
-                   {"has_market", market_id ? "true" : "false"},
-                   {"token_len", std::to_string(token.size())}});
+  log::SpanFields span("start_translations_bulk_export", {{"market_id", optional_field(market_id)},
+                                                           {"market_name", optional_field(market_name)},
+                                                           {"has_market", market_id ? "true" : "false"}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -105,14 +100,8 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
   std::string target_locale = args.text("targetLocale");
   std::optional<std::string> market_name = args.opt_text("marketName");
 
-  log::Span span("prepare_translations_download",
-                  {{"url", log::quoted(http::redact_url(url))},
-                   {"op_id", log::quoted(op_id)},
-                   {"domain", log::quoted(domain)},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)},
-                   {"market_name", optional_field(market_name)},
-                   {"token_len", std::to_string(token.size())}});
+  log::SpanFields span("prepare_translations_download",
+                       {{"url", log::quoted(http::redact_url(url))}, {"market_name", optional_field(market_name)}});
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) {
@@ -145,16 +134,10 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   std::optional<std::string> market_name = args.opt_text("marketName");
   TranslationDownloadFilter filter = args.get("filter", translation_download_filter_spec().reader());
 
-  log::Span span("write_translations_csv_filtered",
-                  {{"dest_path", log::quoted(dest_path)},
-                   {"dest", log::quoted(dest_path)},
-                   {"domain", log::quoted(domain)},
-                   {"market_name", optional_field(market_name)},
-                   {"filter", debug_form(filter)},
-                   {"token_len", std::to_string(token.size())},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)},
-                   {"op_id", log::quoted(op_id)}});
+  log::SpanFields span("write_translations_csv_filtered", {{"dest_path", log::quoted(dest_path)},
+                                                            {"dest", log::quoted(dest_path)},
+                                                            {"market_name", optional_field(market_name)},
+                                                            {"filter", debug_form(filter)}});
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) return fail(std::string(kCacheGoneText));
