@@ -19,8 +19,7 @@ using graphql::member;
 using graphql::text_member;
 
 AppError read_failed(const std::string& id, std::string cause) {
-  return AppError(ChainedError::of(fmt::format("Could not read the products of collection {}", Json(id).dump()),
-                                   std::move(cause)));
+  return AppError(std::move(cause)).wrap(fmt::format("Could not read the products of collection {}", Json(id).dump()));
 }
 
 Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client, const std::string& id) {

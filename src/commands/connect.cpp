@@ -319,7 +319,7 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   auto listener = log_err(velmorada::connect::bind_listener(), "failed to bind loopback");
   if (!listener) return fail("Could not bind loopback port: " + listener.error());
   auto port = velmorada::connect::local_port(*listener);
-  if (!port) return std::unexpected(AppError(IoError{port.error()}));
+  if (!port) return std::unexpected(port.error());
   log::info(kTarget, "loopback listener bound", {{"port", std::to_string(*port)}});
 
   auto path = attempt_path(cfg.callback_path);

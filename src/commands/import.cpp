@@ -120,7 +120,7 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   if (!path) return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
 
   auto uploaded = log_err(http::perform(upload_request(target, jsonl)), "JSONL upload failed");
-  if (!uploaded) return std::unexpected(AppError(HttpError{uploaded.error().text}));
+  if (!uploaded) return fail(uploaded.error().text);
   auto status = static_cast<std::uint16_t>(uploaded->status);
   if (uploaded->status < 200 || uploaded->status > 299) {
     std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(http::utf8_lossy(uploaded->body), target);

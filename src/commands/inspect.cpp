@@ -152,7 +152,7 @@ Result<Json> inspect_bulk_result(const Args& args, App&) {
         return true;
       });
   // A body that broke off (or stalled) after the answer began says so, like the other result readers.
-  if (!done) return std::unexpected(AppError(HttpError{(answered ? "Stream read error: " : "") + done.error().text}));
+  if (!done) return fail((answered ? "Stream read error: " : "") + done.error().text);
   if (*done < 200 || *done > 299)
     return fail("result URL returned HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)));
   scanner.finish();

@@ -16,7 +16,7 @@ using graphql::member;
 using graphql::text_member;
 
 AppError lookup_failed(std::string context, std::string cause) {
-  return AppError(ChainedError::of(std::move(context), std::move(cause)));
+  return AppError(std::move(cause)).wrap(std::move(context));
 }
 
 std::string handle_context(const std::string& handle) {
