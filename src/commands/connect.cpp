@@ -330,7 +330,7 @@ Result<Json> connect_shopify(const Args& args, App& app) {
 
   log::info(kTarget, "opening browser for OAuth install", {{"bridge", log::quoted(cfg.base)}});
   if (auto opened = log_err(app.open_url(*url), "failed to open browser"); !opened)
-    return fail("Could not open browser: " + opened.error());
+    return std::unexpected(std::move(opened.error()).wrap("Could not open browser"));
 
   connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
     if (text::ascii_iequals(r.shop, shop)) return std::nullopt;

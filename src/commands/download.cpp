@@ -30,7 +30,7 @@ ChainedError chained(std::string message, std::optional<std::string> cause = std
 
 void notify(App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
   if (auto shown = app.notify(title, body); !shown)
-    log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error())}});
+    log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error().display())}});
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
 
   remove_cache_file(path);
   if (auto shown = app.notify("Translation export complete", completion_body(*written, dest_path)); !shown)
-    log::warn(kTarget, "failed to fire success notification", {{"error", log::quoted(shown.error())}});
+    log::warn(kTarget, "failed to fire success notification", {{"error", log::quoted(shown.error().display())}});
   return Json(*written);
 }
 
