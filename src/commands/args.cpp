@@ -9,9 +9,9 @@ Args::Args(std::string_view command, const Json* payload, bool bytes)
 
 const Json* Args::find(std::string_view key) const {
   if (bytes_) {
-    throw ArgError{fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
+    throw AppError(fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
                                "call used a bytes payload",
-                               key, command_, command_, key)};
+                               key, command_, command_, key));
   }
   if (!payload_ || !payload_->is_object()) return nullptr;
   // The last of repeated keys wins, as in a map built from the message.
@@ -22,12 +22,12 @@ const Json* Args::find(std::string_view key) const {
 }
 
 void Args::missing(std::string_view key) const {
-  throw ArgError{fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command_,
-                             command_, key)};
+  throw AppError(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command_,
+                             command_, key));
 }
 
 void Args::wrong(std::string_view key, const std::string& detail) const {
-  throw ArgError{fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail)};
+  throw AppError(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
 }
 
 }  // namespace velmorada

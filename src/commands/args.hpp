@@ -1,19 +1,17 @@
 #pragma once
 // Reads one command's arguments from its JSON object, in the order the command asks for them.
-// The first failing argument ends the read with the dispatcher's argument error text.
+// The first failing argument ends the read: its AppError, with the dispatcher's argument error
+// text, is thrown and the dispatcher answers with it, so no command checks each argument it reads.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada {
 
-// Thrown by Args on the first bad argument; the dispatcher answers with `text`.
-struct ArgError {
-  std::string text;
-};
 
 class Args {
  public:
