@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada {
@@ -16,12 +17,12 @@ class App {
   virtual ~App() = default;
   // A plugin section of the configuration ("velmorada-bridge", "updater"); null when absent.
   virtual Json plugin_config(std::string_view section) const = 0;
-  virtual std::expected<std::filesystem::path, std::string> app_data_dir() const = 0;
-  virtual std::expected<std::filesystem::path, std::string> app_log_dir() const = 0;
-  // Shows a desktop notification; an error text when the notification service refused or is absent.
-  virtual std::expected<void, std::string> notify(const std::string& title, const std::string& body) = 0;
+  virtual Result<std::filesystem::path> app_data_dir() const = 0;
+  virtual Result<std::filesystem::path> app_log_dir() const = 0;
+  // Shows a desktop notification; fails when the notification service refused or is absent.
+  virtual Result<void> notify(const std::string& title, const std::string& body) = 0;
   // Hands a URL to the system's default browser.
-  virtual std::expected<void, std::string> open_url(const std::string& url) = 0;
+  virtual Result<void> open_url(const std::string& url) = 0;
 };
 
 }  // namespace velmorada

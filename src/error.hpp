@@ -1,59 +1,52 @@
 #pragma once
-// AppError: the one error every command returns. At the command boundary it becomes its display
-// text, which the interface receives as a plain JSON string.
+// AppError: the one error of every failure that reaches the interface. It is the failure's text
+// with the contexts it passed through in front of it, outermost first; at the command boundary it
+// becomes its display text (the texts joined by ": "), which the interface receives as a plain
+// JSON string.
 #include <expected>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "shopify_error.hpp"
 
 namespace velmorada {
 
-// A context text wrapped around a cause, possibly several levels deep (outermost first).
+// The download subsystem's chain of texts (outermost first), until it returns AppError itself.
 struct ChainedError {
   std::vector<std::string> texts;
   static ChainedError of(std::string context, std::string cause) { return {{std::move(context), std::move(cause)}}; }
-  ChainedError wrap(std::string context) && {
-    texts.insert(texts.begin(), std::move(context));
-    return std::move(*this);
-  }
   std::string display() const;
 };
 
-struct IoError { std::string text; };
-struct JsonError { std::string text; };
-struct HttpError { std::string text; };
-
 class AppError {
  public:
-  struct Other { std::string message; };
-  using Kind = std::variant<ShopifyError, IoError, JsonError, HttpError, Other>;
+  explicit AppError(std::string text) : texts_{std::move(text)} {}
+  // The Admin API failure as the user reads it.
+  AppError(const ShopifyError& e) : texts_{e.display()} {}
+  AppError(const ChainedError& e) : texts_(e.texts) {}
 
-  AppError(ShopifyError e) : kind_(std::move(e)) {}
-  AppError(IoError e) : kind_(std::move(e)) {}
-  AppError(JsonError e) : kind_(std::move(e)) {}
-  AppError(HttpError e) : kind_(std::move(e)) {}
-  AppError(const ChainedError& e) : kind_(Other{e.display()}) {}
-  static AppError other(std::string message) { return AppError(Other{std::move(message)}); }
+  // `context` in front of this failure: "context: cause".
+  AppError wrap(std::string context) && {
+    texts_.insert(texts_.begin(), std::move(context));
+    return std::move(*this);
+  }
 
   std::string display() const;
-  const Kind& kind() const { return kind_; }
+  // The outermost text alone, for where a failure is named one level deep, without its causes.
+  const std::string& outermost() const { return texts_.front(); }
 
  private:
-  explicit AppError(Other o) : kind_(std::move(o)) {}
-  Kind kind_;
+  std::vector<std::string> texts_;  // outermost first
 };
 
 template <class T>
 using Result = std::expected<T, AppError>;
 
-inline std::unexpected<AppError> fail(std::string message) { return std::unexpected(AppError::other(std::move(message))); }
+inline std::unexpected<AppError> fail(std::string message) { return std::unexpected(AppError(std::move(message))); }
 
-// Records an ERROR event (target velmorada_lib::error) with the caller's context when `r` failed,
-// and hands the result back unchanged either way.
+// Records an ERROR event (target velmorada_lib::error) with the caller's context text.
 void log_error_event(std::string_view context, const std::string& error_text);
 
 template <class E>
@@ -63,6 +56,8 @@ std::string error_text(const E& e) {
   else return std::string(e);
 }
 
+// Records a failed result as an ERROR event with the caller's context, and hands the result back
+// unchanged either way.
 template <class T, class E>
 std::expected<T, E> log_err(std::expected<T, E> r, std::string_view context) {
   if (!r) log_error_event(context, error_text(r.error()));

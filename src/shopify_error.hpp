@@ -9,7 +9,8 @@
 namespace velmorada {
 
 struct ShopifyError {
-  // `while_connecting`: it failed before the connection stood (name lookup, TCP, TLS handshake).
+  // `while_connecting`: it failed before the connection stood, as the HTTP client decided it
+  // (name lookup, TCP, TLS handshake, time limit reached before connecting).
   struct Network { std::string error; bool while_connecting = false; };
   struct HttpStatus { std::uint16_t status; std::optional<std::string> body; };
   struct Parse { std::string error; std::string body; };

@@ -24,9 +24,9 @@ Args::Args(std::string_view command, const ArgsText* text)
 
 void Args::check_payload(std::string_view key) const {
   if (bytes_) {
-    throw ArgError{fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
+    throw AppError(fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
                                "call used a bytes payload",
-                               key, command_, command_, key)};
+                               key, command_, command_, key));
   }
 }
 
@@ -75,12 +75,12 @@ const Json* Args::member_json(std::size_t i) const {
 }
 
 void Args::missing(std::string_view key) const {
-  throw ArgError{fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command_,
-                             command_, key)};
+  throw AppError(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command_,
+                             command_, key));
 }
 
 void Args::wrong(std::string_view key, const std::string& detail) const {
-  throw ArgError{fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail)};
+  throw AppError(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
 }
 
 }  // namespace velmorada

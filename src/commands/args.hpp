@@ -1,20 +1,18 @@
 #pragma once
 // Reads one command's arguments from its JSON object, in the order the command asks for them.
-// The first failing argument ends the read with the dispatcher's argument error text.
+// The first failing argument ends the read: its AppError, with the dispatcher's argument error
+// text, is thrown and the dispatcher answers with it, so no command checks each argument it reads.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada {
 
-// Thrown by Args on the first bad argument; the dispatcher answers with `text`.
-struct ArgError {
-  std::string text;
-};
 
 // The arguments of one call left as the text they came in, for a command that reads its large
 // arguments itself: a tree of millions of small JSON values costs far more than the rows it holds.

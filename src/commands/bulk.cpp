@@ -132,7 +132,6 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
 Result<Json> get_bulk_operations(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
-  log::Span span("get_bulk_operations", {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kListQuery, Json());
@@ -154,9 +153,6 @@ Result<Json> cancel_bulk_operation(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
   std::string op_id = args.text("opId");
-  log::Span span("cancel_bulk_operation", {{"domain", log::quoted(domain)},
-                                            {"token_len", std::to_string(token.size())},
-                                            {"op_id", log::quoted(op_id)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kCancelMutation, Json{{"id", op_id}});

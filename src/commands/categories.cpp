@@ -77,8 +77,8 @@ Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto names = args.text_list("names");
-  log::Span span("resolve_taxonomy_categories",
-                  {{"names", log::quoted_list(names)}, {"count", std::to_string(names.size())}});
+  log::SpanFields span("resolve_taxonomy_categories",
+                       {{"names", log::quoted_list(names)}, {"count", std::to_string(names.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_categories(*client, names);

@@ -19,8 +19,7 @@ using graphql::member;
 using graphql::text_member;
 
 AppError read_failed(const std::string& id, std::string cause) {
-  return AppError(ChainedError::of(fmt::format("Could not read the products of collection {}", Json(id).dump()),
-                                   std::move(cause)));
+  return AppError(std::move(cause)).wrap(fmt::format("Could not read the products of collection {}", Json(id).dump()));
 }
 
 Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client, const std::string& id) {
@@ -114,7 +113,7 @@ Result<Json> read_collection_members(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto ids = args.text_list("collectionIds");
-  log::Span span("read_collection_members", {{"count", std::to_string(ids.size())}});
+  log::SpanFields span("read_collection_members", {{"count", std::to_string(ids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto members = read_members(*client, ids);
@@ -128,7 +127,7 @@ Result<Json> apply_collection_membership(const Args& args, App&) {
   auto changes = args.get("membership", [](const Json& v) {
     return wire::read_list(v, wire::reader<import_plan::MembershipChange>());
   });
-  log::Span span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
+  log::SpanFields span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   MembershipApplyResult applied;

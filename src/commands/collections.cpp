@@ -113,11 +113,9 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
   std::string collection_type = args.text("collectionType");
   std::string filter = args.text("filterQuery");
 
-  log::Span span("start_bulk_collection_export", {{"domain", log::quoted(domain)},
-                                                   {"columns", log::quoted_list(columns)},
-                                                   {"filter_query", log::quoted(filter)},
-                                                   {"token_len", std::to_string(token.size())},
-                                                   {"cols", std::to_string(columns.size())},
+  log::SpanFields span("start_bulk_collection_export", {{"columns", log::quoted_list(columns)},
+                                                         {"filter_query", log::quoted(filter)},
+                                                         {"cols", std::to_string(columns.size())},
                                                    {"filter_len", std::to_string(filter.size())},
                                                    {"collection_type", log::quoted(collection_type)}});
 

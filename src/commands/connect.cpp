@@ -86,7 +86,9 @@ Step refuse(Connection& c, int status, std::string_view reason, velmorada::conne
   return Step::Keep;
 }
 
-AcceptFailure failure(std::vector<std::string> texts) { return AcceptFailure{false, ChainedError{std::move(texts)}}; }
+AcceptFailure failure(AppError e) { return AcceptFailure{std::move(e)}; }
+AcceptFailure failure(std::string context, AppError cause) { return failure(std::move(cause).wrap(std::move(context))); }
+AcceptFailure failure(std::string context, std::string cause) { return failure(std::move(context), AppError(std::move(cause))); }
 
 struct Served {
   Step step = Step::Keep;
@@ -95,17 +97,17 @@ struct Served {
 
 Served finish(std::expected<Redirect, AcceptFailure> r) { return {Step::Finish, std::move(r)}; }
 
-// The redirect's values, or the text of what is missing or wrong.
-std::expected<Redirect, std::string> take_redirect(std::string_view query, const Expected& expected) {
+// The redirect's values, or what is missing or wrong.
+Result<Redirect> take_redirect(std::string_view query, const Expected& expected) {
   auto pairs = velmorada::connect::parse(query);
   const std::string* shop = velmorada::connect::first(pairs, "shop");
-  if (!shop) return std::unexpected(std::string("missing `shop` in redirect"));
+  if (!shop) return fail("missing `shop` in redirect");
   const std::string* token = velmorada::connect::first(pairs, "access_token");
-  if (!token) return std::unexpected(std::string("missing `access_token` in redirect"));
+  if (!token) return fail("missing `access_token` in redirect");
   const std::string* scope = velmorada::connect::first(pairs, "scope");
   Redirect r{*shop, *token, scope ? *scope : std::string()};
   if (expected.check)
-    if (auto problem = expected.check(r)) return std::unexpected(*problem);
+    if (auto problem = expected.check(r)) return fail(*problem);
   return r;
 }
 
@@ -128,21 +130,21 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   // From here on the peer knew this attempt's secret path: this is the bridge's redirect, and what
   // goes wrong with it ends the attempt.
   for (std::string_view h : velmorada::connect::header_lines(head, scan.line_end))
-    if (!velmorada::wire::is_utf8(h)) return finish(std::unexpected(failure({"drain headers", "stream did not contain valid UTF-8"})));
+    if (!velmorada::wire::is_utf8(h)) return finish(std::unexpected(failure("drain headers", "stream did not contain valid UTF-8")));
 
   auto redirect = take_redirect(query, expected);
   if (!redirect) {
     // The browser shows why; the answer may not get through, which changes nothing for the app.
-    (void)velmorada::connect::send_all(c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error())),
+    (void)velmorada::connect::send_all(c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error().display())),
                              deadline);
     (void)velmorada::connect::shutdown_write(c.fd);
-    return finish(std::unexpected(failure({redirect.error()})));
+    return finish(std::unexpected(failure(redirect.error())));
   }
   std::string page_head = fmt::format(
       "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", kConnectedPage.size());
-  if (auto w = velmorada::connect::send_all(c.fd, page_head, deadline); !w) return finish(std::unexpected(failure({"write response", w.error()})));
-  if (auto w = velmorada::connect::send_all(c.fd, kConnectedPage, deadline); !w) return finish(std::unexpected(failure({"write body", w.error()})));
-  if (auto w = velmorada::connect::shutdown_write(c.fd); !w) return finish(std::unexpected(failure({"shutdown socket", w.error()})));
+  if (auto w = velmorada::connect::send_all(c.fd, page_head, deadline); !w) return finish(std::unexpected(failure("write response", w.error())));
+  if (auto w = velmorada::connect::send_all(c.fd, kConnectedPage, deadline); !w) return finish(std::unexpected(failure("write body", w.error())));
+  if (auto w = velmorada::connect::shutdown_write(c.fd); !w) return finish(std::unexpected(failure("shutdown socket", w.error())));
   return finish(std::move(*redirect));
 }
 
@@ -196,7 +198,7 @@ Served serve(Connection& c, const Expected& expected, velmorada::connect::Deadli
       if (names_path(c.received, expected.path)) {
         // The bridge's redirect, which cannot be taken: waiting on would only run into the deadline.
         (void)refuse(c, 431, "Request Header Fields Too Large", deadline);
-        return finish(std::unexpected(failure({"callback request refused", "its header block is over 16 KiB"})));
+        return finish(std::unexpected(failure("callback request refused", "its header block is over 16 KiB")));
       }
       return {refuse(c, 431, "Request Header Fields Too Large", deadline)};
     case velmorada::connect::State::Complete: break;
@@ -211,14 +213,14 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
   std::vector<Connection> conns;
   std::vector<pollfd> fds;
   for (;;) {
-    if (deadline && velmorada::connect::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{true, {}});
+    if (deadline && velmorada::connect::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{});
     velmorada::connect::Deadline wake = close_silent(conns);
     if (!wake || (deadline && *deadline < *wake)) wake = deadline;
     fds.assign(1, pollfd{listener.get(), POLLIN, 0});
     for (const auto& c : conns) fds.push_back(pollfd{c.fd.get(), POLLIN, 0});
     if (::poll(fds.data(), fds.size(), velmorada::connect::poll_timeout(wake)) < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(failure({"accept loopback connection", velmorada::connect::system_error_text(errno)}));
+      return std::unexpected(failure("accept loopback connection", velmorada::connect::system_error_text(errno)));
     }
     // Walk backwards so that dropping a connection keeps the remaining indices valid.
     for (std::size_t i = conns.size(); i-- > 0;) {
@@ -230,7 +232,7 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
     if (fds[0].revents == 0) continue;
     for (;;) {
       auto a = velmorada::connect::accept_pending(listener);
-      if (!a) return std::unexpected(failure({"accept loopback connection", a.error()}));
+      if (!a) return std::unexpected(failure("accept loopback connection", a.error()));
       if (!*a) break;
       log::info(kTarget, "loopback connection accepted", {{"peer", log::quoted((*a)->peer)}});
       conns.push_back(Connection{std::move((*a)->fd), velmorada::connect::Clock::now(), {}, false});
@@ -252,14 +254,14 @@ namespace {
 
 // The callback path of one attempt: the configured path followed by 128 random bits, which only
 // the browser (through the bridge) learns.
-std::expected<std::string, std::string> attempt_path(std::string_view callback_path) {
+Result<std::string> attempt_path(std::string_view callback_path) {
   unsigned char bytes[16];
   std::size_t got = 0;
   while (got < sizeof bytes) {
     ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(velmorada::connect::system_error_text(errno));
+      return fail(velmorada::connect::system_error_text(errno));
     }
     got += static_cast<std::size_t>(n);
   }
@@ -274,18 +276,17 @@ struct CurlUrlDeleter {
 };
 
 // {base}/install?shop=…&port=…&path=…
-std::expected<std::string, std::string> install_url(std::string_view base, std::string_view shop, std::uint16_t port,
-                                                    std::string_view path) {
+Result<std::string> install_url(std::string_view base, std::string_view shop, std::uint16_t port, std::string_view path) {
   std::string url(base);
   while (url.ends_with('/')) url.pop_back();
   url += "/install";
   std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
-  if (!u) return std::unexpected(std::string("out of memory"));
+  if (!u) return fail("out of memory");
   if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
-    return std::unexpected(std::string(curl_url_strerror(rc)));
+    return fail(curl_url_strerror(rc));
   char* out = nullptr;
   if (CURLUcode rc = curl_url_get(u.get(), CURLUPART_URL, &out, 0); rc != CURLUE_OK)
-    return std::unexpected(std::string(curl_url_strerror(rc)));
+    return fail(curl_url_strerror(rc));
   std::string text(out);
   curl_free(out);
   // The pairs are appended as written here: the URL parser would re-case their percent escapes.
@@ -311,19 +312,19 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   velmorada::connect::BridgeConfig cfg = velmorada::connect::BridgeConfig::from_app(app);
 
   auto listener = log_err(velmorada::connect::bind_listener(), "failed to bind loopback");
-  if (!listener) return fail("Could not bind loopback port: " + listener.error());
+  if (!listener) return std::unexpected(std::move(listener.error()).wrap("Could not bind loopback port"));
   auto port = velmorada::connect::local_port(*listener);
-  if (!port) return std::unexpected(AppError(IoError{port.error()}));
+  if (!port) return std::unexpected(port.error());
   log::info(kTarget, "loopback listener bound", {{"port", std::to_string(*port)}});
 
   auto path = attempt_path(cfg.callback_path);
-  if (!path) return fail("Could not create the callback secret: " + path.error());
+  if (!path) return std::unexpected(std::move(path.error()).wrap("Could not create the callback secret"));
   auto url = install_url(cfg.base, shop, *port, *path);
-  if (!url) return fail("invalid BRIDGE base URL: " + url.error());
+  if (!url) return std::unexpected(std::move(url.error()).wrap("invalid BRIDGE base URL"));
 
   log::info(kTarget, "opening browser for OAuth install", {{"bridge", log::quoted(cfg.base)}});
   if (auto opened = log_err(app.open_url(*url), "failed to open browser"); !opened)
-    return fail("Could not open browser: " + opened.error());
+    return std::unexpected(std::move(opened.error()).wrap("Could not open browser"));
 
   connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
     if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
@@ -332,11 +333,11 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   }};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
   if (!got) {
-    if (got.error().deadline_passed) {
+    if (!got.error().error) {
       log::warn(kTarget, "user did not complete OAuth in time", {{"timeout", std::to_string(cfg.timeout_seconds)}});
       return fail("Install cancelled (no response from browser).");
     }
-    return std::unexpected(AppError(got.error().error));
+    return std::unexpected(std::move(*got.error().error));
   }
   log::info(kTarget, "OAuth install complete",
              {{"shop", log::quoted(got->shop)}, {"token_len", std::to_string(got->access_token.size())},

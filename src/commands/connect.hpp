@@ -40,8 +40,7 @@ struct Expected {
 };
 
 struct AcceptFailure {
-  bool deadline_passed = false;
-  ChainedError error;  // empty when the deadline passed
+  std::optional<AppError> error;  // none when the deadline passed
 };
 
 // Serves connections on `listener` until one request for `expected.path` has been answered or the

@@ -30,7 +30,7 @@ ChainedError chained(std::string message, std::optional<std::string> cause = std
 
 void notify(App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
   if (auto shown = app.notify(title, body); !shown)
-    log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error())}});
+    log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error().display())}});
 }
 
 }  // namespace
@@ -183,13 +183,9 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   const std::string token = args.text("token");
   const std::string store_id = args.text("storeId");
 
-  log::Span span("download_bulk_csv", {{"url", log::quoted(http::redact_url(url))},
-                                        {"dest_path", log::quoted(dest_path)},
-                                        {"domain", log::quoted(domain)},
-                                        {"dest", log::quoted(dest_path)},
-                                        {"store_id", log::quoted(store_id)},
-                                        {"op_id", log::quoted(op_id)},
-                                        {"token_len", std::to_string(token.size())}});
+  log::SpanFields span("download_bulk_csv", {{"url", log::quoted(http::redact_url(url))},
+                                              {"dest_path", log::quoted(dest_path)},
+                                              {"dest", log::quoted(dest_path)}});
 
   auto query = bulk::fetch_bulk_operation_query(domain, token, op_id);
   if (!query) return std::unexpected(query.error());

@@ -29,11 +29,9 @@ Result<Json> start_bulk_export(const Args& args, App&) {
   std::vector<std::string> columns = csv::recorded_headers(std::move(chosen), include_variants);
   bool include_row_hash = args.boolean("includeRowHash");
 
-  log::Span span("start_bulk_export", {{"domain", log::quoted(domain)},
-                                        {"shopify_query", log::quoted(query)},
-                                        {"columns", log::quoted_list(columns)},
-                                        {"token_len", std::to_string(token.size())},
-                                        {"q_len", std::to_string(query.size())},
+  log::SpanFields span("start_bulk_export", {{"shopify_query", log::quoted(query)},
+                                              {"columns", log::quoted_list(columns)},
+                                              {"q_len", std::to_string(query.size())},
                                         {"col_count", std::to_string(columns.size())}});
   log::info(kTarget, "submitting bulkOperationRunQuery", {{"query", log::quoted(query)}});
 

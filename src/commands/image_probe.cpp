@@ -58,7 +58,7 @@ Result<Json> probe_max_image_count_command(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto filter = args.text("filter");
-  log::Span span("probe_max_image_count", {{"filter", log::quoted(filter)}});
+  log::SpanFields span("probe_max_image_count", {{"filter", log::quoted(filter)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto max = probe_max_image_count(*client, filter);

@@ -95,11 +95,9 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   std::string jsonl = args.text("jsonlContent");
   std::optional<job_meta::JobMeta> meta = args.opt("meta", job_meta::read_meta);
 
-  log::Span span("start_bulk_import", {{"domain", log::quoted(domain)},
-                                        {"mutation_string", log::quoted(mutation)},
-                                        {"meta", job_meta::log_form(meta)},
-                                        {"token_len", std::to_string(token.size())},
-                                        {"jsonl_bytes", std::to_string(jsonl.size())},
+  log::SpanFields span("start_bulk_import", {{"mutation_string", log::quoted(mutation)},
+                                              {"meta", job_meta::log_form(meta)},
+                                              {"jsonl_bytes", std::to_string(jsonl.size())},
                                         {"mutation_len", std::to_string(mutation.size())}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
@@ -123,7 +121,7 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   if (!path) return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
 
   auto uploaded = log_err(http::perform(upload_request(target, jsonl)), "JSONL upload failed");
-  if (!uploaded) return std::unexpected(AppError(HttpError{uploaded.error().text}));
+  if (!uploaded) return fail(uploaded.error().text);
   auto status = static_cast<std::uint16_t>(uploaded->status);
   if (uploaded->status < 200 || uploaded->status > 299) {
     std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(wire::utf8_lossy(uploaded->body), target);

@@ -14,8 +14,8 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<import_plan::MetaobjectLabelRow>& labels,
                              const std::vector<models::CategoryResolution>& categories,
                              const std::vector<models::VariantProduct>& variant_products) {
-  log::Span span("build_import_plan",
-                  {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
+  log::SpanFields span("build_import_plan",
+                       {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
   auto resolver = import_plan::LabelResolver::from_rows(labels);
   auto category_resolver = CategoryResolver::from_labels(categories);
   ImportPlan plan = build_import_plan_core({headers, rows, product_defs, variant_defs,

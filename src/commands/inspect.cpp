@@ -114,8 +114,8 @@ void ResultScanner::handle_line(std::string_view bytes) {
 
 Result<Json> inspect_bulk_result(const Args& args, App&) {
   std::string url = args.text("url");
-  log::Span span("inspect_bulk_result", {{"url", log::quoted(http::redact_url(url))},
-                                          {"url_len", std::to_string(url.size())}});
+  log::SpanFields span("inspect_bulk_result", {{"url", log::quoted(http::redact_url(url))},
+                                                {"url_len", std::to_string(url.size())}});
   if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");
 
   http::Request req = http::result_file_request(url);
@@ -132,7 +132,7 @@ Result<Json> inspect_bulk_result(const Args& args, App&) {
         return true;
       });
   // A body that broke off (or stalled) after the answer began says so, like the other result readers.
-  if (!done) return std::unexpected(AppError(HttpError{(answered ? "Stream read error: " : "") + done.error().text}));
+  if (!done) return fail((answered ? "Stream read error: " : "") + done.error().text);
   if (*done < 200 || *done > 299)
     return fail("result URL returned HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)));
   scanner.finish();

@@ -62,7 +62,7 @@ Result<Json> fetch_metaobjects_command(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto type_name = args.text("typeName");
-  log::Span span("fetch_metaobjects", {{"type_name", log::quoted(type_name)}});
+  log::SpanFields span("fetch_metaobjects", {{"type_name", log::quoted(type_name)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto entries = fetch_metaobjects(*client, type_name);

@@ -16,7 +16,7 @@ using graphql::member;
 using graphql::text_member;
 
 AppError lookup_failed(std::string context, std::string cause) {
-  return AppError(ChainedError::of(std::move(context), std::move(cause)));
+  return AppError(std::move(cause)).wrap(std::move(context));
 }
 
 std::string handle_context(const std::string& handle) {
@@ -147,8 +147,8 @@ Result<Json> resolve_product_handles(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto handles = args.text_list("handles");
-  log::Span span("resolve_product_handles",
-                  {{"handles", log::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
+  log::SpanFields span("resolve_product_handles",
+                       {{"handles", log::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_handles(*client, handles);
@@ -160,8 +160,8 @@ Result<Json> resolve_variant_products(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
   auto gids = args.text_list("variantGids");
-  log::Span span("resolve_variant_products",
-                  {{"variant_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
+  log::SpanFields span("resolve_variant_products",
+                       {{"variant_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_variants(*client, gids);

@@ -56,7 +56,7 @@ Result<Json> search_products(const Args& args, App&) {
   auto include_variants = args.opt_bool("includeVariants");
   auto include_variant_metafields = args.opt_bool("includeVariantMetafields");
 
-  log::Span span("search_products", {{"query", log::quoted(query)}, {"q", log::quoted(query)}});
+  log::SpanFields span("search_products", {{"query", log::quoted(query)}, {"q", log::quoted(query)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
 

@@ -36,21 +36,15 @@ class Held {
   int exceptions_;
 };
 
-ChainedError chain(std::string context, const keyring::StoreError& cause) {
-  ChainedError e{{std::move(context)}};
-  e.texts.insert(e.texts.end(), cause.texts.begin(), cause.texts.end());
-  return e;
-}
-
 // The frame of every token command: the lock, the entry, the map, then the command's own step.
 template <class Step>
 Result<Json> with_token_map(Step step) {
   Held held;
   if (g_poisoned) return fail("token store lock poisoned: poisoned lock: another task failed inside");
   auto e = entry();
-  if (!e) return std::unexpected(AppError(e.error()));
+  if (!e) return std::unexpected(e.error());
   auto map = read_map(*e);
-  if (!map) return std::unexpected(AppError(map.error()));
+  if (!map) return std::unexpected(map.error());
   return step(*e, *map);
 }
 
@@ -67,47 +61,47 @@ void use_entry_description_for_tests(std::string description) {
   g_test_description = std::move(description);
 }
 
-std::expected<keyring::Entry, ChainedError> entry() {
+Result<keyring::Entry> entry() {
   auto e = keyring::Entry::open(entry_description());
   if (!e) {
-    log_error_event("failed to construct keyring entry", e.error().display());
-    return std::unexpected(chain("Keychain error", e.error()));
+    log_error_event("failed to construct keyring entry", e.error().outermost());
+    return std::unexpected(std::move(e.error()).wrap("Keychain error"));
   }
   return std::move(*e);
 }
 
-std::expected<StoredTokens, std::string> decode_map(std::string_view text) {
+Result<StoredTokens> decode_map(std::string_view text) {
   auto parsed = wire::parse(text);
-  if (!parsed) return std::unexpected(parsed.error());
-  if (!parsed->is_object()) return std::unexpected(wire::invalid_type(*parsed, "a map"));
+  if (!parsed) return fail(parsed.error());
+  if (!parsed->is_object()) return fail(wire::invalid_type(*parsed, "a map"));
   StoredTokens map;
   for (auto it = parsed->begin(); it != parsed->end(); ++it) {
     auto token = wire::read_string(it.value());
-    if (!token) return std::unexpected(token.error());
+    if (!token) return fail(token.error());
     map[it.key()] = std::move(*token);  // a repeated id: the later one wins
   }
   return map;
 }
 
-std::expected<StoredTokens, ChainedError> read_map(const keyring::Entry& e) {
+Result<StoredTokens> read_map(const keyring::Entry& e) {
   auto text = e.get_secret();
-  if (text) {
-    auto map = decode_map(*text);
-    if (!map) {
-      log_error_event("failed to decode token map", map.error());
-      return std::unexpected(ChainedError::of("Corrupted keychain entry", map.error()));
-    }
-    return std::move(*map);
+  if (!text) {
+    log::error(kTarget, "failed to read keychain entry", {{"error", log::quoted(text.error().outermost())}});
+    return std::unexpected(std::move(text.error()).wrap("Could not read keychain"));
   }
-  if (text.error().kind == keyring::StoreError::Kind::NoEntry) {
+  if (!*text) {
     log::debug(kTarget, "no token map in keychain yet, starting empty");
     return StoredTokens{};
   }
-  log::error(kTarget, "failed to read keychain entry", {{"error", log::quoted(text.error().display())}});
-  return std::unexpected(chain("Could not read keychain", text.error()));
+  auto map = decode_map(**text);
+  if (!map) {
+    log_error_event("failed to decode token map", map.error().display());
+    return std::unexpected(std::move(map.error()).wrap("Corrupted keychain entry"));
+  }
+  return std::move(*map);
 }
 
-std::expected<void, ChainedError> write_map(const keyring::Entry& e, const StoredTokens& map) {
+Result<void> write_map(const keyring::Entry& e, const StoredTokens& map) {
   std::string text;
   try {
     Json j = Json::object();
@@ -115,11 +109,11 @@ std::expected<void, ChainedError> write_map(const keyring::Entry& e, const Store
     text = j.dump();
   } catch (const Json::exception& ex) {
     log_error_event("failed to encode token map", ex.what());
-    return std::unexpected(ChainedError::of("Could not encode token map", ex.what()));
+    return std::unexpected(AppError(ex.what()).wrap("Could not encode token map"));
   }
   if (auto w = e.set_secret(text); !w) {
-    log_error_event("failed to write keychain entry", w.error().display());
-    return std::unexpected(chain("Could not write keychain", w.error()));
+    log_error_event("failed to write keychain entry", w.error().outermost());
+    return std::unexpected(std::move(w.error()).wrap("Could not write keychain"));
   }
   return {};
 }
@@ -134,7 +128,7 @@ Result<Json> save_token(const Args& args, App&) {
   std::string token = args.text("token");
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     map[store_id] = std::move(token);
-    if (auto w = secrets::write_map(e, map); !w) return std::unexpected(AppError(w.error()));
+    if (auto w = secrets::write_map(e, map); !w) return std::unexpected(w.error());
     log::info(kTarget, "token saved to keychain", {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
     return Json(nullptr);
   });
@@ -164,15 +158,15 @@ Result<Json> delete_token(const Args& args, App&) {
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     if (map.erase(store_id) == 0) return Json(nullptr);
     if (!map.empty()) {
-      if (auto w = secrets::write_map(e, map); !w) return std::unexpected(AppError(w.error()));
+      if (auto w = secrets::write_map(e, map); !w) return std::unexpected(w.error());
       log::info(kTarget, "token removed from map", {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
       return Json(nullptr);
     }
     // An empty object is never stored: the last token takes the entry with it.
     auto d = e.delete_entry();
-    if (!d && d.error().kind != keyring::StoreError::Kind::NoEntry) {
-      log::error(kTarget, "failed to delete keychain entry", {{"error", log::quoted(d.error().display())}});
-      return fail("Could not delete keychain entry: " + d.error().display());
+    if (!d) {
+      log::error(kTarget, "failed to delete keychain entry", {{"error", log::quoted(d.error().outermost())}});
+      return fail("Could not delete keychain entry: " + d.error().outermost());
     }
     log::info(kTarget, "last token removed, keychain entry deleted", {{"store_id", log::quoted(store_id)}});
     return Json(nullptr);

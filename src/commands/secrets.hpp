@@ -26,13 +26,13 @@ std::string entry_description();
 // touched. An empty text goes back to the real entry.
 void use_entry_description_for_tests(std::string description);
 
-std::expected<keyring::Entry, ChainedError> entry();
+Result<keyring::Entry> entry();
 // The stored map; empty when there is no entry yet.
-std::expected<StoredTokens, ChainedError> read_map(const keyring::Entry& e);
-std::expected<void, ChainedError> write_map(const keyring::Entry& e, const StoredTokens& map);
+Result<StoredTokens> read_map(const keyring::Entry& e);
+Result<void> write_map(const keyring::Entry& e, const StoredTokens& map);
 
 // Exactly one JSON object of strings (white space around it allowed); a repeated id keeps the later token.
-std::expected<StoredTokens, std::string> decode_map(std::string_view text);
+Result<StoredTokens> decode_map(std::string_view text);
 
 }  // namespace velmorada::commands::secrets
 

@@ -48,11 +48,7 @@ Result<Json> build_translation_import_plan(const Args& args, App&) {
   std::vector<std::string> headers = args.text_list("headers");
   std::vector<std::vector<std::string>> rows = args.text_rows("rows");
 
-  log::Span span("build_translation_import_plan", {{"domain", log::quoted(domain)},
-                                                    {"token_len", std::to_string(token.size())},
-                                                    {"resource_type", log::quoted(resource_type)},
-                                                    {"target_locale", log::quoted(target_locale)},
-                                                    {"row_count", std::to_string(rows.size())}});
+  log::SpanFields span("build_translation_import_plan", {{"row_count", std::to_string(rows.size())}});
 
   auto digests = fetch_digest_map(domain, token, resource_type, target_locale);
   if (!digests) return std::unexpected(digests.error());

@@ -81,8 +81,8 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
                                                                       std::string_view target_locale,
                                                                       std::optional<std::int32_t> first,
                                                                       const std::optional<std::string>& after_cursor) {
-  log::Span span("fetch_translatable_resources",
-                  {{"domain", log::quoted(domain)},
+  log::SpanFields span("fetch_translatable_resources",
+                       {{"domain", log::quoted(domain)},
                    {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
                    {"after_cursor", optional_field(after_cursor)},
                    {"token_len", std::to_string(token.size())},
@@ -113,7 +113,6 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
 Result<Json> list_shop_locales(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
-  log::Span span("list_shop_locales", {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
   auto data = client->query(kShopLocalesQuery, nullptr);
@@ -145,10 +144,8 @@ Result<Json> register_translations(const Args& args, App&) {
   std::string token = args.text("token");
   std::string resource_id = args.text("resourceId");
   auto inputs = args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); });
-  log::Span span("register_translations", {{"domain", log::quoted(domain)},
-                                            {"token_len", std::to_string(token.size())},
-                                            {"resource_id", log::quoted(resource_id)},
-                                            {"count", std::to_string(inputs.size())}});
+  log::SpanFields span("register_translations",
+                       {{"resource_id", log::quoted(resource_id)}, {"count", std::to_string(inputs.size())}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
 
@@ -175,11 +172,9 @@ Result<Json> remove_translations(const Args& args, App&) {
   std::string resource_id = args.text("resourceId");
   std::vector<std::string> keys = args.text_list("translationKeys");
   std::vector<std::string> locales = args.text_list("locales");
-  log::Span span("remove_translations", {{"domain", log::quoted(domain)},
-                                          {"translation_keys", log::quoted_list(keys)},
-                                          {"locales", log::quoted_list(locales)},
-                                          {"token_len", std::to_string(token.size())},
-                                          {"resource_id", log::quoted(resource_id)},
+  log::SpanFields span("remove_translations", {{"translation_keys", log::quoted_list(keys)},
+                                                {"locales", log::quoted_list(locales)},
+                                                {"resource_id", log::quoted(resource_id)},
                                           {"key_count", std::to_string(keys.size())},
                                           {"locale_count", std::to_string(locales.size())}});
   auto client = client_for(domain, std::move(token));

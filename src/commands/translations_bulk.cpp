@@ -58,17 +58,12 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   std::optional<std::string> market_id = args.opt_text("marketId");
   std::optional<std::string> market_name = args.opt_text("marketName");
 
-  log::Span span("start_translations_bulk_export",
-                  {{"domain", log::quoted(domain)},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)},
-                   {"market_id", optional_field(market_id)},
-                   {"market_name", optional_field(market_name)},
-                   {"has_market", market_id ? "true" : "false"},
-                   {"token_len", std::to_string(token.size())}});
+  log::SpanFields span("start_translations_bulk_export", {{"market_id", optional_field(market_id)},
+                                                           {"market_name", optional_field(market_name)},
+                                                           {"has_market", market_id ? "true" : "false"}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(client.error());
 
   auto query = build_bulk_query(resource_type, target_locale, market_id);
   if (!query) return std::unexpected(query.error());
@@ -76,7 +71,7 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   log::info(kTarget, "submitting translations bulk query", {{"query_body_len", std::to_string(text.size())}});
 
   auto data = client->query(kRunBulkQueryMutation, Json{{"query", text}});
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(data.error());
 
   const Json* payload = graphql::member(*data, "bulkOperationRunQuery");
   if (!payload) {
@@ -105,19 +100,13 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
   std::string target_locale = args.text("targetLocale");
   std::optional<std::string> market_name = args.opt_text("marketName");
 
-  log::Span span("prepare_translations_download",
-                  {{"url", log::quoted(http::redact_url(url))},
-                   {"op_id", log::quoted(op_id)},
-                   {"domain", log::quoted(domain)},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)},
-                   {"market_name", optional_field(market_name)},
-                   {"token_len", std::to_string(token.size())}});
+  log::SpanFields span("prepare_translations_download",
+                       {{"url", log::quoted(http::redact_url(url))}, {"market_name", optional_field(market_name)}});
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) {
     auto bytes = fetch_jsonl_to_temp(url, path);
-    if (!bytes) return std::unexpected(AppError(bytes.error()));
+    if (!bytes) return std::unexpected(bytes.error());
     log::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
   }
 
@@ -125,13 +114,13 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
   // file that cannot be read is dropped, so the next attempt downloads it again instead of
   // failing on the same file until it expires.
   auto reader = CacheLineReader::open(path);
-  if (!reader) return discard_cache(path, AppError(reader.error()));
+  if (!reader) return discard_cache(path, reader.error());
   FacetCounter counter;
   auto read = for_each_resource(*reader, [&](const ParsedResource& r) {
     counter.add_resource(r, market_name);
     return true;
   });
-  if (!read) return discard_cache(path, AppError(read.error()));
+  if (!read) return discard_cache(path, read.error());
   return wire::to_json(counter.finish());
 }
 
@@ -145,16 +134,10 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   std::optional<std::string> market_name = args.opt_text("marketName");
   TranslationDownloadFilter filter = args.get("filter", wire::reader<TranslationDownloadFilter>());
 
-  log::Span span("write_translations_csv_filtered",
-                  {{"dest_path", log::quoted(dest_path)},
-                   {"dest", log::quoted(dest_path)},
-                   {"domain", log::quoted(domain)},
-                   {"market_name", optional_field(market_name)},
-                   {"filter", debug_form(filter)},
-                   {"token_len", std::to_string(token.size())},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)},
-                   {"op_id", log::quoted(op_id)}});
+  log::SpanFields span("write_translations_csv_filtered", {{"dest_path", log::quoted(dest_path)},
+                                                            {"dest", log::quoted(dest_path)},
+                                                            {"market_name", optional_field(market_name)},
+                                                            {"filter", debug_form(filter)}});
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) return fail(std::string(kCacheGoneText));
@@ -162,27 +145,27 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   // The whole file is read once before the destination is touched, so a bad cache leaves the
   // user's file as it was; the rows are then written from the same open file.
   auto reader = CacheLineReader::open(path);
-  if (!reader) return discard_cache(path, AppError(reader.error()));
-  if (auto checked = check_lines(*reader); !checked) return discard_cache(path, AppError(checked.error()));
-  if (auto back = reader->rewind(); !back) return std::unexpected(AppError(back.error()));
+  if (!reader) return discard_cache(path, reader.error());
+  if (auto checked = check_lines(*reader); !checked) return discard_cache(path, checked.error());
+  if (auto back = reader->rewind(); !back) return std::unexpected(back.error());
 
   // The user's previous file stays until every row has been written.
   auto out = csv::Replacement::create(dest_path);
   if (!out) {
     log::error(kTarget, "open destination failed",
                 {{"error", log::quoted(out.error())}, {"dest_path", log::quoted(dest_path)}});
-    return std::unexpected(AppError(ChainedError::of("Could not create '" + dest_path + "'", out.error())));
+    return std::unexpected(AppError(out.error()).wrap("Could not create '" + dest_path + "'"));
   }
   if (auto h = out->writer().write_record(kCsvHeader); !h)
-    return std::unexpected(AppError(ChainedError::of("write header", h.error())));
+    return std::unexpected(AppError(h.error()).wrap("write header"));
 
   auto written = write_filtered_rows(out->writer(), *reader, {resource_type, target_locale, market_name, filter});
-  if (!written) return std::unexpected(AppError(written.error()));
-  if (auto f = out->commit(); !f) return std::unexpected(AppError(ChainedError::of("flush csv", f.error())));
+  if (!written) return std::unexpected(written.error());
+  if (auto f = out->commit(); !f) return std::unexpected(AppError(f.error()).wrap("flush csv"));
 
   remove_cache_file(path);
   if (auto shown = app.notify("Translation export complete", completion_body(*written, dest_path)); !shown)
-    log::warn(kTarget, "failed to fire success notification", {{"error", log::quoted(shown.error())}});
+    log::warn(kTarget, "failed to fire success notification", {{"error", log::quoted(shown.error().display())}});
   return Json(*written);
 }
 

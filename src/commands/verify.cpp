@@ -1,8 +1,5 @@
 #include "commands/verify.hpp"
 
-#include <array>
-
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "log/log.hpp"
@@ -36,18 +33,7 @@ const wire::RecordSpec<ShopifyShop>& shop_spec() {
   return s;
 }
 
-// The HTTP client's descriptions of failures while the connection was being set up: host-name
-// lookup, TCP connection, TLS handshake. The description starts with one of these.
-bool failed_while_connecting(std::string_view description) {
-  static constexpr std::array kConnectCodes{
-      CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,    CURLE_SSL_CONNECT_ERROR,
-      CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CERTPROBLEM,   CURLE_SSL_CIPHER,          CURLE_SSL_CACERT_BADFILE,
-      CURLE_SSL_ISSUER_ERROR,      CURLE_SSL_PINNEDPUBKEYNOTMATCH};
-  for (CURLcode code : kConnectCodes)
-    if (description.starts_with(curl_easy_strerror(code))) return true;
-  return false;
-}
-
+// A description that names a failed lookup or a refused connection reads as an unreachable store too.
 bool names_host_lookup_or_refusal(std::string_view description) {
   for (std::string_view word : {"dns", "Could not resolve", "resolve host", "connection refused"})
     if (description.find(word) != std::string_view::npos) return true;
@@ -66,7 +52,7 @@ const wire::RecordSpec<VerifyData>& verify_data_spec() {
 
 std::string verify_user_message(ShopifyError error, std::string_view queried_host) {
   if (auto* net = std::get_if<ShopifyError::Network>(&error.kind)) {
-    if (names_host_lookup_or_refusal(net->error) || failed_while_connecting(net->error))
+    if (net->while_connecting || names_host_lookup_or_refusal(net->error))
       return fmt::format("Invalid store domain (hostname not found): '{}'. Please check the domain name.", queried_host);
     return fmt::format("Network error connecting to shop: {}", net->error);
   }

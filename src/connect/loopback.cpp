@@ -34,27 +34,27 @@ int Fd::release() {
   return fd;
 }
 
-std::expected<Fd, std::string> bind_listener() {
+Result<Fd> bind_listener() {
   Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return std::unexpected(system_error_text(errno));
+  if (fd.get() < 0) return fail(system_error_text(errno));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = 0;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return std::unexpected(system_error_text(errno));
-  if (::listen(fd.get(), 16) != 0) return std::unexpected(system_error_text(errno));
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(system_error_text(errno));
+  if (::listen(fd.get(), 16) != 0) return fail(system_error_text(errno));
   return fd;
 }
 
-std::expected<std::uint16_t, std::string> local_port(const Fd& listener) {
+Result<std::uint16_t> local_port(const Fd& listener) {
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
   if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    return std::unexpected(system_error_text(errno));
+    return fail(system_error_text(errno));
   return ntohs(addr.sin_port);
 }
 
-std::expected<std::optional<Accepted>, std::string> accept_pending(const Fd& listener) {
+Result<std::optional<Accepted>> accept_pending(const Fd& listener) {
   for (;;) {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
@@ -68,17 +68,17 @@ std::expected<std::optional<Accepted>, std::string> accept_pending(const Fd& lis
     if (err == EINTR) continue;
     // The queue is empty, or the connection was reset before we took it: nothing to serve.
     if (err == EAGAIN || err == EWOULDBLOCK || err == ECONNABORTED || err == EPROTO) return std::nullopt;
-    return std::unexpected(system_error_text(err));
+    return fail(system_error_text(err));
   }
 }
 
-std::expected<std::optional<std::size_t>, std::string> receive(const Fd& fd, char* buf, std::size_t size) {
+Result<std::optional<std::size_t>> receive(const Fd& fd, char* buf, std::size_t size) {
   for (;;) {
     ssize_t n = ::recv(fd.get(), buf, size, 0);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
-    return std::unexpected(system_error_text(errno));
+    return fail(system_error_text(errno));
   }
 }
 
@@ -89,7 +89,7 @@ int poll_timeout(Deadline deadline) {
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-std::expected<void, std::string> send_all(const Fd& fd, std::string_view data, Deadline deadline) {
+Result<void> send_all(const Fd& fd, std::string_view data, Deadline deadline) {
   while (!data.empty()) {
     ssize_t n = ::send(fd.get(), data.data(), data.size(), MSG_NOSIGNAL);
     if (n > 0) {
@@ -100,17 +100,17 @@ std::expected<void, std::string> send_all(const Fd& fd, std::string_view data, D
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd.get(), POLLOUT, 0};
       int timeout = poll_timeout(deadline);
-      if (timeout == 0) return std::unexpected(system_error_text(ETIMEDOUT));
-      if (::poll(&p, 1, timeout) < 0 && errno != EINTR) return std::unexpected(system_error_text(errno));
+      if (timeout == 0) return fail(system_error_text(ETIMEDOUT));
+      if (::poll(&p, 1, timeout) < 0 && errno != EINTR) return fail(system_error_text(errno));
       continue;
     }
-    return std::unexpected(system_error_text(n < 0 ? errno : EPIPE));
+    return fail(system_error_text(n < 0 ? errno : EPIPE));
   }
   return {};
 }
 
-std::expected<void, std::string> shutdown_write(const Fd& fd) {
-  if (::shutdown(fd.get(), SHUT_WR) != 0) return std::unexpected(system_error_text(errno));
+Result<void> shutdown_write(const Fd& fd) {
+  if (::shutdown(fd.get(), SHUT_WR) != 0) return fail(system_error_text(errno));
   return {};
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The few socket operations of the browser connect's listener on 127.0.0.1. Every socket is
-// non-blocking and close-on-exec; waiting happens in the caller's poll loop.
+// non-blocking and close-on-exec; waiting happens in the caller's poll loop. Failures are the
+// system's text for the error.
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "error.hpp"
 
 namespace velmorada::connect {
 
@@ -34,24 +37,24 @@ class Fd {
 };
 
 // A listening socket on 127.0.0.1 at a port the system picks.
-std::expected<Fd, std::string> bind_listener();
-std::expected<std::uint16_t, std::string> local_port(const Fd& listener);
+Result<Fd> bind_listener();
+Result<std::uint16_t> local_port(const Fd& listener);
 
 struct Accepted {
   Fd fd;
   std::string peer;  // "address:port"
 };
 // Takes one queued connection; none when the queue is empty (or the peer gave up meanwhile).
-std::expected<std::optional<Accepted>, std::string> accept_pending(const Fd& listener);
+Result<std::optional<Accepted>> accept_pending(const Fd& listener);
 
 // Receives what is there; 0 bytes means the peer closed its side. None when nothing is waiting.
-std::expected<std::optional<std::size_t>, std::string> receive(const Fd& fd, char* buf, std::size_t size);
+Result<std::optional<std::size_t>> receive(const Fd& fd, char* buf, std::size_t size);
 
 // Sends all of `data`, waiting for room in the socket buffer until `deadline`.
-std::expected<void, std::string> send_all(const Fd& fd, std::string_view data, Deadline deadline);
+Result<void> send_all(const Fd& fd, std::string_view data, Deadline deadline);
 
 // Closes the writing direction, so the browser sees the end of the answer.
-std::expected<void, std::string> shutdown_write(const Fd& fd);
+Result<void> shutdown_write(const Fd& fd);
 
 // Milliseconds for poll() until `deadline` (rounded up), -1 without a deadline.
 int poll_timeout(Deadline deadline);

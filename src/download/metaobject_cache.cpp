@@ -84,7 +84,7 @@ std::string read_only_uri(const std::string& path) {
 
 std::expected<Database, std::string> open_database(const App& app) {
   auto dir = app.app_data_dir();
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return std::unexpected(dir.error().display());
   std::string uri = read_only_uri((*dir / kDatabaseFile).string());
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);

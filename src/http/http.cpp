@@ -1,5 +1,7 @@
 #include "http/http.hpp"
 
+#include "http/connect_failure.hpp"
+
 #include <curl/curl.h>
 #include <unicode/unistr.h>
 
@@ -212,7 +214,8 @@ std::expected<Response, Error> perform(const Request& req) {
   CURLcode code = run(req, t, status, connected);
   resp.status = status;
   if (code != CURLE_OK) {
-    if (status == 0 || failed_in_redirect(req, status)) return std::unexpected(Error{describe(code), status == 0 && !connected});
+    if (status == 0 || failed_in_redirect(req, status))
+      return std::unexpected(Error{describe(code), failed_while_connecting(code, connected)});
     resp.body_error = describe(code);
   }
   return resp;
@@ -233,7 +236,7 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
     on_status(status);  // an empty body still reports its status
   }
   if (code == CURLE_WRITE_ERROR && t.stopped_by_caller) return status;
-  if (code != CURLE_OK) return std::unexpected(Error{describe(code), status == 0 && !connected});
+  if (code != CURLE_OK) return std::unexpected(Error{describe(code), failed_while_connecting(code, connected)});
   return status;
 }
 

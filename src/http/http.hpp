@@ -59,7 +59,8 @@ struct Response {
 
 struct Error {
   std::string text{};
-  // The failure came before the connection stood: name lookup, TCP connect or TLS handshake.
+  // The failure came before the connection stood: name lookup, TCP connect, TLS handshake, or
+  // the time limit reached before any of them completed (decided from the client's result code).
   bool while_connecting = false;
 };
 

@@ -174,8 +174,8 @@ class CollectionPlanner {
 }  // namespace
 
 CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in) {
-  log::Span span("build_collection_import_plan",
-                  {{"rows", std::to_string(in.rows.size())}, {"cols", std::to_string(in.headers.size())}});
+  log::SpanFields span("build_collection_import_plan",
+                       {{"rows", std::to_string(in.rows.size())}, {"cols", std::to_string(in.headers.size())}});
   CollectionImportPlan plan;
   auto types = import_plan::metafield_type_map(in.collection_defs);
   if (auto cols = CollectionColumns::classify(in.headers, types)) {

@@ -52,6 +52,24 @@ class Span {
   Span& operator=(const Span&) = delete;
 };
 
+// The fields a function records on the span of its command. The dispatcher opens that span with
+// the command's identifying arguments (`domain`, `token_len`, ...); inside it these fields are
+// added to it, leaving out those it already has. Where the function runs outside that span (another
+// command reusing it, a test calling it directly) a span of that name is opened with them. Either
+// way they last until this object is destroyed.
+class SpanFields {
+ public:
+  SpanFields(std::string_view span_name, std::vector<Field> fields);
+  ~SpanFields();
+  SpanFields(const SpanFields&) = delete;
+  SpanFields& operator=(const SpanFields&) = delete;
+
+ private:
+  bool opened_ = false;
+  std::size_t span_index_ = 0;
+  std::size_t fields_before_ = 0;
+};
+
 // The filter: a default level, then target=level directives; the longest matching target prefix
 // (on "::" boundaries) decides. Accepts e.g. "info,velmorada_lib=debug", "warn", "velmorada_lib::graphql=trace".
 class Filter {

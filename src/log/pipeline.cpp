@@ -121,8 +121,6 @@ std::string format_line(Clock::time_point when, Level level, std::string_view ta
   else out += fmt::format("{} ", level_name(level));
   for (std::size_t i = 0; i < t_spans.size(); ++i) {
     const auto& span = t_spans[i];
-    // A command that opens its own span with its fields supersedes the dispatcher's one of that name.
-    if (i + 1 < t_spans.size() && t_spans[i + 1].name == span.name) continue;
     out += span.name;
     if (!span.fields.empty()) {
       out += '{';
@@ -172,6 +170,27 @@ void event(Level level, std::string_view target, std::string_view message, std::
 
 Span::Span(std::string name, std::vector<Field> fields) { t_spans.push_back({std::move(name), std::move(fields)}); }
 Span::~Span() { t_spans.pop_back(); }
+
+SpanFields::SpanFields(std::string_view span_name, std::vector<Field> fields) {
+  if (t_spans.empty() || t_spans.back().name != span_name) {
+    t_spans.push_back({std::string(span_name), std::move(fields)});
+    opened_ = true;
+    return;
+  }
+  span_index_ = t_spans.size() - 1;
+  auto& have = t_spans.back().fields;
+  fields_before_ = have.size();
+  for (auto& f : fields) {
+    bool present = false;
+    for (std::size_t i = 0; i < fields_before_ && !present; ++i) present = have[i].name == f.name;
+    if (!present) have.push_back(std::move(f));
+  }
+}
+
+SpanFields::~SpanFields() {
+  if (opened_) t_spans.pop_back();
+  else t_spans[span_index_].fields.resize(fields_before_);
+}
 
 bool install(Filter filter, std::shared_ptr<Sink> sink, bool colour) {
   auto* p = new Pipeline{std::move(filter), std::move(sink), colour, {}};

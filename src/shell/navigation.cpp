@@ -32,7 +32,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (followed && in_scope(guard->permissions, "opener", target)) {
     if (auto opened = guard->app->open_url(target); !opened)
       log::warn(kTarget, "could not open link in the browser",
-                 {{"url", log::quoted(loggable_url(target))}, {"error", log::quoted(opened.error())}});
+                 {{"url", log::quoted(loggable_url(target))}, {"error", log::quoted(opened.error().display())}});
   } else {
     log::warn(kTarget, "navigation refused", {{"url", log::quoted(loggable_url(target))}});
   }

@@ -9,20 +9,24 @@ ShellApp::ShellApp(const AppConfig& config, std::expected<AppDirs, std::string> 
 
 Json ShellApp::plugin_config(std::string_view section) const { return config_.plugin_section(section); }
 
-std::expected<std::filesystem::path, std::string> ShellApp::app_data_dir() const {
-  if (!dirs_) return std::unexpected(dirs_.error());
+Result<std::filesystem::path> ShellApp::app_data_dir() const {
+  if (!dirs_) return fail(dirs_.error());
   return dirs_->data;
 }
 
-std::expected<std::filesystem::path, std::string> ShellApp::app_log_dir() const {
-  if (!dirs_) return std::unexpected(dirs_.error());
+Result<std::filesystem::path> ShellApp::app_log_dir() const {
+  if (!dirs_) return fail(dirs_.error());
   return dirs_->log;
 }
 
-std::expected<void, std::string> ShellApp::notify(const std::string& title, const std::string& body) {
-  return send_notification(config_.product_name, config_.identifier, title, body);
+Result<void> ShellApp::notify(const std::string& title, const std::string& body) {
+  if (auto sent = send_notification(config_.product_name, config_.identifier, title, body); !sent) return fail(sent.error());
+  return {};
 }
 
-std::expected<void, std::string> ShellApp::open_url(const std::string& url) { return open_with_default_handler(url); }
+Result<void> ShellApp::open_url(const std::string& url) {
+  if (auto opened = open_with_default_handler(url); !opened) return fail(opened.error());
+  return {};
+}
 
 }  // namespace velmorada::shell

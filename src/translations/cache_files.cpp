@@ -67,18 +67,18 @@ std::expected<int, int> create_partial_file(const std::filesystem::path& path) {
   return fd;
 }
 
-std::expected<int, std::string> open_cache_file(const std::filesystem::path& path) {
+Result<int> open_cache_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(csv::os_error_text(errno));
+  if (fd < 0) return fail(csv::os_error_text(errno));
   struct stat sb{};
   if (::fstat(fd, &sb) != 0) {
     int err = errno;
     ::close(fd);
-    return std::unexpected(csv::os_error_text(err));
+    return fail(csv::os_error_text(err));
   }
   if (!trusted(sb)) {
     ::close(fd);
-    return std::unexpected("not a regular file owned by this user");
+    return fail("not a regular file owned by this user");
   }
   // Opened non-blocking only so that a planted FIFO could not stall the open; reads of a regular
   // file block as usual either way.

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
+
 namespace velmorada::translations {
 
 inline constexpr std::string_view kCachePrefix = "brisquel-trans-";
@@ -42,7 +44,7 @@ bool usable_cache_file(const std::filesystem::path& path);
 std::expected<int, int> create_partial_file(const std::filesystem::path& path);
 // Opens a cache file for reading without following a link; refuses anything that is not a regular
 // file owned by this user. A file descriptor, or the failure's text.
-std::expected<int, std::string> open_cache_file(const std::filesystem::path& path);
+Result<int> open_cache_file(const std::filesystem::path& path);
 // Removes the name itself (a link is removed, never its target). Failures are ignored.
 void remove_cache_file(const std::filesystem::path& path);
 

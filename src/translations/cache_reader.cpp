@@ -15,13 +15,13 @@ namespace {
 constexpr std::size_t kReadSize = 8 * 1024;
 constexpr std::string_view kReadContext = "read temp line";
 
-ChainedError read_error(std::string cause) { return ChainedError::of(std::string(kReadContext), std::move(cause)); }
+AppError read_error(std::string cause) { return AppError(std::move(cause)).wrap(std::string(kReadContext)); }
 
 }  // namespace
 
-std::expected<CacheLineReader, ChainedError> CacheLineReader::open(const std::filesystem::path& path) {
+Result<CacheLineReader> CacheLineReader::open(const std::filesystem::path& path) {
   auto fd = open_cache_file(path);
-  if (!fd) return std::unexpected(ChainedError::of("open temp " + path.string(), fd.error()));
+  if (!fd) return std::unexpected(std::move(fd.error()).wrap("open temp " + path.string()));
   return CacheLineReader(*fd);
 }
 
@@ -36,7 +36,7 @@ CacheLineReader::~CacheLineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::expected<bool, ChainedError> CacheLineReader::next(std::string& line) {
+Result<bool> CacheLineReader::next(std::string& line) {
   line.clear();
   for (;;) {
     auto nl = buffer_.find('\n', pos_);
@@ -69,7 +69,7 @@ std::expected<bool, ChainedError> CacheLineReader::next(std::string& line) {
   return true;
 }
 
-std::expected<void, ChainedError> CacheLineReader::rewind() {
+Result<void> CacheLineReader::rewind() {
   if (::lseek(fd_, 0, SEEK_SET) < 0) return std::unexpected(read_error(csv::os_error_text(errno)));
   buffer_.clear();
   pos_ = 0;
@@ -77,7 +77,7 @@ std::expected<void, ChainedError> CacheLineReader::rewind() {
   return {};
 }
 
-std::expected<void, ChainedError> check_lines(CacheLineReader& reader) {
+Result<void> check_lines(CacheLineReader& reader) {
   std::string line;
   for (;;) {
     auto more = reader.next(line);
@@ -86,7 +86,7 @@ std::expected<void, ChainedError> check_lines(CacheLineReader& reader) {
   }
 }
 
-std::expected<void, ChainedError> for_each_resource(CacheLineReader& reader,
+Result<void> for_each_resource(CacheLineReader& reader,
                                                     const std::function<bool(const ParsedResource&)>& fn) {
   std::string line;
   for (;;) {
@@ -97,7 +97,7 @@ std::expected<void, ChainedError> for_each_resource(CacheLineReader& reader,
   }
 }
 
-std::expected<std::vector<ParsedResource>, ChainedError> read_resources_from_temp(const std::filesystem::path& path) {
+Result<std::vector<ParsedResource>> read_resources_from_temp(const std::filesystem::path& path) {
   auto reader = CacheLineReader::open(path);
   if (!reader) return std::unexpected(reader.error());
   std::vector<ParsedResource> out;

@@ -16,7 +16,7 @@ namespace velmorada::translations {
 class CacheLineReader {
  public:
   // Fails with "open temp {path}" and the cause.
-  static std::expected<CacheLineReader, ChainedError> open(const std::filesystem::path& path);
+  static Result<CacheLineReader> open(const std::filesystem::path& path);
 
   CacheLineReader(CacheLineReader&& other) noexcept;
   CacheLineReader& operator=(CacheLineReader&&) = delete;
@@ -25,9 +25,9 @@ class CacheLineReader {
 
   // The next line without its line feed (and a carriage return before it); false at the end.
   // Fails with "read temp line" and the cause, also for a line that is not valid UTF-8.
-  std::expected<bool, ChainedError> next(std::string& line);
+  Result<bool> next(std::string& line);
   // Back to the first line of the same file (the one opened, even if the name has moved on since).
-  std::expected<void, ChainedError> rewind();
+  Result<void> rewind();
 
  private:
   explicit CacheLineReader(int fd);
@@ -39,14 +39,14 @@ class CacheLineReader {
 };
 
 // Reads every line to the end, so a bad line is found before anything is written from the file.
-std::expected<void, ChainedError> check_lines(CacheLineReader& reader);
+Result<void> check_lines(CacheLineReader& reader);
 
 // Hands every resource line's record to `fn`, in file order; lines that give none are skipped.
 // `fn` returns false to stop early.
-std::expected<void, ChainedError> for_each_resource(CacheLineReader& reader,
+Result<void> for_each_resource(CacheLineReader& reader,
                                                     const std::function<bool(const ParsedResource&)>& fn);
 
 // Every resource of the file at `path`, in file order.
-std::expected<std::vector<ParsedResource>, ChainedError> read_resources_from_temp(const std::filesystem::path& path);
+Result<std::vector<ParsedResource>> read_resources_from_temp(const std::filesystem::path& path);
 
 }  // namespace velmorada::translations

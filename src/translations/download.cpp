@@ -23,20 +23,20 @@ class PartialFile {
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
 
-  std::expected<void, ChainedError> create() {
+  Result<void> create() {
     auto fd = create_partial_file(path_);
-    if (!fd) return std::unexpected(ChainedError::of("create temp " + path_.string(), csv::os_error_text(fd.error())));
+    if (!fd) return std::unexpected(AppError(csv::os_error_text(fd.error())).wrap("create temp " + path_.string()));
     fd_ = *fd;
     created_ = true;
     return {};
   }
 
-  std::expected<void, ChainedError> write(std::string_view chunk) {
+  Result<void> write(std::string_view chunk) {
     bytes_ += chunk.size();
     while (!chunk.empty()) {
       ssize_t n = ::write(fd_, chunk.data(), chunk.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(ChainedError::of("write temp jsonl", csv::os_error_text(errno)));
+      if (n < 0) return std::unexpected(AppError(csv::os_error_text(errno)).wrap("write temp jsonl"));
       chunk.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
@@ -70,13 +70,13 @@ bool success(long status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
-std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view url,
+Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url,
                                                                const std::filesystem::path& cache_path) {
   PartialFile partial(unique_partial_path(cache_path));
 
   http::Request req = http::result_file_request(std::string(url));
 
-  std::optional<ChainedError> file_failure;
+  std::optional<AppError> file_failure;
   long status_seen = 0;
   auto done = http::perform_streaming(
       req,
@@ -100,23 +100,22 @@ std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view 
   if (!done) {
     if (!partial.created() && status_seen == 0) {
       (void)log_err(done, "bulk URL fetch failed");
-      return std::unexpected(ChainedError::of("Could not fetch translations bulk URL", done.error().text));
+      return std::unexpected(AppError(done.error().text).wrap("Could not fetch translations bulk URL"));
     }
     (void)log_err(done, "stream chunk error");
     partial.discard();
-    return std::unexpected(ChainedError::of("Stream read error", done.error().text));
+    return std::unexpected(AppError(done.error().text).wrap("Stream read error"));
   }
   if (file_failure) {
     partial.discard();
     return std::unexpected(*file_failure);
   }
   if (!success(*done))
-    return std::unexpected(ChainedError{{"HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)) +
-                                         " fetching translations bulk URL"}});
+    return fail("HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)) + " fetching translations bulk URL");
 
   partial.close();
   if (std::rename(partial.path().c_str(), cache_path.c_str()) != 0)
-    return std::unexpected(ChainedError::of("publish temp " + cache_path.string(), csv::os_error_text(errno)));
+    return std::unexpected(AppError(csv::os_error_text(errno)).wrap("publish temp " + cache_path.string()));
   return partial.bytes();
 }
 

@@ -13,7 +13,7 @@ namespace velmorada::translations {
 
 // One GET of the signed result URL (no token, no header of ours), written through
 // unique_partial_path(cache_path) and renamed onto `cache_path`. The number of bytes written.
-std::expected<std::uint64_t, ChainedError> fetch_jsonl_to_temp(std::string_view url,
+Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url,
                                                                const std::filesystem::path& cache_path);
 
 }  // namespace velmorada::translations

@@ -2,10 +2,10 @@
 
 namespace velmorada::translations {
 
-std::expected<std::uint64_t, ChainedError> write_filtered_rows(csv::Writer& out, CacheLineReader& cache,
+Result<std::uint64_t> write_filtered_rows(csv::Writer& out, CacheLineReader& cache,
                                                                const CsvContext& ctx) {
   std::uint64_t written = 0;
-  std::optional<ChainedError> write_failure;
+  std::optional<AppError> write_failure;
   auto read = for_each_resource(cache, [&](const ParsedResource& resource) {
     const std::string identification = short_gid(resource.resource_id);
     for (const auto& content : resource.contents) {
@@ -15,7 +15,7 @@ std::expected<std::uint64_t, ChainedError> write_filtered_rows(csv::Writer& out,
                                                    ctx.target_locale, row.market,          row.status,
                                                    row.default_content, row.translated_content};
       if (auto w = out.write_record(record); !w) {
-        write_failure = ChainedError::of("write row", w.error());
+        write_failure = AppError(w.error()).wrap("write row");
         return false;
       }
       ++written;

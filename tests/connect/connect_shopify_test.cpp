@@ -316,7 +316,7 @@ TEST_F(ConnectShopify, BadBaseUrl) {
 namespace {
 class NoBrowserApp : public TestApp {
  public:
-  std::expected<void, std::string> open_url(const std::string&) override { return std::unexpected(std::string("no browser found")); }
+  Result<void> open_url(const std::string&) override { return fail("no browser found"); }
 };
 }  // namespace
 

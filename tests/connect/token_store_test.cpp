@@ -49,9 +49,8 @@ class TokenStore : public ::testing::Test {
   // The entry's text as stored; none when there is no entry.
   std::optional<std::string> raw() {
     auto s = entry->get_secret();
-    if (!s && s.error().kind == keyring::StoreError::Kind::NoEntry) return std::nullopt;
     EXPECT_TRUE(s) << s.error().display();
-    return s ? std::optional<std::string>(*s) : std::nullopt;
+    return s ? *s : std::nullopt;
   }
   void plant(const std::string& text) { ASSERT_TRUE(entry->set_secret(text)); }
 
@@ -224,21 +223,23 @@ TEST(TokenStoreFallback, UserKeyringKeepsSavesLoadsAndDeletes) {
     ::close(fds[0]);
     std::string report;
     auto step = [&](const std::string& what, bool ok) { report += what + (ok ? "=ok\n" : "=FAILED\n"); };
+    auto no_entry = [](const Result<std::optional<std::string>>& r) { return r && !*r; };
+    auto holds = [](const Result<std::optional<std::string>>& r, const std::string& text) { return r && *r == text; };
     step("refused", refuse_persistent_keyring());
     step("persistent unavailable", keyctl_get_persistent(static_cast<uid_t>(-1), KEY_SPEC_PROCESS_KEYRING) < 0);
     auto entry = keyring::Entry::open(description);
     step("open", entry.has_value());
     if (entry) {
-      step("load before save is no entry", !entry->get_secret() && entry->get_secret().error().kind == keyring::StoreError::Kind::NoEntry);
+      step("load before save is no entry", no_entry(entry->get_secret()));
       step("save", entry->set_secret("{\"store-1\":\"shpat_fallback\"}").has_value());
       auto loaded = entry->get_secret();
-      step("load", loaded && *loaded == "{\"store-1\":\"shpat_fallback\"}");
+      step("load", holds(loaded, "{\"store-1\":\"shpat_fallback\"}"));
       step("filed in the user keyring", keyctl_search(KEY_SPEC_USER_KEYRING, "user", description.c_str(), 0) >= 0);
-      step("replace", entry->set_secret("{}").has_value() && entry->get_secret() == std::string("{}"));
-      step("delete", entry->delete_entry().has_value());
-      step("gone", !entry->get_secret() && entry->get_secret().error().kind == keyring::StoreError::Kind::NoEntry);
+      step("replace", entry->set_secret("{}").has_value() && holds(entry->get_secret(), "{}"));
+      step("delete", entry->delete_entry() == true);
+      step("gone", no_entry(entry->get_secret()));
       step("delete again is no entry",
-           !entry->delete_entry() && entry->delete_entry().error().kind == keyring::StoreError::Kind::NoEntry);
+           entry->delete_entry() == false);
     }
     (void)!::write(fds[1], report.data(), report.size());
     ::_exit(0);

@@ -227,20 +227,28 @@ TEST(VerifyUserMessage, NetworkDescriptions) {
   const std::string invalid = "Invalid store domain (hostname not found): 'a.myshopify.com'. Please check the domain name.";
   struct Case {
     const char* description;
+    bool while_connecting;  // as the HTTP client decided it
     std::string want;
   };
   const Case cases[] = {
-      {"Couldn't resolve host name: Could not resolve host: a.myshopify.com", invalid},
-      {"lookup failed: dns error", invalid},
-      {"failed to resolve host", invalid},
-      {"tcp connect error: connection refused", invalid},
-      {"Couldn't connect to server: Failed to connect to a.myshopify.com port 443", invalid},
-      {"SSL connect error: handshake failed", invalid},
-      {"Failure when receiving data from the peer", "Network error connecting to shop: Failure when receiving data from the peer"},
-      {"Connection Refused by peer later", "Network error connecting to shop: Connection Refused by peer later"},
+      {"Couldn't resolve host name: Could not resolve host: a.myshopify.com", true, invalid},
+      {"lookup failed: dns error", false, invalid},
+      {"failed to resolve host", false, invalid},
+      {"tcp connect error: connection refused", false, invalid},
+      {"Couldn't connect to server: Failed to connect to a.myshopify.com port 443", true, invalid},
+      {"SSL connect error: handshake failed", true, invalid},
+      {"Timeout was reached: Connection timed out after 300000 milliseconds", true, invalid},
+      // The client's wording alone does not make it a connect failure.
+      {"Couldn't connect to server: Failed to connect to a.myshopify.com port 443", false,
+       "Network error connecting to shop: Couldn't connect to server: Failed to connect to a.myshopify.com port 443"},
+      {"Timeout was reached: Operation timed out after 30000 milliseconds", false,
+       "Network error connecting to shop: Timeout was reached: Operation timed out after 30000 milliseconds"},
+      {"Failure when receiving data from the peer", false, "Network error connecting to shop: Failure when receiving data from the peer"},
+      {"Connection Refused by peer later", false, "Network error connecting to shop: Connection Refused by peer later"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(verify_user_message(ShopifyError::network(c.description), "a.myshopify.com"), c.want) << c.description;
+    EXPECT_EQ(verify_user_message(ShopifyError::network(c.description, c.while_connecting), "a.myshopify.com"), c.want)
+        << c.description;
   EXPECT_EQ(verify_user_message(ShopifyError::message("Store domain cannot be empty."), "x"), "Store domain cannot be empty.");
 }
 

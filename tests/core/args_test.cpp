@@ -9,8 +9,8 @@ namespace {
 std::string failure(const std::function<void()>& read) {
   try {
     read();
-  } catch (const ArgError& e) {
-    return e.text;
+  } catch (const AppError& e) {
+    return e.display();
   }
   return "(no failure)";
 }

@@ -6,10 +6,9 @@
 using namespace velmorada;
 
 TEST(AppError, DisplayTextsAreTheirPayloadsUnchanged) {
-  EXPECT_EQ(AppError::other("").display(), "");
-  EXPECT_EQ(AppError(IoError{"No such file or directory"}).display(), "No such file or directory");
-  EXPECT_EQ(AppError(JsonError{"bad"}).display(), "bad");
-  EXPECT_EQ(AppError(HttpError{"timeout"}).display(), "timeout");
+  EXPECT_EQ(AppError("").display(), "");
+  EXPECT_EQ(AppError("No such file or directory").display(), "No such file or directory");
+  EXPECT_EQ(fail("timeout").error().display(), "timeout");
   EXPECT_EQ(AppError(ShopifyError::http_status(401, "body")).display(),
             "Invalid Admin API access token. Please check your token.");
   EXPECT_EQ(AppError(ShopifyError::http_status(500, "secret body")).display(),
@@ -25,7 +24,8 @@ TEST(AppError, DisplayTextsAreTheirPayloadsUnchanged) {
 TEST(AppError, ChainedErrorsJoinOutermostFirst) {
   EXPECT_EQ(AppError(ChainedError::of("Could not write keychain", "permission denied")).display(),
             "Could not write keychain: permission denied");
-  EXPECT_EQ(AppError(ChainedError::of("inner", "cause").wrap("outer")).display(), "outer: inner: cause");
+  EXPECT_EQ(AppError("cause").wrap("inner").wrap("outer").display(), "outer: inner: cause");
+  EXPECT_EQ(AppError(ShopifyError::no_data()).wrap("outer").display(), "outer: No data returned in GraphQL response");
   EXPECT_EQ(AppError(ChainedError{{"alone"}}).display(), "alone");
 }
 

@@ -66,9 +66,19 @@ TEST(LogFormat, WritesTimestampLevelSpansTargetMessageAndFields) {
   EXPECT_EQ(format_line(when, Level::Error, "t", "m", {}, false), "2025-03-07T14:05:09.123456Z ERROR t: m");
   {
     Span dispatcher("search_products", {{"domain", quoted("a")}});
-    Span command("search_products", {{"domain", quoted("a")}, {"query", quoted("q")}});
+    {
+      SpanFields command("search_products", {{"domain", quoted("a")}, {"query", quoted("q")}});
+      EXPECT_EQ(format_line(when, Level::Info, "t", "m", {}, false),
+                "2025-03-07T14:05:09.123456Z  INFO search_products{domain=\"a\" query=\"q\"}: t: m");
+    }
     EXPECT_EQ(format_line(when, Level::Info, "t", "m", {}, false),
-              "2025-03-07T14:05:09.123456Z  INFO search_products{domain=\"a\" query=\"q\"}: t: m");
+              "2025-03-07T14:05:09.123456Z  INFO search_products{domain=\"a\"}: t: m");
+  }
+  {
+    // Outside its command's span the function opens that span itself.
+    SpanFields reused("list_markets", {{"domain", quoted("a")}});
+    EXPECT_EQ(format_line(when, Level::Info, "t", "m", {}, false),
+              "2025-03-07T14:05:09.123456Z  INFO list_markets{domain=\"a\"}: t: m");
   }
   EXPECT_NE(format_line(when, Level::Warn, "t", "m", {}, true).find("\x1b["), std::string::npos);
 }

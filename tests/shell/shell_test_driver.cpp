@@ -65,8 +65,8 @@ void finish() {
   // connect commands use them.
   std::string notify_error, open_error;
   std::thread([&] {
-    if (auto r = g.rt.app->notify("Native notification", "sent by native code"); !r) notify_error = r.error();
-    if (auto r = g.rt.app->open_url("https://example.com/native"); !r) open_error = r.error();
+    if (auto r = g.rt.app->notify("Native notification", "sent by native code"); !r) notify_error = r.error().display();
+    if (auto r = g.rt.app->open_url("https://example.com/native"); !r) open_error = r.error().display();
   }).join();
   g.results["nativeNotify"] = notify_error.empty() ? ordered_json("sent") : ordered_json(notify_error);
   g.results["nativeOpen"] = open_error.empty() ? ordered_json("opened") : ordered_json(open_error);

@@ -7,24 +7,24 @@ Json TestApp::plugin_config(std::string_view section) const {
   return it == config.end() ? Json() : *it;
 }
 
-std::expected<std::filesystem::path, std::string> TestApp::app_data_dir() const {
-  if (data_dir.empty()) return std::unexpected(std::string("no data directory"));
+Result<std::filesystem::path> TestApp::app_data_dir() const {
+  if (data_dir.empty()) return fail("no data directory");
   return data_dir;
 }
 
-std::expected<std::filesystem::path, std::string> TestApp::app_log_dir() const {
-  if (log_dir.empty()) return std::unexpected(std::string("no log directory"));
+Result<std::filesystem::path> TestApp::app_log_dir() const {
+  if (log_dir.empty()) return fail("no log directory");
   return log_dir;
 }
 
-std::expected<void, std::string> TestApp::notify(const std::string& title, const std::string& body) {
+Result<void> TestApp::notify(const std::string& title, const std::string& body) {
   std::lock_guard lock(mutex_);
   notifications_.push_back({title, body});
-  if (notify_fails) return std::unexpected(std::string("notification service unavailable"));
+  if (notify_fails) return fail("notification service unavailable");
   return {};
 }
 
-std::expected<void, std::string> TestApp::open_url(const std::string& url) {
+Result<void> TestApp::open_url(const std::string& url) {
   std::function<void(const std::string&)> open;
   {
     std::lock_guard lock(mutex_);

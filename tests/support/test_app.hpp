@@ -25,10 +25,10 @@ class TestApp : public App {
   std::function<void(const std::string& url)> opener;  // plays the browser, when set
 
   Json plugin_config(std::string_view section) const override;
-  std::expected<std::filesystem::path, std::string> app_data_dir() const override;
-  std::expected<std::filesystem::path, std::string> app_log_dir() const override;
-  std::expected<void, std::string> notify(const std::string& title, const std::string& body) override;
-  std::expected<void, std::string> open_url(const std::string& url) override;
+  Result<std::filesystem::path> app_data_dir() const override;
+  Result<std::filesystem::path> app_log_dir() const override;
+  Result<void> notify(const std::string& title, const std::string& body) override;
+  Result<void> open_url(const std::string& url) override;
 
   std::vector<Notification> notifications() const;
   std::vector<std::string> opened_urls() const;

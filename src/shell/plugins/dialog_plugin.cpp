@@ -29,7 +29,7 @@ SaveOptions read_options(const PluginCall& call) {
   out.title = o.opt_text("title");
   out.default_path = o.opt_text("defaultPath");
   const Json filters = o.opt("filters", wire::read_any).value_or(Json::array());
-  if (!filters.is_array()) throw ArgError{"invalid args `filters` for command `" + std::string(call.name) + "`: expected a list"};
+  if (!filters.is_array()) throw AppError("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
   for (const Json& f : filters) {
     Args fa(call.name, &f);
     out.filters.push_back({fa.text("name"), fa.text_list("extensions")});

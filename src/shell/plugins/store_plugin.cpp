@@ -17,7 +17,11 @@ Answer answer(const std::expected<T, std::string>& r) {
 
 std::expected<void, std::string> StorePlugin::setup(PluginHost& host) {
   std::shared_ptr<App> app = host.app;
-  stores_ = std::make_unique<SettingsStores>([app] { return app->app_data_dir(); });
+  stores_ = std::make_unique<SettingsStores>([app]() -> std::expected<std::filesystem::path, std::string> {
+    auto dir = app->app_data_dir();
+    if (!dir) return std::unexpected(dir.error().display());
+    return std::move(*dir);
+  });
   return {};
 }
 
