@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
                column(py), rate(d) / rate(c), vs_python);
     // The fake copies the whole body before its first byte; the download meets that wait on both passes.
     const double first_byte = std::stod(c.out);
-    fmt::print("{:>17} download: {:.1f} input MB per CPU second; the fake's time to first byte {:.2f}s (met on both passes)\n",
+    fmt::print("{:>17} download: {:.1f} input MB per CPU second; the fake's time to first byte {:.2f}s (met once: the write reads the private copy)\n",
                "", input_mb / d.cpu_seconds, first_byte);
     std::fflush(stdout);
     // BENCH_KEEP_CSV=DIR keeps each download's CSV there, to compare outputs of two builds.
