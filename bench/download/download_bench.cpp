@@ -1,9 +1,12 @@
-// The download's throughput and memory on generated result files of 10 MB, 100 MB and 1 GB (or the
-// sizes given in MB as arguments), served over loopback by the fake Admin API. For each size it
-// prints input MB/s, rows/s and peak RSS of download_bulk_csv (both passes over the file: the
-// metaobject scan and the write), and the same for `curl -o /dev/null` of the same URL, the
-// transfer's own ceiling. Files are generated into a temporary directory and removed afterwards.
-//   bench_download [MB ...]
+// The download's throughput and memory on generated result files, served over loopback by the fake
+// Admin API, beside two references measured in the same run on the same file: `curl -o /dev/null`
+// of the same URL (the transfer's own ceiling) and a plain Python converter of the file
+// (python_convert.py: json.loads per line, csv.writer, row hashes). For each size it prints wall
+// time, input MB/s and peak RSS of each, and the download's speed as a share of each reference.
+// The download's figures cover both its passes (the metaobject scan over the network and the write
+// from its private copy). Files are generated into a temporary directory and removed afterwards.
+//   bench_download [--large] [MB ...]     default sizes 10 and 100 MB; --large adds 1000 MB
+//   BENCH_NO_PYTHON=1 leaves the Python reference out; BENCH_KEEP_CSV=DIR keeps the download's CSVs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,8 +133,14 @@ std::string self_dir() {
 
 int main(int argc, char** argv) {
   std::vector<std::uint64_t> sizes_mb;
-  for (int i = 1; i < argc; ++i) sizes_mb.push_back(std::stoull(argv[i]));
-  if (sizes_mb.empty()) sizes_mb = {10, 100, 1000};
+  bool large = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--large") large = true;
+    else sizes_mb.push_back(std::stoull(argv[i]));
+  }
+  if (sizes_mb.empty()) sizes_mb = {10, 100};
+  if (large) sizes_mb.push_back(1000);
+  const bool with_python = !std::getenv("BENCH_NO_PYTHON");
 
   Spawner spawner;
   testing::TempDir tmp;
@@ -156,17 +165,19 @@ int main(int argc, char** argv) {
     return testing::FakeReply::data(data);
   });
 
-  fmt::print("{:>8} {:>10} {:>8} {:>8} {:>11} {:>10} {:>10} | {:>7} {:>10} {:>9}\n", "size", "rows", "wall s", "cpu s",
-             "input MB/s", "rows/s", "peak RSS", "curl s", "curl MB/s", "curl RSS");
+  fmt::print("{:>7} {:>9} | {:>25} | {:>25} | {:>25} | {:>6} {:>6}\n", "", "", "download_bulk_csv", "curl -o /dev/null",
+             "python json+csv", "ours/", "ours/");
+  fmt::print("{:>7} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>6}\n", "size", "rows", "s",
+             "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "curl", "python");
   for (std::uint64_t mb : sizes_mb) {
     const auto file = tmp.path() / fmt::format("result-{}.jsonl", mb);
     bench::Generated g = bench::generate_result_file(file, mb * 1000 * 1000);
     std::string body;
     {
       std::ifstream in(file, std::ios::binary);
-      body.assign(std::istreambuf_iterator<char>(in), {});
+      body.resize(std::filesystem::file_size(file));
+      in.read(body.data(), static_cast<std::streamsize>(body.size()));
     }
-    std::filesystem::remove(file);
     const std::string url = fake.serve_file(fmt::format("/results/bench-{}.jsonl?X-Goog-Signature=abc", mb), std::move(body));
     const double input_mb = static_cast<double>(g.bytes) / 1e6;
 
@@ -196,14 +207,35 @@ int main(int argc, char** argv) {
     Measured c = spawner.run({"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", "--connect-to",
                             fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
                            tmp.path() / "curl.out");
-    fmt::print("{:>6}MB {:>10} {:>8.2f} {:>8.2f} {:>11.1f} {:>10.0f} {:>8.1f}MB | {:>7.2f} {:>10.1f} {:>7.1f}MB\n", mb,
-               static_cast<std::uint64_t>(rows), d.seconds, d.cpu_seconds, input_mb / d.seconds, rows / d.seconds, d.peak_rss_mb,
-               c.seconds, input_mb / c.seconds, c.peak_rss_mb);
+    // The Python converter reads the file from disk: the reference is spared the network.
+    Measured py;
+    if (with_python) {
+      std::vector<std::string> pcmd{"python3", BENCH_PYTHON_CONVERTER, file.string(), (tmp.path() / "python.csv").string()};
+      for (const auto& h : meta.columns) pcmd.push_back(h);
+      py = spawner.run(pcmd, tmp.path() / "python.out");
+      std::filesystem::remove(tmp.path() / "python.csv");
+      if (py.status != 0) {
+        std::cerr << "python converter failed\n";
+        return 1;
+      }
+    }
+    std::filesystem::remove(file);
+    auto rate = [&](const Measured& m) { return m.seconds > 0 ? input_mb / m.seconds : 0.0; };
+    auto column = [&](const Measured& m) {
+      if (m.seconds <= 0) return fmt::format("{:>6} {:>8} {:>9}", "-", "-", "-");
+      return fmt::format("{:>6.2f} {:>8.1f} {:>7.1f}MB", m.seconds, rate(m), m.peak_rss_mb);
+    };
+    const std::string vs_python = py.seconds > 0 ? fmt::format("{:>5.1f}x", rate(d) / rate(py)) : std::string("     -");
+    fmt::print("{:>5}MB {:>9} | {} | {} | {} | {:>5.2f}x {}\n", mb, static_cast<std::uint64_t>(rows), column(d), column(c),
+               column(py), rate(d) / rate(c), vs_python);
     // The fake copies the whole body before its first byte; the download meets that wait on both passes.
     const double first_byte = std::stod(c.out);
-    fmt::print("{:>8} input MB per CPU second of the download process: {:.1f}; the fake's time to first byte: {:.2f}s "
-               "(met on both passes)\n", "", input_mb / d.cpu_seconds, first_byte);
+    fmt::print("{:>17} download: {:.1f} input MB per CPU second; the fake's time to first byte {:.2f}s (met once: the write reads the private copy)\n",
+               "", input_mb / d.cpu_seconds, first_byte);
     std::fflush(stdout);
+    // BENCH_KEEP_CSV=DIR keeps each download's CSV there, to compare outputs of two builds.
+    if (const char* keep = std::getenv("BENCH_KEEP_CSV"))
+      std::filesystem::rename(tmp.path() / "out.csv", std::filesystem::path(keep) / fmt::format("download-{}.csv", mb));
     std::filesystem::remove(tmp.path() / "out.csv");
     fake.serve_file(fmt::format("/results/bench-{}.jsonl", mb), std::string());  // release the body
   }

@@ -80,13 +80,13 @@ Generated generate_result_file(const std::filesystem::path& path, std::uint64_t 
     colors += "]";
     line = fmt::format(
         R"({{"id":{},"handle":"product-{}","title":{},"vendor":"Vendor {}","productType":"Apparel","status":"ACTIVE",)"
-        R"("tags":["{}","sale","new, improved"],"description":{},"totalInventory":{},"hasOnlyDefaultVariant":{},)"
+        R"("tags":["{}","sale","new, improved"],"descriptionHtml":{},"totalInventory":{},"hasOnlyDefaultVariant":{},)"
         R"("priceRangeV2":{{"minVariantPrice":{{"amount":"{}.00","currencyCode":"EUR"}}}},)"
         R"("compareAtPriceRange":{{"minVariantCompareAtPrice":{{"amount":"{}.90"}}}},)"
         R"("mf_custom_material":{{"value":{},"type":"single_line_text_field"}},)"
         R"("mf_custom_colors":{{"value":{},"type":"list.metaobject_reference"}},)"
         R"("mf_custom_care":{{"value":{},"type":"metaobject_reference"}}}})",
-        lit(pgid), pid, lit(words(rng, 3)), rng() % 200, kColors[rng() % std::size(kColors)], lit(words(rng, 40)),
+        lit(pgid), pid, lit(words(rng, 3)), rng() % 200, kColors[rng() % std::size(kColors)], lit("<p>" + words(rng, 40) + "</p>"),
         rng() % 5000, nv == 1 ? "true" : "false", 5 + rng() % 200, 10 + rng() % 300, lit(words(rng, 2)), lit(colors),
         lit(metaobject(rng)));
     emit();

@@ -9,10 +9,14 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmorada::csv {
 namespace {
 
-constexpr std::size_t kBufferSize = 8 * 1024;
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
@@ -21,10 +25,29 @@ std::uint64_t has_byte(std::uint64_t v, char c) {
   return (x - kOnes) & ~x & kHighs;
 }
 
-// Cells are checked eight bytes at a time: nearly all of them need no quotes.
+bool special(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
+
+// Cells are checked sixteen bytes at a time where SSE2 is there (every x86-64), else eight: nearly
+// all of them need no quotes, and the long ones (descriptions) are where the time goes.
 bool needs_quotes(std::string_view f) {
   const char* p = f.data();
   std::size_t n = f.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    auto hit = [&](const char* at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+      return _mm_movemask_epi8(m) != 0;
+    };
+    for (; n >= 16; p += 16, n -= 16)
+      if (hit(p)) return true;
+    // The last bytes as one more block ending at the cell's end (it overlaps bytes already seen).
+    return n > 0 && hit(p + n - 16);
+  }
+#endif
   while (n >= 8) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -33,7 +56,7 @@ bool needs_quotes(std::string_view f) {
     n -= 8;
   }
   for (; n > 0; --n, ++p)
-    if (*p == ',' || *p == '"' || *p == '\n' || *p == '\r') return true;
+    if (special(*p)) return true;
   return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The CSV writer of the export files: UTF-8 without BOM, "," between fields, LF after every
 // record, a field quoted only when it holds a comma, a double quote, CR or LF (inner quotes
-// doubled). Every record must have as many fields as the first one. Output goes through an 8 KiB
+// doubled). Every record must have as many fields as the first one. Output goes through a 64 KiB
 // buffer straight into the file.
 #include <expected>
 #include <filesystem>

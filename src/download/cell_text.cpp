@@ -47,7 +47,7 @@ std::string_view cell_text(const Reached& r, CellScratch& scratch) {
   return r.value ? cell_text(*r.value, scratch) : std::string_view{};
 }
 
-std::string_view extract_cell(const RowView& row, const std::vector<KeyPath>& paths, CellScratch& scratch) {
+std::string_view extract_cell(const RowView& row, std::span<const KeyPath> paths, CellScratch& scratch) {
   for (const auto& path : paths) {
     Reached r = walk(row, path);
     if (r.found()) return cell_text(r, scratch);

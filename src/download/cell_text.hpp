@@ -3,6 +3,7 @@
 // "true"/"false", numbers by the number rule, arrays and objects as compact JSON with sorted keys,
 // null as an empty cell.
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,6 @@ std::string_view cell_text(const Reached& r, CellScratch& scratch);
 
 // The first of `paths` that reaches a value other than null gives the cell; none gives "". On a
 // row that carries a variant, a path into the variant decides alone, found or not.
-std::string_view extract_cell(const RowView& row, const std::vector<KeyPath>& paths, CellScratch& scratch);
+std::string_view extract_cell(const RowView& row, std::span<const KeyPath> paths, CellScratch& scratch);
 
 }  // namespace velmorada::download

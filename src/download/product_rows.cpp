@@ -31,15 +31,35 @@ void log_flush(const Record& record, std::size_t variant_count, bool only_defaul
               {"has_only_default_variant", only_default ? "true" : "false"}});
 }
 
+// A path whose value on a variant row is the variant's: into the variant record, or its "id".
+bool depends_on_variant(const KeyPath& path) { return !path.empty() && (path.front() == "__variant" || path.front() == "id"); }
+
 }  // namespace
 
 std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& specs) {
   std::vector<ProductColumn> out;
   for (const auto& s : specs) {
     if (csv::is_meta_header(s.header)) continue;
-    out.push_back({s.header, s.paths, s.header.starts_with("metafields.")});
+    ProductColumn col{s.header, s.paths, s.header.starts_with("metafields."), 0};
+    while (col.variant_paths_from < col.paths.size() && !depends_on_variant(col.paths[col.variant_paths_from]))
+      ++col.variant_paths_from;
+    out.push_back(std::move(col));
   }
   return out;
+}
+
+void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink) {
+  sink.shared_scratch.reset();
+  sink.shared.clear();
+  const RowView row{&product, nullptr, {}, true};
+  for (const auto& col : columns) {
+    std::optional<std::string_view> cell;
+    for (std::size_t k = 0; k < col.variant_paths_from && !cell; ++k)
+      if (Reached r = walk(row, col.paths[k]); r.found()) cell = cell_text(r, sink.shared_scratch);
+    if (!cell && col.variant_paths_from == col.paths.size()) cell = std::string_view{};
+    if (cell && col.labelled) cell = sink.labels->apply(*cell, sink.shared_scratch);
+    sink.shared.push_back(cell);
+  }
 }
 
 std::vector<ImageRef> product_images(const Record& record) {
@@ -59,11 +79,19 @@ std::vector<ImageRef> product_images(const Record& record) {
 }
 
 std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
-                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order) {
+                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order,
+                                            bool shared) {
   sink.scratch.reset();
   sink.cells.clear();
-  for (const auto& col : columns) {
-    std::string_view cell = extract_cell(row, col.paths, sink.scratch);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const ProductColumn& col = columns[c];
+    if (shared && sink.shared[c]) {
+      sink.cells.push_back(*sink.shared[c]);
+      continue;
+    }
+    std::span<const KeyPath> paths(col.paths);
+    if (shared) paths = paths.subspan(col.variant_paths_from);
+    std::string_view cell = extract_cell(row, paths, sink.scratch);
     if (col.labelled) cell = sink.labels->apply(cell, sink.scratch);
     sink.cells.push_back(cell);
   }
@@ -107,11 +135,12 @@ RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& 
   }
   RowView product_row{&product, nullptr, images, false};
   if (auto w = write_row(product_row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
+  share_variant_row_cells(product, columns, sink);
   std::uint64_t n = 0;
   for (const JValue* v : *variants) {
     VariantView variant(v, false);
     RowView row{&product, &variant, {}, true};
-    if (auto w = write_row(row, columns, sink, "PRODUCT_VARIANT", ++n); !w) return std::unexpected(w.error());
+    if (auto w = write_row(row, columns, sink, "PRODUCT_VARIANT", ++n, true); !w) return std::unexpected(w.error());
   }
   return 1 + n;
 }

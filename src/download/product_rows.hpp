@@ -17,6 +17,9 @@ struct ProductColumn {
   std::string header;
   std::vector<KeyPath> paths;
   bool labelled = false;  // a product metafield column: metaobject ids become labels
+  // The first of `paths` whose value on a variant row comes from the variant itself (it starts at
+  // "__variant" or at "id"); the paths before it give every variant row of a product the same cell.
+  std::size_t variant_paths_from = 0;
 };
 
 // The data columns of the rebuilt column list: everything but the meta headers.
@@ -28,8 +31,14 @@ std::vector<ImageRef> product_images(const Record& record);
 
 RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& columns, RowSink& sink);
 
-// One row; `order` is the ORDER number of a variant row.
+// Fills sink.shared with the cells that every variant row of `product` has alike, one per column:
+// the cell when a path before the column's variant paths reached a value, else none.
+void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink);
+
+// One row; `order` is the ORDER number of a variant row. With `shared`, the columns it holds a
+// cell for take that cell and the others are read from their variant paths on.
 std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
-                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order);
+                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order,
+                                            bool shared = false);
 
 }  // namespace velmorada::download

@@ -1,5 +1,10 @@
 #include "download/result_stream.hpp"
 
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "download/chunk_queue.hpp"
 #include "http/http.hpp"
 #include "shopify_error.hpp"
 #include "utils/utils.hpp"
@@ -16,36 +21,69 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
                            const LineHandler& on_line) {
   http::Request req = http::result_file_request(url);
 
+  // The transfer and its TLS run on a thread of their own while this one handles the lines, so
+  // the two overlap; the status goes over with the body, so both handlers run on this thread.
+  ChunkQueue queue;
+  std::mutex status_mutex;
+  std::optional<long> status_seen;
+  std::expected<long, http::Error> transfer = 0L;
+  std::thread receiver([&] {
+    auto status_cb = [&](long status) {
+      std::lock_guard lock(status_mutex);
+      status_seen = status;
+      return true;
+    };
+    auto chunk_cb = [&](std::string_view chunk) { return queue.put(chunk); };
+    transfer = http::perform_streaming(req, status_cb, chunk_cb);
+    queue.close();
+  });
+  // However this thread leaves (a handler may throw), the transfer is ended and waited for.
+  struct EndTransfer {
+    ChunkQueue& queue;
+    std::thread& receiver;
+    ~EndTransfer() {
+      if (!receiver.joinable()) return;
+      queue.stop();
+      receiver.join();
+    }
+  } end_transfer{queue, receiver};
+
   StreamOutcome out;
   bool got_status = false;
   bool stopped = false;
-  wire::LineCutter cutter;
-  auto status_cb = [&](long status) {
+  auto take_status = [&] {
+    if (got_status) return;
+    std::optional<long> status;
+    {
+      std::lock_guard lock(status_mutex);
+      status = status_seen;
+    }
+    if (!status) return;
     got_status = true;
-    out.status = status;
-    if (status < 200 || status > 299) {
+    out.status = *status;
+    if (*status < 200 || *status > 299) {
       out.kind = StreamOutcome::Kind::BadStatus;
       stopped = true;
-      return true;
-    }
-    if (!on_ok_status(status)) {
+    } else if (!on_ok_status(*status)) {
       out.kind = StreamOutcome::Kind::Stopped;
       stopped = true;
     }
-    return true;
   };
-  auto chunk_cb = [&](std::string_view chunk) {
-    if (stopped) return false;
-    if (!cutter.feed(chunk, [&](std::string_view line) { return on_line(line, false); })) {
+  wire::LineCutter cutter;
+  while (std::optional<std::string> block = queue.take()) {
+    take_status();  // a body's status always arrives before its first byte
+    if (!stopped && !cutter.feed(*block, [&](std::string_view line) { return on_line(line, false); })) {
       out.kind = StreamOutcome::Kind::Stopped;
       stopped = true;
-      return false;
     }
-    return true;
-  };
-  auto r = http::perform_streaming(req, status_cb, chunk_cb);
-  if (!r) {
-    out.error = utils::redact_signed_urls(r.error().text);
+    queue.recycle(std::move(*block));
+    if (stopped) queue.stop();
+  }
+  receiver.join();
+  take_status();  // an empty body, or a failure after the head
+
+  if (!transfer) {
+    out.error = utils::redact_signed_urls(transfer.error().text);
     if (!got_status) {
       out.kind = StreamOutcome::Kind::NotSent;
       return out;

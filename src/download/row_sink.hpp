@@ -3,6 +3,7 @@
 // metafield cells, the row-hash switch, and buffers reused from row to row.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct RowSink {
   bool include_hash = false;
   CellScratch scratch;
   std::vector<std::string_view> cells;
+  // The cells every variant row of the current product has alike (none where the variant decides).
+  CellScratch shared_scratch;
+  std::vector<std::optional<std::string_view>> shared;
   std::vector<std::string_view> record;
 };
 

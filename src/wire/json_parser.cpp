@@ -7,6 +7,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmorada::wire {
 namespace {
 
@@ -73,6 +77,30 @@ bool magnitude_overflows(std::string_view text) {
   return point - first_sig + exponent > 0;
 }
 
+// The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
+// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight.
+const char* plain_run(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below_space = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v);  // v <= 0x1F, unsigned
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
+    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  constexpr std::uint64_t kQuotes = kOnes * '"';
+  constexpr std::uint64_t kBackslashes = kOnes * '\\';
+  while (end - p >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (has_zero_byte(v ^ kQuotes) | has_zero_byte(v ^ kBackslashes) | has_byte_below(v, 0x20)) break;
+    p += 8;
+  }
+  return p;
+}
+
 }  // namespace
 
 struct JsonParser::State {
@@ -118,14 +146,7 @@ struct JsonParser::State {
   bool string(std::string_view& out) {
     ++p;  // the opening quote
     const char* start = p;
-    constexpr std::uint64_t kQuotes = kOnes * '"';
-    constexpr std::uint64_t kBackslashes = kOnes * '\\';
-    while (end - p >= 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p, 8);
-      if (has_zero_byte(v ^ kQuotes) | has_zero_byte(v ^ kBackslashes) | has_byte_below(v, 0x20)) break;
-      p += 8;
-    }
+    p = plain_run(p, end);
     while (p < end) {
       auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
@@ -173,6 +194,7 @@ struct JsonParser::State {
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
       if (c != '\\') {
         const char* run = p;
+        p = plain_run(p, end);
         while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
         scratch.append(run, p);
         continue;

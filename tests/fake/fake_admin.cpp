@@ -97,6 +97,15 @@ void apply_reply(const httplib::Request& req, httplib::Response& res, const Fake
                              });
     return;
   }
+  // (An empty body goes the plain way: a provider of no length is taken for one without a length.)
+  if (reply.shared_body && !reply.shared_body->empty()) {
+    auto body = reply.shared_body;
+    res.set_content_provider(body->size(), reply.content_type.c_str(),
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, std::min<std::size_t>(length, 1 << 20));
+                             });
+    return;
+  }
   res.set_content(reply.body, reply.content_type.c_str());
 }
 
@@ -156,7 +165,7 @@ struct FakeAdmin::Impl {
   std::map<std::pair<std::string, std::string>, PathHandler> paths;
   struct File {
     std::string host;
-    std::string body;
+    std::shared_ptr<const std::string> body;
   };
   std::map<std::string, File> files;
   std::map<std::string, std::string> staged_keys;  // key -> host
@@ -254,7 +263,11 @@ struct FakeAdmin::Impl {
       staged = r.method == "POST" && r.path == kStagedPath && !staged_keys.empty();
     }
     if (handler) return handler(r);
-    if (file && file->host == host_without_port(r.host)) return FakeReply::text(file->body, 200, "application/jsonl");
+    if (file && file->host == host_without_port(r.host)) {
+      FakeReply reply = FakeReply::text({}, 200, "application/jsonl");
+      reply.shared_body = file->body;
+      return reply;
+    }
     if (staged) return answer_staged(r);
     return FakeReply::text("Not Found", 404);
   }
@@ -373,7 +386,7 @@ std::string FakeAdmin::serve_file(const std::string& path, std::string body, con
   // A query string (a signed link's credentials) may follow the path; files are found by path.
   std::string bare = path.substr(0, path.find('?'));
   std::lock_guard lock(impl_->mutex);
-  impl_->files[bare] = Impl::File{host, std::move(body)};
+  impl_->files[bare] = Impl::File{host, std::make_shared<const std::string>(std::move(body))};
   return "https://" + host + path;
 }
 

@@ -48,6 +48,8 @@ struct RecordedRequest {
 struct FakeReply {
   int status = 200;
   std::string body;
+  // A served file's body, sent from where it is kept instead of from a copy (files may be large).
+  std::shared_ptr<const std::string> shared_body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
   // Failure modes.

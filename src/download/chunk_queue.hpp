@@ -1,0 +1,93 @@
+#pragma once
+// Hands a transfer's body from the thread that receives it (and decrypts it) to the thread that
+// reads its lines, in order. Chunks are gathered into blocks of 1 MiB; at most four full blocks
+// wait at a time and blocks are reused, so memory stays a few MiB whatever the body's size.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorada::download {
+
+class ChunkQueue {
+ public:
+  static constexpr std::size_t kBlock = 1 << 20;
+  static constexpr std::size_t kWaiting = 4;
+
+  // Receiving side. False once the reader has stopped: the transfer should end.
+  bool put(std::string_view chunk) {
+    while (!chunk.empty()) {
+      if (stopped()) return false;
+      if (filling_.capacity() < kBlock) filling_.reserve(kBlock);
+      std::size_t n = std::min(chunk.size(), kBlock - filling_.size());
+      filling_.append(chunk.substr(0, n));
+      chunk.remove_prefix(n);
+      if (filling_.size() == kBlock) hand_over();
+    }
+    return !stopped();
+  }
+  // Receiving side, last: whatever is gathered goes over, then the end.
+  void close() {
+    if (!filling_.empty()) hand_over();
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_all();
+  }
+
+  // Reading side: the next block (empty optional at the end). Give it back with recycle().
+  std::optional<std::string> take() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !full_.empty() || closed_; });
+    if (full_.empty()) return std::nullopt;
+    std::string block = std::move(full_.front());
+    full_.pop_front();
+    room_.notify_all();
+    return block;
+  }
+  void recycle(std::string block) {
+    block.clear();
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(block));
+  }
+  // Reading side: no more blocks are wanted; the receiving side stops at its next chunk.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    room_.notify_all();
+  }
+
+ private:
+  bool stopped() {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+  }
+  void hand_over() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return full_.size() < kWaiting || stopped_; });
+    if (stopped_) {
+      filling_.clear();
+      return;
+    }
+    full_.push_back(std::move(filling_));
+    filling_ = std::string();
+    if (!spare_.empty()) {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    ready_.notify_all();
+  }
+
+  std::string filling_;  // receiving side only
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a full block or the end
+  std::condition_variable room_;   // space in the queue or a stop
+  std::deque<std::string> full_;
+  std::vector<std::string> spare_;
+  bool closed_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace velmorada::download
