@@ -45,15 +45,14 @@ struct JobMeta {
 constexpr auto record_table(wire::Tag<JobMeta>) {
   using R = JobMeta;
   using wire::Absent;
-  return wire::table<R>("JobMeta", wire::field("kind", &R::kind),
-                        wire::field("resourceType", &R::resource_type, Absent::Omit),
-                        wire::field("targetLocale", &R::target_locale, Absent::Omit),
-                        wire::field("market", &R::market, Absent::Omit),
-                        wire::field("filterQuery", &R::filter_query, Absent::Omit),
-                        wire::field("label", &R::label, Absent::Omit),
-                        wire::field("columns", &R::columns, Absent::OmitEmpty),
-                        wire::field("includeVariants", &R::include_variants, Absent::OmitFalse),
-                        wire::field("includeRowHash", &R::include_row_hash, Absent::OmitFalse))
+  return wire::table<R>(
+             "JobMeta", wire::field("kind", &R::kind), wire::field("resourceType", &R::resource_type, Absent::Omit),
+             wire::field("targetLocale", &R::target_locale, Absent::Omit),
+             wire::field("market", &R::market, Absent::Omit),
+             wire::field("filterQuery", &R::filter_query, Absent::Omit), wire::field("label", &R::label, Absent::Omit),
+             wire::field("columns", &R::columns, Absent::OmitEmpty),
+             wire::field("includeVariants", &R::include_variants, Absent::OmitFalse),
+             wire::field("includeRowHash", &R::include_row_hash, Absent::OmitFalse))
       .may_end_after(6);
 }
 

@@ -9,34 +9,34 @@
 #include <fmt/format.h>
 
 #include "commands/args.hpp"
-#include "wire/json_write.hpp"
-#include "commands/connect.hpp"
-#include "commands/inspect_shop.hpp"
-#include "commands/secrets.hpp"
 #include "commands/bulk.hpp"
+#include "commands/categories.hpp"
 #include "commands/collection_import_plan.hpp"
 #include "commands/collection_membership.hpp"
 #include "commands/collections.hpp"
+#include "commands/connect.hpp"
 #include "commands/download.hpp"
 #include "commands/export.hpp"
+#include "commands/image_probe.hpp"
 #include "commands/import.hpp"
 #include "commands/import_plan.hpp"
 #include "commands/inspect.hpp"
-#include "commands/categories.hpp"
-#include "commands/image_probe.hpp"
+#include "commands/inspect_shop.hpp"
 #include "commands/markets.hpp"
 #include "commands/metafields.hpp"
 #include "commands/metaobjects.hpp"
 #include "commands/product_resolution.hpp"
 #include "commands/products.hpp"
+#include "commands/secrets.hpp"
 #include "commands/translation_import_plan.hpp"
 #include "commands/translations.hpp"
 #include "commands/translations_bulk.hpp"
-#include "translations/cache_files.hpp"
 #include "commands/verify.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
+#include "translations/cache_files.hpp"
 #include "version.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada {
 namespace {
@@ -88,15 +88,19 @@ const std::array<CommandEntry, 37> kCommands{{
 std::vector<log::Field> span_fields(const Args& args) {
   std::vector<log::Field> fields;
   // Argument keys are camelCase; log fields are snake_case.
-  static const std::pair<const char*, const char*> kIdentifying[] = {
-      {"domain", "domain"}, {"storeId", "store_id"}, {"opId", "op_id"}, {"resourceType", "resource_type"},
-      {"targetLocale", "target_locale"}, {"shop", "shop"}};
+  static const std::pair<const char*, const char*> kIdentifying[] = {{"domain", "domain"},
+                                                                     {"storeId", "store_id"},
+                                                                     {"opId", "op_id"},
+                                                                     {"resourceType", "resource_type"},
+                                                                     {"targetLocale", "target_locale"},
+                                                                     {"shop", "shop"}};
   for (const auto& [key, field] : kIdentifying) {
     const Json* v = args.first(key);
     if (v && v->is_string()) fields.push_back({field, log::quoted(v->get<std::string>())});
   }
   const Json* tok = args.first("token");
-  if (tok && tok->is_string()) fields.push_back({"token_len", std::to_string(tok->get_ref<const std::string&>().size())});
+  if (tok && tok->is_string())
+    fields.push_back({"token_len", std::to_string(tok->get_ref<const std::string&>().size())});
   return fields;
 }
 

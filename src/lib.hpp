@@ -26,7 +26,7 @@ using CommandFn = Result<Json> (*)(const Args& args, App& app);
 
 struct CommandEntry {
   std::string_view name;
-  bool sync;     // runs inside the dispatch on the calling (event-loop) thread
+  bool sync;  // runs inside the dispatch on the calling (event-loop) thread
   CommandFn fn;
   bool reads_text = false;  // takes its arguments as text (ArgsText) when the shell has them so
 };

@@ -27,7 +27,7 @@ struct StoreDetails {
   std::string products{};  // a count already formatted for display
   std::string variants{};  // likewise
   std::string currency{};
-  std::string token{};     // the token the check was made with
+  std::string token{};  // the token the check was made with
   std::optional<std::string> description{};
   std::optional<std::string> owner_name{};
   bool operator==(const StoreDetails&) const = default;
@@ -69,15 +69,14 @@ struct VariantPreview {
 
 constexpr auto record_table(wire::Tag<VariantPreview>) {
   using R = VariantPreview;
-  return wire::table<R>(
-      "VariantPreview", wire::field("id", &R::id), wire::field("title", &R::title), wire::field("sku", &R::sku),
-      wire::field("barcode", &R::barcode), wire::field("price", &R::price),
-      wire::field("compareAtPrice", &R::compare_at_price), wire::field("inventoryQuantity", &R::inventory_quantity),
-      wire::field("position", &R::position), wire::field("taxable", &R::taxable),
-      wire::field("option1Name", &R::option1_name), wire::field("option1Value", &R::option1_value),
-      wire::field("option2Name", &R::option2_name), wire::field("option2Value", &R::option2_value),
-      wire::field("option3Name", &R::option3_name), wire::field("option3Value", &R::option3_value),
-      wire::field("metafields", &R::metafields));
+  return wire::table<R>("VariantPreview", wire::field("id", &R::id), wire::field("title", &R::title),
+                        wire::field("sku", &R::sku), wire::field("barcode", &R::barcode),
+                        wire::field("price", &R::price), wire::field("compareAtPrice", &R::compare_at_price),
+                        wire::field("inventoryQuantity", &R::inventory_quantity), wire::field("position", &R::position),
+                        wire::field("taxable", &R::taxable), wire::field("option1Name", &R::option1_name),
+                        wire::field("option1Value", &R::option1_value), wire::field("option2Name", &R::option2_name),
+                        wire::field("option2Value", &R::option2_value), wire::field("option3Name", &R::option3_name),
+                        wire::field("option3Value", &R::option3_value), wire::field("metafields", &R::metafields));
 }
 
 // One row of the product search. Optional members are written as null, except `variants`, whose
@@ -116,13 +115,12 @@ constexpr auto record_table(wire::Tag<ProductPreview>) {
       wire::field("vendor", &R::vendor), wire::field("productType", &R::product_type),
       wire::field("status", &R::status), wire::field("totalInventory", &R::total_inventory),
       wire::field("imageUrl", &R::image_url), wire::field("imageAlt", &R::image_alt), wire::field("price", &R::price),
-      wire::field("currency", &R::currency), wire::field("description", &R::description),
-      wire::field("tags", &R::tags), wire::field("category", &R::category),
-      wire::field("publishedAt", &R::published_at), wire::field("createdAt", &R::created_at),
-      wire::field("updatedAt", &R::updated_at), wire::field("compareAtPrice", &R::compare_at_price),
-      wire::field("weight", &R::weight), wire::field("weightUnit", &R::weight_unit),
-      wire::field("variantsCount", &R::variants_count), wire::field("metafields", &R::metafields),
-      wire::field("variants", &R::variants, wire::Absent::Omit));
+      wire::field("currency", &R::currency), wire::field("description", &R::description), wire::field("tags", &R::tags),
+      wire::field("category", &R::category), wire::field("publishedAt", &R::published_at),
+      wire::field("createdAt", &R::created_at), wire::field("updatedAt", &R::updated_at),
+      wire::field("compareAtPrice", &R::compare_at_price), wire::field("weight", &R::weight),
+      wire::field("weightUnit", &R::weight_unit), wire::field("variantsCount", &R::variants_count),
+      wire::field("metafields", &R::metafields), wire::field("variants", &R::variants, wire::Absent::Omit));
 }
 
 struct MetafieldDefinition {

@@ -11,19 +11,34 @@ namespace velmorada {
 struct ShopifyError {
   // `while_connecting`: it failed before the connection stood, as the HTTP client decided it
   // (name lookup, TCP, TLS handshake, time limit reached before connecting).
-  struct Network { std::string error; bool while_connecting = false; };
-  struct HttpStatus { std::uint16_t status; std::optional<std::string> body; };
-  struct Parse { std::string error; std::string body; };
-  struct GraphQLErrors { std::vector<std::string> messages; };
+  struct Network {
+    std::string error;
+    bool while_connecting = false;
+  };
+  struct HttpStatus {
+    std::uint16_t status;
+    std::optional<std::string> body;
+  };
+  struct Parse {
+    std::string error;
+    std::string body;
+  };
+  struct GraphQLErrors {
+    std::vector<std::string> messages;
+  };
   struct NoData {};
-  struct Message { std::string text; };
+  struct Message {
+    std::string text;
+  };
 
   std::variant<Network, HttpStatus, Parse, GraphQLErrors, NoData, Message> kind;
 
   static ShopifyError network(std::string e, bool while_connecting = false) {
     return {Network{std::move(e), while_connecting}};
   }
-  static ShopifyError http_status(std::uint16_t s, std::optional<std::string> body) { return {HttpStatus{s, std::move(body)}}; }
+  static ShopifyError http_status(std::uint16_t s, std::optional<std::string> body) {
+    return {HttpStatus{s, std::move(body)}};
+  }
   static ShopifyError parse(std::string e, std::string body) { return {Parse{std::move(e), std::move(body)}}; }
   static ShopifyError graphql(std::vector<std::string> m) { return {GraphQLErrors{std::move(m)}}; }
   static ShopifyError no_data() { return {NoData{}}; }

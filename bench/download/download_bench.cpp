@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <stdexcept>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,8 +112,12 @@ class Spawner {
       wait4(pid, &status, 0, &ru);
       double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-      std::string reply = Json({{"seconds", secs}, {"cpu", cpu}, {"rss_mb", ru.ru_maxrss / 1024.0},
-                                {"status", WIFEXITED(status) ? WEXITSTATUS(status) : -1}}).dump() + "\n";
+      std::string reply = Json({{"seconds", secs},
+                                {"cpu", cpu},
+                                {"rss_mb", ru.ru_maxrss / 1024.0},
+                                {"status", WIFEXITED(status) ? WEXITSTATUS(status) : -1}})
+                              .dump() +
+                          "\n";
       if (write(out, reply.data(), reply.size()) < 0) return;
     }
   }
@@ -148,7 +152,8 @@ int main(int argc, char** argv) {
   const std::string runner = self_dir() + "/bench_download_run";
   const auto data_dir = tmp.path() / "data";
   // BENCH_KEEP_LOGS=DIR keeps the download's log files there for a look at its phases.
-  const auto log_dir = std::getenv("BENCH_KEEP_LOGS") ? std::filesystem::path(std::getenv("BENCH_KEEP_LOGS")) : tmp.path() / "logs";
+  const auto log_dir =
+      std::getenv("BENCH_KEEP_LOGS") ? std::filesystem::path(std::getenv("BENCH_KEEP_LOGS")) : tmp.path() / "logs";
   std::filesystem::create_directories(data_dir);
 
   job_meta::JobMeta meta;
@@ -156,19 +161,21 @@ int main(int argc, char** argv) {
   meta.columns = bench::generated_columns();
   meta.include_variants = true;
   meta.include_row_hash = true;
-  fake.on_data("node", {{"node", {{"id", "gid://shopify/BulkOperation/1"},
-                                  {"query", job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
+  fake.on_data("node", {{"node",
+                         {{"id", "gid://shopify/BulkOperation/1"},
+                          {"query", job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
   fake.on("metaobject", [](const testing::RecordedRequest& r) {
     Json data = Json::object();
     for (auto it = r.variables.begin(); it != r.variables.end(); ++it)
-      data["m" + it.key().substr(2)] = {{"displayName", "Label " + it.value().get<std::string>().substr(25)}, {"handle", "h"}};
+      data["m" + it.key().substr(2)] = {{"displayName", "Label " + it.value().get<std::string>().substr(25)},
+                                        {"handle", "h"}};
     return testing::FakeReply::data(data);
   });
 
   fmt::print("{:>7} {:>9} | {:>25} | {:>25} | {:>25} | {:>6} {:>6}\n", "", "", "download_bulk_csv", "curl -o /dev/null",
              "python json+csv", "ours/", "ours/");
-  fmt::print("{:>7} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>6}\n", "size", "rows", "s",
-             "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "curl", "python");
+  fmt::print("{:>7} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>6}\n", "size", "rows",
+             "s", "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "curl", "python");
   for (std::uint64_t mb : sizes_mb) {
     const auto file = tmp.path() / fmt::format("result-{}.jsonl", mb);
     bench::Generated g = bench::generate_result_file(file, mb * 1000 * 1000);
@@ -178,7 +185,8 @@ int main(int argc, char** argv) {
       body.resize(std::filesystem::file_size(file));
       in.read(body.data(), static_cast<std::streamsize>(body.size()));
     }
-    const std::string url = fake.serve_file(fmt::format("/results/bench-{}.jsonl?X-Goog-Signature=abc", mb), std::move(body));
+    const std::string url =
+        fake.serve_file(fmt::format("/results/bench-{}.jsonl?X-Goog-Signature=abc", mb), std::move(body));
     const double input_mb = static_cast<double>(g.bytes) / 1e6;
 
     Json args = {{"url", url},
@@ -193,8 +201,9 @@ int main(int argc, char** argv) {
       std::istringstream words(prefix);
       for (std::string w; words >> w;) cmd.push_back(w);
     }
-    for (const std::string& a : std::vector<std::string>{runner, "--connect-port", std::to_string(fake.port()), "--ca-file", fake.ca_file(), "--data-dir",
-                            data_dir.string(), "--log-dir", log_dir.string(), args.dump()})
+    for (const std::string& a :
+         std::vector<std::string>{runner, "--connect-port", std::to_string(fake.port()), "--ca-file", fake.ca_file(),
+                                  "--data-dir", data_dir.string(), "--log-dir", log_dir.string(), args.dump()})
       cmd.push_back(a);
     if (std::getenv("BENCH_NO_LOG")) cmd.erase(cmd.end() - 3, cmd.end() - 1);
     Measured d = spawner.run(cmd, tmp.path() / "runner.out");
@@ -205,12 +214,13 @@ int main(int argc, char** argv) {
     const double rows = std::stod(d.out);
 
     Measured c = spawner.run({"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", "--connect-to",
-                            fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
-                           tmp.path() / "curl.out");
+                              fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
+                             tmp.path() / "curl.out");
     // The Python converter reads the file from disk: the reference is spared the network.
     Measured py;
     if (with_python) {
-      std::vector<std::string> pcmd{"python3", BENCH_PYTHON_CONVERTER, file.string(), (tmp.path() / "python.csv").string()};
+      std::vector<std::string> pcmd{"python3", BENCH_PYTHON_CONVERTER, file.string(),
+                                    (tmp.path() / "python.csv").string()};
       for (const auto& h : meta.columns) pcmd.push_back(h);
       py = spawner.run(pcmd, tmp.path() / "python.out");
       std::filesystem::remove(tmp.path() / "python.csv");
@@ -226,12 +236,14 @@ int main(int argc, char** argv) {
       return fmt::format("{:>6.2f} {:>8.1f} {:>7.1f}MB", m.seconds, rate(m), m.peak_rss_mb);
     };
     const std::string vs_python = py.seconds > 0 ? fmt::format("{:>5.1f}x", rate(d) / rate(py)) : std::string("     -");
-    fmt::print("{:>5}MB {:>9} | {} | {} | {} | {:>5.2f}x {}\n", mb, static_cast<std::uint64_t>(rows), column(d), column(c),
-               column(py), rate(d) / rate(c), vs_python);
+    fmt::print("{:>5}MB {:>9} | {} | {} | {} | {:>5.2f}x {}\n", mb, static_cast<std::uint64_t>(rows), column(d),
+               column(c), column(py), rate(d) / rate(c), vs_python);
     // The fake copies the whole body before its first byte; the download meets that wait on both passes.
     const double first_byte = std::stod(c.out);
-    fmt::print("{:>17} download: {:.1f} input MB per CPU second; the fake's time to first byte {:.2f}s (met once: the write reads the private copy)\n",
-               "", input_mb / d.cpu_seconds, first_byte);
+    fmt::print(
+        "{:>17} download: {:.1f} input MB per CPU second; the fake's time to first byte {:.2f}s (met once: the write "
+        "reads the private copy)\n",
+        "", input_mb / d.cpu_seconds, first_byte);
     std::fflush(stdout);
     // BENCH_KEEP_CSV=DIR keeps each download's CSV there, to compare outputs of two builds.
     if (const char* keep = std::getenv("BENCH_KEEP_CSV"))

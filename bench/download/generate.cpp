@@ -11,8 +11,9 @@ namespace {
 
 constexpr int kMetaobjectPool = 3000;
 
-const char* const kWords[] = {"linen", "oak", "classic", "summer", "organic", "slim", "vintage", "Café", "deluxe",
-                              "heavy-duty", "soft", "bold", "urban", "größe", "natural", "compact", "\"pro\"", "mini"};
+const char* const kWords[] = {"linen",   "oak",   "classic", "summer",     "organic", "slim",
+                              "vintage", "Café",  "deluxe",  "heavy-duty", "soft",    "bold",
+                              "urban",   "größe", "natural", "compact",    "\"pro\"", "mini"};
 const char* const kColors[] = {"Red", "Blue", "Green", "Black", "White", "Sand", "Olive", "Navy"};
 const char* const kSizes[] = {"XS", "S", "M", "L", "XL", "XXL"};
 
@@ -35,7 +36,9 @@ std::string lit(const std::string& s) {
   return out + "\"";
 }
 
-std::string metaobject(std::mt19937& rng) { return fmt::format("gid://shopify/Metaobject/{}", 1000 + rng() % kMetaobjectPool); }
+std::string metaobject(std::mt19937& rng) {
+  return fmt::format("gid://shopify/Metaobject/{}", 1000 + rng() % kMetaobjectPool);
+}
 
 // Mostly a few variants, sometimes many, up to 50.
 int variant_count(std::mt19937& rng) {
@@ -49,11 +52,41 @@ int variant_count(std::mt19937& rng) {
 }  // namespace
 
 std::vector<std::string> generated_columns() {
-  return {"handle", "title", "vendor", "productType", "status", "tags", "description", "price", "compareAtPrice",
-          "totalInventory", "sku", "barcode", "inventoryQuantity", "position", "taxable", "option1Name", "option1Value",
-          "option2Name", "option2Value", "cost", "weight", "weightUnit", "inventoryTracked", "image1Src", "image1Alt",
-          "image2Src", "image2Alt", "image3Src", "image3Alt", "image4Src", "image5Src", "metafields.custom.material",
-          "metafields.custom.colors", "metafields.custom.care", "variantMetafields.custom.fabric"};
+  return {"handle",
+          "title",
+          "vendor",
+          "productType",
+          "status",
+          "tags",
+          "description",
+          "price",
+          "compareAtPrice",
+          "totalInventory",
+          "sku",
+          "barcode",
+          "inventoryQuantity",
+          "position",
+          "taxable",
+          "option1Name",
+          "option1Value",
+          "option2Name",
+          "option2Value",
+          "cost",
+          "weight",
+          "weightUnit",
+          "inventoryTracked",
+          "image1Src",
+          "image1Alt",
+          "image2Src",
+          "image2Alt",
+          "image3Src",
+          "image3Alt",
+          "image4Src",
+          "image5Src",
+          "metafields.custom.material",
+          "metafields.custom.colors",
+          "metafields.custom.care",
+          "variantMetafields.custom.fabric"};
 }
 
 Generated generate_result_file(const std::filesystem::path& path, std::uint64_t target_bytes, std::uint32_t seed) {
@@ -86,9 +119,9 @@ Generated generate_result_file(const std::filesystem::path& path, std::uint64_t 
         R"("mf_custom_material":{{"value":{},"type":"single_line_text_field"}},)"
         R"("mf_custom_colors":{{"value":{},"type":"list.metaobject_reference"}},)"
         R"("mf_custom_care":{{"value":{},"type":"metaobject_reference"}}}})",
-        lit(pgid), pid, lit(words(rng, 3)), rng() % 200, kColors[rng() % std::size(kColors)], lit("<p>" + words(rng, 40) + "</p>"),
-        rng() % 5000, nv == 1 ? "true" : "false", 5 + rng() % 200, 10 + rng() % 300, lit(words(rng, 2)), lit(colors),
-        lit(metaobject(rng)));
+        lit(pgid), pid, lit(words(rng, 3)), rng() % 200, kColors[rng() % std::size(kColors)],
+        lit("<p>" + words(rng, 40) + "</p>"), rng() % 5000, nv == 1 ? "true" : "false", 5 + rng() % 200,
+        10 + rng() % 300, lit(words(rng, 2)), lit(colors), lit(metaobject(rng)));
     emit();
     for (int v = 1; v <= nv; ++v) {
       ++g.variants;

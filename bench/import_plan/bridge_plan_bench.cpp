@@ -33,7 +33,9 @@ using clock_type = std::chrono::steady_clock;
 class BenchApp : public velmorada::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
-  std::expected<std::filesystem::path, std::string> app_data_dir() const override { return std::filesystem::temp_directory_path(); }
+  std::expected<std::filesystem::path, std::string> app_data_dir() const override {
+    return std::filesystem::temp_directory_path();
+  }
   std::expected<std::filesystem::path, std::string> app_log_dir() const override { return std::unexpected("none"); }
   std::expected<void, std::string> notify(const std::string&, const std::string&) override { return {}; }
   std::expected<void, std::string> open_url(const std::string&) override { return {}; }
@@ -44,9 +46,9 @@ std::string message_text(const std::vector<bench_import_plan::Column>& cols, int
   using namespace bench_import_plan;
   std::string t = R"({"cmd":"build_import_plan","args":{"headers":)" + headers(cols).dump() + R"(,"rows":)";
   append_rows_text(t, cols, products, variants);
-  t += R"(,"productMetafieldDefs":)" + product_definitions(cols).dump() +
-       R"(,"variantMetafieldDefs":)" + variant_definitions(cols).dump() + R"(,"metaobjectLabels":)" +
-       metaobject_labels().dump() + R"(,"categoryLabels":)" + category_labels().dump() + R"(,"variantProducts":[]}})";
+  t += R"(,"productMetafieldDefs":)" + product_definitions(cols).dump() + R"(,"variantMetafieldDefs":)" +
+       variant_definitions(cols).dump() + R"(,"metaobjectLabels":)" + metaobject_labels().dump() +
+       R"(,"categoryLabels":)" + category_labels().dump() + R"(,"variantProducts":[]}})";
   return t;
 }
 
@@ -87,7 +89,9 @@ Outcome in_child(const std::function<std::optional<std::pair<double, double>>()>
   return o;
 }
 
-double since(clock_type::time_point t0) { return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count(); }
+double since(clock_type::time_point t0) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
 
 // Message text -> parsed call -> routed and dispatched command -> reply text, as the shell does it
 // (the shell's message reader owns the text it parses, so the child hands over its copy).
@@ -140,8 +144,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "run %d failed\n", run);
       return 1;
     }
-    std::printf("run %d: %-45s %9.1f %12.1f   (answer %.1f MiB)\n", run, "build_import_plan, text to reply text", ours.ms,
-                ours.rss_mb, ours.answer_mb);
+    std::printf("run %d: %-45s %9.1f %12.1f   (answer %.1f MiB)\n", run, "build_import_plan, text to reply text",
+                ours.ms, ours.rss_mb, ours.answer_mb);
     std::printf("run %d: %-45s %9.1f %12.1f   ours / parse alone = %.2f\n", run, "the JSON library's parse alone",
                 ref.ms, ref.rss_mb, ours.ms / ref.ms);
   }

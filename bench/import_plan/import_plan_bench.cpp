@@ -28,7 +28,9 @@ using velmorada::Json;
 class BenchApp : public velmorada::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
-  std::expected<std::filesystem::path, std::string> app_data_dir() const override { return std::filesystem::temp_directory_path(); }
+  std::expected<std::filesystem::path, std::string> app_data_dir() const override {
+    return std::filesystem::temp_directory_path();
+  }
   std::expected<std::filesystem::path, std::string> app_log_dir() const override { return std::unexpected("none"); }
   std::expected<void, std::string> notify(const std::string&, const std::string&) override { return {}; }
   std::expected<void, std::string> open_url(const std::string&) override { return {}; }
@@ -41,29 +43,64 @@ long peak_rss_mib() {
 }
 
 Json collection_args(int collections) {
-  std::vector<std::string> headers = {"handle", "title", "descriptionHtml", "type", "sortOrder", "templateSuffix",
-                                      "rules", "products", "imageSrc", "imageAlt", "seoTitle", "seoDescription",
-                                      "metafields.custom.banner", "metafields.custom.priority", "metafields.custom.featured",
-                                      "TYPE", "ORDER", "id", "HASH", "COMMAND"};
+  std::vector<std::string> headers = {"handle",
+                                      "title",
+                                      "descriptionHtml",
+                                      "type",
+                                      "sortOrder",
+                                      "templateSuffix",
+                                      "rules",
+                                      "products",
+                                      "imageSrc",
+                                      "imageAlt",
+                                      "seoTitle",
+                                      "seoDescription",
+                                      "metafields.custom.banner",
+                                      "metafields.custom.priority",
+                                      "metafields.custom.featured",
+                                      "TYPE",
+                                      "ORDER",
+                                      "id",
+                                      "HASH",
+                                      "COMMAND"};
   Json rows = Json::array();
   for (int c = 1; c <= collections; ++c) {
     std::string cs = std::to_string(c);
     bool smart = c % 2 == 0;
     std::string members;
-    for (int m = 0; m < 20; ++m) members += (m ? "," : "") + std::string("product-") + std::to_string((c * 7 + m) % 1000);
-    rows.push_back(Json::array(
-        {"collection-" + cs, "Collection " + cs, "<p>All about collection " + cs + "</p>", smart ? "SMART" : "CUSTOM",
-         "BEST_SELLING", "", smart ? "(TITLE CONTAINS 'Shirt') AND (VENDOR = 'Acme') AND (PRODUCT_METAFIELD_DEFINITION:custom.material = 'Cotton')" : "",
-         smart ? "" : members, "https://cdn.example.com/c/" + cs + ".jpg", "Banner " + cs, "Collection " + cs + " SEO",
-         "Find collection " + cs, "Colour " + std::to_string(c % 200), std::to_string(c % 10), c % 3 ? "true" : "false",
-         "COLLECTION", "", "gid://shopify/Collection/" + cs, "0123456789abcdef", "UPDATE"}));
+    for (int m = 0; m < 20; ++m)
+      members += (m ? "," : "") + std::string("product-") + std::to_string((c * 7 + m) % 1000);
+    rows.push_back(Json::array({"collection-" + cs,
+                                "Collection " + cs,
+                                "<p>All about collection " + cs + "</p>",
+                                smart ? "SMART" : "CUSTOM",
+                                "BEST_SELLING",
+                                "",
+                                smart ? "(TITLE CONTAINS 'Shirt') AND (VENDOR = 'Acme') AND "
+                                        "(PRODUCT_METAFIELD_DEFINITION:custom.material = 'Cotton')"
+                                      : "",
+                                smart ? "" : members,
+                                "https://cdn.example.com/c/" + cs + ".jpg",
+                                "Banner " + cs,
+                                "Collection " + cs + " SEO",
+                                "Find collection " + cs,
+                                "Colour " + std::to_string(c % 200),
+                                std::to_string(c % 10),
+                                c % 3 ? "true" : "false",
+                                "COLLECTION",
+                                "",
+                                "gid://shopify/Collection/" + cs,
+                                "0123456789abcdef",
+                                "UPDATE"}));
   }
   Json handles = Json::array();
   for (int p = 0; p < 1000; ++p)
-    handles.push_back({{"handle", "product-" + std::to_string(p)}, {"gid", "gid://shopify/Product/" + std::to_string(p + 1)}});
+    handles.push_back(
+        {{"handle", "product-" + std::to_string(p)}, {"gid", "gid://shopify/Product/" + std::to_string(p + 1)}});
   Json labels = Json::array();
   for (int i = 0; i < 200; ++i)
-    labels.push_back({{"gid", "gid://shopify/Metaobject/" + std::to_string(i + 1000)}, {"displayName", "Colour " + std::to_string(i)}});
+    labels.push_back({{"gid", "gid://shopify/Metaobject/" + std::to_string(i + 1000)},
+                      {"displayName", "Colour " + std::to_string(i)}});
   return {{"headers", headers},
           {"rows", rows},
           {"collectionMetafieldDefs", Json::array({definition(1, "custom.banner", "metaobject_reference"),
@@ -79,7 +116,9 @@ Json collection_args(int collections) {
 // dispatcher writing the result as the answer's JSON text, and releasing the arguments afterwards.
 void breakdown(const char* name, const Json& args, velmorada::App& app) {
   using clock = std::chrono::steady_clock;
-  auto ms = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  auto ms = [](clock::time_point a, clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   const velmorada::CommandEntry* entry = velmorada::find_command(name);
   auto payload = std::make_unique<Json>(args);
   auto t0 = clock::now();
@@ -114,9 +153,9 @@ void measure(const char* name, const Json& args, std::size_t rows, int runs) {
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("%s: %zu rows, %zu columns: best %.1f ms, median %.1f ms over %d runs; answer %.1f MiB; peak RSS %ld MiB\n",
-              name, rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, answer_bytes / 1048576.0,
-              peak_rss_mib());
+  std::printf(
+      "%s: %zu rows, %zu columns: best %.1f ms, median %.1f ms over %d runs; answer %.1f MiB; peak RSS %ld MiB\n", name,
+      rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, answer_bytes / 1048576.0, peak_rss_mib());
   breakdown(name, args, *app);
 }
 

@@ -6,40 +6,73 @@ namespace bench_import_plan {
 
 std::vector<Column> wide_columns() {
   std::vector<Column> c;
-  for (const char* h : {"handle", "title", "vendor", "productType", "status", "description", "tags", "category",
-                        "variantsCount"})
+  for (const char* h :
+       {"handle", "title", "vendor", "productType", "status", "description", "tags", "category", "variantsCount"})
     c.push_back({h, ""});
   for (int i = 1; i <= 5; ++i) {
     c.push_back({"image" + std::to_string(i) + "Src", ""});
     c.push_back({"image" + std::to_string(i) + "Alt", ""});
   }
-  for (const char* h : {"sku", "barcode", "price", "compareAtPrice", "taxable", "cost", "weight", "weightUnit",
-                        "inventoryTracked", "option1Name", "option1Value", "option2Name", "option2Value", "option3Name",
-                        "option3Value"})
+  for (const char* h :
+       {"sku", "barcode", "price", "compareAtPrice", "taxable", "cost", "weight", "weightUnit", "inventoryTracked",
+        "option1Name", "option1Value", "option2Name", "option2Value", "option3Name", "option3Value"})
     c.push_back({h, ""});
-  const std::vector<std::pair<const char*, const char*>> product_mf = {
-      {"custom.material", "single_line_text_field"}, {"custom.care", "multi_line_text_field"},
-      {"custom.weight_g", "number_integer"},         {"custom.ratio", "number_decimal"},
-      {"custom.organic", "boolean"},                 {"custom.colour", "metaobject_reference"},
-      {"custom.colours", "list.metaobject_reference"}, {"custom.sizes", "list.single_line_text_field"},
-      {"custom.specs", "json"},                      {"custom.msrp", "money"},
-      {"custom.related", "list.product_reference"},  {"custom.counts", "list.number_integer"}};
+  const std::vector<std::pair<const char*, const char*>> product_mf = {{"custom.material", "single_line_text_field"},
+                                                                       {"custom.care", "multi_line_text_field"},
+                                                                       {"custom.weight_g", "number_integer"},
+                                                                       {"custom.ratio", "number_decimal"},
+                                                                       {"custom.organic", "boolean"},
+                                                                       {"custom.colour", "metaobject_reference"},
+                                                                       {"custom.colours", "list.metaobject_reference"},
+                                                                       {"custom.sizes", "list.single_line_text_field"},
+                                                                       {"custom.specs", "json"},
+                                                                       {"custom.msrp", "money"},
+                                                                       {"custom.related", "list.product_reference"},
+                                                                       {"custom.counts", "list.number_integer"}};
   for (auto [k, t] : product_mf) c.push_back({std::string("metafields.") + k, t});
-  const std::vector<std::pair<const char*, const char*>> variant_mf = {
-      {"custom.fit", "single_line_text_field"}, {"custom.grams", "number_integer"}, {"custom.volume", "number_decimal"},
-      {"custom.limited", "boolean"},           {"custom.shade", "metaobject_reference"}, {"custom.tags", "list.single_line_text_field"},
-      {"custom.dims", "json"},                 {"custom.note", "multi_line_text_field"}, {"custom.gtin", "single_line_text_field"}};
+  const std::vector<std::pair<const char*, const char*>> variant_mf = {{"custom.fit", "single_line_text_field"},
+                                                                       {"custom.grams", "number_integer"},
+                                                                       {"custom.volume", "number_decimal"},
+                                                                       {"custom.limited", "boolean"},
+                                                                       {"custom.shade", "metaobject_reference"},
+                                                                       {"custom.tags", "list.single_line_text_field"},
+                                                                       {"custom.dims", "json"},
+                                                                       {"custom.note", "multi_line_text_field"},
+                                                                       {"custom.gtin", "single_line_text_field"}};
   for (auto [k, t] : variant_mf) c.push_back({std::string("variantMetafields.") + k, t});
   for (const char* h : {"TYPE", "ORDER", "id", "HASH", "COMMAND"}) c.push_back({h, ""});
   return c;
 }
 
 std::vector<Column> narrow_columns() {
-  static const std::vector<std::string> kKept = {
-      "handle", "title", "vendor", "productType", "status", "description", "tags", "image1Src", "image1Alt", "sku",
-      "barcode", "price", "compareAtPrice", "taxable", "cost", "weight", "weightUnit", "option1Name", "option1Value",
-      "option2Name", "option2Value", "metafields.custom.material", "metafields.custom.colour", "TYPE", "ORDER", "id",
-      "HASH", "COMMAND"};
+  static const std::vector<std::string> kKept = {"handle",
+                                                 "title",
+                                                 "vendor",
+                                                 "productType",
+                                                 "status",
+                                                 "description",
+                                                 "tags",
+                                                 "image1Src",
+                                                 "image1Alt",
+                                                 "sku",
+                                                 "barcode",
+                                                 "price",
+                                                 "compareAtPrice",
+                                                 "taxable",
+                                                 "cost",
+                                                 "weight",
+                                                 "weightUnit",
+                                                 "option1Name",
+                                                 "option1Value",
+                                                 "option2Name",
+                                                 "option2Value",
+                                                 "metafields.custom.material",
+                                                 "metafields.custom.colour",
+                                                 "TYPE",
+                                                 "ORDER",
+                                                 "id",
+                                                 "HASH",
+                                                 "COMMAND"};
   std::vector<Column> c;
   for (const auto& col : wide_columns())
     if (std::find(kKept.begin(), kKept.end(), col.header) != kKept.end()) c.push_back(col);
@@ -65,7 +98,8 @@ std::string cell(const Column& col, int p, int v) {
     if (h == "tags") return R"(["summer","cotton","sale"])";
     if (h == "category") return "Apparel & Accessories > Clothing > Shirts & Tops";
     if (h == "variantsCount") return "5";
-    if (h.starts_with("image") && h.ends_with("Src")) return "https://cdn.example.com/p/" + ps + "/" + h.substr(5, 1) + ".jpg";
+    if (h.starts_with("image") && h.ends_with("Src"))
+      return "https://cdn.example.com/p/" + ps + "/" + h.substr(5, 1) + ".jpg";
     if (h.starts_with("image") && h.ends_with("Alt")) return "Photo " + h.substr(5, 1) + " of product " + ps;
     if (h == "metafields.custom.material") return "Cotton";
     if (h == "metafields.custom.care") return "Wash cold. Dry flat.";
@@ -109,8 +143,12 @@ std::string cell(const Column& col, int p, int v) {
 
 Json definition(int n, const std::string& ns_key, const std::string& type) {
   auto dot = ns_key.find('.');
-  return {{"id", "gid://shopify/MetafieldDefinition/" + std::to_string(n)}, {"namespace", ns_key.substr(0, dot)},
-          {"key", ns_key.substr(dot + 1)}, {"name", ns_key}, {"description", nullptr}, {"type", type}};
+  return {{"id", "gid://shopify/MetafieldDefinition/" + std::to_string(n)},
+          {"namespace", ns_key.substr(0, dot)},
+          {"key", ns_key.substr(dot + 1)},
+          {"name", ns_key},
+          {"description", nullptr},
+          {"type", type}};
 }
 
 Json headers(const std::vector<Column>& cols) {

@@ -9,13 +9,13 @@
 // Memory should stay at the size of one line plus the facet tables, whatever the file's size.
 //   bench_translations [MB]
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,18 +63,23 @@ std::uint64_t generate(const fs::path& path, std::uint64_t bytes) {
   for (std::uint64_t n = 1; written < bytes; ++n) {
     line = fmt::format(R"({{"resourceId":"gid://shopify/Product/{}","translatableContent":[)", 7000000000ULL + n);
     for (int k = 0; k < 6; ++k) {
-      std::string value = k == 1 ? "<p>" + filler + "</p>" : (k == 2 && rng() % 5 == 0 ? "" : fmt::format("{} {} of item {}", keys[k], n, rng() % 1000));
-      line += fmt::format(R"({}{{"key":"{}","value":"{}","digest":"{:016x}{:016x}","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"}})",
-                          k ? "," : "", keys[k], value, rng(), rng());
+      std::string value =
+          k == 1 ? "<p>" + filler + "</p>"
+                 : (k == 2 && rng() % 5 == 0 ? "" : fmt::format("{} {} of item {}", keys[k], n, rng() % 1000));
+      line += fmt::format(
+          R"({}{{"key":"{}","value":"{}","digest":"{:016x}{:016x}","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"}})",
+          k ? "," : "", keys[k], value, rng(), rng());
     }
     line += R"(],"translations":[)";
     bool first = true;
     for (int k = 0; k < 6; ++k) {
       auto roll = rng() % 10;
       if (roll < 3) continue;  // missing
-      std::string market = roll == 9 ? fmt::format(R"({{"id":"gid://shopify/Market/{}","name":"{}"}})", roll, markets[n % 3]) : "null";
-      line += fmt::format(R"({}{{"key":"{}","value":"traduction {} {}","locale":"fr","outdated":{},"updatedAt":"2026-07-01T00:00:00Z","market":{}}})",
-                          first ? "" : ",", keys[k], k, n, roll == 8 ? "true" : "false", market);
+      std::string market =
+          roll == 9 ? fmt::format(R"({{"id":"gid://shopify/Market/{}","name":"{}"}})", roll, markets[n % 3]) : "null";
+      line += fmt::format(
+          R"({}{{"key":"{}","value":"traduction {} {}","locale":"fr","outdated":{},"updatedAt":"2026-07-01T00:00:00Z","market":{}}})",
+          first ? "" : ",", keys[k], k, n, roll == 8 ? "true" : "false", market);
       first = false;
     }
     line += "]}\n";
@@ -91,7 +96,8 @@ pid_t serve(const fs::path& file, int& port) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 8) != 0) throw std::runtime_error("listen");
+  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 8) != 0)
+    throw std::runtime_error("listen");
   socklen_t len = sizeof addr;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
   port = ntohs(addr.sin_port);
@@ -111,9 +117,11 @@ pid_t serve(const fs::path& file, int& port) {
       req.append(buf, static_cast<std::size_t>(n));
     }
     int fd = ::open(file.c_str(), O_RDONLY);
-    struct stat sb{};
+    struct stat sb {};
     ::fstat(fd, &sb);
-    std::string head = fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/jsonl\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", sb.st_size);
+    std::string head = fmt::format(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/jsonl\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
+        sb.st_size);
     (void)!::write(c, head.data(), head.size());
     off_t off = 0;
     while (off < sb.st_size)
@@ -157,7 +165,9 @@ int run_command(Result<Json> (*fn)(const Args&, App&), const char* name, const J
     std::fprintf(stderr, "%s failed: %s\n", name, r.error().display().c_str());
     return 1;
   }
-  if (print) std::printf("    answer: %s\n", r->is_number() ? r->dump().c_str() : fmt::format("rowCount {}", (*r)["rowCount"].dump()).c_str());
+  if (print)
+    std::printf("    answer: %s\n",
+                r->is_number() ? r->dump().c_str() : fmt::format("rowCount {}", (*r)["rowCount"].dump()).c_str());
   return 0;
 }
 
@@ -183,11 +193,22 @@ int main(int argc, char** argv) {
   int port = 0;
   pid_t server = serve(source, port);
   const std::string url = fmt::format("http://127.0.0.1:{}/result.jsonl?X-Goog-Signature=bench", port);
-  const Json prepare = {{"url", url}, {"opId", "gid://shopify/BulkOperation/1"}, {"domain", "bench-shop"}, {"token", "t"},
-                        {"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"marketName", nullptr}};
+  const Json prepare = {{"url", url},
+                        {"opId", "gid://shopify/BulkOperation/1"},
+                        {"domain", "bench-shop"},
+                        {"token", "t"},
+                        {"resourceType", "PRODUCT"},
+                        {"targetLocale", "fr"},
+                        {"marketName", nullptr}};
   auto write = [&](Json filter) {
-    return Json{{"opId", "gid://shopify/BulkOperation/1"}, {"destPath", (dir / "out.csv").string()}, {"domain", "bench-shop"},
-                {"token", "t"}, {"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"marketName", nullptr}, {"filter", filter}};
+    return Json{{"opId", "gid://shopify/BulkOperation/1"},
+                {"destPath", (dir / "out.csv").string()},
+                {"domain", "bench-shop"},
+                {"token", "t"},
+                {"resourceType", "PRODUCT"},
+                {"targetLocale", "fr"},
+                {"marketName", nullptr},
+                {"filter", filter}};
   };
   const Json all = {{"fields", Json::array()}, {"statuses", Json::array()}, {"markets", Json::array()}};
   const Json narrow = {{"fields", {"title"}}, {"statuses", {"missing"}}, {"markets", Json::array()}};
@@ -196,21 +217,27 @@ int main(int argc, char** argv) {
   report("baseline (a child that does nothing)", size_mb, in_child([] { return 0; }));
   // The reference: every line of the same file read and parsed into a full JSON tree, once.
   report("reference: each line into a nlohmann::json tree, once", size_mb, in_child([&] {
-    std::ifstream in(source, std::ios::binary);
-    std::size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += nlohmann::json::parse(line).size();
-    return n > 0 ? 0 : 1;
-  }));
-  report("prepare_translations_download (download + facets)", size_mb,
-         in_child([&] { return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, true); }));
-  report("prepare_translations_download (cache reused, facets only)", size_mb,
-         in_child([&] { return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false); }));
-  report("write_translations_csv_filtered (every row)", size_mb,
-         in_child([&] { return run_command(tb::write_translations_csv_filtered, "write_translations_csv_filtered", write(all), true); }));
+           std::ifstream in(source, std::ios::binary);
+           std::size_t n = 0;
+           for (std::string line; std::getline(in, line);) n += nlohmann::json::parse(line).size();
+           return n > 0 ? 0 : 1;
+         }));
+  report("prepare_translations_download (download + facets)", size_mb, in_child([&] {
+           return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, true);
+         }));
+  report("prepare_translations_download (cache reused, facets only)", size_mb, in_child([&] {
+           return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false);
+         }));
+  report("write_translations_csv_filtered (every row)", size_mb, in_child([&] {
+           return run_command(tb::write_translations_csv_filtered, "write_translations_csv_filtered", write(all), true);
+         }));
   std::printf("    CSV written: %.1f MB\n", static_cast<double>(fs::file_size(dir / "out.csv")) / (1024.0 * 1024.0));
-  in_child([&] { return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false); });
-  report("write_translations_csv_filtered (title + missing only)", size_mb,
-         in_child([&] { return run_command(tb::write_translations_csv_filtered, "write_translations_csv_filtered", write(narrow), true); }));
+  in_child(
+      [&] { return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false); });
+  report("write_translations_csv_filtered (title + missing only)", size_mb, in_child([&] {
+           return run_command(tb::write_translations_csv_filtered, "write_translations_csv_filtered", write(narrow),
+                              true);
+         }));
 
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);

@@ -24,9 +24,10 @@ Args::Args(std::string_view command, const ArgsText* text)
 
 void Args::check_payload(std::string_view key) const {
   if (bytes_) {
-    throw AppError(fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
-                               "call used a bytes payload",
-                               key, command_, command_, key));
+    throw AppError(
+        fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
+                    "call used a bytes payload",
+                    key, command_, command_, key));
   }
 }
 

@@ -13,7 +13,6 @@
 
 namespace velmorada {
 
-
 // The arguments of one call left as the text they came in, for a command that reads its large
 // arguments itself: a tree of millions of small JSON values costs far more than the rows it holds.
 struct ArgsText {
@@ -47,7 +46,8 @@ class Args {
   }
   // An optional argument: absent or null gives none.
   template <class F>
-  auto opt(std::string_view key, F reader) const -> std::optional<typename std::invoke_result_t<F, const Json&>::value_type> {
+  auto opt(std::string_view key, F reader) const
+      -> std::optional<typename std::invoke_result_t<F, const Json&>::value_type> {
     const Json* v = find(key);
     if (!v || v->is_null()) return std::nullopt;
     auto r = reader(*v);
@@ -63,7 +63,9 @@ class Args {
   std::optional<std::int64_t> opt_i64(std::string_view key) const { return opt(key, wire::read_i64); }
   std::optional<std::int32_t> opt_i32(std::string_view key) const { return opt(key, wire::read_i32); }
   std::vector<std::string> text_list(std::string_view key) const { return get(key, wire::read_string_list); }
-  std::vector<std::vector<std::string>> text_rows(std::string_view key) const { return get(key, wire::read_string_rows); }
+  std::vector<std::vector<std::string>> text_rows(std::string_view key) const {
+    return get(key, wire::read_string_rows);
+  }
   // Any JSON value, for arguments read by a record reader of the command's own.
   Json raw(std::string_view key) const { return get(key, wire::read_any); }
 

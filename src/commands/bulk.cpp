@@ -105,18 +105,20 @@ std::string join_user_error_messages(const std::vector<UserError>& errors) {
 const wire::RecordSpec<RunBulkData>& run_bulk_data_spec() {
   static const auto result = wire::RecordSpec<RunBulkResult>("RunBulkResult")
                                  .optional("bulkOperation", &RunBulkResult::bulk_operation, wire::read_any)
-                                 .required("userErrors", &RunBulkResult::user_errors,
-                                           [](const Json& v) { return wire::read_list(v, user_error_spec().reader()); });
-  static const auto spec = wire::RecordSpec<RunBulkData>("RunBulkData")
-                               .required("bulkOperationRunQuery", &RunBulkData::bulk_operation_run_query, result.reader());
+                                 .required("userErrors", &RunBulkResult::user_errors, [](const Json& v) {
+                                   return wire::read_list(v, user_error_spec().reader());
+                                 });
+  static const auto spec =
+      wire::RecordSpec<RunBulkData>("RunBulkData")
+          .required("bulkOperationRunQuery", &RunBulkData::bulk_operation_run_query, result.reader());
   return spec;
 }
 
 Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view domain, std::string token,
                                                               std::string_view op_id) {
-  log::Span span("fetch_bulk_operation_query", {{"domain", log::quoted(domain)},
-                                                 {"token_len", std::to_string(token.size())},
-                                                 {"op_id", log::quoted(op_id)}});
+  log::Span span(
+      "fetch_bulk_operation_query",
+      {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}, {"op_id", log::quoted(op_id)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kQueryReadBack, Json{{"id", std::string(op_id)}});

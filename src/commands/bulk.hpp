@@ -12,9 +12,9 @@
 #include "commands/args.hpp"
 #include "error.hpp"
 #include "graphql/client.hpp"
-#include "wire/json_read.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::commands::bulk {
 

@@ -63,13 +63,12 @@ Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql
     auto candidates = search_all_pages(client, search_term(name));
     if (!candidates) return std::unexpected(candidates.error());
     auto gid = match_category(name, *candidates);
-    log::debug(kTarget, "category resolved",
-                {{"full_name", log::quoted(name)}, {"resolved", gid ? "true" : "false"}});
+    log::debug(kTarget, "category resolved", {{"full_name", log::quoted(name)}, {"resolved", gid ? "true" : "false"}});
     out.push_back({name, std::move(gid)});
   }
   auto resolved = std::count_if(out.begin(), out.end(), [](const auto& r) { return r.gid.has_value(); });
   log::info(kTarget, "resolved taxonomy categories",
-             {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+            {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
   return out;
 }
 

@@ -124,9 +124,8 @@ Result<Json> read_collection_members(const Args& args, App&) {
 Result<Json> apply_collection_membership(const Args& args, App&) {
   auto domain = args.text("domain");
   auto token = args.text("token");
-  auto changes = args.get("membership", [](const Json& v) {
-    return wire::read_list(v, wire::reader<import_plan::MembershipChange>());
-  });
+  auto changes = args.get(
+      "membership", [](const Json& v) { return wire::read_list(v, wire::reader<import_plan::MembershipChange>()); });
   log::SpanFields span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -143,9 +142,9 @@ Result<Json> apply_collection_membership(const Args& args, App&) {
     run_calls(*client, kAddProductsMutation, "collectionAddProductsV2", *id, change.add, applied.added, applied.errors);
   }
   log::info(kTarget, "collection membership applied",
-             {{"added", std::to_string(applied.added)},
-              {"removed", std::to_string(applied.removed)},
-              {"errors", std::to_string(applied.errors.size())}});
+            {{"added", std::to_string(applied.added)},
+             {"removed", std::to_string(applied.removed)},
+             {"errors", std::to_string(applied.errors.size())}});
   return wire::to_json(applied);
 }
 

@@ -29,15 +29,16 @@ std::string node_selection(const std::vector<std::string>& cols, CollectionTypeF
   for (const char* simple : {"handle", "title", "descriptionHtml", "sortOrder", "templateSuffix"})
     if (holds(cols, simple)) sel += std::string(" ") + simple;
   if (holds(cols, "type") || holds(cols, "rules")) sel += kRuleSetPiece;
-  if (holds(cols, "products") && type != CollectionTypeFilter::Smart) sel += " products { edges { node { id handle } } }";
+  if (holds(cols, "products") && type != CollectionTypeFilter::Smart)
+    sel += " products { edges { node { id handle } } }";
   if (holds(cols, "imageSrc") || holds(cols, "imageAlt")) sel += " image { url altText }";
   if (holds(cols, "seoTitle") || holds(cols, "seoDescription")) sel += " seo { title description }";
   csv::MetafieldAliases aliases;
   for (const auto& col : cols) {
     auto mf = csv::split_metafield_column(col, csv::kProductMetafieldPrefix);
     if (!mf) continue;
-    sel += " " + aliases.alias_for(mf->first, mf->second) + ": metafield(namespace: " +
-           graphql::quote(mf->first) + ", key: " + graphql::quote(mf->second) + ") { value type }";
+    sel += " " + aliases.alias_for(mf->first, mf->second) + ": metafield(namespace: " + graphql::quote(mf->first) +
+           ", key: " + graphql::quote(mf->second) + ") { value type }";
   }
   return sel;
 }
@@ -114,10 +115,10 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
   std::string filter = args.text("filterQuery");
 
   log::SpanFields span("start_bulk_collection_export", {{"columns", log::quoted_list(columns)},
-                                                         {"filter_query", log::quoted(filter)},
-                                                         {"cols", std::to_string(columns.size())},
-                                                   {"filter_len", std::to_string(filter.size())},
-                                                   {"collection_type", log::quoted(collection_type)}});
+                                                        {"filter_query", log::quoted(filter)},
+                                                        {"cols", std::to_string(columns.size())},
+                                                        {"filter_len", std::to_string(filter.size())},
+                                                        {"collection_type", log::quoted(collection_type)}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -144,7 +145,7 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
 
   auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
   log::info(kTarget, "collection bulk export queued",
-             {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
+            {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
   return wire::to_json(record);
 }
 

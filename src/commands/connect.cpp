@@ -78,7 +78,8 @@ enum class Step { Keep, Drop, Finish };
 // Answers a request that is not the bridge's redirect; the connection then waits for the peer to close.
 Step refuse(Connection& c, int status, std::string_view reason, velmorada::connect::Deadline deadline) {
   log::warn(kTarget, "refused loopback request", {{"status", std::to_string(status)}});
-  if (!velmorada::connect::send_all(c.fd, answer(fmt::format("{} {}", status, reason), "text/plain", reason), deadline) ||
+  if (!velmorada::connect::send_all(c.fd, answer(fmt::format("{} {}", status, reason), "text/plain", reason),
+                                    deadline) ||
       !velmorada::connect::shutdown_write(c.fd))
     return Step::Drop;
   c.answered = true;
@@ -87,8 +88,12 @@ Step refuse(Connection& c, int status, std::string_view reason, velmorada::conne
 }
 
 AcceptFailure failure(AppError e) { return AcceptFailure{std::move(e)}; }
-AcceptFailure failure(std::string context, AppError cause) { return failure(std::move(cause).wrap(std::move(context))); }
-AcceptFailure failure(std::string context, std::string cause) { return failure(std::move(context), AppError(std::move(cause))); }
+AcceptFailure failure(std::string context, AppError cause) {
+  return failure(std::move(cause).wrap(std::move(context)));
+}
+AcceptFailure failure(std::string context, std::string cause) {
+  return failure(std::move(context), AppError(std::move(cause)));
+}
 
 struct Served {
   Step step = Step::Keep;
@@ -112,7 +117,8 @@ Result<Redirect> take_redirect(std::string_view query, const Expected& expected)
 }
 
 // One request whose head has fully arrived.
-Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expected& expected, velmorada::connect::Deadline deadline) {
+Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expected& expected,
+              velmorada::connect::Deadline deadline) {
   std::string_view head(c.received.data(), scan.head_end);
   std::string_view line = head.substr(0, scan.line_end);
   std::optional<std::string_view> target;
@@ -130,21 +136,27 @@ Served handle(Connection& c, const velmorada::connect::Scan& scan, const Expecte
   // From here on the peer knew this attempt's secret path: this is the bridge's redirect, and what
   // goes wrong with it ends the attempt.
   for (std::string_view h : velmorada::connect::header_lines(head, scan.line_end))
-    if (!velmorada::wire::is_utf8(h)) return finish(std::unexpected(failure("drain headers", "stream did not contain valid UTF-8")));
+    if (!velmorada::wire::is_utf8(h))
+      return finish(std::unexpected(failure("drain headers", "stream did not contain valid UTF-8")));
 
   auto redirect = take_redirect(query, expected);
   if (!redirect) {
     // The browser shows why; the answer may not get through, which changes nothing for the app.
-    (void)velmorada::connect::send_all(c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error().display())),
-                             deadline);
+    (void)velmorada::connect::send_all(
+        c.fd, answer("400 Bad Request", "text/html; charset=utf-8", failure_page(redirect.error().display())),
+        deadline);
     (void)velmorada::connect::shutdown_write(c.fd);
     return finish(std::unexpected(failure(redirect.error())));
   }
-  std::string page_head = fmt::format(
-      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", kConnectedPage.size());
-  if (auto w = velmorada::connect::send_all(c.fd, page_head, deadline); !w) return finish(std::unexpected(failure("write response", w.error())));
-  if (auto w = velmorada::connect::send_all(c.fd, kConnectedPage, deadline); !w) return finish(std::unexpected(failure("write body", w.error())));
-  if (auto w = velmorada::connect::shutdown_write(c.fd); !w) return finish(std::unexpected(failure("shutdown socket", w.error())));
+  std::string page_head =
+      fmt::format("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
+                  kConnectedPage.size());
+  if (auto w = velmorada::connect::send_all(c.fd, page_head, deadline); !w)
+    return finish(std::unexpected(failure("write response", w.error())));
+  if (auto w = velmorada::connect::send_all(c.fd, kConnectedPage, deadline); !w)
+    return finish(std::unexpected(failure("write body", w.error())));
+  if (auto w = velmorada::connect::shutdown_write(c.fd); !w)
+    return finish(std::unexpected(failure("shutdown socket", w.error())));
   return finish(std::move(*redirect));
 }
 
@@ -155,7 +167,8 @@ bool names_path(std::string_view received, std::string_view path) {
   std::string_view target = received.substr(space + 1);
   if (!target.starts_with(path)) return false;
   std::string_view after = target.substr(path.size());
-  return after.empty() || after.front() == '?' || after.front() == ' ' || after.front() == '\r' || after.front() == '\n';
+  return after.empty() || after.front() == '?' || after.front() == ' ' || after.front() == '\r' ||
+         after.front() == '\n';
 }
 
 // Closes connections that have sent nothing since they were accepted `kSilentConnectionLimit` ago;
@@ -251,7 +264,6 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
 namespace velmorada::commands::connect {
 namespace {
 
-
 // The callback path of one attempt: the configured path followed by 128 random bits, which only
 // the browser (through the bridge) learns.
 Result<std::string> attempt_path(std::string_view callback_path) {
@@ -276,7 +288,8 @@ struct CurlUrlDeleter {
 };
 
 // {base}/install?shop=…&port=…&path=…
-Result<std::string> install_url(std::string_view base, std::string_view shop, std::uint16_t port, std::string_view path) {
+Result<std::string> install_url(std::string_view base, std::string_view shop, std::uint16_t port,
+                                std::string_view path) {
   std::string url(base);
   while (url.ends_with('/')) url.pop_back();
   url += "/install";
@@ -285,19 +298,20 @@ Result<std::string> install_url(std::string_view base, std::string_view shop, st
   if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
     return fail(curl_url_strerror(rc));
   char* out = nullptr;
-  if (CURLUcode rc = curl_url_get(u.get(), CURLUPART_URL, &out, 0); rc != CURLUE_OK)
-    return fail(curl_url_strerror(rc));
+  if (CURLUcode rc = curl_url_get(u.get(), CURLUPART_URL, &out, 0); rc != CURLUE_OK) return fail(curl_url_strerror(rc));
   std::string text(out);
   curl_free(out);
   // The pairs are appended as written here: the URL parser would re-case their percent escapes.
   text += text.find('?') == std::string::npos ? '?' : '&';
-  text += fmt::format("shop={}&port={}&path={}", velmorada::connect::encode(shop), port, velmorada::connect::encode(path));
+  text +=
+      fmt::format("shop={}&port={}&path={}", velmorada::connect::encode(shop), port, velmorada::connect::encode(path));
   return text;
 }
 
 velmorada::connect::Deadline deadline_after(std::uint64_t seconds) {
   auto now = velmorada::connect::Clock::now();
-  auto room = std::chrono::duration_cast<std::chrono::seconds>(velmorada::connect::Clock::time_point::max() - now).count();
+  auto room =
+      std::chrono::duration_cast<std::chrono::seconds>(velmorada::connect::Clock::time_point::max() - now).count();
   if (seconds >= static_cast<std::uint64_t>(room)) return std::nullopt;  // beyond the clock: no deadline
   return now + std::chrono::seconds(static_cast<std::int64_t>(seconds));
 }
@@ -327,10 +341,12 @@ Result<Json> connect_shopify(const Args& args, App& app) {
     return std::unexpected(std::move(opened.error()).wrap("Could not open browser"));
 
   connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
-    if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
-    log::error(kTarget, "shop mismatch in OAuth redirect", {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
-    return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop, r.shop);
-  }};
+                               if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
+                               log::error(kTarget, "shop mismatch in OAuth redirect",
+                                          {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
+                               return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop,
+                                                  r.shop);
+                             }};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
   if (!got) {
     if (!got.error().error) {
@@ -340,8 +356,9 @@ Result<Json> connect_shopify(const Args& args, App& app) {
     return std::unexpected(std::move(*got.error().error));
   }
   log::info(kTarget, "OAuth install complete",
-             {{"shop", log::quoted(got->shop)}, {"token_len", std::to_string(got->access_token.size())},
-              {"scope_len", std::to_string(got->scope.size())}});
+            {{"shop", log::quoted(got->shop)},
+             {"token_len", std::to_string(got->access_token.size())},
+             {"scope_len", std::to_string(got->scope.size())}});
   return wire::to_json(*got);
 }
 

@@ -59,17 +59,16 @@ std::string display_name(std::string_view dest_path) {
 std::string success_body(std::uint64_t rows, std::string_view display, std::uint64_t unresolved) {
   std::string body = fmt::format("{} {} written to {}", rows, rows == 1 ? "row" : "rows", display);
   if (unresolved > 0)
-    body += fmt::format("\n\u26a0 {} metaobject {} kept raw gids (token may lack the read_metaobjects scope)", unresolved,
-                        unresolved == 1 ? "reference" : "references");
+    body += fmt::format("\n\u26a0 {} metaobject {} kept raw gids (token may lack the read_metaobjects scope)",
+                        unresolved, unresolved == 1 ? "reference" : "references");
   return body;
 }
 
 std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
                                                                const std::vector<csv::ColumnSpec>& columns,
                                                                const std::vector<std::string>& recorded_headers,
-                                                               const download::LabelMap& labels,
-                                                               bool include_hash, bool collection_mode,
-                                                               ResultCopy* copy) {
+                                                               const download::LabelMap& labels, bool include_hash,
+                                                               bool collection_mode, ResultCopy* copy) {
   log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
 
   RowLayout layout;
@@ -91,7 +90,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     auto created = csv::Replacement::create(dest_path);
     if (!created) {
       log::error(kTarget, "open destination failed",
-                  {{"error", log::quoted(created.error())}, {"dest_path", log::quoted(dest_path)}});
+                 {{"error", log::quoted(created.error())}, {"dest_path", log::quoted(dest_path)}});
       failure = chained(fmt::format("Could not create '{}'", dest_path), created.error());
       return false;
     }
@@ -100,7 +99,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
     bool has_handle = false;
     for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
     if (!has_handle)
-      log::warn(kTarget, "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
+      log::warn(kTarget,
+                "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
     std::vector<std::string> data_headers;
     if (collection_mode) {
       data_headers = recorded_headers;
@@ -133,7 +133,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
       // A line that cannot be read would leave its record (or the record its child lines then
       // join) wrong in the file: the download fails and says where.
       if (!failure->texts.empty() && failure->texts.front() == kUnreadableLine)
-        failure->texts.front() = fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number);
+        failure->texts.front() =
+            fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number);
       return false;
     }
     rows += *r;
@@ -141,8 +142,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   };
 
   // The label scan's complete copy, when there is one, spares the second transfer.
-  StreamOutcome outcome = copy && copy->complete() ? copy->replay(on_ok_status, on_line)
-                                                   : stream_lines(url, on_ok_status, on_line);
+  StreamOutcome outcome =
+      copy && copy->complete() ? copy->replay(on_ok_status, on_line) : stream_lines(url, on_ok_status, on_line);
   switch (outcome.kind) {
     case StreamOutcome::Kind::NotSent:
       log_error_event("bulk URL fetch failed", outcome.error);
@@ -156,10 +157,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
       // A cut connection or a body shorter than announced: the file lacks rows, so this is a failure.
       log_error_event("stream chunk error", outcome.error);
       return std::unexpected(chained("Stream read error", outcome.error));
-    case StreamOutcome::Kind::Stopped:
-      return std::unexpected(std::move(*failure));
-    case StreamOutcome::Kind::Done:
-      break;
+    case StreamOutcome::Kind::Stopped: return std::unexpected(std::move(*failure));
+    case StreamOutcome::Kind::Done: break;
   }
   if (!out) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
 
@@ -168,7 +167,8 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   if (!last) return std::unexpected(std::move(last.error()));
   rows += *last;
   if (auto f = out->commit(); !f) {
-    log::error(kTarget, "replace destination failed", {{"error", log::quoted(f.error())}, {"dest_path", log::quoted(dest_path)}});
+    log::error(kTarget, "replace destination failed",
+               {{"error", log::quoted(f.error())}, {"dest_path", log::quoted(dest_path)}});
     return std::unexpected(chained("flush csv", f.error()));
   }
   log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
@@ -184,8 +184,8 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   const std::string store_id = args.text("storeId");
 
   log::SpanFields span("download_bulk_csv", {{"url", log::quoted(http::redact_url(url))},
-                                              {"dest_path", log::quoted(dest_path)},
-                                              {"dest", log::quoted(dest_path)}});
+                                             {"dest_path", log::quoted(dest_path)},
+                                             {"dest", log::quoted(dest_path)}});
 
   auto query = bulk::fetch_bulk_operation_query(domain, token, op_id);
   if (!query) return std::unexpected(query.error());

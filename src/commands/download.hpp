@@ -11,10 +11,10 @@
 
 #include "app.hpp"
 #include "commands/args.hpp"
-#include "download/result_copy.hpp"
-#include "error.hpp"
 #include "csv/export_columns.hpp"
 #include "download/metaobject_cache.hpp"
+#include "download/result_copy.hpp"
+#include "error.hpp"
 
 namespace velmorada::commands::download {
 
@@ -31,9 +31,8 @@ Result<Json> download_bulk_csv(const Args& args, App& app);
 std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
                                                                const std::vector<csv::ColumnSpec>& columns,
                                                                const std::vector<std::string>& recorded_headers,
-                                                               const download::LabelMap& labels,
-                                                               bool include_hash, bool collection_mode,
-                                                               ResultCopy* copy = nullptr);
+                                                               const download::LabelMap& labels, bool include_hash,
+                                                               bool collection_mode, ResultCopy* copy = nullptr);
 
 // The name the notification shows: the path's last component, or the path itself when it has
 // none (it is a root or ends in "..").

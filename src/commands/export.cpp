@@ -30,15 +30,16 @@ Result<Json> start_bulk_export(const Args& args, App&) {
   bool include_row_hash = args.boolean("includeRowHash");
 
   log::SpanFields span("start_bulk_export", {{"shopify_query", log::quoted(query)},
-                                              {"columns", log::quoted_list(columns)},
-                                              {"q_len", std::to_string(query.size())},
-                                        {"col_count", std::to_string(columns.size())}});
+                                             {"columns", log::quoted_list(columns)},
+                                             {"q_len", std::to_string(query.size())},
+                                             {"col_count", std::to_string(columns.size())}});
   log::info(kTarget, "submitting bulkOperationRunQuery", {{"query", log::quoted(query)}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
 
-  std::string text = job_meta::prepend(query, product_export_meta(std::move(columns), include_variants, include_row_hash));
+  std::string text =
+      job_meta::prepend(query, product_export_meta(std::move(columns), include_variants, include_row_hash));
   auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());
   if (!data) return std::unexpected(data.error());
 

@@ -32,22 +32,24 @@ const wire::RecordSpec<StagedUploadsData>& staged_uploads_data_spec() {
                                  .required("resourceUrl", &StagedTarget::resource_url, wire::read_string)
                                  .required("parameters", &StagedTarget::parameters,
                                            [](const Json& v) { return wire::read_list(v, parameter.reader()); });
-  static const auto result =
-      wire::RecordSpec<StagedUploadsResult>("StagedUploadsResult")
-          .required("stagedTargets", &StagedUploadsResult::staged_targets,
-                    [](const Json& v) { return wire::read_list(v, target.reader()); })
-          .required("userErrors", &StagedUploadsResult::user_errors,
-                    [](const Json& v) { return wire::read_list(v, bulk::user_error_spec().reader()); });
-  static const auto spec = wire::RecordSpec<StagedUploadsData>("StagedUploadsData")
-                               .required("stagedUploadsCreate", &StagedUploadsData::staged_uploads_create, result.reader());
+  static const auto result = wire::RecordSpec<StagedUploadsResult>("StagedUploadsResult")
+                                 .required("stagedTargets", &StagedUploadsResult::staged_targets,
+                                           [](const Json& v) { return wire::read_list(v, target.reader()); })
+                                 .required("userErrors", &StagedUploadsResult::user_errors, [](const Json& v) {
+                                   return wire::read_list(v, bulk::user_error_spec().reader());
+                                 });
+  static const auto spec =
+      wire::RecordSpec<StagedUploadsData>("StagedUploadsData")
+          .required("stagedUploadsCreate", &StagedUploadsData::staged_uploads_create, result.reader());
   return spec;
 }
 
 const wire::RecordSpec<RunMutationData>& run_mutation_data_spec() {
   static const auto result = wire::RecordSpec<RunMutationResult>("RunMutationResult")
                                  .optional("bulkOperation", &RunMutationResult::bulk_operation, wire::read_any)
-                                 .required("userErrors", &RunMutationResult::user_errors,
-                                           [](const Json& v) { return wire::read_list(v, bulk::user_error_spec().reader()); });
+                                 .required("userErrors", &RunMutationResult::user_errors, [](const Json& v) {
+                                   return wire::read_list(v, bulk::user_error_spec().reader());
+                                 });
   static const auto spec =
       wire::RecordSpec<RunMutationData>("RunMutationData")
           .required("bulkOperationRunMutation", &RunMutationData::bulk_operation_run_mutation, result.reader());
@@ -96,9 +98,9 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   std::optional<job_meta::JobMeta> meta = args.opt("meta", job_meta::read_meta);
 
   log::SpanFields span("start_bulk_import", {{"mutation_string", log::quoted(mutation)},
-                                              {"meta", job_meta::log_form(meta)},
-                                              {"jsonl_bytes", std::to_string(jsonl.size())},
-                                        {"mutation_len", std::to_string(mutation.size())}});
+                                             {"meta", job_meta::log_form(meta)},
+                                             {"jsonl_bytes", std::to_string(jsonl.size())},
+                                             {"mutation_len", std::to_string(mutation.size())}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -118,15 +120,17 @@ Result<Json> start_bulk_import(const Args& args, App&) {
   log::info(kTarget, "staged upload reserved", {{"parameters", std::to_string(target.parameters.size())}});
 
   auto path = staged_path(target);
-  if (!path) return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
+  if (!path)
+    return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
 
   auto uploaded = log_err(http::perform(upload_request(target, jsonl)), "JSONL upload failed");
   if (!uploaded) return fail(uploaded.error().text);
   auto status = static_cast<std::uint16_t>(uploaded->status);
   if (uploaded->status < 200 || uploaded->status > 299) {
-    std::string body = uploaded->body_error ? std::string() : scrub_target_secrets(wire::utf8_lossy(uploaded->body), target);
+    std::string body =
+        uploaded->body_error ? std::string() : scrub_target_secrets(wire::utf8_lossy(uploaded->body), target);
     log::error(kTarget, "non-success on JSONL upload",
-                {{"upload_status", log::quoted(status_with_reason(status))}, {"body", log::quoted(body)}});
+               {{"upload_status", log::quoted(status_with_reason(status))}, {"body", log::quoted(body)}});
     return fail("Upload returned HTTP " + status_with_reason(status) + ": " + body);
   }
   log::info(kTarget, "JSONL uploaded", {{"upload_status", log::quoted(status_with_reason(status))}});

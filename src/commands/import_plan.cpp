@@ -18,16 +18,16 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                        {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
   auto resolver = import_plan::LabelResolver::from_rows(labels);
   auto category_resolver = CategoryResolver::from_labels(categories);
-  ImportPlan plan = build_import_plan_core({headers, rows, product_defs, variant_defs,
-                                            resolver.empty() ? nullptr : &resolver, category_resolver,
-                                            variant_products});
+  ImportPlan plan =
+      build_import_plan_core({headers, rows, product_defs, variant_defs, resolver.empty() ? nullptr : &resolver,
+                              category_resolver, variant_products});
   log::info(kTarget, "import plan built",
-             {{"upsert", std::to_string(plan.upsert_product_count)},
-              {"delete", std::to_string(plan.delete_product_count)},
-              {"variant_delete", std::to_string(plan.variant_delete_count)},
-              {"skipped", std::to_string(plan.skipped_rows)},
-              {"unchanged", std::to_string(plan.skipped_unchanged_rows)},
-              {"coercion_errors", std::to_string(plan.coercion_errors.size())}});
+            {{"upsert", std::to_string(plan.upsert_product_count)},
+             {"delete", std::to_string(plan.delete_product_count)},
+             {"variant_delete", std::to_string(plan.variant_delete_count)},
+             {"skipped", std::to_string(plan.skipped_rows)},
+             {"unchanged", std::to_string(plan.skipped_unchanged_rows)},
+             {"coercion_errors", std::to_string(plan.coercion_errors.size())}});
   return plan;
 }
 
@@ -39,7 +39,8 @@ Result<Json> build_import_plan_command(const Args& args, App&) {
   auto labels = args.get("metaobjectLabels", read_label_rows);
   auto categories = args.get("categoryLabels", read_categories);
   auto variant_products = args.get("variantProducts", read_variant_products);
-  return wire::to_json(build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories, variant_products));
+  return wire::to_json(
+      build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories, variant_products));
 }
 
 }  // namespace velmorada::commands::import_plan

@@ -114,8 +114,8 @@ void ResultScanner::handle_line(std::string_view bytes) {
 
 Result<Json> inspect_bulk_result(const Args& args, App&) {
   std::string url = args.text("url");
-  log::SpanFields span("inspect_bulk_result", {{"url", log::quoted(http::redact_url(url))},
-                                                {"url_len", std::to_string(url.size())}});
+  log::SpanFields span("inspect_bulk_result",
+                       {{"url", log::quoted(http::redact_url(url))}, {"url_len", std::to_string(url.size())}});
   if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");
 
   http::Request req = http::result_file_request(url);
@@ -138,13 +138,15 @@ Result<Json> inspect_bulk_result(const Args& args, App&) {
   scanner.finish();
 
   const auto& s = scanner.summary();
-  log::debug(kTarget, "bulk result inspected", {{"total_lines", std::to_string(s.total_lines)},
-                                                 {"success_count", std::to_string(s.success_count)},
-                                                 {"error_count", std::to_string(s.error_count)},
-                                                 {"unparseable_count", std::to_string(s.unparseable_count)}});
-  log::info(kTarget, "bulk result summary", {{"total_lines", std::to_string(s.total_lines)},
-                                              {"success_count", std::to_string(s.success_count)},
-                                              {"error_count", std::to_string(s.error_count)}});
+  log::debug(kTarget, "bulk result inspected",
+             {{"total_lines", std::to_string(s.total_lines)},
+              {"success_count", std::to_string(s.success_count)},
+              {"error_count", std::to_string(s.error_count)},
+              {"unparseable_count", std::to_string(s.unparseable_count)}});
+  log::info(kTarget, "bulk result summary",
+            {{"total_lines", std::to_string(s.total_lines)},
+             {"success_count", std::to_string(s.success_count)},
+             {"error_count", std::to_string(s.error_count)}});
   return wire::to_json(s);
 }
 

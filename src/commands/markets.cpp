@@ -36,7 +36,7 @@ std::vector<MarketSummary> parse_markets(const Json& data) {
 
 Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& client) {
   log::SpanFields span("list_markets", {{"domain", log::quoted(client.host)},
-                                         {"token_len", std::to_string(client.access_token.size())}});
+                                        {"token_len", std::to_string(client.access_token.size())}});
   return fetch_markets(client);
 }
 

@@ -8,8 +8,8 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
-#include "models.hpp"
 #include "graphql/client.hpp"
+#include "models.hpp"
 
 namespace velmorada::commands::markets {
 

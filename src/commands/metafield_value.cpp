@@ -57,8 +57,7 @@ std::optional<double> read_decimal_text(std::string_view s) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (iequals_ascii(body, "inf") || iequals_ascii(body, "infinity"))
-    return negative ? -HUGE_VAL : HUGE_VAL;
+  if (iequals_ascii(body, "inf") || iequals_ascii(body, "infinity")) return negative ? -HUGE_VAL : HUGE_VAL;
   if (iequals_ascii(body, "nan")) return std::nan("");
 
   std::size_t i = 0, int_digits = 0, frac_digits = 0;

@@ -38,7 +38,8 @@ struct MetafieldDefsData {
 };
 
 const wire::RecordSpec<MetafieldType>& type_spec() {
-  static const auto spec = wire::RecordSpec<MetafieldType>("MetafieldType").required("name", &MetafieldType::name, wire::read_string);
+  static const auto spec =
+      wire::RecordSpec<MetafieldType>("MetafieldType").required("name", &MetafieldType::name, wire::read_string);
   return spec;
 }
 
@@ -54,7 +55,8 @@ const wire::RecordSpec<MetafieldNode>& node_spec() {
 }
 
 const wire::RecordSpec<MetafieldEdge>& edge_spec() {
-  static const auto spec = wire::RecordSpec<MetafieldEdge>("MetafieldEdge").required("node", &MetafieldEdge::node, node_spec().reader());
+  static const auto spec =
+      wire::RecordSpec<MetafieldEdge>("MetafieldEdge").required("node", &MetafieldEdge::node, node_spec().reader());
   return spec;
 }
 
@@ -66,22 +68,23 @@ const wire::RecordSpec<PageInfo>& page_info_spec() {
 }
 
 const wire::RecordSpec<MetafieldEdges>& edges_spec() {
-  static const auto spec =
-      wire::RecordSpec<MetafieldEdges>("MetafieldEdges")
-          .required("edges", &MetafieldEdges::edges, [](const Json& v) { return wire::read_list(v, edge_spec().reader()); })
-          .required("pageInfo", &MetafieldEdges::page_info, page_info_spec().reader());
+  static const auto spec = wire::RecordSpec<MetafieldEdges>("MetafieldEdges")
+                               .required("edges", &MetafieldEdges::edges,
+                                         [](const Json& v) { return wire::read_list(v, edge_spec().reader()); })
+                               .required("pageInfo", &MetafieldEdges::page_info, page_info_spec().reader());
   return spec;
 }
 
 const wire::RecordSpec<MetafieldDefsData>& data_spec() {
-  static const auto spec = wire::RecordSpec<MetafieldDefsData>("MetafieldDefsData")
-                               .required("metafieldDefinitions", &MetafieldDefsData::metafield_definitions, edges_spec().reader());
+  static const auto spec =
+      wire::RecordSpec<MetafieldDefsData>("MetafieldDefsData")
+          .required("metafieldDefinitions", &MetafieldDefsData::metafield_definitions, edges_spec().reader());
   return spec;
 }
 
 models::MetafieldDefinition to_definition(MetafieldNode&& n) {
-  return {std::move(n.id), std::move(n.namespace_), std::move(n.key), std::move(n.name), std::move(n.description),
-          std::move(n.type.name)};
+  return {std::move(n.id),   std::move(n.namespace_),  std::move(n.key),
+          std::move(n.name), std::move(n.description), std::move(n.type.name)};
 }
 
 Result<Json> run(const Args& args, std::string_view owner_type) {
@@ -94,9 +97,8 @@ Result<Json> run(const Args& args, std::string_view owner_type) {
 
 }  // namespace
 
-Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain,
-                                                                              std::string token,
-                                                                              std::string_view owner_type) {
+Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain, std::string token,
+                                                                             std::string_view owner_type) {
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
 
@@ -107,7 +109,8 @@ Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std
     Json variables = Json::object();
     variables["owner"] = std::string(owner_type);
     variables["cursor"] = cursor ? Json(*cursor) : Json(nullptr);
-    auto page = graphql::post_admin_graphql<MetafieldDefsData>(*client, kMetafieldDefsQuery, variables, data_spec().reader());
+    auto page =
+        graphql::post_admin_graphql<MetafieldDefsData>(*client, kMetafieldDefsQuery, variables, data_spec().reader());
     if (!page) return std::unexpected(AppError(page.error()));
     auto& conn = page->metafield_definitions;
     for (auto& edge : conn.edges) out.push_back(to_definition(std::move(edge.node)));
@@ -117,7 +120,7 @@ Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std
   } while (cursor);
 
   log::info(kTarget, "fetched metafield definitions",
-             {{"owner", log::quoted(owner_type)}, {"count", std::to_string(out.size())}});
+            {{"owner", log::quoted(owner_type)}, {"count", std::to_string(out.size())}});
   return out;
 }
 

@@ -21,9 +21,8 @@ inline constexpr std::string_view kMetafieldDefsQuery =
     "pageInfo { hasNextPage endCursor } } }";
 
 // All definitions of `owner_type` ("PRODUCT", "PRODUCTVARIANT", "COLLECTION") in the platform's order.
-Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain,
-                                                                              std::string token,
-                                                                              std::string_view owner_type);
+Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain, std::string token,
+                                                                             std::string_view owner_type);
 
 Result<Json> get_product_metafield_definitions(const Args& args, App& app);
 Result<Json> get_variant_metafield_definitions(const Args& args, App& app);

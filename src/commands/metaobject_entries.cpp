@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "graphql/answer.hpp"
 #include "commands/metaobjects.hpp"
+#include "graphql/answer.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::commands::metaobjects {
@@ -25,7 +25,8 @@ std::string bool_text(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
-Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client, std::string_view type_name) {
+Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client,
+                                                       std::string_view type_name) {
   std::vector<MetaobjectEntry> entries;
   std::optional<std::string> cursor;
   graphql::PageCursors followed;
@@ -47,14 +48,15 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
     const Json* more = page ? member(*page, "hasNextPage") : nullptr;
     const bool has_next = more && more->is_boolean() && more->get<bool>();
     log::debug(kTarget, "metaobjects page fetched",
-                {{"page", std::to_string(pages)},
-                 {"running_total", std::to_string(entries.size())},
-                 {"has_next", bool_text(has_next)}});
+               {{"page", std::to_string(pages)},
+                {"running_total", std::to_string(entries.size())},
+                {"has_next", bool_text(has_next)}});
     cursor = graphql::next_page_cursor(*conn);
     if (!cursor) break;
     if (!followed.first_time(*cursor)) return fail(std::string(graphql::kRepeatedCursorText));
   }
-  log::info(kTarget, "fetched metaobjects", {{"total", std::to_string(entries.size())}, {"pages", std::to_string(pages)}});
+  log::info(kTarget, "fetched metaobjects",
+            {{"total", std::to_string(entries.size())}, {"pages", std::to_string(pages)}});
   return entries;
 }
 

@@ -76,8 +76,9 @@ struct OwnerPages {
 
 // Scans every page of the three owner types' metafield definitions for referenced definitions.
 std::expected<std::vector<std::string>, std::string> referenced_ids(const graphql::ShopifyClient& client,
-                                                                     const std::unordered_set<std::string>& known) {
-  std::array<OwnerPages, 3> owners{{{"product", true, std::nullopt}, {"variant", true, std::nullopt}, {"collection", true, std::nullopt}}};
+                                                                    const std::unordered_set<std::string>& known) {
+  std::array<OwnerPages, 3> owners{
+      {{"product", true, std::nullopt}, {"variant", true, std::nullopt}, {"collection", true, std::nullopt}}};
   IdSet referenced;
   std::array<graphql::PageCursors, 3> followed;
   auto any_active = [&] {
@@ -89,7 +90,8 @@ std::expected<std::vector<std::string>, std::string> referenced_ids(const graphq
     Json variables = Json::object();
     for (std::size_t i = 0; i < owners.size(); ++i) {
       const auto& o = owners[i];
-      if (o.cursor && !followed[i].first_time(*o.cursor)) return std::unexpected(std::string(graphql::kRepeatedCursorText));
+      if (o.cursor && !followed[i].first_time(*o.cursor))
+        return std::unexpected(std::string(graphql::kRepeatedCursorText));
       variables[std::string(o.alias)] = o.active;
       variables[std::string(o.alias) + "Cursor"] = graphql::cursor_value(o.cursor);
     }
@@ -152,7 +154,8 @@ std::expected<std::vector<MetaobjectDefinitionSummary>, std::string> discover_re
   std::vector<MetaobjectDefinitionSummary> discovered;
   if (ids->empty()) return discovered;
 
-  log::debug(kTarget, "resolving referenced metaobject definitions in batches", {{"wanted", std::to_string(ids->size())}});
+  log::debug(kTarget, "resolving referenced metaobject definitions in batches",
+             {{"wanted", std::to_string(ids->size())}});
   for (std::size_t start = 0; start < ids->size(); start += kResolveBatchSize) {
     auto end = std::min(start + kResolveBatchSize, ids->size());
     std::vector<std::string> batch(ids->begin() + static_cast<std::ptrdiff_t>(start),
@@ -193,12 +196,12 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
     for (auto& d : *more) defs.push_back(std::move(d));
   } else {
     log::warn(kTarget, "metaobject discovery via metafield validations failed; surfacing phase-1 only",
-               {{"error", log::quoted(more.error())}});
+              {{"error", log::quoted(more.error())}});
   }
   log::info(kTarget, "listed metaobject definitions",
-             {{"phase1", std::to_string(phase1)},
-              {"discovered", std::to_string(discovered)},
-              {"total", std::to_string(defs.size())}});
+            {{"phase1", std::to_string(phase1)},
+             {"discovered", std::to_string(discovered)},
+             {"total", std::to_string(defs.size())}});
   return wire::to_json(defs);
 }
 

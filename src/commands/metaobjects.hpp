@@ -65,21 +65,24 @@ inline constexpr std::string_view kListDefinitionsQuery =
 inline constexpr std::string_view kDiscoverQuery =
     "\nquery DiscoverReferencedMetaobjectDefinitions($product: Boolean!, $productCursor: String, "
     "$variant: Boolean!, $variantCursor: String, $collection: Boolean!, $collectionCursor: String) {\n"
-    "    product: metafieldDefinitions(first: 250, ownerType: PRODUCT, after: $productCursor) @include(if: $product) {\n"
+    "    product: metafieldDefinitions(first: 250, ownerType: PRODUCT, after: $productCursor) @include(if: $product) "
+    "{\n"
     "        nodes {\n"
     "            type { name }\n"
     "            validations { name value }\n"
     "        }\n"
     "        pageInfo { hasNextPage endCursor }\n"
     "    }\n"
-    "    variant: metafieldDefinitions(first: 250, ownerType: PRODUCTVARIANT, after: $variantCursor) @include(if: $variant) {\n"
+    "    variant: metafieldDefinitions(first: 250, ownerType: PRODUCTVARIANT, after: $variantCursor) @include(if: "
+    "$variant) {\n"
     "        nodes {\n"
     "            type { name }\n"
     "            validations { name value }\n"
     "        }\n"
     "        pageInfo { hasNextPage endCursor }\n"
     "    }\n"
-    "    collection: metafieldDefinitions(first: 250, ownerType: COLLECTION, after: $collectionCursor) @include(if: $collection) {\n"
+    "    collection: metafieldDefinitions(first: 250, ownerType: COLLECTION, after: $collectionCursor) @include(if: "
+    "$collection) {\n"
     "        nodes {\n"
     "            type { name }\n"
     "            validations { name value }\n"
@@ -110,7 +113,8 @@ std::expected<std::vector<MetaobjectDefinitionSummary>, std::string> discover_re
 std::pair<std::string, Json> build_definitions_resolver_query(const std::vector<std::string>& ids);
 
 // Every entry of one definition type, following the cursor pages to the end.
-Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client, std::string_view type_name);
+Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyClient& client,
+                                                       std::string_view type_name);
 
 // Command `list_metaobject_definitions` {domain, token}.
 Result<Json> list_metaobject_definitions(const Args& args, App& app);

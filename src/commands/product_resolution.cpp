@@ -41,7 +41,8 @@ Result<std::optional<std::string>> resolve_one_handle(const graphql::ShopifyClie
   auto data = client.query(kProductByHandleQuery, variables);
   if (!data) {
     auto text = data.error().display();
-    log::info(kTarget, "product handle resolve failed", {{"handle", log::quoted(handle)}, {"error", log::quoted(text)}});
+    log::info(kTarget, "product handle resolve failed",
+              {{"handle", log::quoted(handle)}, {"error", log::quoted(text)}});
     return std::unexpected(lookup_failed(handle_context(handle), std::move(text)));
   }
   const Json* products = member(*data, "products");
@@ -121,7 +122,7 @@ Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::Sho
   }
   auto resolved = count_resolved(out, [](const auto& r) { return r.gid.has_value(); });
   log::info(kTarget, "resolved product handles",
-             {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+            {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
   return out;
 }
 
@@ -139,7 +140,7 @@ Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::Shop
   }
   auto resolved = count_resolved(out, [](const auto& r) { return r.product_id.has_value(); });
   log::info(kTarget, "resolved variant → product ids",
-             {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+            {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
   return out;
 }
 

@@ -23,12 +23,16 @@ constexpr auto record_table(wire::Tag<MetafieldNode>) {
   return wire::table<R>("MetafieldNode", wire::field("namespace", &R::namespace_), wire::field("key", &R::key),
                         wire::field("value", &R::value), wire::field("type", &R::type));
 }
-struct MetafieldEdge { MetafieldNode node; };
+struct MetafieldEdge {
+  MetafieldNode node;
+};
 constexpr auto record_table(wire::Tag<MetafieldEdge>) {
   using R = MetafieldEdge;
   return wire::table<R>("MetafieldEdge", wire::field("node", &R::node));
 }
-struct MetafieldConnection { std::vector<MetafieldEdge> edges; };
+struct MetafieldConnection {
+  std::vector<MetafieldEdge> edges;
+};
 constexpr auto record_table(wire::Tag<MetafieldConnection>) {
   using R = MetafieldConnection;
   return wire::table<R>("MetafieldConnection", wire::field("edges", &R::edges));
@@ -62,23 +66,28 @@ constexpr auto record_table(wire::Tag<VariantNode>) {
   return wire::table<R>("VariantNode", wire::field("id", &R::id), wire::field("title", &R::title),
                         wire::field("sku", &R::sku), wire::field("barcode", &R::barcode),
                         wire::field("price", &R::price), wire::field("compareAtPrice", &R::compare_at_price),
-                        wire::field("inventoryQuantity", &R::inventory_quantity),
-                        wire::field("position", &R::position), wire::field("taxable", &R::taxable),
-                        wire::field("selectedOptions", &R::selected_options),
+                        wire::field("inventoryQuantity", &R::inventory_quantity), wire::field("position", &R::position),
+                        wire::field("taxable", &R::taxable), wire::field("selectedOptions", &R::selected_options),
                         wire::field("metafields", &R::metafields));
 }
-struct VariantEdge { VariantNode node; };
+struct VariantEdge {
+  VariantNode node;
+};
 constexpr auto record_table(wire::Tag<VariantEdge>) {
   using R = VariantEdge;
   return wire::table<R>("VariantEdge", wire::field("node", &R::node));
 }
-struct VariantConnection { std::vector<VariantEdge> edges; };
+struct VariantConnection {
+  std::vector<VariantEdge> edges;
+};
 constexpr auto record_table(wire::Tag<VariantConnection>) {
   using R = VariantConnection;
   return wire::table<R>("VariantConnection", wire::field("edges", &R::edges));
 }
 
-struct CategoryNode { std::optional<std::string> full_name; };
+struct CategoryNode {
+  std::optional<std::string> full_name;
+};
 constexpr auto record_table(wire::Tag<CategoryNode>) {
   using R = CategoryNode;
   return wire::table<R>("CategoryNode", wire::field("fullName", &R::full_name));
@@ -92,7 +101,9 @@ constexpr auto record_table(wire::Tag<Money>) {
   using R = Money;
   return wire::table<R>("Money", wire::field("amount", &R::amount), wire::field("currencyCode", &R::currency_code));
 }
-struct PriceRange { Money min_variant_price; };
+struct PriceRange {
+  Money min_variant_price;
+};
 constexpr auto record_table(wire::Tag<PriceRange>) {
   using R = PriceRange;
   return wire::table<R>("PriceRange", wire::field("minVariantPrice", &R::min_variant_price));
@@ -129,33 +140,37 @@ struct ProductNode {
 };
 constexpr auto record_table(wire::Tag<ProductNode>) {
   using R = ProductNode;
-  return wire::table<R>("ProductNode", wire::field("id", &R::id), wire::field("title", &R::title),
-                        wire::field("handle", &R::handle), wire::field("vendor", &R::vendor),
-                        wire::field("productType", &R::product_type), wire::field("status", &R::status),
-                        wire::field("totalInventory", &R::total_inventory),
-                        wire::field("featuredImage", &R::featured_image),
-                        wire::field("priceRangeV2", &R::price_range_v2), wire::field("description", &R::description),
-                        wire::field("tags", &R::tags), wire::field("category", &R::category),
-                        wire::field("publishedAt", &R::published_at), wire::field("createdAt", &R::created_at),
-                        wire::field("updatedAt", &R::updated_at), wire::field("totalVariants", &R::total_variants),
-                        wire::field("variants", &R::variants), wire::field("metafields", &R::metafields));
+  return wire::table<R>(
+      "ProductNode", wire::field("id", &R::id), wire::field("title", &R::title), wire::field("handle", &R::handle),
+      wire::field("vendor", &R::vendor), wire::field("productType", &R::product_type),
+      wire::field("status", &R::status), wire::field("totalInventory", &R::total_inventory),
+      wire::field("featuredImage", &R::featured_image), wire::field("priceRangeV2", &R::price_range_v2),
+      wire::field("description", &R::description), wire::field("tags", &R::tags), wire::field("category", &R::category),
+      wire::field("publishedAt", &R::published_at), wire::field("createdAt", &R::created_at),
+      wire::field("updatedAt", &R::updated_at), wire::field("totalVariants", &R::total_variants),
+      wire::field("variants", &R::variants), wire::field("metafields", &R::metafields));
 }
-struct ProductEdge { ProductNode node; };
+struct ProductEdge {
+  ProductNode node;
+};
 constexpr auto record_table(wire::Tag<ProductEdge>) {
   using R = ProductEdge;
   return wire::table<R>("ProductEdge", wire::field("node", &R::node));
 }
-struct ProductConnection { std::vector<ProductEdge> edges; };
+struct ProductConnection {
+  std::vector<ProductEdge> edges;
+};
 constexpr auto record_table(wire::Tag<ProductConnection>) {
   using R = ProductConnection;
   return wire::table<R>("ProductConnection", wire::field("edges", &R::edges));
 }
 
-struct SearchData { ProductConnection products; };
+struct SearchData {
+  ProductConnection products;
+};
 constexpr auto record_table(wire::Tag<SearchData>) {
   using R = SearchData;
   return wire::table<R>("SearchData", wire::field("products", &R::products));
 }
-
 
 }  // namespace velmorada::commands::products

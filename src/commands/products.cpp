@@ -64,17 +64,17 @@ Result<Json> search_products(const Args& args, App&) {
   const bool want_variants = include_variants.value_or(false);
   const bool want_variant_metafields = want_variants && include_variant_metafields.value_or(false);
   log::info(kTarget, "POST search_products",
-             {{"first", std::to_string(page_size)},
-              {"want_variants", bool_text(want_variants)},
-              {"want_variant_metafields", bool_text(want_variant_metafields)}});
+            {{"first", std::to_string(page_size)},
+             {"want_variants", bool_text(want_variants)},
+             {"want_variant_metafields", bool_text(want_variant_metafields)}});
 
   // The search text travels as a variable, never inside the document; a blank one means no filter.
   Json variables = Json::object();
   variables["first"] = page_size;
   variables["q"] = wire::trim(query).empty() ? Json(nullptr) : Json(query);
 
-  auto data = graphql::post_admin_graphql<SearchData>(*client, build_search_query(want_variants, want_variant_metafields),
-                                                      variables, wire::reader<SearchData>());
+  auto data = graphql::post_admin_graphql<SearchData>(
+      *client, build_search_query(want_variants, want_variant_metafields), variables, wire::reader<SearchData>());
   if (!data) return std::unexpected(AppError(data.error()));
 
   std::vector<models::ProductPreview> rows;

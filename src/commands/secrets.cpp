@@ -122,14 +122,14 @@ Result<void> write_map(const keyring::Entry& e, const StoredTokens& map) {
 
 namespace velmorada::commands::secrets {
 
-
 Result<Json> save_token(const Args& args, App&) {
   std::string store_id = args.text("storeId");
   std::string token = args.text("token");
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     map[store_id] = std::move(token);
     if (auto w = secrets::write_map(e, map); !w) return std::unexpected(w.error());
-    log::info(kTarget, "token saved to keychain", {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
+    log::info(kTarget, "token saved to keychain",
+              {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
     return Json(nullptr);
   });
 }
@@ -159,7 +159,8 @@ Result<Json> delete_token(const Args& args, App&) {
     if (map.erase(store_id) == 0) return Json(nullptr);
     if (!map.empty()) {
       if (auto w = secrets::write_map(e, map); !w) return std::unexpected(w.error());
-      log::info(kTarget, "token removed from map", {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
+      log::info(kTarget, "token removed from map",
+                {{"store_id", log::quoted(store_id)}, {"count", std::to_string(map.size())}});
       return Json(nullptr);
     }
     // An empty object is never stored: the last token takes the entry with it.

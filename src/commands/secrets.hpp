@@ -9,8 +9,8 @@
 
 #include "app.hpp"
 #include "commands/args.hpp"
-#include "keyring/keyring_entry.hpp"
 #include "error.hpp"
+#include "keyring/keyring_entry.hpp"
 
 namespace velmorada::commands::secrets {
 

@@ -24,8 +24,8 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
   std::optional<std::string> cursor;
   graphql::PageCursors followed;
   for (;;) {
-    auto page = translations::fetch_translatable_resources(domain, token, resource_type, target_locale,
-                                                           kDigestPageSize, cursor);
+    auto page = translations::fetch_translatable_resources(domain, token, resource_type, target_locale, kDigestPageSize,
+                                                           cursor);
     if (!page) return std::unexpected(page.error());
     for (const auto& resource : page->nodes) {
       ResourceDigests entry{resource.resource_id, {}};
@@ -53,17 +53,17 @@ Result<Json> build_translation_import_plan(const Args& args, App&) {
   auto digests = fetch_digest_map(domain, token, resource_type, target_locale);
   if (!digests) return std::unexpected(digests.error());
   log::info(kTarget, "fetched live digests; building translation import plan",
-             {{"resources", std::to_string(digests->size())}});
+            {{"resources", std::to_string(digests->size())}});
 
   auto shop_markets = markets_or_none(domain, token);
   auto plan = build_translation_import_plan_core(headers, rows, target_locale, *digests, shop_markets);
   log::info(kTarget, "translation import plan built",
-             {{"line_count", std::to_string(plan.line_count)},
-              {"resource_count", std::to_string(plan.resource_count)},
-              {"skipped_empty", std::to_string(plan.skipped_empty)},
-              {"skipped_other_locale", std::to_string(plan.skipped_other_locale)},
-              {"unmatched", std::to_string(plan.unmatched_resources.size())},
-              {"missing_digests", std::to_string(plan.missing_digest_keys.size())}});
+            {{"line_count", std::to_string(plan.line_count)},
+             {"resource_count", std::to_string(plan.resource_count)},
+             {"skipped_empty", std::to_string(plan.skipped_empty)},
+             {"skipped_other_locale", std::to_string(plan.skipped_other_locale)},
+             {"unmatched", std::to_string(plan.unmatched_resources.size())},
+             {"missing_digests", std::to_string(plan.missing_digest_keys.size())}});
   return wire::to_json(std::move(plan));
 }
 

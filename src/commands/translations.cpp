@@ -31,9 +31,7 @@ Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string t
 
 }  // namespace
 
-std::vector<models::ShopLocale> read_shop_locales(const Json& list) {
-  return read_elements<models::ShopLocale>(&list);
-}
+std::vector<models::ShopLocale> read_shop_locales(const Json& list) { return read_elements<models::ShopLocale>(&list); }
 
 models::TranslatableResourcesPage read_resources_page(const Json& connection) {
   models::TranslatableResourcesPage page;
@@ -42,7 +40,8 @@ models::TranslatableResourcesPage read_resources_page(const Json& connection) {
       const Json* node = graphql::member(edge, "node");
       const std::string* id = node ? graphql::text_member(*node, "resourceId") : nullptr;
       if (!id) continue;
-      page.nodes.push_back({*id, read_elements<models::TranslatableContent>(graphql::member(*node, "translatableContent")),
+      page.nodes.push_back({*id,
+                            read_elements<models::TranslatableContent>(graphql::member(*node, "translatableContent")),
                             read_elements<models::Translation>(graphql::member(*node, "translations"))});
     }
   }
@@ -77,17 +76,17 @@ int page_size(std::optional<std::int32_t> first) {
 }
 
 Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::string_view domain, std::string token,
-                                                                      std::string_view resource_type,
-                                                                      std::string_view target_locale,
-                                                                      std::optional<std::int32_t> first,
-                                                                      const std::optional<std::string>& after_cursor) {
+                                                                       std::string_view resource_type,
+                                                                       std::string_view target_locale,
+                                                                       std::optional<std::int32_t> first,
+                                                                       const std::optional<std::string>& after_cursor) {
   log::SpanFields span("fetch_translatable_resources",
                        {{"domain", log::quoted(domain)},
-                   {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
-                   {"after_cursor", optional_field(after_cursor)},
-                   {"token_len", std::to_string(token.size())},
-                   {"resource_type", log::quoted(resource_type)},
-                   {"target_locale", log::quoted(target_locale)}});
+                        {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
+                        {"after_cursor", optional_field(after_cursor)},
+                        {"token_len", std::to_string(token.size())},
+                        {"resource_type", log::quoted(resource_type)},
+                        {"target_locale", log::quoted(target_locale)}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
 
@@ -106,7 +105,7 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
   }
   auto page = read_resources_page(*connection);
   log::debug(kTarget, "fetched translatable resources page",
-              {{"count", std::to_string(page.nodes.size())}, {"has_next_page", page.has_next_page ? "true" : "false"}});
+             {{"count", std::to_string(page.nodes.size())}, {"has_next_page", page.has_next_page ? "true" : "false"}});
   return page;
 }
 
@@ -143,7 +142,8 @@ Result<Json> register_translations(const Args& args, App&) {
   std::string domain = args.text("domain");
   std::string token = args.text("token");
   std::string resource_id = args.text("resourceId");
-  auto inputs = args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); });
+  auto inputs =
+      args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); });
   log::SpanFields span("register_translations",
                        {{"resource_id", log::quoted(resource_id)}, {"count", std::to_string(inputs.size())}});
   auto client = client_for(domain, std::move(token));
@@ -173,10 +173,10 @@ Result<Json> remove_translations(const Args& args, App&) {
   std::vector<std::string> keys = args.text_list("translationKeys");
   std::vector<std::string> locales = args.text_list("locales");
   log::SpanFields span("remove_translations", {{"translation_keys", log::quoted_list(keys)},
-                                                {"locales", log::quoted_list(locales)},
-                                                {"resource_id", log::quoted(resource_id)},
-                                          {"key_count", std::to_string(keys.size())},
-                                          {"locale_count", std::to_string(locales.size())}});
+                                               {"locales", log::quoted_list(locales)},
+                                               {"resource_id", log::quoted(resource_id)},
+                                               {"key_count", std::to_string(keys.size())},
+                                               {"locale_count", std::to_string(locales.size())}});
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
 

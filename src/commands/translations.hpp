@@ -75,10 +75,10 @@ int page_size(std::optional<std::int32_t> first);
 
 // One page, inside the span fetch_translatable_resources; also used by the translation import plan.
 Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::string_view domain, std::string token,
-                                                                      std::string_view resource_type,
-                                                                      std::string_view target_locale,
-                                                                      std::optional<std::int32_t> first,
-                                                                      const std::optional<std::string>& after_cursor);
+                                                                       std::string_view resource_type,
+                                                                       std::string_view target_locale,
+                                                                       std::optional<std::int32_t> first,
+                                                                       const std::optional<std::string>& after_cursor);
 
 // Commands.
 Result<Json> list_shop_locales(const Args& args, App& app);

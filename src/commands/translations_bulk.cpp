@@ -1,8 +1,8 @@
 #include "commands/translations_bulk.hpp"
 
-#include "graphql/answer.hpp"
 #include "commands/bulk.hpp"
 #include "csv/replacement.hpp"
+#include "graphql/answer.hpp"
 #include "graphql/client.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
@@ -59,8 +59,8 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   std::optional<std::string> market_name = args.opt_text("marketName");
 
   log::SpanFields span("start_translations_bulk_export", {{"market_id", optional_field(market_id)},
-                                                           {"market_name", optional_field(market_name)},
-                                                           {"has_market", market_id ? "true" : "false"}});
+                                                          {"market_name", optional_field(market_name)},
+                                                          {"has_market", market_id ? "true" : "false"}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
@@ -135,9 +135,9 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   TranslationDownloadFilter filter = args.get("filter", wire::reader<TranslationDownloadFilter>());
 
   log::SpanFields span("write_translations_csv_filtered", {{"dest_path", log::quoted(dest_path)},
-                                                            {"dest", log::quoted(dest_path)},
-                                                            {"market_name", optional_field(market_name)},
-                                                            {"filter", debug_form(filter)}});
+                                                           {"dest", log::quoted(dest_path)},
+                                                           {"market_name", optional_field(market_name)},
+                                                           {"filter", debug_form(filter)}});
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) return fail(std::string(kCacheGoneText));
@@ -153,7 +153,7 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   auto out = csv::Replacement::create(dest_path);
   if (!out) {
     log::error(kTarget, "open destination failed",
-                {{"error", log::quoted(out.error())}, {"dest_path", log::quoted(dest_path)}});
+               {{"error", log::quoted(out.error())}, {"dest_path", log::quoted(dest_path)}});
     return std::unexpected(AppError(out.error()).wrap("Could not create '" + dest_path + "'"));
   }
   if (auto h = out->writer().write_record(kCsvHeader); !h)

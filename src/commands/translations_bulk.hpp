@@ -7,10 +7,10 @@
 
 #include "app.hpp"
 #include "commands/args.hpp"
-#include "translations/cache_files.hpp"
 #include "error.hpp"
 #include "job_meta.hpp"
 #include "translations/bulk_query.hpp"
+#include "translations/cache_files.hpp"
 #include "translations/cache_reader.hpp"
 #include "translations/download.hpp"
 #include "translations/facets.hpp"

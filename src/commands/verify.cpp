@@ -12,13 +12,14 @@ namespace {
 constexpr std::string_view kTarget = "velmorada_lib::commands::verify";
 
 const wire::RecordSpec<ShopifyPlan>& plan_spec() {
-  static const auto s =
-      wire::RecordSpec<ShopifyPlan>("ShopifyPlan").required("publicDisplayName", &ShopifyPlan::public_display_name, wire::read_string);
+  static const auto s = wire::RecordSpec<ShopifyPlan>("ShopifyPlan")
+                            .required("publicDisplayName", &ShopifyPlan::public_display_name, wire::read_string);
   return s;
 }
 
 const wire::RecordSpec<PrimaryDomain>& primary_domain_spec() {
-  static const auto s = wire::RecordSpec<PrimaryDomain>("PrimaryDomain").required("host", &PrimaryDomain::host, wire::read_string);
+  static const auto s =
+      wire::RecordSpec<PrimaryDomain>("PrimaryDomain").required("host", &PrimaryDomain::host, wire::read_string);
   return s;
 }
 
@@ -43,22 +44,25 @@ bool names_host_lookup_or_refusal(std::string_view description) {
 }  // namespace
 
 const wire::RecordSpec<VerifyData>& verify_data_spec() {
-  static const auto s = wire::RecordSpec<VerifyData>("VerifyData")
-                            .required("shop", &VerifyData::shop, shop_spec().reader())
-                            .optional("productsCount", &VerifyData::products_count, graphql::count_spec().reader())
-                            .optional("productVariantsCount", &VerifyData::product_variants_count, graphql::count_spec().reader());
+  static const auto s =
+      wire::RecordSpec<VerifyData>("VerifyData")
+          .required("shop", &VerifyData::shop, shop_spec().reader())
+          .optional("productsCount", &VerifyData::products_count, graphql::count_spec().reader())
+          .optional("productVariantsCount", &VerifyData::product_variants_count, graphql::count_spec().reader());
   return s;
 }
 
 std::string verify_user_message(ShopifyError error, std::string_view queried_host) {
   if (auto* net = std::get_if<ShopifyError::Network>(&error.kind)) {
     if (net->while_connecting || names_host_lookup_or_refusal(net->error))
-      return fmt::format("Invalid store domain (hostname not found): '{}'. Please check the domain name.", queried_host);
+      return fmt::format("Invalid store domain (hostname not found): '{}'. Please check the domain name.",
+                         queried_host);
     return fmt::format("Network error connecting to shop: {}", net->error);
   }
   if (auto* st = std::get_if<ShopifyError::HttpStatus>(&error.kind); st && st->status == 404)
     return fmt::format(
-        "Admin API not found at '{}'. This usually means the domain is not a Shopify store. Try the {} subdomain instead.",
+        "Admin API not found at '{}'. This usually means the domain is not a Shopify store. Try the {} subdomain "
+        "instead.",
         queried_host, utils::STORE_DOMAIN_SUFFIX);
   return error.display();
 }
@@ -92,14 +96,15 @@ Result<Json> verify_store(const Args& args, App&) {
       const std::string& custom = normalized.host;
       if (!utils::is_host_name(custom)) return fail(utils::not_a_store_message(custom));
       log::info(kTarget, fmt::format("custom domain detected, resolving to {}", utils::STORE_DOMAIN_SUFFIX),
-                 {{"custom", log::quoted(custom)}});
+                {{"custom", log::quoted(custom)}});
       // The custom host is only asked where the store lives; the token goes to the store host alone.
       auto resolved = utils::resolve_store_domain(custom);
       if (!resolved || !utils::is_store_host(*resolved)) {
         log::error(kTarget, "could not resolve custom domain", {{"custom", log::quoted(custom)}});
         return fail(utils::not_a_store_message(custom));
       }
-      log::info(kTarget, "resolved custom domain", {{"custom", log::quoted(custom)}, {"resolved", log::quoted(*resolved)}});
+      log::info(kTarget, "resolved custom domain",
+                {{"custom", log::quoted(custom)}, {"resolved", log::quoted(*resolved)}});
       host = std::move(*resolved);
       break;
     }
@@ -121,13 +126,13 @@ Result<Json> verify_store(const Args& args, App&) {
   std::optional<std::string> primary;
   if (shop.primary_domain && !shop.primary_domain->host.empty()) primary = shop.primary_domain->host;
   log::info(kTarget, "verify_store success",
-             {{"shop", log::quoted(shop.name)},
-              {"domain", log::quoted(shop.myshopify_domain)},
-              {"primary", log::quoted(primary.value_or("(none)"))},
-              {"plan", log::quoted(shop.plan.public_display_name)},
-              {"currency", log::quoted(shop.currency_code)},
-              {"products", std::to_string(products)},
-              {"variants", std::to_string(variants)}});
+            {{"shop", log::quoted(shop.name)},
+             {"domain", log::quoted(shop.myshopify_domain)},
+             {"primary", log::quoted(primary.value_or("(none)"))},
+             {"plan", log::quoted(shop.plan.public_display_name)},
+             {"currency", log::quoted(shop.currency_code)},
+             {"products", std::to_string(products)},
+             {"variants", std::to_string(variants)}});
 
   models::StoreDetails details;
   details.id = shop.myshopify_domain;

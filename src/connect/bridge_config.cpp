@@ -34,7 +34,7 @@ BridgeConfig BridgeConfig::from_app(const App& app) {
   }
   // One warning for an absent and for an unreadable section alike; the reader's text stays out of it.
   log::warn(kTarget, "no bridge configuration found in the shell configuration file, using defaults",
-             {{"plugin", log::quoted(kBridgeSection)}});
+            {{"plugin", log::quoted(kBridgeSection)}});
   return defaults();
 }
 

@@ -55,5 +55,4 @@ std::vector<std::string_view> header_lines(std::string_view head, std::size_t li
   return lines;
 }
 
-
 }  // namespace velmorada::connect

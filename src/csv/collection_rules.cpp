@@ -81,12 +81,9 @@ bool needs_unicode_escape(UChar32 c) {
     case U_PRIVATE_USE_CHAR:
     case U_UNASSIGNED:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    case U_SPACE_SEPARATOR:
-      return c != ' ';
-    default:
-      return u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
+    case U_PARAGRAPH_SEPARATOR: return true;
+    case U_SPACE_SEPARATOR: return c != ' ';
+    default: return u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
   }
 }
 
@@ -108,7 +105,10 @@ Split split_clauses(std::string_view text) {
     char c = text[i];
     if (in_quote) {
       if (c == '\'') {
-        if (i + 1 < n && text[i + 1] == '\'') { i += 2; continue; }
+        if (i + 1 < n && text[i + 1] == '\'') {
+          i += 2;
+          continue;
+        }
         in_quote = false;
       }
       ++i;
@@ -176,8 +176,7 @@ std::string quoted_form(std::string_view text) {
 
 std::string RuleParseError::display() const {
   switch (kind) {
-    case Kind::EmptyCell:
-      return "empty rules cell";
+    case Kind::EmptyCell: return "empty rules cell";
     case Kind::MixedJoiners:
       return "Shopify smart collections support only all-AND or all-OR rules, not a mix; split into separate "
              "collections or pick one connective";
@@ -186,8 +185,7 @@ std::string RuleParseError::display() const {
           "unsupported operator {}; Shopify collection rules support = != <> > < CONTAINS, NOT CONTAINS, STARTS "
           "WITH, ENDS WITH, IS SET, IS NOT SET (no >=, <=)",
           quoted_form(text));
-    case Kind::MalformedClause:
-      return fmt::format("malformed rule clause {}", quoted_form(text));
+    case Kind::MalformedClause: return fmt::format("malformed rule clause {}", quoted_form(text));
   }
   return {};
 }

@@ -17,9 +17,8 @@ std::vector<std::string> build_header(const std::vector<std::string>& data_heade
   return out;
 }
 
-void assemble_record(std::vector<std::string_view>& out, std::span<const std::string_view> cells,
-                     std::string_view type, std::string_view order_text, std::string_view id,
-                     std::optional<std::string_view> hash) {
+void assemble_record(std::vector<std::string_view>& out, std::span<const std::string_view> cells, std::string_view type,
+                     std::string_view order_text, std::string_view id, std::optional<std::string_view> hash) {
   out.assign(cells.begin(), cells.end());
   out.push_back(type);
   out.push_back(order_text);

@@ -51,7 +51,10 @@ Replacement::Replacement(Writer writer, std::filesystem::path temp, std::filesys
     : writer_(std::move(writer)), temp_(std::move(temp)), dest_(std::move(dest)) {}
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : writer_(std::move(other.writer_)), temp_(std::move(other.temp_)), dest_(std::move(other.dest_)), done_(other.done_) {
+    : writer_(std::move(other.writer_)),
+      temp_(std::move(other.temp_)),
+      dest_(std::move(other.dest_)),
+      done_(other.done_) {
   other.writer_.reset();
   other.done_ = true;
 }

@@ -16,6 +16,8 @@ std::string row_hash(std::span<const std::string> fields);
 std::string row_hash(std::span<const std::string_view> fields);
 // The same 16 digits written into `out`, for writers that hash every row.
 void row_hash_into(std::span<const std::string_view> fields, char (&out)[16]);
-inline std::string row_hash(const std::vector<std::string>& fields) { return row_hash(std::span<const std::string>(fields)); }
+inline std::string row_hash(const std::vector<std::string>& fields) {
+  return row_hash(std::span<const std::string>(fields));
+}
 
 }  // namespace velmorada::csv

@@ -1,7 +1,7 @@
 #include "download/collection_rows.hpp"
 
-#include "csv/export_layout.hpp"
 #include "csv/export_columns.hpp"
+#include "csv/export_layout.hpp"
 #include "csv/row_hash.hpp"
 
 namespace velmorada::download {
@@ -58,7 +58,8 @@ std::vector<CollectionColumn> collection_columns(const std::vector<std::string>&
   for (const auto& name : names) {
     CollectionColumn c{name, Kind::Empty, {}};
     if (name == "type") c.kind = Kind::Type;
-    else if (name == "title" || name == "handle" || name == "sortOrder" || name == "templateSuffix" || name == "descriptionHtml") {
+    else if (name == "title" || name == "handle" || name == "sortOrder" || name == "templateSuffix" ||
+             name == "descriptionHtml") {
       c.kind = Kind::Field;
       c.key = name;
     } else if (name == "imageSrc") c.kind = Kind::ImageSrc;

@@ -40,8 +40,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   Arena::Mark mark = first_try.mark();
   auto parsed = parse_into(first_try, line);
   if (!parsed) {
-    log::warn(kTarget, "unparseable JSONL line",
-               {{"error", log::quoted(parsed.error())}, {"line", log::quoted(line)}});
+    log::warn(kTarget, "unparseable JSONL line", {{"error", log::quoted(parsed.error())}, {"line", log::quoted(line)}});
     return std::unexpected(ChainedError{{std::string(kUnreadableLine), std::move(parsed.error())}});
   }
   const JValue* value = *parsed;
@@ -99,9 +98,9 @@ void CurrentParent::log_counts() const {
     by_type += fmt::format("{}{}={}", by_type.empty() ? "" : " ", name, n);
   }
   log::debug(kTarget, "child lines attached",
-              {{"child_lines", std::to_string(total)},
-               {"by_type", log::quoted(by_type)},
-               {"orphans_skipped", std::to_string(orphans_)}});
+             {{"child_lines", std::to_string(total)},
+              {"by_type", log::quoted(by_type)},
+              {"orphans_skipped", std::to_string(orphans_)}});
 }
 
 }  // namespace velmorada::download

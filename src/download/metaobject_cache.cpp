@@ -49,7 +49,8 @@ std::expected<void, std::string> read_rows(sqlite3* db, std::string_view store_i
     auto gid = text_column(st.get(), 0);
     auto display = text_column(st.get(), 1);
     if (!gid || !display) continue;
-    if (auto label = label_of(*display, text_column(st.get(), 2))) rows.push_back({std::string(*gid), std::string(*label)});
+    if (auto label = label_of(*display, text_column(st.get(), 2)))
+      rows.push_back({std::string(*gid), std::string(*label)});
   }
   if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db, rc));
   labels.reserve(rows.size());
@@ -104,15 +105,17 @@ LabelMap load_label_map(const App& app, std::string_view store_id) {
   LabelMap labels;
   auto db = open_database(app);
   if (!db) {
-    log::warn(kCacheTarget, "metaobject cache pool open failed; substitution disabled", {{"error", log::quoted(db.error())}});
+    log::warn(kCacheTarget, "metaobject cache pool open failed; substitution disabled",
+              {{"error", log::quoted(db.error())}});
     return labels;
   }
   if (auto read = read_rows(db->get(), store_id, labels); !read) {
-    log::warn(kCacheTarget, "metaobject_labels query failed; substitution disabled", {{"error", log::quoted(read.error())}});
+    log::warn(kCacheTarget, "metaobject_labels query failed; substitution disabled",
+              {{"error", log::quoted(read.error())}});
     return LabelMap{};
   }
   log::debug(kCacheTarget, "loaded metaobject label map",
-              {{"count", std::to_string(labels.size())}, {"store_id", log::quoted(store_id)}});
+             {{"count", std::to_string(labels.size())}, {"store_id", log::quoted(store_id)}});
   return labels;
 }
 

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "download/result_stream.hpp"
-#include "wire/trim.hpp"
 #include "log/log.hpp"
+#include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::download {
@@ -46,11 +46,8 @@ void GidCollector::walk(const JValue& v) {
     case JValue::Kind::Object:
       for (const auto& m : v.object()) walk(m.value);
       break;
-    case JValue::Kind::String:
-      text(v.string());
-      break;
-    default:
-      break;
+    case JValue::Kind::String: text(v.string()); break;
+    default: break;
   }
 }
 
@@ -85,14 +82,16 @@ std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::st
       for (std::string_view s : strings) collector.text(s);
     return true;
   };
-  auto outcome = download::stream_lines(url, [](long) { return true; }, on_line);
+  auto outcome = download::stream_lines(
+      url, [](long) { return true; }, on_line);
   using Kind = download::StreamOutcome::Kind;
   if (copy && outcome.kind == Kind::Done) copy->finish();
   if (line_error) return std::unexpected(std::move(*line_error));
   switch (outcome.kind) {
     case Kind::NotSent: return std::unexpected(chained("scan: bulk URL fetch failed", outcome.error));
     case Kind::BadStatus:
-      return std::unexpected(chained(fmt::format("scan: HTTP {} fetching JSONL", download::status_text(outcome.status))));
+      return std::unexpected(
+          chained(fmt::format("scan: HTTP {} fetching JSONL", download::status_text(outcome.status))));
     case Kind::BodyFailed: return std::unexpected(chained("scan: stream read error", outcome.error));
     case Kind::Stopped: return std::unexpected(std::move(*line_error));
     case Kind::Done: break;
@@ -118,13 +117,14 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
 }
 
 std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const graphql::ShopifyClient& client,
-                                                                                 const std::vector<std::string>& gids) {
+                                                                         const std::vector<std::string>& gids) {
   download::LabelMap labels;
   labels.reserve(gids.size());
   std::size_t chunks = 0;
   for (std::size_t start = 0; start < gids.size(); start += kBatchSize) {
-    std::vector<std::string> batch(gids.begin() + static_cast<std::ptrdiff_t>(start),
-                                   gids.begin() + static_cast<std::ptrdiff_t>(std::min(gids.size(), start + kBatchSize)));
+    std::vector<std::string> batch(
+        gids.begin() + static_cast<std::ptrdiff_t>(start),
+        gids.begin() + static_cast<std::ptrdiff_t>(std::min(gids.size(), start + kBatchSize)));
     auto [document, variables] = build_resolver_query(batch);
     ++chunks;
     auto data = client.query(document, variables);
@@ -143,12 +143,12 @@ std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const g
     }
   }
   log::debug(kTarget, "JIT metaobject lookup complete",
-              {{"resolved", std::to_string(labels.size())},
-               {"requested", std::to_string(gids.size())},
-               {"chunks", std::to_string(chunks)}});
+             {{"resolved", std::to_string(labels.size())},
+              {"requested", std::to_string(gids.size())},
+              {"chunks", std::to_string(chunks)}});
   if (labels.size() < gids.size())
     log::warn(kTarget, "some metaobject gids did not resolve (deleted or no access)",
-               {{"missing", std::to_string(gids.size() - labels.size())}});
+              {{"missing", std::to_string(gids.size() - labels.size())}});
   return labels;
 }
 
@@ -158,24 +158,24 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
   auto found = scan_jsonl_for_metaobject_gids(url, labels, copy);
   if (!found) {
     log::warn(kDownloadTarget, "JIT scan failed; proceeding with cache-only map",
-               {{"error", log::quoted(found.error().texts.front())}});
+              {{"error", log::quoted(found.error().texts.front())}});
   } else if (found->empty()) {
     log::debug(kDownloadTarget, "JIT scan found no unresolved metaobject gids");
   } else {
     const std::uint64_t n = found->size();
     log::info(kDownloadTarget, "JIT scan found unresolved metaobject gids; resolving",
-               {{"unresolved_count", std::to_string(n)}});
+              {{"unresolved_count", std::to_string(n)}});
     auto client = graphql::ShopifyClient::from_raw_domain(domain, token);
     if (!client) {
       log::warn(kDownloadTarget, "could not build Shopify client for JIT resolve; proceeding with cache-only map",
-                 {{"error", log::quoted(client.error().display())}});
+                {{"error", log::quoted(client.error().display())}});
       unresolved = n;
     } else {
       std::vector<std::string> gids(found->begin(), found->end());
       auto live = resolve_metaobject_labels(*client, gids);
       if (!live) {
         log::warn(kDownloadTarget, "JIT metaobject resolve failed; proceeding with cache-only map",
-                   {{"error", log::quoted(live.error())}});
+                  {{"error", log::quoted(live.error())}});
         unresolved = n;
       } else {
         const std::uint64_t m = live->size();
@@ -187,9 +187,9 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
   }
   if (unresolved > 0)
     log::warn(kDownloadTarget,
-               "some metaobject references could not be resolved to labels \u2014 token may be missing the "
-               "read_metaobjects scope; raw gids will appear in the CSV",
-               {{"unresolved_label_count", std::to_string(unresolved)}});
+              "some metaobject references could not be resolved to labels \u2014 token may be missing the "
+              "read_metaobjects scope; raw gids will appear in the CSV",
+              {{"unresolved_label_count", std::to_string(unresolved)}});
   return unresolved;
 }
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "wire/arena.hpp"
-#include "wire/json_parser.hpp"
-#include "wire/json_value.hpp"
+#include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
 #include "error.hpp"
 #include "graphql/client.hpp"
-#include "download/metaobject_cache.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
+#include "wire/json_value.hpp"
 
 namespace velmorada::download {
 
@@ -57,7 +57,7 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
 // Labels of the ids that have one; the error is the failed request's text (labels already
 // found are dropped then).
 std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const graphql::ShopifyClient& client,
-                                                                                 const std::vector<std::string>& gids);
+                                                                         const std::vector<std::string>& gids);
 
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
 // without a label. Never fails.

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "csv/export_layout.hpp"
-#include "log/log.hpp"
 #include "csv/row_hash.hpp"
+#include "log/log.hpp"
 
 namespace velmorada::download {
 namespace {
@@ -25,14 +25,16 @@ void log_flush(const Record& record, std::size_t variant_count, bool only_defaul
   std::vector<std::string> names;
   for (auto n : record.type_names()) names.emplace_back(n);
   log::info(kTarget, "flushing parent",
-             {{"parent_id", log::quoted(id)},
-              {"variant_count", std::to_string(variant_count)},
-              {"child_types", log::quoted_list(names)},
-              {"has_only_default_variant", only_default ? "true" : "false"}});
+            {{"parent_id", log::quoted(id)},
+             {"variant_count", std::to_string(variant_count)},
+             {"child_types", log::quoted_list(names)},
+             {"has_only_default_variant", only_default ? "true" : "false"}});
 }
 
 // A path whose value on a variant row is the variant's: into the variant record, or its "id".
-bool depends_on_variant(const KeyPath& path) { return !path.empty() && (path.front() == "__variant" || path.front() == "id"); }
+bool depends_on_variant(const KeyPath& path) {
+  return !path.empty() && (path.front() == "__variant" || path.front() == "id");
+}
 
 }  // namespace
 
@@ -99,7 +101,9 @@ std::expected<void, ChainedError> write_row(const RowView& row, const std::vecto
   if (Reached r = row.member("id"); r.value && r.value->is_string()) id = r.value->string();
   char order_buf[24];
   std::string_view order_text;
-  if (order) order_text = {order_buf, static_cast<std::size_t>(std::to_chars(order_buf, order_buf + sizeof order_buf, *order).ptr - order_buf)};
+  if (order)
+    order_text = {order_buf, static_cast<std::size_t>(
+                                 std::to_chars(order_buf, order_buf + sizeof order_buf, *order).ptr - order_buf)};
   char hash[16];
   if (sink.include_hash) {
     sink.cells.push_back(order_text);
@@ -108,7 +112,8 @@ std::expected<void, ChainedError> write_row(const RowView& row, const std::vecto
   }
   csv::assemble_record(sink.record, sink.cells, type, order_text, id,
                        sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
-  if (auto w = sink.writer->write_record(sink.record); !w) return std::unexpected(ChainedError::of("write row", w.error()));
+  if (auto w = sink.writer->write_record(sink.record); !w)
+    return std::unexpected(ChainedError::of("write row", w.error()));
   return {};
 }
 

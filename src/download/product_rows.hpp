@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "csv/export_columns.hpp"
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
 #include "download/row_view.hpp"
-#include "csv/export_columns.hpp"
 
 namespace velmorada::download {
 

@@ -12,11 +12,11 @@ namespace velmorada::download {
 
 struct StreamOutcome {
   enum class Kind {
-    Done,         // the whole body was read and every line handled
-    NotSent,      // no response arrived (unparsable URL, connection refused, TLS failure ...)
-    BadStatus,    // a status outside 200..299
-    BodyFailed,   // the transfer broke or ended short after the status
-    Stopped,      // a line handler stopped the pass (its own reason is the caller's)
+    Done,        // the whole body was read and every line handled
+    NotSent,     // no response arrived (unparsable URL, connection refused, TLS failure ...)
+    BadStatus,   // a status outside 200..299
+    BodyFailed,  // the transfer broke or ended short after the status
+    Stopped,     // a line handler stopped the pass (its own reason is the caller's)
   };
   Kind kind = Kind::Done;
   long status = 0;

@@ -9,8 +9,8 @@
 
 #include "csv/writer.hpp"
 #include "download/cell_text.hpp"
-#include "error.hpp"
 #include "download/metaobject_cache.hpp"
+#include "error.hpp"
 
 namespace velmorada::download {
 

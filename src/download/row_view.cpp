@@ -53,11 +53,12 @@ const JValue* VariantView::member(std::string_view key) const {
 std::vector<std::pair<std::string_view, const JValue*>> VariantView::members() const {
   std::vector<std::pair<std::string_view, const JValue*>> out;
   if (!node_->is_object()) return out;
-  static constexpr std::string_view kOptionKeys[] = {"_option1_name", "_option1_value", "_option2_name",
-                                                     "_option2_value", "_option3_name", "_option3_value"};
+  static constexpr std::string_view kOptionKeys[] = {"_option1_name",  "_option1_value", "_option2_name",
+                                                     "_option2_value", "_option3_name",  "_option3_value"};
   for (const auto& m : node_->object()) out.emplace_back(m.key, nullptr);
   if (options_)
-    for (std::size_t k = 0; k < std::min<std::size_t>(options_->size, 3) * 2; ++k) out.emplace_back(kOptionKeys[k], nullptr);
+    for (std::size_t k = 0; k < std::min<std::size_t>(options_->size, 3) * 2; ++k)
+      out.emplace_back(kOptionKeys[k], nullptr);
   if (tracked_) out.emplace_back("_inventory_tracked", nullptr);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),

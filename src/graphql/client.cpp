@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "../text.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "utils/utils.hpp"
-#include "../text.hpp"
 
 namespace velmorada::graphql {
 namespace {
@@ -17,7 +17,8 @@ struct GraphQLError {
 };
 
 const wire::RecordSpec<GraphQLError>& error_spec() {
-  static const auto spec = wire::RecordSpec<GraphQLError>("GraphQLError").required("message", &GraphQLError::message, wire::read_string);
+  static const auto spec =
+      wire::RecordSpec<GraphQLError>("GraphQLError").required("message", &GraphQLError::message, wire::read_string);
   return spec;
 }
 
@@ -69,7 +70,8 @@ std::optional<std::string> read_envelope(const Json& body, Envelope& env,
 
 }  // namespace
 
-std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain, std::string token) {
+std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain,
+                                                                          std::string token) {
   auto d = utils::normalize_domain(raw_domain);
   using Kind = utils::NormalizedDomain::Kind;
   if (d.kind == Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
@@ -81,7 +83,9 @@ std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::s
   return std::unexpected(ShopifyError::message(utils::not_a_store_message(d.host)));
 }
 
-std::string ShopifyClient::endpoint() const { return fmt::format("https://{}/admin/api/{}/graphql.json", host, kApiVersion); }
+std::string ShopifyClient::endpoint() const {
+  return fmt::format("https://{}/admin/api/{}/graphql.json", host, kApiVersion);
+}
 
 std::expected<Json, ShopifyError> ShopifyClient::query(std::string_view query_text, const Json& variables) const {
   return post_admin_graphql<Json>(*this, query_text, variables, wire::read_any);
@@ -94,9 +98,9 @@ std::string request_body(std::string_view query_text, const Json& variables) {
   return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std::string_view query_text,
-                                               const Json& variables,
-                                               const std::function<std::optional<std::string>(const Json&)>& read_data) {
+std::expected<bool, ShopifyError> detail::post(
+    const ShopifyClient& client, std::string_view query_text, const Json& variables,
+    const std::function<std::optional<std::string>(const Json&)>& read_data) {
   // The one gate before a token leaves the process: it goes to a bare store host only, so a text
   // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
   if (!utils::is_store_host(client.host))
@@ -120,7 +124,9 @@ std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std:
     std::optional<std::string> body;
     if (!resp->body_error) body = http::decode_body(*resp);
     if (status == 401) log::warn(kTarget, "401 Unauthorized", {{"url", log::quoted(req.url)}});
-    else log::error(kTarget, "non-success status", {{"status", log::quoted(status_with_reason(status))}, {"url", log::quoted(req.url)}});
+    else
+      log::error(kTarget, "non-success status",
+                 {{"status", log::quoted(status_with_reason(status))}, {"url", log::quoted(req.url)}});
     return std::unexpected(ShopifyError::http_status(status, std::move(body)));
   }
   if (resp->body_error) {
@@ -137,7 +143,8 @@ std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std:
   if (auto parsed = wire::parse(body)) err = read_envelope(*parsed, env, read_data);
   else err = parsed.error();
   if (err) {
-    log::error(kTarget, "JSON parse error", {{"error", log::quoted(*err)}, {"body", log::quoted(utils::redact_signed_urls(body))}});
+    log::error(kTarget, "JSON parse error",
+               {{"error", log::quoted(*err)}, {"body", log::quoted(utils::redact_signed_urls(body))}});
     return std::unexpected(ShopifyError::parse(*err, std::move(body)));
   }
   if (!env.errors.empty()) {

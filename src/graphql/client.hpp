@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "wire/json_read.hpp"
 #include "shopify_error.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::graphql {
 

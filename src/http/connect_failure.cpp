@@ -15,12 +15,9 @@ bool failed_while_connecting(int curl_code, bool connection_stood) {
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-      return true;
-    case CURLE_OPERATION_TIMEDOUT:
-      return !connection_stood;
-    default:
-      return false;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return true;
+    case CURLE_OPERATION_TIMEDOUT: return !connection_stood;
+    default: return false;
   }
 }
 

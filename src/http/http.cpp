@@ -44,7 +44,8 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     auto value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+      value.remove_suffix(1);
     t->headers->push_back({std::string(line.substr(0, colon)), std::string(value)});
   }
   return size * n;
@@ -169,7 +170,6 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected) {
 }
 
 }  // namespace
-
 
 std::optional<std::string> Response::header(std::string_view name) const {
   auto lower = [](std::string_view s) {

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/arena.hpp"
 #include "import_plan/cells.hpp"
 #include "import_plan/membership.hpp"
-#include "wire/json_read.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::import_plan {
 
@@ -18,7 +18,7 @@ wire::R<Rows> read_row_views(const Json& v);
 
 // The rows, with whatever their cells point into besides the call's own arguments.
 struct RowTable {
-  wire::Arena unescaped;     // cells that needed unescaping
+  wire::Arena unescaped;         // cells that needed unescaping
   std::unique_ptr<Json> parsed;  // the rows' tree, when their text had to be read into one
   Rows rows;
 };

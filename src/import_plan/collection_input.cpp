@@ -25,7 +25,6 @@ bool is_plain_field(std::string_view h) {
   return h == "title" || h == "handle" || h == "sortOrder" || h == "templateSuffix" || h == "descriptionHtml";
 }
 
-
 void plain_fields(const CollectionColumns& cols, const Row& row, SortedJson& input) {
   for (const auto& [index, key] : cols.plain_fields)
     if (std::string_view v = cell(row, index); !v.empty()) input[key] = v;
@@ -86,13 +85,15 @@ std::optional<MemberList> members(const CollectionContext& ctx, const Row& row, 
       }
     }
     list.complete = false;
-    issues.guard_warnings.push_back(fmt::format("collection {}: product handle {} not found in the store — dropped from membership.",
-                                                row_label(row), quoted_form(piece)));
+    issues.guard_warnings.push_back(
+        fmt::format("collection {}: product handle {} not found in the store — dropped from membership.",
+                    row_label(row), quoted_form(piece)));
   }
   if (creates) {
     // collectionCreate takes at most one input list's worth; the rest is added once it exists.
     SortedJson first = SortedJson::array();
-    for (std::size_t i = 0; i < list.gids.size() && i < import_plan::kInputListLimit; ++i) first.push_back(list.gids[i]);
+    for (std::size_t i = 0; i < list.gids.size() && i < import_plan::kInputListLimit; ++i)
+      first.push_back(list.gids[i]);
     input["products"] = std::move(first);
   }
   return list;
@@ -104,8 +105,8 @@ bool rules(const CollectionContext& ctx, const Row& row, SortedJson& input, Coll
   if (text.empty()) return true;
   auto parsed = csv::parse_rule_set(text);
   if (!parsed) {
-    issues.plan.coercion_errors.push_back(fmt::format("collection {}: rules {} — {}; collection skipped", row_label(row),
-                                                      quoted_form(text), parsed.error().display()));
+    issues.plan.coercion_errors.push_back(fmt::format("collection {}: rules {} — {}; collection skipped",
+                                                      row_label(row), quoted_form(text), parsed.error().display()));
     return false;
   }
   SortedJson list = SortedJson::array();
@@ -159,7 +160,8 @@ DefinitionIds definition_ids(const std::vector<models::MetafieldDefinition>& def
   return ids;
 }
 
-std::optional<CollectionColumns> CollectionColumns::classify(const Headers& headers, const import_plan::TypeMap& types) {
+std::optional<CollectionColumns> CollectionColumns::classify(const Headers& headers,
+                                                             const import_plan::TypeMap& types) {
   auto type_meta = find_column(headers, "TYPE");
   auto id = find_column(headers, "id");
   auto command = find_column(headers, "COMMAND");

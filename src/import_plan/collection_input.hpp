@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "import_plan/cells.hpp"
-#include "import_plan/metafields.hpp"
 #include "import_plan/metafield_coerce.hpp"
+#include "import_plan/metafields.hpp"
 #include "models.hpp"
 
 namespace velmorada::import_plan {
@@ -42,7 +42,7 @@ struct CollectionColumns {
 struct CollectionContext {
   const CollectionColumns& columns;
   const import_plan::LabelResolver* labels;  // none when no label is known
-  const HandleResolver* handles;                  // none when no handle was resolved
+  const HandleResolver* handles;             // none when no handle was resolved
   const DefinitionIds& product_definitions;
   const DefinitionIds& variant_definitions;
 };

@@ -61,24 +61,21 @@ class CollectionPlanner {
     std::string_view id = cell(row, cols_.id);
     switch (cmd.kind) {
       case RowCommand::Unknown:
-        issues_.coercion_errors.push_back(fmt::format(
-            "unknown COMMAND {} (expected CREATE/UPDATE/DELETE); row skipped", quoted_form(cmd.text)));
+        issues_.coercion_errors.push_back(
+            fmt::format("unknown COMMAND {} (expected CREATE/UPDATE/DELETE); row skipped", quoted_form(cmd.text)));
         ++plan_.skipped_rows;
         return;
-      case RowCommand::Delete:
-        plan_delete(i, id);
-        return;
+      case RowCommand::Delete: plan_delete(i, id); return;
       case RowCommand::Create:
-      case RowCommand::Update:
-        plan_upsert(i, row, cmd.kind, id);
-        return;
+      case RowCommand::Update: plan_upsert(i, row, cmd.kind, id); return;
     }
   }
 
   void plan_delete(std::size_t i, std::string_view id) {
     if (!id.starts_with(kCollectionGidPrefix)) {
-      issues_.coercion_errors.push_back(fmt::format("DELETE: collection row needs a Collection GID in id (got {}); skipped",
-                                                    quoted_form(id.empty() ? std::string_view("<empty>") : id)));
+      issues_.coercion_errors.push_back(
+          fmt::format("DELETE: collection row needs a Collection GID in id (got {}); skipped",
+                      quoted_form(id.empty() ? std::string_view("<empty>") : id)));
       return;
     }
     append_line(delete_, SortedJson{{"input", SortedJson{{"id", id}}}});
@@ -132,14 +129,13 @@ class CollectionPlanner {
   // when the plan was built.
   void plan_membership(const import_plan::Row& row, std::string_view id, const MemberList& members) {
     auto skip = [&](std::string_view why) {
-      plan_.guard_warnings.push_back(
-          fmt::format("collection {}: membership not changed — {}.", row_label(row), why));
+      plan_.guard_warnings.push_back(fmt::format("collection {}: membership not changed — {}.", row_label(row), why));
     };
-    if (!members.complete) return skip("a product handle did not resolve, so the row does not say which products belong");
+    if (!members.complete)
+      return skip("a product handle did not resolve, so the row does not say which products belong");
     if (!id.starts_with(kCollectionGidPrefix)) return skip("the row has no Collection GID in id");
     auto it = store_members_.find(std::string(id));
-    if (it == store_members_.end())
-      return skip("its products were not read from the store when the plan was built");
+    if (it == store_members_.end()) return skip("its products were not read from the store when the plan was built");
     if (!it->second->product_ids) return skip("the store has no collection with this id");
     const auto& current = *it->second->product_ids;
     std::unordered_set<std::string_view> held(current.begin(), current.end());
@@ -185,10 +181,10 @@ CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput
     plan.guard_warnings.emplace_back(kCollectionMetaColumnsMissing);
   }
   log::info(kTarget, "collection import plan built",
-             {{"create", std::to_string(plan.create_count)},
-              {"update", std::to_string(plan.update_count)},
-              {"delete", std::to_string(plan.delete_count)},
-              {"skipped", std::to_string(plan.skipped_rows)}});
+            {{"create", std::to_string(plan.create_count)},
+             {"update", std::to_string(plan.update_count)},
+             {"delete", std::to_string(plan.delete_count)},
+             {"skipped", std::to_string(plan.skipped_rows)}});
   return plan;
 }
 

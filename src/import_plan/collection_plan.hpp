@@ -6,8 +6,8 @@
 
 #include "import_plan/cells.hpp"
 #include "import_plan/membership.hpp"
-#include "import_plan/plan_records.hpp"
 #include "import_plan/metafield_coerce.hpp"
+#include "import_plan/plan_records.hpp"
 #include "models.hpp"
 
 namespace velmorada::import_plan {

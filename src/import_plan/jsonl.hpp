@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "import_plan/metafields.hpp"
 #include "import_plan/metafield_coerce.hpp"
+#include "import_plan/metafields.hpp"
 
 namespace velmorada::import_plan {
 

@@ -86,7 +86,8 @@ std::string unresolved_message(std::string_view label, const LabelResolver& reso
 
 Outcome metaobject_reference(std::string_view cell, const LabelResolver* resolver) {
   if (cell.starts_with(kGidPrefix)) return std::string(cell);
-  if (!resolver) return std::unexpected(fmt::format("\"{}\" is not a gid and no metaobject resolver was provided", cell));
+  if (!resolver)
+    return std::unexpected(fmt::format("\"{}\" is not a gid and no metaobject resolver was provided", cell));
   if (auto gid = resolver->resolve(cell)) return *gid;
   return std::unexpected(unresolved_message(cell, *resolver));
 }
@@ -103,7 +104,8 @@ Outcome metaobject_reference_list(const std::vector<SortedJson>& items, const La
       continue;
     }
     if (!resolver)
-      return std::unexpected(fmt::format("list element \"{}\" is not a gid and no metaobject resolver was provided", s));
+      return std::unexpected(
+          fmt::format("list element \"{}\" is not a gid and no metaobject resolver was provided", s));
     auto gid = resolver->resolve(s);
     if (!gid) return std::unexpected(unresolved_message(s, *resolver));
     kept.push_back(std::move(*gid));
@@ -229,10 +231,8 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
     case ValueRule::Reference:
       if (cell.starts_with(kGidPrefix)) return std::string(cell);
       return std::unexpected(fmt::format("not a gid: {}", shorten(cell)));
-    case ValueRule::Metaobject:
-      return metaobject_reference(cell, resolver);
-    case ValueRule::Any:
-      break;
+    case ValueRule::Metaobject: return metaobject_reference(cell, resolver);
+    case ValueRule::Any: break;
   }
   return std::string(cell);
 }

@@ -30,8 +30,8 @@ struct MetaobjectLabelRow {
 // A label row may be given as the array [gid, displayName] without its handle.
 constexpr auto record_table(wire::Tag<MetaobjectLabelRow>) {
   using R = MetaobjectLabelRow;
-  return wire::table<R>("MetaobjectLabelRow", wire::field("gid", &R::gid),
-                        wire::field("displayName", &R::display_name), wire::field("handle", &R::handle, wire::Absent::Omit))
+  return wire::table<R>("MetaobjectLabelRow", wire::field("gid", &R::gid), wire::field("displayName", &R::display_name),
+                        wire::field("handle", &R::handle, wire::Absent::Omit))
       .may_end_after(2);
 }
 

@@ -20,8 +20,8 @@ std::vector<MetafieldColumn> classify_metafield_columns(const Headers& headers, 
     std::string_view name = h.substr(prefix.size());
     std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) continue;
-    MetafieldColumn col{i, std::string(name), std::string(name.substr(0, dot)), std::string(name.substr(dot + 1)),
-                        std::nullopt, {}};
+    MetafieldColumn col{
+        i, std::string(name), std::string(name.substr(0, dot)), std::string(name.substr(dot + 1)), std::nullopt, {}};
     if (auto it = types.find(col.name); it != types.end()) {
       col.type = it->second;
       col.rule = import_plan::type_rule(it->second);

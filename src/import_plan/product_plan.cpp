@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "csv/collection_rules.hpp"
+#include "csv/row_hash.hpp"
 #include "import_plan/grouping.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
@@ -17,7 +18,6 @@
 #include "import_plan/numbers.hpp"
 #include "import_plan/product_set.hpp"
 #include "import_plan/row_commands.hpp"
-#include "csv/row_hash.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -41,7 +41,9 @@ std::optional<MetaColumns> find_meta_columns(const Headers& headers) {
   return MetaColumns{*type, *order, *id, *command, find_column(headers, "HASH"), find_column(headers, "variantsCount")};
 }
 
-std::string id_or_empty_marker(std::string_view id) { return quoted_form(id.empty() ? std::string_view("<empty>") : id); }
+std::string id_or_empty_marker(std::string_view id) {
+  return quoted_form(id.empty() ? std::string_view("<empty>") : id);
+}
 
 // Everything one call accumulates.
 class ProductPlanner {
@@ -78,13 +80,9 @@ class ProductPlanner {
             "unknown COMMAND {} on product row (expected CREATE/UPDATE/DELETE); group skipped", quoted_form(cmd.text)));
         plan_.skipped_rows += 1 + g.variant_rows.size();
         return;
-      case RowCommand::Delete:
-        plan_delete(g, id);
-        return;
+      case RowCommand::Delete: plan_delete(g, id); return;
       case RowCommand::Create:
-      case RowCommand::Update:
-        plan_upsert(g, id, cmd.kind);
-        return;
+      case RowCommand::Update: plan_upsert(g, id, cmd.kind); return;
     }
   }
 
@@ -148,10 +146,9 @@ class ProductPlanner {
           "CSV cannot show that none of the product's variants is missing (a missing one would be DELETED); product "
           "skipped. Re-export with variants (the export adds `variantsCount`).",
           quoted_form(label),
-          meta_.variants_count
-              ? fmt::format("its `variantsCount` cell {} is not a number",
-                            quoted_form(cell(product, *meta_.variants_count)))
-              : std::string("the CSV has variant rows but no `variantsCount` column")));
+          meta_.variants_count ? fmt::format("its `variantsCount` cell {} is not a number",
+                                             quoted_form(cell(product, *meta_.variants_count)))
+                               : std::string("the CSV has variant rows but no `variantsCount` column")));
       return false;
     }
     if (!recorded) return true;
@@ -254,8 +251,7 @@ class ProductPlanner {
 
     if (!build->product_metafields.empty()) {
       // metafieldsSet finds its owner only by gid; a handle or a bare number in `id` would be refused.
-      if (id.starts_with(kProductGidPrefix))
-        add_metafields_lines(id, build->product_metafields);
+      if (id.starts_with(kProductGidPrefix)) add_metafields_lines(id, build->product_metafields);
       else
         issues_.coercion_errors.push_back(fmt::format(
             "product {}: metafields are written by the product's gid, but `id` holds {}; metafields not written",

@@ -5,8 +5,8 @@
 
 #include "import_plan/category_resolver.hpp"
 #include "import_plan/cells.hpp"
-#include "import_plan/plan_records.hpp"
 #include "import_plan/metafield_coerce.hpp"
+#include "import_plan/plan_records.hpp"
 #include "models.hpp"
 
 namespace velmorada::import_plan {

@@ -88,8 +88,7 @@ bool product_fields(const ProductColumns& cols, const Row& row, SortedJson& inpu
         input["status"] = std::move(*status);
         continue;
       }
-      default:
-        input[input_key(pf.field)] = value;
+      default: input[input_key(pf.field)] = value;
     }
   }
   return true;
@@ -143,9 +142,15 @@ void variant_field(VariantField field, std::string_view value, VariantInput& var
     case VariantField::Cost: variant.cost = value; return;
     case VariantField::InventoryTracked: {
       for (std::string_view yes : {"1", "yes", "true"})
-        if (text::ascii_iequals(value, yes)) { variant.tracked = true; return; }
+        if (text::ascii_iequals(value, yes)) {
+          variant.tracked = true;
+          return;
+        }
       for (std::string_view no : {"0", "no", "false"})
-        if (text::ascii_iequals(value, no)) { variant.tracked = false; return; }
+        if (text::ascii_iequals(value, no)) {
+          variant.tracked = false;
+          return;
+        }
       issues.coercion_errors.push_back(
           fmt::format("inventoryTracked: {} is not 1/0 (or true/false); tracking not written", quoted_form(value)));
       return;
@@ -158,15 +163,16 @@ void weight(const ProductColumns& cols, const Row& source, VariantInput& variant
   std::string_view u = cell(source, cols.weight_unit);
   if (w.empty() && u.empty()) return;
   if (w.empty() || u.empty()) {
-    issues.coercion_errors.push_back(fmt::format(
-        "weight: both `weight` and `weightUnit` are required to set a variant's weight (got weight={}, "
-        "weightUnit={}); weight not written",
-        quoted_form(w), quoted_form(u)));
+    issues.coercion_errors.push_back(
+        fmt::format("weight: both `weight` and `weightUnit` are required to set a variant's weight (got weight={}, "
+                    "weightUnit={}); weight not written",
+                    quoted_form(w), quoted_form(u)));
     return;
   }
   auto value = parse_finite_decimal(w);
   if (!value) {
-    issues.coercion_errors.push_back(fmt::format("weight: {} is not a valid number; weight not written", quoted_form(w)));
+    issues.coercion_errors.push_back(
+        fmt::format("weight: {} is not a valid number; weight not written", quoted_form(w)));
     return;
   }
   auto unit = weight_unit(u);
@@ -260,7 +266,8 @@ std::optional<VariantInput> build_variant(const ProductSetContext& ctx, const Ro
     std::string_view value = cell(source, col.index);
     if (value.empty()) continue;
     if (skip_prices && (col.field == VariantField::Price || col.field == VariantField::CompareAtPrice)) {
-      const std::string& header = col.field == VariantField::Price ? std::string("price") : std::string("compareAtPrice");
+      const std::string& header =
+          col.field == VariantField::Price ? std::string("price") : std::string("compareAtPrice");
       if (std::find(build.ignored_price_columns.begin(), build.ignored_price_columns.end(), header) ==
           build.ignored_price_columns.end())
         build.ignored_price_columns.push_back(header);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "import_plan/category_resolver.hpp"
+#include "import_plan/metafield_coerce.hpp"
 #include "import_plan/metafields.hpp"
 #include "import_plan/product_columns.hpp"
 #include "import_plan/variant_input.hpp"
-#include "import_plan/metafield_coerce.hpp"
 
 namespace velmorada::import_plan {
 
@@ -20,8 +20,8 @@ namespace velmorada::import_plan {
 struct ProductSetBuild {
   SortedJson input;
   std::vector<VariantInput> variants;
-  std::optional<std::string> handle;            // a copy of input's `handle`
-  Metafields product_metafields;              // for the metafields step (existing products only)
+  std::optional<std::string> handle;  // a copy of input's `handle`
+  Metafields product_metafields;      // for the metafields step (existing products only)
   std::vector<std::pair<std::string, Metafields>> variant_metafields;  // per existing variant's gid
   // Price columns of the product row left out: on an existing product without variant rows they
   // show the lowest variant price, which belongs to no one variant.

@@ -36,7 +36,7 @@ Result<Entry> Entry::open(std::string description) {
   long persistent = keyctl_get_persistent(static_cast<uid_t>(-1), KEY_SPEC_PROCESS_KEYRING);
   if (persistent >= 0) return Entry(static_cast<int>(persistent), std::move(description));
   log::debug(kTarget, "persistent keyring unavailable, using the user keyring",
-              {{"error", log::quoted(std::system_category().message(errno))}});
+             {{"error", log::quoted(std::system_category().message(errno))}});
   key_serial_t user = keyctl_get_keyring_ID(KEY_SPEC_USER_KEYRING, 1);
   if (user < 0) return std::unexpected(platform_failure(errno));
   return Entry(user, std::move(description));

@@ -69,7 +69,8 @@ std::optional<Clock::time_point> hour_of(std::string_view name, std::string_view
     }
   }
   using namespace std::chrono;
-  year_month_day day{year(parts[0]), month(static_cast<unsigned>(parts[1])), std::chrono::day(static_cast<unsigned>(parts[2]))};
+  year_month_day day{year(parts[0]), month(static_cast<unsigned>(parts[1])),
+                     std::chrono::day(static_cast<unsigned>(parts[2]))};
   if (!day.ok() || parts[3] > 23) return std::nullopt;
   return time_point_cast<Clock::duration>(sys_days(day) + hours(parts[3]));
 }

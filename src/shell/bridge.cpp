@@ -46,9 +46,7 @@ class PendingReply {
 
 Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto pending = std::make_shared<PendingReply>(reply, context);
-  return [pending](Answer answer) {
-    on_main_thread([pending, text = reply_text(answer)] { pending->send(text); });
-  };
+  return [pending](Answer answer) { on_main_thread([pending, text = reply_text(answer)] { pending->send(text); }); };
 }
 
 }  // namespace
@@ -75,7 +73,8 @@ void on_main_thread(std::function<void()> fn) {
   g_source_unref(source);
 }
 
-Bridge::Bridge(std::string window_label, const Router& router) : window_label_(std::move(window_label)), router_(router) {}
+Bridge::Bridge(std::string window_label, const Router& router)
+    : window_label_(std::move(window_label)), router_(router) {}
 
 std::expected<void, std::string> Bridge::install(WebKitUserContentManager* content, const AppContext& ctx,
                                                  const std::vector<std::string>& page_scripts) {
@@ -105,7 +104,8 @@ std::expected<void, std::string> Bridge::install(WebKitUserContentManager* conte
   return {};
 }
 
-gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer self) {
   static_cast<Bridge*>(self)->handle(value, reply);
   return TRUE;
 }
@@ -118,7 +118,7 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   if (!uri || !is_app_origin(uri)) {
     log::warn(kTarget, "bridge message refused: not from the application's page",
-               {{"page", log::quoted(uri ? loggable_url(uri) : std::string("(none)"))}});
+              {{"page", log::quoted(uri ? loggable_url(uri) : std::string("(none)"))}});
     answer(error_answer("only the application's own page may invoke commands"));
     return;
   }

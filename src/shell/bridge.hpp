@@ -31,7 +31,8 @@ class Bridge {
   void attach(WebKitWebView* view) { view_ = view; }
 
  private:
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
   void handle(JSCValue* value, WebKitScriptMessageReply* reply);
 
   std::string window_label_;

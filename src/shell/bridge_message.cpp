@@ -1,8 +1,8 @@
 #include "shell/bridge_message.hpp"
 
-#include "wire/utf8.hpp"
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::shell {
 namespace {

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "commands/args.hpp"
-#include "wire/json_read.hpp"
 #include "lib.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::shell {
 
 struct BridgeCall {
   std::string cmd;
-  Json args;                    // `{}` when the message has none
+  Json args;                                    // `{}` when the message has none
   std::optional<ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
 };
 

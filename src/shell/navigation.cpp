@@ -14,7 +14,8 @@ struct Guard {
   std::shared_ptr<App> app;
 };
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* guard = static_cast<Guard*>(data);
   WebKitNavigationAction* action =
@@ -32,7 +33,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (followed && in_scope(guard->permissions, "opener", target)) {
     if (auto opened = guard->app->open_url(target); !opened)
       log::warn(kTarget, "could not open link in the browser",
-                 {{"url", log::quoted(loggable_url(target))}, {"error", log::quoted(opened.error().display())}});
+                {{"url", log::quoted(loggable_url(target))}, {"error", log::quoted(opened.error().display())}});
   } else {
     log::warn(kTarget, "navigation refused", {{"url", log::quoted(loggable_url(target))}});
   }
@@ -55,8 +56,9 @@ bool navigation_allowed(std::string_view uri) {
 
 void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<App> app) {
   auto* guard = new Guard{permissions, std::move(app)};
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), guard,
-                        [](gpointer p, GClosure*) { delete static_cast<Guard*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_decide_policy), guard,
+      [](gpointer p, GClosure*) { delete static_cast<Guard*>(p); }, GConnectFlags(0));
 }
 
 }  // namespace velmorada::shell

@@ -19,7 +19,7 @@ struct PermissionEntry {
 };
 
 struct PermissionTable {
-  std::map<std::string, PermissionEntry, std::less<>> allowed;  // full command name -> grant
+  std::map<std::string, PermissionEntry, std::less<>> allowed;          // full command name -> grant
   std::map<std::string, std::vector<std::string>, std::less<>> scopes;  // group -> allowed URL patterns
 };
 

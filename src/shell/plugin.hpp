@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app.hpp"
-#include "wire/json_read.hpp"
 #include "lib.hpp"
+#include "wire/json_read.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 

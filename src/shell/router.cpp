@@ -44,7 +44,7 @@ void Router::route(BridgeCall call, std::string_view window, bool local, Reply r
     reply(error_answer(e.display()));
   } catch (const std::exception& e) {
     log::error("velmorada_lib::shell", "plugin command failed unexpectedly",
-                {{"command", log::quoted(call.cmd)}, {"error", log::quoted(e.what())}});
+               {{"command", log::quoted(call.cmd)}, {"error", log::quoted(e.what())}});
     reply(error_answer(e.what()));
   }
 }

@@ -53,7 +53,8 @@ std::expected<Json, std::string> read_store_file(const fs::path& file) {
   std::ostringstream buf;
   buf << in.rdbuf();
   auto parsed = wire::parse(buf.str());
-  if (!parsed) return std::unexpected(fmt::format("settings file {} is not valid JSON: {}", file.string(), parsed.error()));
+  if (!parsed)
+    return std::unexpected(fmt::format("settings file {} is not valid JSON: {}", file.string(), parsed.error()));
   if (!parsed->is_object())
     return std::unexpected(fmt::format("settings file {} does not hold a JSON object", file.string()));
   return without_repeats(*parsed);
@@ -164,7 +165,8 @@ std::expected<void, std::string> SettingsStores::save(std::uint32_t rid) {
 
 void SettingsStores::save_all() {
   for (const auto& [rid, store] : stores_) {
-    if (auto r = save(rid); !r) log::warn(kTarget, "settings file not saved at exit", {{"error", log::quoted(r.error())}});
+    if (auto r = save(rid); !r)
+      log::warn(kTarget, "settings file not saved at exit", {{"error", log::quoted(r.error())}});
   }
 }
 

@@ -18,7 +18,7 @@ namespace velmorada::shell {
 
 // The file a store path names: relative to `data_dir`, never leaving it.
 std::expected<std::filesystem::path, std::string> store_file(const std::filesystem::path& data_dir,
-                                                               std::string_view path);
+                                                             std::string_view path);
 
 // Writes `text` to `file` through a temporary file in the same directory and a rename.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& file, std::string_view text);

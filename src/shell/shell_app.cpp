@@ -20,7 +20,8 @@ Result<std::filesystem::path> ShellApp::app_log_dir() const {
 }
 
 Result<void> ShellApp::notify(const std::string& title, const std::string& body) {
-  if (auto sent = send_notification(config_.product_name, config_.identifier, title, body); !sent) return fail(sent.error());
+  if (auto sent = send_notification(config_.product_name, config_.identifier, title, body); !sent)
+    return fail(sent.error());
   return {};
 }
 

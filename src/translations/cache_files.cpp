@@ -17,7 +17,9 @@ namespace {
 
 std::atomic<std::uint64_t> g_partial_counter{0};
 
-bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A file this user may trust: a regular file owned by the effective user.
 bool trusted(const struct stat& sb) { return S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid(); }
@@ -56,7 +58,7 @@ std::filesystem::path unique_partial_path(const std::filesystem::path& path) {
 std::filesystem::path partial_file_path(std::string_view op_id) { return unique_partial_path(cache_file_path(op_id)); }
 
 bool usable_cache_file(const std::filesystem::path& path) {
-  struct stat sb{};
+  struct stat sb {};
   if (::lstat(path.c_str(), &sb) != 0) return false;
   return trusted(sb) && sb.st_size > 0;
 }
@@ -70,7 +72,7 @@ std::expected<int, int> create_partial_file(const std::filesystem::path& path) {
 Result<int> open_cache_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(csv::os_error_text(errno));
-  struct stat sb{};
+  struct stat sb {};
   if (::fstat(fd, &sb) != 0) {
     int err = errno;
     ::close(fd);
@@ -99,7 +101,7 @@ void sweep_stale_translation_temps(const std::filesystem::path& dir, std::filesy
     const fs::path& p = it->path();
     if (!p.filename().string().starts_with(kCachePrefix)) continue;
     // The entry's own metadata: for a link, the link's, so its target is never looked at.
-    struct stat sb{};
+    struct stat sb {};
     if (::lstat(p.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) continue;
     auto mtime = fs::file_time_type::clock::from_sys(
         std::chrono::system_clock::time_point(std::chrono::seconds(sb.st_mtim.tv_sec)) +

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "translations/cache_files.hpp"
 #include "csv/writer.hpp"
+#include "translations/cache_files.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::translations {
@@ -86,8 +86,7 @@ Result<void> check_lines(CacheLineReader& reader) {
   }
 }
 
-Result<void> for_each_resource(CacheLineReader& reader,
-                                                    const std::function<bool(const ParsedResource&)>& fn) {
+Result<void> for_each_resource(CacheLineReader& reader, const std::function<bool(const ParsedResource&)>& fn) {
   std::string line;
   for (;;) {
     auto more = reader.next(line);

@@ -43,8 +43,7 @@ Result<void> check_lines(CacheLineReader& reader);
 
 // Hands every resource line's record to `fn`, in file order; lines that give none are skipped.
 // `fn` returns false to stop early.
-Result<void> for_each_resource(CacheLineReader& reader,
-                                                    const std::function<bool(const ParsedResource&)>& fn);
+Result<void> for_each_resource(CacheLineReader& reader, const std::function<bool(const ParsedResource&)>& fn);
 
 // Every resource of the file at `path`, in file order.
 Result<std::vector<ParsedResource>> read_resources_from_temp(const std::filesystem::path& path);

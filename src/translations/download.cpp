@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "translations/cache_files.hpp"
 #include "csv/writer.hpp"
 #include "http/http.hpp"
 #include "shopify_error.hpp"
+#include "translations/cache_files.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -70,8 +70,7 @@ bool success(long status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
-Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url,
-                                                               const std::filesystem::path& cache_path) {
+Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path) {
   PartialFile partial(unique_partial_path(cache_path));
 
   http::Request req = http::result_file_request(std::string(url));

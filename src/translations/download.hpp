@@ -13,7 +13,6 @@ namespace velmorada::translations {
 
 // One GET of the signed result URL (no token, no header of ours), written through
 // unique_partial_path(cache_path) and renamed onto `cache_path`. The number of bytes written.
-Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url,
-                                                               const std::filesystem::path& cache_path);
+Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path);
 
 }  // namespace velmorada::translations

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "wire/record.hpp"
 #include "translations/rows.hpp"
+#include "wire/record.hpp"
 
 namespace velmorada::translations {
 
@@ -36,7 +36,7 @@ struct TranslationDownloadFacets {
   std::vector<std::string> statuses;  // ascending by bytes
   std::vector<std::string> markets;   // ascending by bytes
   std::uint64_t row_count = 0;
-  std::vector<FacetCombo> combos;     // ascending by (field, status, market)
+  std::vector<FacetCombo> combos;  // ascending by (field, status, market)
   bool operator==(const TranslationDownloadFacets&) const = default;
 };
 

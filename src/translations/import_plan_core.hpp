@@ -44,13 +44,13 @@ struct TranslationImportPlan {
 
 constexpr auto record_table(wire::Tag<TranslationImportPlan>) {
   using R = TranslationImportPlan;
-  return wire::table<R>(
-      "TranslationImportPlan", wire::field("jsonl", &R::jsonl), wire::field("mutation", &R::mutation),
-      wire::field("lineCount", &R::line_count), wire::field("resourceCount", &R::resource_count),
-      wire::field("skippedEmpty", &R::skipped_empty), wire::field("skippedRows", &R::skipped_rows),
-      wire::field("skippedOtherLocale", &R::skipped_other_locale),
-      wire::field("unmatchedResources", &R::unmatched_resources),
-      wire::field("missingDigestKeys", &R::missing_digest_keys), wire::field("guardWarnings", &R::guard_warnings));
+  return wire::table<R>("TranslationImportPlan", wire::field("jsonl", &R::jsonl), wire::field("mutation", &R::mutation),
+                        wire::field("lineCount", &R::line_count), wire::field("resourceCount", &R::resource_count),
+                        wire::field("skippedEmpty", &R::skipped_empty), wire::field("skippedRows", &R::skipped_rows),
+                        wire::field("skippedOtherLocale", &R::skipped_other_locale),
+                        wire::field("unmatchedResources", &R::unmatched_resources),
+                        wire::field("missingDigestKeys", &R::missing_digest_keys),
+                        wire::field("guardWarnings", &R::guard_warnings));
 }
 
 // The id without "gid://shopify/", then its part after the last "/".

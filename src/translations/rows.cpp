@@ -48,7 +48,8 @@ std::vector<ParsedTranslation> read_translations(const JValue& line) {
     const JValue* value = text_member(e, "value");
     if (!key || !value) continue;
     ParsedTranslation t{std::string(key->string()), std::string(value->string()), std::nullopt, false};
-    if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool()) t.outdated = outdated->is_true();
+    if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool())
+      t.outdated = outdated->is_true();
     if (const JValue* market = member(e, "market")) t.market_name = optional_text(*market, "name");
     out.push_back(std::move(t));
   }

@@ -28,7 +28,6 @@ struct CsvContext {
 
 // Writes the record of every passing row of the cache file, in file and content order, and
 // returns how many were written. Fails with "read temp line" or "write row" and the cause.
-Result<std::uint64_t> write_filtered_rows(csv::Writer& out, CacheLineReader& cache,
-                                                               const CsvContext& ctx);
+Result<std::uint64_t> write_filtered_rows(csv::Writer& out, CacheLineReader& cache, const CsvContext& ctx);
 
 }  // namespace velmorada::translations

@@ -50,16 +50,18 @@ std::optional<std::string> scrape_storefront(const std::string& url) {
   req.timeout = kRequestTimeout;
   auto resp = http::perform(req);
   if (!resp) {
-    log::error(kTarget, "storefront fetch failed", {{"url", log::quoted(url)}, {"error", log::quoted(resp.error().text)}});
+    log::error(kTarget, "storefront fetch failed",
+               {{"url", log::quoted(url)}, {"error", log::quoted(resp.error().text)}});
     return std::nullopt;
   }
   if (resp->body_error) {
     log::error(kTarget, "failed to read storefront body",
-                {{"url", log::quoted(url)}, {"error", log::quoted(*resp->body_error)}});
+               {{"url", log::quoted(url)}, {"error", log::quoted(*resp->body_error)}});
     return std::nullopt;
   }
   auto host = extract_store_host(http::decode_body(*resp));
-  if (host) log::info(kTarget, "resolved via storefront scrape", {{"host", log::quoted(*host)}, {"url", log::quoted(url)}});
+  if (host)
+    log::info(kTarget, "resolved via storefront scrape", {{"host", log::quoted(*host)}, {"url", log::quoted(url)}});
   return host;
 }
 

@@ -56,7 +56,8 @@ void Arena::rollback(Mark m) {
 void Arena::reset() {
   std::size_t kept = 0;
   std::size_t keep_count = 0;
-  while (keep_count < blocks_.size() && kept + blocks_[keep_count].size <= kKeptBytes) kept += blocks_[keep_count++].size;
+  while (keep_count < blocks_.size() && kept + blocks_[keep_count].size <= kKeptBytes)
+    kept += blocks_[keep_count++].size;
   if (keep_count == 0 && !blocks_.empty() && blocks_[0].size <= kKeptBytes) keep_count = 1;
   blocks_.resize(keep_count);
   for (auto& b : blocks_) b.used = 0;

@@ -52,13 +52,16 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 bool magnitude_overflows(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && text[i] == '-') ++i;
-  long long point = 0;      // digits before the decimal point
-  long long first_sig = -1; // index (among all mantissa digits) of the first non-zero digit
+  long long point = 0;       // digits before the decimal point
+  long long first_sig = -1;  // index (among all mantissa digits) of the first non-zero digit
   long long index = 0;
   bool in_fraction = false;
   for (; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '.') { in_fraction = true; continue; }
+    if (c == '.') {
+      in_fraction = true;
+      continue;
+    }
     if (!is_digit(c)) break;
     if (!in_fraction) ++point;
     if (c != '0' && first_sig < 0) first_sig = index;
@@ -229,9 +232,7 @@ struct JsonParser::State {
           append_utf8(scratch, cp);
           break;
         }
-        default:
-          --p;
-          return fail("invalid escape");
+        default: --p; return fail("invalid escape");
       }
     }
     return fail("EOF while parsing a string");
@@ -408,7 +409,8 @@ struct JsonParser::State {
         const char* value_start = p;
         if (!value(m.value)) return false;
         if (build) members.push_back(m);
-        if (outline && depth == 1) outline->push_back({m.key, {value_start, static_cast<std::size_t>(p - value_start)}});
+        if (outline && depth == 1)
+          outline->push_back({m.key, {value_start, static_cast<std::size_t>(p - value_start)}});
         skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -461,7 +463,8 @@ struct JsonParser::State {
 std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena) {
   values_.clear();
   members_.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {},
+           {},          nullptr};
   JValue root;
   if (!st.value(root)) return std::unexpected(std::move(st.error));
   st.skip_ws();
@@ -476,8 +479,8 @@ std::expected<const JValue*, std::string> JsonParser::parse(std::string_view tex
 
 bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, &out,
-           false};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {},
+           &out,        false};
   JValue root;
   if (!st.value(root)) return false;
   st.skip_ws();
@@ -487,7 +490,7 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
 std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena) {
   Outline out;
   State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
-           false, &out.members};
+           false,       &out.members};
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
   JValue root;
@@ -502,8 +505,8 @@ std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_
 
 bool JsonParser::string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows) {
   rows.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
-           false};
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {},
+           nullptr,     false};
   st.skip_ws();
   if (!st.string_table(rows)) return false;
   st.skip_ws();

@@ -68,7 +68,8 @@ R<std::vector<std::vector<std::string>>> read_string_rows(const Json& v);
 
 // Null reads as none; anything else must read as T.
 template <class F>
-auto read_optional(const Json& v, F inner) -> R<std::optional<typename std::invoke_result_t<F, const Json&>::value_type>> {
+auto read_optional(const Json& v, F inner)
+    -> R<std::optional<typename std::invoke_result_t<F, const Json&>::value_type>> {
   using T = typename std::invoke_result_t<F, const Json&>::value_type;
   if (v.is_null()) return std::optional<T>{};
   auto r = inner(v);
@@ -87,39 +88,48 @@ class RecordSpec {
   // A member that must be present and not null.
   template <class M, class F>
   RecordSpec& required(std::string key, M T::*member, F reader) {
-    fields_.push_back({std::move(key), Presence::Required, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
-      auto r = reader(v);
-      if (!r) return r.error();
-      t.*member = std::move(*r);
-      return std::nullopt;
-    }});
+    fields_.push_back(
+        {std::move(key), Presence::Required, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
+           auto r = reader(v);
+           if (!r) return r.error();
+           t.*member = std::move(*r);
+           return std::nullopt;
+         }});
     return *this;
   }
   // A member that may be missing or null (both read as none).
   template <class M, class F>
   RecordSpec& optional(std::string key, std::optional<M> T::*member, F reader) {
-    fields_.push_back({std::move(key), Presence::Optional, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
-      if (v.is_null()) { t.*member = std::nullopt; return std::nullopt; }
-      auto r = reader(v);
-      if (!r) return r.error();
-      t.*member = std::move(*r);
-      return std::nullopt;
-    }});
+    fields_.push_back(
+        {std::move(key), Presence::Optional, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
+           if (v.is_null()) {
+             t.*member = std::nullopt;
+             return std::nullopt;
+           }
+           auto r = reader(v);
+           if (!r) return r.error();
+           t.*member = std::move(*r);
+           return std::nullopt;
+         }});
     return *this;
   }
   // A member that may be missing (keeps the record's default) but, when present, must read as its type.
   template <class M, class F>
   RecordSpec& defaulted(std::string key, M T::*member, F reader) {
-    fields_.push_back({std::move(key), Presence::Defaulted, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
-      auto r = reader(v);
-      if (!r) return r.error();
-      t.*member = std::move(*r);
-      return std::nullopt;
-    }});
+    fields_.push_back(
+        {std::move(key), Presence::Defaulted, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
+           auto r = reader(v);
+           if (!r) return r.error();
+           t.*member = std::move(*r);
+           return std::nullopt;
+         }});
     return *this;
   }
   // In the array form, elements from this index on may be left off the end.
-  RecordSpec& array_may_end_after(std::size_t n) { min_array_ = n; return *this; }
+  RecordSpec& array_may_end_after(std::size_t n) {
+    min_array_ = n;
+    return *this;
+  }
 
   R<T> read(const Json& v) const {
     T out{};
@@ -128,7 +138,9 @@ class RecordSpec {
     return std::unexpected(invalid_type(v, "struct " + name_));
   }
 
-  auto reader() const { return [this](const Json& v) { return read(v); }; }
+  auto reader() const {
+    return [this](const Json& v) { return read(v); };
+  }
   const std::string& name() const { return name_; }
 
  private:

@@ -18,7 +18,6 @@ void append_integer(std::string& out, Int v) {
   out.append(buf, res.ptr);
 }
 
-
 // Whether any of the 8 bytes in `v` is non-ASCII, below 0x20, a quote or a backslash.
 bool word_needs_look(std::uint64_t v) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -91,9 +90,7 @@ namespace {
 
 void write_value(const Json& v, std::string& out) {
   switch (v.type()) {
-    case Json::value_t::string:
-      append_json_string(out, v.get_ref<const std::string&>());
-      return;
+    case Json::value_t::string: append_json_string(out, v.get_ref<const std::string&>()); return;
     case Json::value_t::object: {
       out += '{';
       bool first = true;
@@ -118,11 +115,8 @@ void write_value(const Json& v, std::string& out) {
       out += ']';
       return;
     }
-    case Json::value_t::number_float:
-      append_double(out, v.get<double>());
-      return;
-    default:
-      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::number_float: append_double(out, v.get<double>()); return;
+    default: out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 }
 

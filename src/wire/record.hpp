@@ -85,7 +85,9 @@ constexpr Table<T, Fs...> table(std::string_view name, Fs... fields) {
 }
 
 template <class T>
-concept Described = requires { record_table(Tag<T>{}); };
+concept Described = requires {
+  record_table(Tag<T>{});
+};
 
 template <class T>
 constexpr auto table_of() {
@@ -151,8 +153,7 @@ Json write_with(const Tb& table, R&& record) {
 }
 
 template <class R>
-  requires Described<std::remove_cvref_t<R>>
-Json to_json(R&& record) {
+requires Described<std::remove_cvref_t<R>> Json to_json(R&& record) {
   return write_with(table_of<std::remove_cvref_t<R>>(), std::forward<R>(record));
 }
 

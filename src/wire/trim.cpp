@@ -16,7 +16,10 @@ bool may_start_wide_space(unsigned char c) { return c == 0xC2 || c == 0xE1 || c 
 int32_t first_non_space(const uint8_t* p, int32_t n) {
   int32_t b = 0;
   while (b < n) {
-    if (ascii_space(p[b])) { ++b; continue; }
+    if (ascii_space(p[b])) {
+      ++b;
+      continue;
+    }
     if (p[b] < 0x80 || !may_start_wide_space(p[b])) break;
     int32_t i = b;
     UChar32 c;
@@ -31,7 +34,10 @@ int32_t first_non_space(const uint8_t* p, int32_t n) {
 int32_t end_non_space(const uint8_t* p, int32_t floor, int32_t n) {
   int32_t e = n;
   while (e > floor) {
-    if (ascii_space(p[e - 1])) { --e; continue; }
+    if (ascii_space(p[e - 1])) {
+      --e;
+      continue;
+    }
     if (p[e - 1] < 0x80) break;
     int32_t i = e;
     UChar32 c;

@@ -2,11 +2,11 @@
 // exports, all through the fake Admin API and the real dispatcher.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "commands/bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "job_meta.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
@@ -20,8 +20,14 @@ namespace {
 constexpr const char* kToken = "shpat_bulk_secret_token";
 
 Json node(const std::string& id, const std::string& status, Json extra = Json::object()) {
-  Json n = {{"id", id}, {"type", "QUERY"}, {"status", status}, {"errorCode", nullptr},
-            {"createdAt", "2026-07-01T10:00:00Z"}, {"completedAt", nullptr}, {"objectCount", "0"}, {"url", nullptr}};
+  Json n = {{"id", id},
+            {"type", "QUERY"},
+            {"status", status},
+            {"errorCode", nullptr},
+            {"createdAt", "2026-07-01T10:00:00Z"},
+            {"completedAt", nullptr},
+            {"objectCount", "0"},
+            {"url", nullptr}};
   for (auto it = extra.begin(); it != extra.end(); ++it) n[it.key()] = it.value();
   return n;
 }
@@ -73,26 +79,33 @@ TEST(BulkRequests, TextsHaveTheirFixedLengths) {
 }
 
 TEST_F(BulkCommands, ListingKeepsEdgeOrderAndReadsJobLines) {
-  Json meta_node = node("gid://shopify/BulkOperation/3", "COMPLETED",
-                        {{"objectCount", "12"},
-                         {"url", "https://storage.test/r.jsonl?X-Goog-Signature=abc"},
-                         {"query", "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\"],\"h\":true}\n{ products { edges { node { id } } } }"}});
-  fake.on_data("bulkOperations",
-               {{"bulkOperations",
-                 {{"edges", Json::array({{{"node", meta_node}}, {{"cursor", "x"}}, {{"node", nullptr}},
-                                         {{"node", node("gid://shopify/BulkOperation/1", "RUNNING")}}, "not an edge"})}}}});
+  Json meta_node = node(
+      "gid://shopify/BulkOperation/3", "COMPLETED",
+      {{"objectCount", "12"},
+       {"url", "https://storage.test/r.jsonl?X-Goog-Signature=abc"},
+       {"query",
+        "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\"],\"h\":true}\n{ products { edges { node { id } } } }"}});
+  fake.on_data("bulkOperations", {{"bulkOperations",
+                                   {{"edges", Json::array({{{"node", meta_node}},
+                                                           {{"cursor", "x"}},
+                                                           {{"node", nullptr}},
+                                                           {{"node", node("gid://shopify/BulkOperation/1", "RUNNING")}},
+                                                           "not an edge"})}}}});
   auto r = run("get_bulk_operations", args());
   ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.value().dump(),
-            R"([{"id":"gid://shopify/BulkOperation/3","type":"Export","name":"Bulk Operation #3","status":"Completed","count":"12 objects","createdAt":"2026-07-01T10:00:00Z","resultUrl":"https://storage.test/r.jsonl?X-Goog-Signature=abc","meta":{"kind":"products_export","columns":["handle"],"includeRowHash":true}},)"
-            R"({"id":"","type":"Export","name":"Bulk Operation #","status":"Completed","count":"—","createdAt":"","resultUrl":null},)"
-            R"({"id":"gid://shopify/BulkOperation/1","type":"Export","name":"Bulk Operation #1","status":"Running","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null}])");
+  EXPECT_EQ(
+      r.value().dump(),
+      R"([{"id":"gid://shopify/BulkOperation/3","type":"Export","name":"Bulk Operation #3","status":"Completed","count":"12 objects","createdAt":"2026-07-01T10:00:00Z","resultUrl":"https://storage.test/r.jsonl?X-Goog-Signature=abc","meta":{"kind":"products_export","columns":["handle"],"includeRowHash":true}},)"
+      R"({"id":"","type":"Export","name":"Bulk Operation #","status":"Completed","count":"—","createdAt":"","resultUrl":null},)"
+      R"({"id":"gid://shopify/BulkOperation/1","type":"Export","name":"Bulk Operation #1","status":"Running","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null}])");
 
   auto sent = fake.graphql_requests();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].document, commands::bulk::kListQuery);
   EXPECT_FALSE(sent[0].has_variables);
-  EXPECT_EQ(LogCapture::instance().matching({"velmorada_lib::commands::bulk", "fetched bulk operations", "count=3"}).size(), 1u);
+  EXPECT_EQ(
+      LogCapture::instance().matching({"velmorada_lib::commands::bulk", "fetched bulk operations", "count=3"}).size(),
+      1u);
   // The signed link's query string never reaches the log, nor does the token.
   EXPECT_EQ(LogCapture::instance().all_text().find("X-Goog-Signature=abc"), std::string::npos);
   EXPECT_EQ(LogCapture::instance().all_text().find(kToken), std::string::npos);
@@ -109,7 +122,8 @@ TEST_F(BulkCommands, ListingAnswersAndFailures) {
       {"no operations", FakeReply::data({{"bulkOperations", {{"edges", Json::array()}}}}), true, "[]"},
       {"bulkOperations null", FakeReply::data({{"bulkOperations", nullptr}}), false, "No bulk operations found"},
       {"bulkOperations missing", FakeReply::data(Json::object()), false, "No bulk operations found"},
-      {"edges an object", FakeReply::data({{"bulkOperations", {{"edges", Json::object()}}}}), false, "No bulk operations found"},
+      {"edges an object", FakeReply::data({{"bulkOperations", {{"edges", Json::object()}}}}), false,
+       "No bulk operations found"},
       {"GraphQL errors", FakeReply::errors({"Throttled"}), false, "Shopify GraphQL error: Throttled"},
       {"HTTP 500", FakeReply::text("oops", 500), false, "Shopify API error: HTTP 500 Internal Server Error"},
   };
@@ -131,7 +145,9 @@ TEST_F(BulkCommands, BlankDomainSendsNothing) {
            {"get_bulk_operations", Json::object()},
            {"cancel_bulk_operation", {{"opId", "gid://shopify/BulkOperation/1"}}},
            {"start_bulk_export",
-            {{"shopifyQuery", "{ products { edges { node { id } } } }"}, {"columns", {"handle"}}, {"includeVariants", false},
+            {{"shopifyQuery", "{ products { edges { node { id } } } }"},
+             {"columns", {"handle"}},
+             {"includeVariants", false},
              {"includeRowHash", false}}},
            {"start_bulk_collection_export",
             {{"includeRowHash", false}, {"columns", Json::array()}, {"collectionType", "both"}, {"filterQuery", ""}}},
@@ -147,14 +163,16 @@ TEST_F(BulkCommands, BlankDomainSendsNothing) {
 }
 
 TEST_F(BulkCommands, CancelSendsTheIdAndAnswersTheOperation) {
-  fake.on_data("bulkOperationCancel",
-               {{"bulkOperationCancel",
-                 {{"bulkOperation", node("gid://shopify/BulkOperation/9", "CANCELING", {{"url", "https://storage.test/p"}})},
-                  {"userErrors", Json::array()}}}});
+  fake.on_data(
+      "bulkOperationCancel",
+      {{"bulkOperationCancel",
+        {{"bulkOperation", node("gid://shopify/BulkOperation/9", "CANCELING", {{"url", "https://storage.test/p"}})},
+         {"userErrors", Json::array()}}}});
   auto r = run("cancel_bulk_operation", args({{"opId", "gid://shopify/BulkOperation/9"}}));
   ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.value().dump(),
-            R"({"id":"gid://shopify/BulkOperation/9","type":"Export","name":"Bulk Operation #9","status":"Cancelled","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null})");
+  EXPECT_EQ(
+      r.value().dump(),
+      R"({"id":"gid://shopify/BulkOperation/9","type":"Export","name":"Bulk Operation #9","status":"Cancelled","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null})");
   auto sent = fake.graphql_requests();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].document, commands::bulk::kCancelMutation);
@@ -178,7 +196,8 @@ TEST_F(BulkCommands, CancelFailures) {
       {"user errors without messages",
        R"({"bulkOperationCancel":{"bulkOperation":{"id":"x/9"},"userErrors":[{"field":["id"]},{"message":null}]}})",
        "Cancel rejected: "},
-      {"no operation member", R"({"bulkOperationCancel":{"userErrors":[]}})", "Cancel succeeded but no operation returned"},
+      {"no operation member", R"({"bulkOperationCancel":{"userErrors":[]}})",
+       "Cancel succeeded but no operation returned"},
       // A null operation would otherwise come back as a "Completed" job without an id.
       {"null operation", R"({"bulkOperationCancel":{"bulkOperation":null,"userErrors":[]}})",
        "Cancel succeeded but no operation returned"},
@@ -189,7 +208,9 @@ TEST_F(BulkCommands, CancelFailures) {
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error(), c.error) << c.name;
   }
-  EXPECT_EQ(LogCapture::instance().matching({"WARN", "bulkOperationCancel returned userErrors", "error=\"A; B\""}).size(), 1u);
+  EXPECT_EQ(
+      LogCapture::instance().matching({"WARN", "bulkOperationCancel returned userErrors", "error=\"A; B\""}).size(),
+      1u);
 }
 
 TEST_F(BulkCommands, QueryReadBack) {
@@ -232,16 +253,20 @@ TEST_F(BulkCommands, ProductExportCarriesItsJobLineAndReadsBack) {
                                           {"includeRowHash", false}}));
   ASSERT_TRUE(r.ok) << r.json;
   // The launch answer does not carry the stored text, so no job description yet.
-  EXPECT_EQ(r.value().dump(),
-            R"({"id":"gid://shopify/BulkOperation/77","type":"Export","name":"Bulk Operation #77","status":"Created","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null})");
+  EXPECT_EQ(
+      r.value().dump(),
+      R"({"id":"gid://shopify/BulkOperation/77","type":"Export","name":"Bulk Operation #77","status":"Created","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null})");
   const std::string q = sent_bulk_query();
   // With variants the export records "variantsCount" too: the import needs it to replace a
   // product's variant list safely.
-  EXPECT_EQ(q, "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"title\",\"variantsCount\"],\"v\":true}\n"
-               "{ products { edges { node { id handle title } } } }  \n");
+  EXPECT_EQ(q,
+            "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"title\",\"variantsCount\"],\"v\":true}\n"
+            "{ products { edges { node { id handle title } } } }  \n");
   auto& log = LogCapture::instance();
   EXPECT_EQ(log.matching({"INFO", "velmorada_lib::commands::export", "submitting bulkOperationRunQuery"}).size(), 1u);
-  EXPECT_EQ(log.matching({"INFO", "bulk export queued", "id=\"gid://shopify/BulkOperation/77\"", "status=\"Created\""}).size(), 1u);
+  EXPECT_EQ(log.matching({"INFO", "bulk export queued", "id=\"gid://shopify/BulkOperation/77\"", "status=\"Created\""})
+                .size(),
+            1u);
   EXPECT_EQ(log.all_text().find(kToken), std::string::npos);
 
   // The platform keeps the text; the listing and the download's read-back find the job there.
@@ -250,7 +275,8 @@ TEST_F(BulkCommands, ProductExportCarriesItsJobLineAndReadsBack) {
   fake.on_data("bulkOperations", {{"bulkOperations", {{"edges", {{{"node", stored}}}}}}});
   auto listed = run("get_bulk_operations", args());
   ASSERT_TRUE(listed.ok) << listed.json;
-  EXPECT_EQ(listed.value()[0]["meta"].dump(), R"({"kind":"products_export","columns":["handle","title","variantsCount"],"includeVariants":true})");
+  EXPECT_EQ(listed.value()[0]["meta"].dump(),
+            R"({"kind":"products_export","columns":["handle","title","variantsCount"],"includeVariants":true})");
   fake.on_data("node", {{"node", stored}});
   auto back = commands::bulk::fetch_bulk_operation_query("test-shop", kToken, "gid://shopify/BulkOperation/77");
   ASSERT_TRUE(back.has_value() && back->has_value());
@@ -269,11 +295,18 @@ TEST_F(BulkCommands, ProductExportJobLineFlags) {
     std::string line;
   };
   fake.on_data("bulkOperationRunQuery", run_query_data(node("gid://shopify/BulkOperation/1", "CREATED")));
-  for (const auto& c : std::vector<Case>{{{}, false, false, R"(# @meta: {"k":"products_export"})"},
-                                         {{"handle"}, false, true, R"(# @meta: {"k":"products_export","c":["handle"],"h":true})"},
-                                         {{"a b", "é\"q"}, true, true, R"(# @meta: {"k":"products_export","c":["a b","é\"q","variantsCount"],"v":true,"h":true})"},
-                                         // Chosen already: recorded where it was chosen, once.
-                                         {{"variantsCount", "sku"}, true, false, R"(# @meta: {"k":"products_export","c":["variantsCount","sku"],"v":true})"}}) {
+  for (const auto& c :
+       std::vector<Case>{{{}, false, false, R"(# @meta: {"k":"products_export"})"},
+                         {{"handle"}, false, true, R"(# @meta: {"k":"products_export","c":["handle"],"h":true})"},
+                         {{"a b", "é\"q"},
+                          true,
+                          true,
+                          R"(# @meta: {"k":"products_export","c":["a b","é\"q","variantsCount"],"v":true,"h":true})"},
+                         // Chosen already: recorded where it was chosen, once.
+                         {{"variantsCount", "sku"},
+                          true,
+                          false,
+                          R"(# @meta: {"k":"products_export","c":["variantsCount","sku"],"v":true})"}}) {
     fake.clear_requests();
     auto r = run("start_bulk_export", args({{"shopifyQuery", "{ products { edges { node { id } } } }"},
                                             {"columns", c.columns},
@@ -296,8 +329,8 @@ TEST_F(BulkCommands, ExportLaunchFailures) {
       {"user errors win over an operation",
        FakeReply::data(run_query_data(op, {{{"field", {"query"}}, {"message", "A"}}, {{"message", "B"}}})),
        "Bulk export rejected: A; B", "Collection export rejected: A; B"},
-      {"one empty message", FakeReply::data(run_query_data(op, {{{"message", ""}}})), "Bulk export rejected: ",
-       "Collection export rejected: "},
+      {"one empty message", FakeReply::data(run_query_data(op, {{{"message", ""}}})),
+       "Bulk export rejected: ", "Collection export rejected: "},
       {"null operation", FakeReply::data(run_query_data(nullptr)), "bulkOperationRunQuery returned no bulkOperation",
        "bulkOperationRunQuery returned no bulkOperation"},
       {"absent operation", FakeReply::data({{"bulkOperationRunQuery", {{"userErrors", Json::array()}}}}),
@@ -313,7 +346,8 @@ TEST_F(BulkCommands, ExportLaunchFailures) {
        "Failed to parse GraphQL response: missing field `message`"},
       // The platform's own complaint is what the user needs, not that the payload it left out is missing.
       {"errors beside a null payload",
-       FakeReply::errors({"Query is too large (65536 bytes; maximum is 65535 bytes)"}, {{"bulkOperationRunQuery", nullptr}}),
+       FakeReply::errors({"Query is too large (65536 bytes; maximum is 65535 bytes)"},
+                         {{"bulkOperationRunQuery", nullptr}}),
        "Shopify GraphQL error: Query is too large (65536 bytes; maximum is 65535 bytes)",
        "Shopify GraphQL error: Query is too large (65536 bytes; maximum is 65535 bytes)"},
       {"errors with an empty data object", FakeReply::errors({"Internal error", "Try again"}, Json::object()),
@@ -332,8 +366,9 @@ TEST_F(BulkCommands, ExportLaunchFailures) {
                                                   {"includeRowHash", false}}));
     EXPECT_FALSE(product.ok) << c.name;
     EXPECT_EQ(product.error(), c.product_error) << c.name;
-    auto collection = run("start_bulk_collection_export",
-                          args({{"includeRowHash", false}, {"columns", Json::array()}, {"collectionType", "both"}, {"filterQuery", ""}}));
+    auto collection = run(
+        "start_bulk_collection_export",
+        args({{"includeRowHash", false}, {"columns", Json::array()}, {"collectionType", "both"}, {"filterQuery", ""}}));
     EXPECT_FALSE(collection.ok) << c.name;
     EXPECT_EQ(collection.error(), c.collection_error) << c.name;
   }
@@ -351,28 +386,38 @@ TEST_F(BulkCommands, CollectionExportBuildsItsQueryAndJobLine) {
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.value()["status"], "Created");
   EXPECT_FALSE(r.value().contains("meta"));
-  EXPECT_EQ(sent_bulk_query(),
-            "# @meta: {\"k\":\"collections_export\",\"rt\":\"COLLECTION\",\"c\":[\"title\",\"metafields.custom.season\","
-            "\"handle\",\"type\",\"rules\",\"products\"],\"h\":true}\n"
-            "{ collections(query: \"collection_type:smart AND title:Summer*\") { edges { node { id handle title ruleSet "
-            "{ appliedDisjunctively rules { column relation condition conditionObject { ... on "
-            "CollectionRuleMetafieldCondition { metafieldDefinition { namespace key } } } } } mf_custom_season: "
-            "metafield(namespace: \"custom\", key: \"season\") { value type } } } } }");
+  EXPECT_EQ(
+      sent_bulk_query(),
+      "# @meta: {\"k\":\"collections_export\",\"rt\":\"COLLECTION\",\"c\":[\"title\",\"metafields.custom.season\","
+      "\"handle\",\"type\",\"rules\",\"products\"],\"h\":true}\n"
+      "{ collections(query: \"collection_type:smart AND title:Summer*\") { edges { node { id handle title ruleSet "
+      "{ appliedDisjunctively rules { column relation condition conditionObject { ... on "
+      "CollectionRuleMetafieldCondition { metafieldDefinition { namespace key } } } } } mf_custom_season: "
+      "metafield(namespace: \"custom\", key: \"season\") { value type } } } } }");
   auto& log = LogCapture::instance();
-  EXPECT_EQ(log.matching({"INFO", "velmorada_lib::commands::collections", "submitting collections bulkOperationRunQuery"}).size(), 1u);
-  EXPECT_EQ(log.matching({"collection bulk export queued", "id=\"gid://shopify/BulkOperation/40\"", "status=\"Created\""}).size(), 1u);
-  EXPECT_FALSE(log.matching({"start_bulk_collection_export{", "cols=2", "filter_len=15", "collection_type=\"smart\""}).empty());
+  EXPECT_EQ(
+      log.matching({"INFO", "velmorada_lib::commands::collections", "submitting collections bulkOperationRunQuery"})
+          .size(),
+      1u);
+  EXPECT_EQ(
+      log.matching({"collection bulk export queued", "id=\"gid://shopify/BulkOperation/40\"", "status=\"Created\""})
+          .size(),
+      1u);
+  EXPECT_FALSE(
+      log.matching({"start_bulk_collection_export{", "cols=2", "filter_len=15", "collection_type=\"smart\""}).empty());
 }
 
 TEST_F(BulkCommands, CollectionExportWithoutRowHashOrChoices) {
   fake.on_data("bulkOperationRunQuery", run_query_data(node("gid://shopify/BulkOperation/41", "CREATED")));
-  auto r = run("start_bulk_collection_export",
-               args({{"includeRowHash", false}, {"columns", {"metafields.custom.a-b", "metafields.custom.a_b"}},
-                     {"collectionType", "custom"}, {"filterQuery", ""}}));
+  auto r = run("start_bulk_collection_export", args({{"includeRowHash", false},
+                                                     {"columns", {"metafields.custom.a-b", "metafields.custom.a_b"}},
+                                                     {"collectionType", "custom"},
+                                                     {"filterQuery", ""}}));
   ASSERT_TRUE(r.ok) << r.json;
   const std::string q = sent_bulk_query();
-  EXPECT_EQ(q.substr(0, q.find('\n')),
-            R"(# @meta: {"k":"collections_export","rt":"COLLECTION","c":["metafields.custom.a-b","metafields.custom.a_b","handle","type","rules","products"]})");
+  EXPECT_EQ(
+      q.substr(0, q.find('\n')),
+      R"(# @meta: {"k":"collections_export","rt":"COLLECTION","c":["metafields.custom.a-b","metafields.custom.a_b","handle","type","rules","products"]})");
   EXPECT_NE(q.find(" mf_custom_a_b: metafield(namespace: \"custom\", key: \"a-b\")"), std::string::npos);
   EXPECT_NE(q.find(" mf_custom_a_b_R2: metafield(namespace: \"custom\", key: \"a_b\")"), std::string::npos);
   EXPECT_NE(q.find("{ collections(query: \"collection_type:custom\") {"), std::string::npos);

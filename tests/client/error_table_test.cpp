@@ -2,14 +2,14 @@
 // the carried body, and the log record each failure leaves.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "graphql/client.hpp"
 #include "http/http.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace velmorada;
@@ -66,58 +66,158 @@ TEST(ClientErrors, EachAnswerGivesItsFixedTextAndLogRecord) {
     std::optional<Json> data;  // the success value, or
     std::string text;          // the failure text (a prefix when `prefix`)
     bool prefix;
-    const char* level;         // of the failure's log record ("" for success)
+    const char* level;  // of the failure's log record ("" for success)
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"401 with any body", FakeReply::text("{\"errors\":\"bad\"}", 401), {},
-       "Invalid Admin API access token. Please check your token.", false, " WARN", "401 Unauthorized"},
-      {"403 whatever the body says", FakeReply::json({{"errors", "ok really"}}, 403), {}, k403, false, "ERROR",
+      {"401 with any body",
+       FakeReply::text("{\"errors\":\"bad\"}", 401),
+       {},
+       "Invalid Admin API access token. Please check your token.",
+       false,
+       " WARN",
+       "401 Unauthorized"},
+      {"403 whatever the body says",
+       FakeReply::json({{"errors", "ok really"}}, 403),
+       {},
+       k403,
+       false,
+       "ERROR",
        "non-success status"},
-      {"404", FakeReply::text("Not Found", 404), {}, "Shopify API error: HTTP 404 Not Found", false, "ERROR",
+      {"404",
+       FakeReply::text("Not Found", 404),
+       {},
+       "Shopify API error: HTTP 404 Not Found",
+       false,
+       "ERROR",
        "non-success status"},
-      {"429", FakeReply::json({{"errors", "Throttled"}}, 429), {}, "Shopify API error: HTTP 429 Too Many Requests", false,
-       "ERROR", "non-success status"},
-      {"500 with a body", FakeReply::text("boom: internal detail", 500), {},
-       "Shopify API error: HTTP 500 Internal Server Error", false, "ERROR", "non-success status"},
-      {"a code without a phrase", FakeReply::text("", 599), {}, "Shopify API error: HTTP 599 <unknown status code>", false,
-       "ERROR", "non-success status"},
-      {"300 is not followed", with_header(FakeReply::text("", 300), "Location", "https://elsewhere.example.com/"), {},
-       "Shopify API error: HTTP 300 Multiple Choices", false, "ERROR", "non-success status"},
-      {"302 is not followed", with_header(FakeReply::text("", 302), "Location", "https://shop.example.com/x"), {},
-       "Shopify API error: HTTP 302 Found", false, "ERROR", "non-success status"},
+      {"429",
+       FakeReply::json({{"errors", "Throttled"}}, 429),
+       {},
+       "Shopify API error: HTTP 429 Too Many Requests",
+       false,
+       "ERROR",
+       "non-success status"},
+      {"500 with a body",
+       FakeReply::text("boom: internal detail", 500),
+       {},
+       "Shopify API error: HTTP 500 Internal Server Error",
+       false,
+       "ERROR",
+       "non-success status"},
+      {"a code without a phrase",
+       FakeReply::text("", 599),
+       {},
+       "Shopify API error: HTTP 599 <unknown status code>",
+       false,
+       "ERROR",
+       "non-success status"},
+      {"300 is not followed",
+       with_header(FakeReply::text("", 300), "Location", "https://elsewhere.example.com/"),
+       {},
+       "Shopify API error: HTTP 300 Multiple Choices",
+       false,
+       "ERROR",
+       "non-success status"},
+      {"302 is not followed",
+       with_header(FakeReply::text("", 302), "Location", "https://shop.example.com/x"),
+       {},
+       "Shopify API error: HTTP 302 Found",
+       false,
+       "ERROR",
+       "non-success status"},
       {"299 is a success", FakeReply::json({{"data", {{"a", 1}}}}, 299), Json{{"a", 1}}, "", false, "", ""},
       {"extensions beside data are skipped", FakeReply::data({{"a", 1}}), Json{{"a", 1}}, "", false, "", ""},
       {"an empty errors list is no error", FakeReply::json({{"errors", Json::array()}, {"data", {{"a", 1}}}}),
        Json{{"a", 1}}, "", false, "", ""},
-      {"null errors are no error", FakeReply::json({{"errors", nullptr}, {"data", {{"a", 1}}}}), Json{{"a", 1}}, "", false,
-       "", ""},
-      {"the array form", FakeReply::text(R"([{"a":1},null])", 200, "application/json"), Json{{"a", 1}}, "", false, "", ""},
-      {"not JSON", FakeReply::text("<html>oops</html>", 200, "text/html"), {}, "Failed to parse GraphQL response: ", true,
-       "ERROR", "JSON parse error"},
-      {"text after the value", FakeReply::text(R"({"data":{"a":1}} trailing)", 200), {},
-       "Failed to parse GraphQL response: ", true, "ERROR", "JSON parse error"},
-      {"an error entry without message", FakeReply::text(R"({"errors":[{"locations":[]}]})", 200), {},
-       "Failed to parse GraphQL response: missing field `message`", false, "ERROR", "JSON parse error"},
-      {"a repeated data key", FakeReply::text(R"({"data":{"a":1},"data":{"a":2}})", 200), {},
-       "Failed to parse GraphQL response: duplicate field `data`", false, "ERROR", "JSON parse error"},
-      {"an array form that is too short", FakeReply::text(R"([{"a":1}])", 200), {},
-       "Failed to parse GraphQL response: ", true, "ERROR", "JSON parse error"},
-      {"nesting beyond 128 levels", FakeReply::text("{\"data\":" + nested(130) + "}", 200), {},
-       "Failed to parse GraphQL response: ", true, "ERROR", "JSON parse error"},
-      {"a top-level string", FakeReply::text("\"data\"", 200), {},
-       "Failed to parse GraphQL response: invalid type: string \"data\", expected struct GraphQLResponse", false, "ERROR",
+      {"null errors are no error", FakeReply::json({{"errors", nullptr}, {"data", {{"a", 1}}}}), Json{{"a", 1}}, "",
+       false, "", ""},
+      {"the array form", FakeReply::text(R"([{"a":1},null])", 200, "application/json"), Json{{"a", 1}}, "", false, "",
+       ""},
+      {"not JSON",
+       FakeReply::text("<html>oops</html>", 200, "text/html"),
+       {},
+       "Failed to parse GraphQL response: ",
+       true,
+       "ERROR",
        "JSON parse error"},
-      {"no data", FakeReply::text("{}", 200), {}, "No data returned in GraphQL response", false, "ERROR",
+      {"text after the value",
+       FakeReply::text(R"({"data":{"a":1}} trailing)", 200),
+       {},
+       "Failed to parse GraphQL response: ",
+       true,
+       "ERROR",
+       "JSON parse error"},
+      {"an error entry without message",
+       FakeReply::text(R"({"errors":[{"locations":[]}]})", 200),
+       {},
+       "Failed to parse GraphQL response: missing field `message`",
+       false,
+       "ERROR",
+       "JSON parse error"},
+      {"a repeated data key",
+       FakeReply::text(R"({"data":{"a":1},"data":{"a":2}})", 200),
+       {},
+       "Failed to parse GraphQL response: duplicate field `data`",
+       false,
+       "ERROR",
+       "JSON parse error"},
+      {"an array form that is too short",
+       FakeReply::text(R"([{"a":1}])", 200),
+       {},
+       "Failed to parse GraphQL response: ",
+       true,
+       "ERROR",
+       "JSON parse error"},
+      {"nesting beyond 128 levels",
+       FakeReply::text("{\"data\":" + nested(130) + "}", 200),
+       {},
+       "Failed to parse GraphQL response: ",
+       true,
+       "ERROR",
+       "JSON parse error"},
+      {"a top-level string",
+       FakeReply::text("\"data\"", 200),
+       {},
+       "Failed to parse GraphQL response: invalid type: string \"data\", expected struct GraphQLResponse",
+       false,
+       "ERROR",
+       "JSON parse error"},
+      {"no data",
+       FakeReply::text("{}", 200),
+       {},
+       "No data returned in GraphQL response",
+       false,
+       "ERROR",
        "no data in response"},
-      {"data null", FakeReply::text(R"({"data":null})", 200), {}, "No data returned in GraphQL response", false, "ERROR",
+      {"data null",
+       FakeReply::text(R"({"data":null})", 200),
+       {},
+       "No data returned in GraphQL response",
+       false,
+       "ERROR",
        "no data in response"},
-      {"errors win over data", FakeReply::errors({"A", "B"}, {{"shop", nullptr}}), {}, "Shopify GraphQL error: A, B",
-       false, "ERROR", "GraphQL errors"},
-      {"errors alone", FakeReply::errors({"Throttled"}), {}, "Shopify GraphQL error: Throttled", false, "ERROR",
+      {"errors win over data",
+       FakeReply::errors({"A", "B"}, {{"shop", nullptr}}),
+       {},
+       "Shopify GraphQL error: A, B",
+       false,
+       "ERROR",
        "GraphQL errors"},
-      {"a body cut off", cut(FakeReply::data({{"shop", {{"name", std::string(4000, 'x')}}}})), {}, "Network error: ",
-       true, "ERROR", "failed to read body"},
+      {"errors alone",
+       FakeReply::errors({"Throttled"}),
+       {},
+       "Shopify GraphQL error: Throttled",
+       false,
+       "ERROR",
+       "GraphQL errors"},
+      {"a body cut off",
+       cut(FakeReply::data({{"shop", {{"name", std::string(4000, 'x')}}}})),
+       {},
+       "Network error: ",
+       true,
+       "ERROR",
+       "failed to read body"},
       {"a connection closed without an answer", dropped(), {}, "Network error: ", true, "ERROR", "network error"},
   };
 
@@ -193,8 +293,9 @@ TEST(ClientErrors, ConnectionRefusedIsANetworkErrorWhileConnecting) {
   auto* net = std::get_if<ShopifyError::Network>(&r.error().kind);
   ASSERT_NE(net, nullptr);
   EXPECT_TRUE(net->while_connecting);
-  EXPECT_EQ(log.matching({"ERROR", "network error", "https://test-shop.myshopify.com/admin/api/2026-04/graphql.json"}).size(),
-            1u)
+  EXPECT_EQ(
+      log.matching({"ERROR", "network error", "https://test-shop.myshopify.com/admin/api/2026-04/graphql.json"}).size(),
+      1u)
       << log.text();
 }
 
@@ -241,7 +342,8 @@ TEST(ClientErrors, EmptyAddressIsRefusedBeforeAnythingIsSent) {
 
 TEST(ClientErrors, BodyInADeclaredCharsetIsDecoded) {
   FakeAdmin fake;
-  fake.on_sequence("shop", {FakeReply::text("{\"data\":{\"name\":\"Caf\xE9\"}}", 200, "application/json; charset=ISO-8859-1")});
+  fake.on_sequence("shop",
+                   {FakeReply::text("{\"data\":{\"name\":\"Caf\xE9\"}}", 200, "application/json; charset=ISO-8859-1")});
   auto r = shop_client().query(kDoc, nullptr);
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["name"], "Caf\u00e9");

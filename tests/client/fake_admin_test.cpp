@@ -23,9 +23,11 @@ TEST(FakeRootField, FindsTheFirstFieldPastCommentsOperationsAndAliases) {
   };
   const std::vector<Case> cases = {
       {"{ shop { id } }", "shop"},
-      {"# @meta: {\"k\":\"products_export\"}\nmutation { bulkOperationRunQuery(query: \"{ x }\") { bulkOperation { id } } }",
+      {"# @meta: {\"k\":\"products_export\"}\nmutation { bulkOperationRunQuery(query: \"{ x }\") { bulkOperation { id "
+       "} } }",
        "bulkOperationRunQuery"},
-      {"query Named($a: Int = 5, $b: [String!]! = [\"(\"]) @cached(ttl: 1) { alias: products(first: $a) { nodes { id } } }",
+      {"query Named($a: Int = 5, $b: [String!]! = [\"(\"]) @cached(ttl: 1) { alias: products(first: $a) { nodes { id } "
+       "} }",
        "products"},
       {"fragment F on Shop { id name }\nquery { shop { ...F } }", "shop"},
       {"# one\n  query  # two\n { node(id: \"gid://shopify/Product/1\") { id } }", "node"},
@@ -43,16 +45,19 @@ TEST(FakeRootField, FindsTheFirstFieldPastCommentsOperationsAndAliases) {
 
 TEST(FakeRootField, ReadsTheFieldsArgumentsWithVariablesResolved) {
   auto f = gql::first_root_field(
-      "mutation Stage($name: String!) { stagedUploadsCreate(input: [{resource: BULK_MUTATION_VARIABLES, filename: $name, "
-      "mimeType: \"text/jsonl\", httpMethod: POST, size: -12, ratio: 1.5e2, on: true, off: null}], missing: $nope) { x } }",
+      "mutation Stage($name: String!) { stagedUploadsCreate(input: [{resource: BULK_MUTATION_VARIABLES, filename: "
+      "$name, "
+      "mimeType: \"text/jsonl\", httpMethod: POST, size: -12, ratio: 1.5e2, on: true, off: null}], missing: $nope) { x "
+      "} }",
       {{"name", "vars.jsonl"}});
   ASSERT_TRUE(f);
   EXPECT_EQ(f->arguments.dump(),
             R"({"input":[{"resource":"BULK_MUTATION_VARIABLES","filename":"vars.jsonl","mimeType":"text/jsonl",)"
             R"("httpMethod":"POST","size":-12,"ratio":150.0,"on":true,"off":null}],"missing":null})");
-  auto block = gql::first_root_field("mutation { bulkOperationRunQuery(query: \"\"\"\n    {\n      products { id }\n    }\n  \"\"\", "
-                                     "groupObjects: true) { bulkOperation { id } } }",
-                                     nullptr);
+  auto block = gql::first_root_field(
+      "mutation { bulkOperationRunQuery(query: \"\"\"\n    {\n      products { id }\n    }\n  \"\"\", "
+      "groupObjects: true) { bulkOperation { id } } }",
+      nullptr);
   ASSERT_TRUE(block);
   EXPECT_EQ(block->arguments["query"], "{\n  products { id }\n}");
   auto escaped = gql::first_root_field(R"({ a(s: "q\"\\\n\u00e9") })", nullptr);
@@ -69,7 +74,8 @@ TEST(FakeAdminReplies, ScriptedSequencesUnscriptedFieldsAndMissingTokens) {
 
   auto unscripted = client.query("{ products(first: 1) { nodes { id } } }", nullptr);
   ASSERT_FALSE(unscripted);
-  EXPECT_EQ(unscripted.error().display(), "Shopify GraphQL error: fake Admin API: no reply scripted for root field `products`");
+  EXPECT_EQ(unscripted.error().display(),
+            "Shopify GraphQL error: fake Admin API: no reply scripted for root field `products`");
 
   auto tokenless = *graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "");
   EXPECT_EQ(tokenless.query("{ shop { id } }", nullptr).error().display(),
@@ -98,7 +104,8 @@ TEST(FakeAdminFiles, StagedUploadsTakeParametersInOrderAndTheFileLast) {
   Json target = fake.staged_upload_target("tmp/1/bulk/vars.jsonl");
   EXPECT_EQ(target["url"], "https://storage.test/staged-uploads");
   http::Request up{.method = "POST", .url = target["url"].get<std::string>()};
-  for (const auto& p : target["parameters"]) up.form.push_back({p["name"].get<std::string>(), p["value"].get<std::string>()});
+  for (const auto& p : target["parameters"])
+    up.form.push_back({p["name"].get<std::string>(), p["value"].get<std::string>()});
   up.form.push_back({"file", "{\"input\":{}}\n", "vars.jsonl", "text/jsonl"});
   auto ok = http::perform(up);
   ASSERT_TRUE(ok);
@@ -118,12 +125,14 @@ TEST(FakeAdminFiles, StagedUploadsTakeParametersInOrderAndTheFileLast) {
 
 TEST(FakeAdminDocuments, CollectsSentDocumentsAndTheBulkQueriesInsideThem) {
   FakeAdmin fake;
-  fake.on_data("bulkOperationRunQuery", {{"bulkOperationRunQuery", {{"bulkOperation", nullptr}, {"userErrors", Json::array()}}}});
+  fake.on_data("bulkOperationRunQuery",
+               {{"bulkOperationRunQuery", {{"bulkOperation", nullptr}, {"userErrors", Json::array()}}}});
   auto client = *graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "t");
   const std::string inner = "{ collections { edges { node { id handle } } } }";
-  ASSERT_TRUE(client.query("mutation Run($q: String!) { bulkOperationRunQuery(query: $q) { bulkOperation { id } "
-                           "userErrors { field message } } }",
-                           {{"q", inner}}));
+  ASSERT_TRUE(
+      client.query("mutation Run($q: String!) { bulkOperationRunQuery(query: $q) { bulkOperation { id } "
+                   "userErrors { field message } } }",
+                   {{"q", inner}}));
   velmorada::testing::record_document("query Recorded { shop { id } }");
   std::string collected;
   for (const auto& f : std::filesystem::directory_iterator(velmorada::testing::document_collection_dir())) {

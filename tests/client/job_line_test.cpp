@@ -23,11 +23,19 @@ TEST(JobLine, PrependWritesTheCompactLineAndTheQueryWithoutLeadingSpace) {
             "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"title\"],\"v\":true}\n"
             "{ products { edges { node { id } } } }  \n");
   EXPECT_EQ(job_meta::compact_json(JobMeta{.kind = "products_import"}), R"({"k":"products_import"})");
-  JobMeta all{"translations_export", "PRODUCT", "de", JobMarket{"gid://shopify/Market/1", "Germany"}, "status:active",
-              "Part 1", {"a"}, true, true};
-  EXPECT_EQ(job_meta::compact_json(all),
-            R"({"k":"translations_export","rt":"PRODUCT","tl":"de","mk":{"id":"gid://shopify/Market/1","name":"Germany"},)"
-            R"("l":"Part 1","c":["a"],"v":true,"h":true})");
+  JobMeta all{"translations_export",
+              "PRODUCT",
+              "de",
+              JobMarket{"gid://shopify/Market/1", "Germany"},
+              "status:active",
+              "Part 1",
+              {"a"},
+              true,
+              true};
+  EXPECT_EQ(
+      job_meta::compact_json(all),
+      R"({"k":"translations_export","rt":"PRODUCT","tl":"de","mk":{"id":"gid://shopify/Market/1","name":"Germany"},)"
+      R"("l":"Part 1","c":["a"],"v":true,"h":true})");
   // Unicode white space at the start goes as well; a second call stacks a second line on top.
   std::string twice = job_meta::prepend(job_meta::prepend("\u2003query { shop { id } }", all), products_export());
   EXPECT_EQ(job_meta::extract(twice), products_export());
@@ -38,14 +46,30 @@ TEST(JobLine, RoundTripKeepsEverythingButTheFilterQuery) {
   std::vector<JobMeta> metas = {
       JobMeta{.kind = "products_import"},
       products_export(),
-      JobMeta{"collections_export", "COLLECTION", std::nullopt, std::nullopt, "title:*x*", std::nullopt, {"handle"}, false, true},
-      JobMeta{"translations_export", "PRODUCT", "pt-BR", JobMarket{"gid://shopify/Market/9", "Br\u00e4sil \"S\u00fcd\""},
-              std::nullopt, std::nullopt, {}, false, false},
+      JobMeta{"collections_export",
+              "COLLECTION",
+              std::nullopt,
+              std::nullopt,
+              "title:*x*",
+              std::nullopt,
+              {"handle"},
+              false,
+              true},
+      JobMeta{"translations_export",
+              "PRODUCT",
+              "pt-BR",
+              JobMarket{"gid://shopify/Market/9", "Br\u00e4sil \"S\u00fcd\""},
+              std::nullopt,
+              std::nullopt,
+              {},
+              false,
+              false},
       JobMeta{.kind = "products_import", .label = "line one\nline two\r\n\ttab \\ \"q\" \u0001 \u00fc\u6f22"},
       JobMeta{.kind = "k", .columns = {"", " spaced ", "variant.metafields.custom.a\u00e9"}},
   };
   for (const auto& m : metas) {
-    std::string text = job_meta::prepend("mutation call($input: ProductSetInput!) { productSet(input: $input) { product { id } } }", m);
+    std::string text = job_meta::prepend(
+        "mutation call($input: ProductSetInput!) { productSet(input: $input) { product { id } } }", m);
     EXPECT_EQ(text.find('\n'), text.find("\nmutation"));  // the line stays one line
     JobMeta expected = m;
     expected.filter_query.reset();
@@ -113,9 +137,10 @@ TEST(JobLine, CompactFormRulesOfTheLine) {
 TEST(JobMetaJson, LongFormWritesOnlyWhatIsSet) {
   EXPECT_EQ(wire::to_json(JobMeta{.kind = "products_import"}).dump(), R"({"kind":"products_import"})");
   JobMeta all{"translations_export", "PRODUCT", "de", JobMarket{"m", "M"}, "q", "L", {"a"}, true, true};
-  EXPECT_EQ(wire::to_json(all).dump(),
-            R"({"kind":"translations_export","resourceType":"PRODUCT","targetLocale":"de","market":{"id":"m","name":"M"},)"
-            R"("filterQuery":"q","label":"L","columns":["a"],"includeVariants":true,"includeRowHash":true})");
+  EXPECT_EQ(
+      wire::to_json(all).dump(),
+      R"({"kind":"translations_export","resourceType":"PRODUCT","targetLocale":"de","market":{"id":"m","name":"M"},)"
+      R"("filterQuery":"q","label":"L","columns":["a"],"includeVariants":true,"includeRowHash":true})");
   // What the interface sends as `meta` reads back to the same description.
   EXPECT_EQ(job_meta::read_meta(wire::to_json(all)), all);
 }
@@ -125,27 +150,35 @@ TEST(JobMetaJson, MetaArgumentReadsObjectsAndArrays) {
   auto none = arg("null");
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, std::nullopt);
-  EXPECT_EQ(arg(R"({"kind":"products_import","label":"Upsert products","other":1})").value(), std::optional<JobMeta>(JobMeta{.kind = "products_import", .label = "Upsert products"}));
+  EXPECT_EQ(arg(R"({"kind":"products_import","label":"Upsert products","other":1})").value(),
+            std::optional<JobMeta>(JobMeta{.kind = "products_import", .label = "Upsert products"}));
   EXPECT_EQ(arg(R"({"label":"x"})").error(), "missing field `kind`");
   EXPECT_EQ(arg(R"({"kind":"a","kind":"b"})").error(), "duplicate field `kind`");
   EXPECT_EQ(arg(R"({"kind":"a","columns":null})").error(), "invalid type: null, expected a sequence");
   EXPECT_EQ(arg(R"("products_import")").error(), R"(invalid type: string "products_import", expected struct JobMeta)");
   EXPECT_EQ(arg(R"({"kind":"a","market":"m"})").error(), R"(invalid type: string "m", expected struct JobMarket)");
-  EXPECT_EQ(arg(R"({"kind":"a","market":{"id":"m","name":"M","x":0}})").value(), std::optional<JobMeta>(JobMeta{.kind = "a", .market = JobMarket{"m", "M"}}));
-  EXPECT_EQ(arg(R"({"kind":"a","market":["m","M"]})").value(), std::optional<JobMeta>(JobMeta{.kind = "a", .market = JobMarket{"m", "M"}}));
+  EXPECT_EQ(arg(R"({"kind":"a","market":{"id":"m","name":"M","x":0}})").value(),
+            std::optional<JobMeta>(JobMeta{.kind = "a", .market = JobMarket{"m", "M"}}));
+  EXPECT_EQ(arg(R"({"kind":"a","market":["m","M"]})").value(),
+            std::optional<JobMeta>(JobMeta{.kind = "a", .market = JobMarket{"m", "M"}}));
   EXPECT_FALSE(arg(R"({"kind":"a","market":["m"]})"));
-  EXPECT_EQ(arg(R"(["translations_import","PRODUCT","de",null,null,null])").value(), std::optional<JobMeta>(JobMeta{.kind = "translations_import", .resource_type = "PRODUCT", .target_locale = "de"}));
-  EXPECT_EQ(arg(R"(["a",null,null,null,null,null,["c"],true])").value(), std::optional<JobMeta>(JobMeta{.kind = "a", .columns = {"c"}, .include_variants = true}));
+  EXPECT_EQ(arg(R"(["translations_import","PRODUCT","de",null,null,null])").value(),
+            std::optional<JobMeta>(
+                JobMeta{.kind = "translations_import", .resource_type = "PRODUCT", .target_locale = "de"}));
+  EXPECT_EQ(arg(R"(["a",null,null,null,null,null,["c"],true])").value(),
+            std::optional<JobMeta>(JobMeta{.kind = "a", .columns = {"c"}, .include_variants = true}));
   EXPECT_FALSE(arg(R"(["a",null,null,null,null])"));
   EXPECT_FALSE(arg(R"(["a",null,null,null,null,null,[],false,false,0])"));
 }
 
 TEST(JobMetaJson, LogFormNamesEveryMember) {
   EXPECT_EQ(job_meta::log_form(std::nullopt), "None");
-  EXPECT_EQ(job_meta::log_form(JobMeta{.kind = "products_import", .label = "a \"b\"\n"}),
-            R"(Some(JobMeta { kind: "products_import", resource_type: None, target_locale: None, market: None, )"
-            R"(filter_query: None, label: Some("a \"b\"\n"), columns: [], include_variants: false, include_row_hash: false }))");
-  EXPECT_EQ(job_meta::log_form(JobMeta{"t", "PRODUCT", "de", JobMarket{"m", "M"}, std::nullopt, std::nullopt, {"x", "y"}, true, false}),
+  EXPECT_EQ(
+      job_meta::log_form(JobMeta{.kind = "products_import", .label = "a \"b\"\n"}),
+      R"(Some(JobMeta { kind: "products_import", resource_type: None, target_locale: None, market: None, )"
+      R"(filter_query: None, label: Some("a \"b\"\n"), columns: [], include_variants: false, include_row_hash: false }))");
+  EXPECT_EQ(job_meta::log_form(JobMeta{
+                "t", "PRODUCT", "de", JobMarket{"m", "M"}, std::nullopt, std::nullopt, {"x", "y"}, true, false}),
             R"(Some(JobMeta { kind: "t", resource_type: Some("PRODUCT"), target_locale: Some("de"), )"
             R"(market: Some(JobMarket { id: "m", name: "M" }), filter_query: None, label: None, columns: ["x", "y"], )"
             R"(include_variants: true, include_row_hash: false }))");

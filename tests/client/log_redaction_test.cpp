@@ -2,9 +2,9 @@
 // credentials hidden, never the token.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "graphql/client.hpp"
+#include "support/log_capture.hpp"
 #include "utils/utils.hpp"
 
 using namespace velmorada;
@@ -22,18 +22,22 @@ TEST(RedactSignedUrls, RemovesQueriesAndHidesFormParameters) {
        R"({"url":"https://storage.test/r.jsonl","n":1})"},
       {"partial result url", R"({"partialDataUrl":"https://storage.test/p.jsonl?sig=abc"})",
        R"({"partialDataUrl":"https://storage.test/p.jsonl"})"},
-      {"escaped ampersand in the query", R"({"url":"https://s.test/a?x=1\u0026sig=secret"})", R"({"url":"https://s.test/a"})"},
+      {"escaped ampersand in the query", R"({"url":"https://s.test/a?x=1\u0026sig=secret"})",
+       R"({"url":"https://s.test/a"})"},
       {"escaped slashes", R"({"url":"https:\/\/s.test\/a?sig=secret"})", R"({"url":"https:\/\/s.test\/a"})"},
-      {"escaped quote ends the link", R"({"m":"see \"https://s.test/a?sig=secret\" now"})", R"({"m":"see \"https://s.test/a\" now"})"},
+      {"escaped quote ends the link", R"({"m":"see \"https://s.test/a?sig=secret\" now"})",
+       R"({"m":"see \"https://s.test/a\" now"})"},
       {"fragment", "https://a.test/b#frag", "https://a.test/b"},
       {"upper-case scheme", "HTTPS://A.test/x?s=1", "HTTPS://A.test/x"},
       {"plain text links", "see https://a.test/b?x=1 and http://c.test/?y", "see https://a.test/b and http://c.test/"},
       {"no query stays", R"({"value":"https://a.test/x","url":null})", R"({"value":"https://a.test/x","url":null})"},
-      {"parameters anywhere", R"({"parameters":[{"name":"policy","value":"eyJ"},{"name":"x-goog-signature","value":"5ec"}]})",
+      {"parameters anywhere",
+       R"({"parameters":[{"name":"policy","value":"eyJ"},{"name":"x-goog-signature","value":"5ec"}]})",
        R"({"parameters":[{"name":"policy","value":"[redacted]"},{"name":"x-goog-signature","value":"[redacted]"}]})"},
       {"pretty parameters", "{\"parameters\" : [ { \"name\" : \"key\", \"value\" : \"tmp/1\" } ] }",
        "{\"parameters\" : [ { \"name\" : \"key\", \"value\" : \"[redacted]\" } ] }"},
-      {"staged targets", R"({"stagedTargets":[{"url":"https://s.test/up?sig=1","parameters":[{"name":"acl","value":"private"}]}]})",
+      {"staged targets",
+       R"({"stagedTargets":[{"url":"https://s.test/up?sig=1","parameters":[{"name":"acl","value":"private"}]}]})",
        R"({"stagedTargets":[{"url":"[redacted]","parameters":[{"name":"[redacted]","value":"[redacted]"}]}]})"},
       {"not JSON", "<Error><Code>x</Code></Error>", "<Error><Code>x</Code></Error>"},
   };
@@ -43,15 +47,17 @@ TEST(RedactSignedUrls, RemovesQueriesAndHidesFormParameters) {
 TEST(RawBodyLog, SuccessfulBodiesAreLoggedAtDebugWithoutSecrets) {
   LogCapture log;
   FakeAdmin fake;
-  fake.on_data("bulkOperation",
-               {{"bulkOperation",
-                 {{"id", "gid://shopify/BulkOperation/1"},
-                  {"status", "COMPLETED"},
-                  {"url", "https://storage.test/results/op1.jsonl?X-Goog-Algorithm=GOOG4-RSA-SHA256&X-Goog-Signature=0123abcd"},
-                  {"partialDataUrl", "https://storage.test/results/op1-partial.jsonl?X-Goog-Signature=4567ef"}}}});
+  fake.on_data(
+      "bulkOperation",
+      {{"bulkOperation",
+        {{"id", "gid://shopify/BulkOperation/1"},
+         {"status", "COMPLETED"},
+         {"url", "https://storage.test/results/op1.jsonl?X-Goog-Algorithm=GOOG4-RSA-SHA256&X-Goog-Signature=0123abcd"},
+         {"partialDataUrl", "https://storage.test/results/op1-partial.jsonl?X-Goog-Signature=4567ef"}}}});
   fake.on_data("stagedUploadsCreate",
-               {{"stagedUploadsCreate", {{"stagedTargets", Json::array({fake.staged_upload_target("tmp/9/bulk/vars.jsonl")})},
-                                         {"userErrors", Json::array()}}}});
+               {{"stagedUploadsCreate",
+                 {{"stagedTargets", Json::array({fake.staged_upload_target("tmp/9/bulk/vars.jsonl")})},
+                  {"userErrors", Json::array()}}}});
   auto client = *graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "shpat_do_not_log_me");
   ASSERT_TRUE(client.query("query Op($id: ID!) { bulkOperation(id: $id) { id status url partialDataUrl } }",
                            {{"id", "gid://shopify/BulkOperation/1"}}));

@@ -29,11 +29,13 @@ wire::R<Json> parse(const char* text) { return wire::parse(text); }
 }  // namespace
 
 TEST(RecordsWrite, StoreDetailsWritesAllElevenKeysWithNulls) {
-  StoreDetails s{"a.myshopify.com", "A", "a.myshopify.com", std::nullopt, "Basic", "1,234", "5,678", "EUR", "tok",
-                 std::nullopt, std::nullopt};
-  EXPECT_EQ(dump(wire::to_json(s)),
-            R"({"id":"a.myshopify.com","name":"A","domain":"a.myshopify.com","primaryDomain":null,"plan":"Basic",)"
-            R"("products":"1,234","variants":"5,678","currency":"EUR","token":"tok","description":null,"ownerName":null})");
+  StoreDetails s{
+      "a.myshopify.com", "A",         "a.myshopify.com", std::nullopt, "Basic", "1,234", "5,678", "EUR", "tok",
+      std::nullopt,      std::nullopt};
+  EXPECT_EQ(
+      dump(wire::to_json(s)),
+      R"({"id":"a.myshopify.com","name":"A","domain":"a.myshopify.com","primaryDomain":null,"plan":"Basic",)"
+      R"("products":"1,234","variants":"5,678","currency":"EUR","token":"tok","description":null,"ownerName":null})");
 }
 
 TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
@@ -48,7 +50,9 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
   EXPECT_TRUE(j["weight"].is_null());  // a non-finite number has no JSON form
   EXPECT_EQ(j["metafields"], Json::object());
   std::string text = dump(j);
-  EXPECT_TRUE(text.starts_with(R"({"id":"gid://shopify/Product/1","title":"T)" "\u00e9" R"( \"x\"\n","handle":"t","vendor":null,)"))
+  EXPECT_TRUE(text.starts_with(R"({"id":"gid://shopify/Product/1","title":"T)"
+                               "\u00e9"
+                               R"( \"x\"\n","handle":"t","vendor":null,)"))
       << text;
   EXPECT_TRUE(text.ends_with(R"("weightUnit":null,"variantsCount":null,"metafields":{}})")) << text;
 
@@ -72,49 +76,61 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
 }
 
 TEST(RecordsWrite, BulkOperationLeavesOutCompletedAtAndMetaButWritesNullResultUrl) {
-  BulkOperationDetails b{"gid://shopify/BulkOperation/7", "Export", "Bulk Operation #7", "Running", "\u2014",
-                         "2026-07-12T10:00:00Z", std::nullopt, std::nullopt, std::nullopt};
+  BulkOperationDetails b{"gid://shopify/BulkOperation/7", "Export",     "Bulk Operation #7", "Running",   "\u2014",
+                         "2026-07-12T10:00:00Z",          std::nullopt, std::nullopt,        std::nullopt};
   EXPECT_EQ(dump(wire::to_json(b)),
             R"({"id":"gid://shopify/BulkOperation/7","type":"Export","name":"Bulk Operation #7","status":"Running",)"
-            R"("count":")" "\u2014" R"(","createdAt":"2026-07-12T10:00:00Z","resultUrl":null})");
+            R"("count":")"
+            "\u2014"
+            R"(","createdAt":"2026-07-12T10:00:00Z","resultUrl":null})");
   b.completed_at = "2026-07-12T10:05:00Z";
   b.result_url = "https://storage.test/r.jsonl";
   b.meta = JobMeta{.kind = "products_export", .columns = {"handle"}, .include_row_hash = true};
   EXPECT_EQ(dump(wire::to_json(b)),
             R"({"id":"gid://shopify/BulkOperation/7","type":"Export","name":"Bulk Operation #7","status":"Running",)"
-            R"("count":")" "\u2014" R"(","createdAt":"2026-07-12T10:00:00Z","completedAt":"2026-07-12T10:05:00Z",)"
+            R"("count":")"
+            "\u2014"
+            R"(","createdAt":"2026-07-12T10:00:00Z","completedAt":"2026-07-12T10:05:00Z",)"
             R"("resultUrl":"https://storage.test/r.jsonl","meta":{"kind":"products_export","columns":["handle"],)"
             R"("includeRowHash":true}})");
 }
 
 TEST(RecordsWrite, TranslationPagesNestInDeclarationOrder) {
-  TranslatableResourcesPage page{{{"gid://shopify/Product/1", {{"title", "Hat", "d1", "en", "SINGLE_LINE_TEXT_FIELD"}},
+  TranslatableResourcesPage page{{{"gid://shopify/Product/1",
+                                   {{"title", "Hat", "d1", "en", "SINGLE_LINE_TEXT_FIELD"}},
                                    {{"title", "Hut", "de", true, std::nullopt}}}},
                                  std::nullopt,
                                  false};
-  EXPECT_EQ(dump(wire::to_json(page)),
-            R"({"nodes":[{"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"title","value":"Hat",)"
-            R"("digest":"d1","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"}],"translations":[{"key":"title",)"
-            R"("value":"Hut","locale":"de","outdated":true,"updatedAt":null}]}],"endCursor":null,"hasNextPage":false})");
-  EXPECT_EQ(dump(wire::to_json(TranslatableResource{"r", {}, {}})), R"({"resourceId":"r","translatableContent":[],"translations":[]})");
+  EXPECT_EQ(
+      dump(wire::to_json(page)),
+      R"({"nodes":[{"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"title","value":"Hat",)"
+      R"("digest":"d1","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"}],"translations":[{"key":"title",)"
+      R"("value":"Hut","locale":"de","outdated":true,"updatedAt":null}]}],"endCursor":null,"hasNextPage":false})");
+  EXPECT_EQ(dump(wire::to_json(TranslatableResource{"r", {}, {}})),
+            R"({"resourceId":"r","translatableContent":[],"translations":[]})");
   EXPECT_EQ(dump(wire::to_json(ShopLocale{"de", "German", false, true})),
             R"({"locale":"de","name":"German","primary":false,"published":true})");
 }
 
 TEST(RecordsRead, EveryReadRecordRoundTrips) {
   expect_round_trip(wire::spec_of<MetafieldDefinition>(),
-                    MetafieldDefinition{"gid://shopify/MetafieldDefinition/1", "custom", "colour", "Colour", "Main \"colour\"",
-                                        "list.single_line_text_field"});
-  expect_round_trip(wire::spec_of<MetafieldDefinition>(), MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "number_integer"});
+                    MetafieldDefinition{"gid://shopify/MetafieldDefinition/1", "custom", "colour", "Colour",
+                                        "Main \"colour\"", "list.single_line_text_field"});
+  expect_round_trip(wire::spec_of<MetafieldDefinition>(),
+                    MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "number_integer"});
   expect_round_trip(wire::spec_of<HandleResolution>(), HandleResolution{"hat", "gid://shopify/Product/1"});
   expect_round_trip(wire::spec_of<HandleResolution>(), HandleResolution{"h\u00e4t", std::nullopt});
-  expect_round_trip(wire::spec_of<VariantProduct>(), VariantProduct{"gid://shopify/ProductVariant/2", "gid://shopify/Product/1"});
+  expect_round_trip(wire::spec_of<VariantProduct>(),
+                    VariantProduct{"gid://shopify/ProductVariant/2", "gid://shopify/Product/1"});
   expect_round_trip(wire::spec_of<VariantProduct>(), VariantProduct{"gid://shopify/ProductVariant/3", std::nullopt});
-  expect_round_trip(wire::spec_of<CategoryResolution>(), CategoryResolution{"Apparel > Hats", "gid://shopify/TaxonomyCategory/aa-1"});
+  expect_round_trip(wire::spec_of<CategoryResolution>(),
+                    CategoryResolution{"Apparel > Hats", "gid://shopify/TaxonomyCategory/aa-1"});
   expect_round_trip(wire::spec_of<CategoryResolution>(), CategoryResolution{"Nothing", std::nullopt});
   expect_round_trip(wire::spec_of<ShopLocale>(), ShopLocale{"pt-BR", "Portuguese (Brazil)", false, true});
-  expect_round_trip(wire::spec_of<TranslatableContent>(), TranslatableContent{"body_html", "<p>x</p>", "abc", "en", "HTML"});
-  expect_round_trip(wire::spec_of<TranslatableContent>(), TranslatableContent{"title", std::nullopt, std::nullopt, "en", std::nullopt});
+  expect_round_trip(wire::spec_of<TranslatableContent>(),
+                    TranslatableContent{"body_html", "<p>x</p>", "abc", "en", "HTML"});
+  expect_round_trip(wire::spec_of<TranslatableContent>(),
+                    TranslatableContent{"title", std::nullopt, std::nullopt, "en", std::nullopt});
   expect_round_trip(wire::spec_of<Translation>(), Translation{"title", "Hut", "de", false, "2026-07-01T00:00:00Z"});
   expect_round_trip(wire::spec_of<Translation>(), Translation{"title", "", "de", true, std::nullopt});
 }
@@ -129,7 +145,8 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
       {"extra key", R"({"id":"i","namespace":"n","key":"k","name":"N","description":null,"type":"t","extra":[1]})", ""},
       {"no description", R"({"id":"i","namespace":"n","key":"k","name":"N","type":"t"})", ""},
       {"no type", R"({"id":"i","namespace":"n","key":"k","name":"N","description":"d"})", "missing field `type`"},
-      {"key twice", R"({"id":"i","namespace":"n","key":"k","key":"k2","name":"N","type":"t"})", "duplicate field `key`"},
+      {"key twice", R"({"id":"i","namespace":"n","key":"k","key":"k2","name":"N","type":"t"})",
+       "duplicate field `key`"},
       {"a key in other case is not the key", R"({"ID":"i","namespace":"n","key":"k","name":"N","type":"t"})",
        "missing field `id`"},
       {"null in a required member", R"({"id":null,"namespace":"n","key":"k","name":"N","type":"t"})",
@@ -138,8 +155,10 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
        "invalid type: integer `5`, expected a string"},
       {"not a record", R"("i")", R"(invalid type: string "i", expected struct MetafieldDefinition)"},
       {"array form", R"(["i","n","k","N",null,"t"])", ""},
-      {"array form too short", R"(["i","n","k","N","t"])", "invalid length 5, expected struct MetafieldDefinition with 6 elements"},
-      {"array form too long", R"(["i","n","k","N",null,"t","x"])", "invalid length 7, expected fewer elements in array"},
+      {"array form too short", R"(["i","n","k","N","t"])",
+       "invalid length 5, expected struct MetafieldDefinition with 6 elements"},
+      {"array form too long", R"(["i","n","k","N",null,"t","x"])",
+       "invalid length 7, expected fewer elements in array"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +172,8 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
       EXPECT_EQ(r.error(), c.error);
     }
   }
-  auto nodesc = wire::spec_of<MetafieldDefinition>().read(*parse(R"({"id":"i","namespace":"n","key":"k","name":"N","type":"t"})"));
+  auto nodesc = wire::spec_of<MetafieldDefinition>().read(
+      *parse(R"({"id":"i","namespace":"n","key":"k","name":"N","type":"t"})"));
   EXPECT_EQ(nodesc->description, std::nullopt);
 }
 
@@ -163,7 +183,8 @@ TEST(RecordsRead, PairRecordsAndPlatformNodes) {
   EXPECT_FALSE(handle(R"(["hat"])"));
   EXPECT_EQ(handle(R"({"handle":"hat"})"), (HandleResolution{"hat", std::nullopt}));
   EXPECT_EQ(handle(R"(5)").error(), "invalid type: integer `5`, expected struct HandleResolution");
-  EXPECT_EQ(wire::spec_of<VariantProduct>().read(*wire::parse(R"({"productId":"p"})")).error(), "missing field `variantId`");
+  EXPECT_EQ(wire::spec_of<VariantProduct>().read(*wire::parse(R"({"productId":"p"})")).error(),
+            "missing field `variantId`");
   EXPECT_EQ(wire::spec_of<CategoryResolution>().read(*wire::parse(R"(true)")).error(),
             "invalid type: boolean `true`, expected struct CategoryResolution");
 
@@ -175,11 +196,13 @@ TEST(RecordsRead, PairRecordsAndPlatformNodes) {
             R"(invalid type: string "no", expected a boolean)");
   EXPECT_EQ(wire::spec_of<ShopLocale>().read(*wire::parse(R"({"locale":"de","name":"German","primary":true})")).error(),
             "missing field `published`");
-  EXPECT_EQ(wire::spec_of<TranslatableContent>().read(*wire::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
+  EXPECT_EQ(wire::spec_of<TranslatableContent>().read(
+                *wire::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
             (TranslatableContent{"k", std::nullopt, std::nullopt, "en", std::nullopt}));
   EXPECT_EQ(wire::spec_of<TranslatableContent>().read(*wire::parse(R"([1,null,null,"en",null])")).error(),
             "invalid type: integer `1`, expected a string");
   // A list fails as a whole when one element does not read.
-  auto list = wire::read_list(*wire::parse(R"([{"handle":"a"},{"gid":"x"}])"), wire::spec_of<HandleResolution>().reader());
+  auto list =
+      wire::read_list(*wire::parse(R"([{"handle":"a"},{"gid":"x"}])"), wire::spec_of<HandleResolution>().reader());
   EXPECT_EQ(list.error(), "missing field `handle`");
 }

@@ -2,8 +2,8 @@
 // storefront page (redirects followed), with the events that explain each step.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
+#include "support/log_capture.hpp"
 #include "utils/utils.hpp"
 
 using namespace velmorada;
@@ -37,14 +37,18 @@ std::vector<std::string> paths(const FakeAdmin& fake) {
 TEST(ResolveStoreDomain, AdminRedirectAnswersWithOneRequest) {
   LogCapture log;
   FakeAdmin fake;
-  fake.on_path("GET", "/admin", [](const RecordedRequest&) { return redirect("https://velvet-goods.myshopify.com/admin"); });
+  fake.on_path("GET", "/admin",
+               [](const RecordedRequest&) { return redirect("https://velvet-goods.myshopify.com/admin"); });
   EXPECT_EQ(utils::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
   EXPECT_EQ(paths(fake), std::vector<std::string>{"shop.example.com/admin"});
   // The probes carry nothing of ours: no token, no user agent.
   auto r = fake.requests().at(0);
   EXPECT_EQ(r.header("x-shopify-access-token"), "");
   EXPECT_EQ(r.header("user-agent"), "");
-  EXPECT_EQ(log.matching({" INFO", "resolved via redirect", "velvet-goods.myshopify.com", "https://shop.example.com/admin"}).size(), 1u)
+  EXPECT_EQ(
+      log.matching({" INFO", "resolved via redirect", "velvet-goods.myshopify.com", "https://shop.example.com/admin"})
+          .size(),
+      1u)
       << log.text();
 }
 
@@ -52,19 +56,23 @@ TEST(ResolveStoreDomain, FailedFirstProbeIsWarnedAndTheSecondAnswers) {
   LogCapture log;
   FakeAdmin fake;
   fake.on_path("GET", "/admin", [](const RecordedRequest&) { return dropped(); });
-  fake.on_path("GET", "/admin/auth/login",
-               [](const RecordedRequest&) { return redirect("https://velvet-goods.myshopify.com/admin/auth/login", 301); });
+  fake.on_path("GET", "/admin/auth/login", [](const RecordedRequest&) {
+    return redirect("https://velvet-goods.myshopify.com/admin/auth/login", 301);
+  });
   EXPECT_EQ(utils::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
   EXPECT_EQ(paths(fake), (std::vector<std::string>{"shop.example.com/admin", "shop.example.com/admin/auth/login"}));
-  EXPECT_EQ(log.matching({" WARN", "redirect probe failed", "https://shop.example.com/admin"}).size(), 1u) << log.text();
+  EXPECT_EQ(log.matching({" WARN", "redirect probe failed", "https://shop.example.com/admin"}).size(), 1u)
+      << log.text();
 }
 
 TEST(ResolveStoreDomain, StorefrontPageIsReadAfterRedirectsWhenTheProbesGiveNothing) {
   LogCapture log;
   FakeAdmin fake;
   // /admin answers without a redirect; /admin/auth/login redirects to a host that is not a store.
-  fake.on_path("GET", "/admin", [](const RecordedRequest&) { return FakeReply::text("<html>admin</html>", 200, "text/html"); });
-  fake.on_path("GET", "/admin/auth/login", [](const RecordedRequest&) { return redirect("https://accounts.example.org/login"); });
+  fake.on_path("GET", "/admin",
+               [](const RecordedRequest&) { return FakeReply::text("<html>admin</html>", 200, "text/html"); });
+  fake.on_path("GET", "/admin/auth/login",
+               [](const RecordedRequest&) { return redirect("https://accounts.example.org/login"); });
   fake.on_path("GET", "/", [](const RecordedRequest& r) {
     if (r.host == "shop.example.com") return redirect("https://www.example.com/home", 301);
     return FakeReply::text("", 404);
@@ -75,15 +83,19 @@ TEST(ResolveStoreDomain, StorefrontPageIsReadAfterRedirectsWhenTheProbesGiveNoth
   EXPECT_EQ(utils::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
   EXPECT_EQ(paths(fake), (std::vector<std::string>{"shop.example.com/admin", "shop.example.com/admin/auth/login",
                                                    "shop.example.com/", "www.example.com/home"}));
-  EXPECT_EQ(log.matching({"DEBUG", "got redirect location", "https://accounts.example.org/login"}).size(), 1u) << log.text();
-  EXPECT_EQ(log.matching({" INFO", "resolved via storefront scrape", "velvet-goods.myshopify.com"}).size(), 1u) << log.text();
+  EXPECT_EQ(log.matching({"DEBUG", "got redirect location", "https://accounts.example.org/login"}).size(), 1u)
+      << log.text();
+  EXPECT_EQ(log.matching({" INFO", "resolved via storefront scrape", "velvet-goods.myshopify.com"}).size(), 1u)
+      << log.text();
 }
 
 TEST(ResolveStoreDomain, NothingFoundOrStorefrontFailureGivesNone) {
   {
     LogCapture log;
     FakeAdmin fake;
-    fake.on_path("GET", "/", [](const RecordedRequest&) { return FakeReply::text("<html>no store here</html>", 200, "text/html"); });
+    fake.on_path("GET", "/", [](const RecordedRequest&) {
+      return FakeReply::text("<html>no store here</html>", 200, "text/html");
+    });
     EXPECT_EQ(utils::resolve_store_domain("shop.example.com"), std::nullopt);
     EXPECT_EQ(fake.requests().size(), 3u);
     EXPECT_TRUE(log.matching({"ERROR"}).empty()) << log.text();

@@ -16,7 +16,8 @@ namespace {
 const std::string kToken = "shpat_where_does_it_go";
 
 std::string refusal(const std::string& host) {
-  return "'" + host + "' is not a Shopify Admin domain. Please enter your store's .myshopify.com subdomain (e.g. "
+  return "'" + host +
+         "' is not a Shopify Admin domain. Please enter your store's .myshopify.com subdomain (e.g. "
          "my-store.myshopify.com).";
 }
 

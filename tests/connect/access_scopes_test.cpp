@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/inspect_shop.hpp"
-#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
@@ -18,7 +18,9 @@ class AccessScopes : public ::testing::Test {
   Invocation scopes(const std::string& domain = FakeAdmin::kShop) {
     return invoke("get_access_scopes", {{"domain", domain}, {"token", "shpat_tok"}}, app);
   }
-  void answer_scopes(Json scopes) { fake.on_data("currentAppInstallation", {{"currentAppInstallation", {{"accessScopes", scopes}}}}); }
+  void answer_scopes(Json scopes) {
+    fake.on_data("currentAppInstallation", {{"currentAppInstallation", {{"accessScopes", scopes}}}});
+  }
 
   FakeAdmin fake;
   std::shared_ptr<TestApp> app = std::make_shared<TestApp>();
@@ -51,8 +53,8 @@ TEST_F(AccessScopes, EmptyList) {
 
 TEST_F(AccessScopes, AnswerWithoutAList) {
   const char* answers[] = {R"({"currentAppInstallation":null})", R"({"currentAppInstallation":{"accessScopes":{}}})",
-                           R"({"currentAppInstallation":{"accessScopes":"read_products"}})", R"({"currentAppInstallation":{}})",
-                           R"({"shop":{}})"};
+                           R"({"currentAppInstallation":{"accessScopes":"read_products"}})",
+                           R"({"currentAppInstallation":{}})", R"({"shop":{}})"};
   for (const char* data : answers) {
     SCOPED_TRACE(data);
     logs.clear();

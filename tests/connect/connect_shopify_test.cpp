@@ -8,8 +8,8 @@
 
 #include "commands/connect.hpp"
 #include "connect/browser.hpp"
-#include "support/log_capture.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
@@ -49,7 +49,8 @@ class ConnectShopify : public ::testing::Test {
   }
 
   // Runs one attempt in which the bridge sends the browser back with `query`.
-  std::pair<Invocation, std::string> redirect_with(const std::string& query, const std::string& shop = "test-shop.myshopify.com") {
+  std::pair<Invocation, std::string> redirect_with(const std::string& query,
+                                                   const std::string& shop = "test-shop.myshopify.com") {
     Answers got;
     on_install([&](const Install& i) { got.add(round_trip(i.port, get(i.path + "?" + query, i.port))); });
     auto r = connect(shop);
@@ -65,21 +66,29 @@ class ConnectShopify : public ::testing::Test {
 }  // namespace
 
 TEST_F(ConnectShopify, AnswersConnectedAndReturnsTheCredentials) {
-  auto [r, answer] = redirect_with("shop=test-shop.myshopify.com&access_token=shpat_secret&scope=read_products%2Cwrite_products",
-                                   "  Test-Shop.MYSHOPIFY.com ");
+  auto [r, answer] =
+      redirect_with("shop=test-shop.myshopify.com&access_token=shpat_secret&scope=read_products%2Cwrite_products",
+                    "  Test-Shop.MYSHOPIFY.com ");
   ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.json, R"({"shop":"test-shop.myshopify.com","accessToken":"shpat_secret","scope":"read_products,write_products"})");
+  EXPECT_EQ(
+      r.json,
+      R"({"shop":"test-shop.myshopify.com","accessToken":"shpat_secret","scope":"read_products,write_products"})");
   EXPECT_EQ(answer, kConnectedAnswer);
 
   // The install page gets the normalised shop, the port and the callback path with this attempt's secret.
   ASSERT_EQ(app->opened_urls().size(), 1u);
   std::smatch m;
   std::string url = app->opened_urls()[0];
-  ASSERT_TRUE(std::regex_match(url, m, std::regex(R"(https://bridge\.test/install\?shop=test-shop\.myshopify\.com&port=(\d+)&path=%2Fcb%2F[0-9a-f]{32})")))
+  ASSERT_TRUE(std::regex_match(
+      url, m,
+      std::regex(
+          R"(https://bridge\.test/install\?shop=test-shop\.myshopify\.com&port=(\d+)&path=%2Fcb%2F[0-9a-f]{32})")))
       << url;
-  EXPECT_EQ(logs.count({" INFO ", "velmorada_lib::commands::connect:", "loopback listener bound", "port=" + m[1].str()}), 1u);
+  EXPECT_EQ(
+      logs.count({" INFO ", "velmorada_lib::commands::connect:", "loopback listener bound", "port=" + m[1].str()}), 1u);
   EXPECT_EQ(logs.count({"opening browser for OAuth install", "bridge=\"https://bridge.test\""}), 1u);
-  EXPECT_EQ(logs.count({"OAuth install complete", "shop=\"test-shop.myshopify.com\"", "token_len=12", "scope_len=28"}), 1u);
+  EXPECT_EQ(logs.count({"OAuth install complete", "shop=\"test-shop.myshopify.com\"", "token_len=12", "scope_len=28"}),
+            1u);
   EXPECT_FALSE(logs.mentions("shpat_secret"));
 }
 
@@ -111,13 +120,16 @@ TEST_F(ConnectShopify, ChecksTheRedirectBeforeAnswering) {
   const Case cases[] = {
       {"shop differs only in ASCII case", "shop=Test-Shop.MyShopify.com&access_token=t1&scope=read_products",
        R"({"shop":"Test-Shop.MyShopify.com","accessToken":"t1","scope":"read_products"})", true},
-      {"no scope", "shop=test-shop.myshopify.com&access_token=t1", R"({"shop":"test-shop.myshopify.com","accessToken":"t1","scope":""})", true},
-      {"first of repeated pairs", "shop=test-shop.myshopify.com&access_token=t1&shop=evil.myshopify.com&access_token=t2&&x",
+      {"no scope", "shop=test-shop.myshopify.com&access_token=t1",
+       R"({"shop":"test-shop.myshopify.com","accessToken":"t1","scope":""})", true},
+      {"first of repeated pairs",
+       "shop=test-shop.myshopify.com&access_token=t1&shop=evil.myshopify.com&access_token=t2&&x",
        R"({"shop":"test-shop.myshopify.com","accessToken":"t1","scope":""})", true},
       {"values decoded", "scope=a+b%2Cc%zz&access_token=%FF%2B&shop=test-shop.myshopify.com",
        "{\"shop\":\"test-shop.myshopify.com\",\"accessToken\":\"\xEF\xBF\xBD+\",\"scope\":\"a b,c%zz\"}", true},
       {"no token", "shop=test-shop.myshopify.com&scope=read_products", "missing `access_token` in redirect", false},
-      {"names differ only in case", "Shop=test-shop.myshopify.com&Access_Token=t1", "missing `shop` in redirect", false},
+      {"names differ only in case", "Shop=test-shop.myshopify.com&Access_Token=t1", "missing `shop` in redirect",
+       false},
       {"no shop", "access_token=t1", "missing `shop` in redirect", false},
       {"empty query", "", "missing `shop` in redirect", false},
       {"another shop", "shop=other-shop.myshopify.com&access_token=t1",
@@ -146,7 +158,8 @@ TEST_F(ConnectShopify, ChecksTheRedirectBeforeAnswering) {
 
 TEST_F(ConnectShopify, FailurePageEscapesWhatTheRedirectCarried) {
   auto [r, answer] = redirect_with("shop=%3Cscript%3Ex.myshopify.com&access_token=t1");
-  EXPECT_EQ(r.error(), "OAuth redirect shop mismatch: expected 'test-shop.myshopify.com', got '<script>x.myshopify.com'.");
+  EXPECT_EQ(r.error(),
+            "OAuth redirect shop mismatch: expected 'test-shop.myshopify.com', got '<script>x.myshopify.com'.");
   EXPECT_EQ(answer.find("<script>x"), std::string::npos);
   EXPECT_NE(answer.find("&lt;script&gt;x.myshopify.com"), std::string::npos);
 }
@@ -159,16 +172,21 @@ TEST_F(ConnectShopify, RefusesOtherRequestsAndKeepsWaiting) {
   };
   const std::string good = "?" + kGoodQuery;
   const Case cases[] = {
-      {"the bare callback path", [&](const Install& i) { return get("/cb" + good, i.port); }, "HTTP/1.1 404 Not Found\r\n"},
-      {"another secret", [&](const Install& i) { return get("/cb/" + std::string(32, '0') + good, i.port); }, "HTTP/1.1 404 Not Found\r\n"},
-      {"the secret with more after it", [&](const Install& i) { return get(i.path + "x" + good, i.port); }, "HTTP/1.1 404 Not Found\r\n"},
-      {"the secret below another path", [&](const Install& i) { return get("/x" + i.path + good, i.port); }, "HTTP/1.1 404 Not Found\r\n"},
+      {"the bare callback path", [&](const Install& i) { return get("/cb" + good, i.port); },
+       "HTTP/1.1 404 Not Found\r\n"},
+      {"another secret", [&](const Install& i) { return get("/cb/" + std::string(32, '0') + good, i.port); },
+       "HTTP/1.1 404 Not Found\r\n"},
+      {"the secret with more after it", [&](const Install& i) { return get(i.path + "x" + good, i.port); },
+       "HTTP/1.1 404 Not Found\r\n"},
+      {"the secret below another path", [&](const Install& i) { return get("/x" + i.path + good, i.port); },
+       "HTTP/1.1 404 Not Found\r\n"},
       {"favicon", [&](const Install& i) { return get("/favicon.ico", i.port); }, "HTTP/1.1 404 Not Found\r\n"},
       {"one word", [](const Install&) { return std::string("GET\r\n\r\n"); }, "HTTP/1.1 400 Bad Request\r\n"},
-      {"request line not UTF-8", [&](const Install& i) { return "GET " + i.path + "?shop=\xff HTTP/1.1\r\n\r\n"; }, "HTTP/1.1 400 Bad Request\r\n"},
-      {"head too large, on another path", [&](const Install&) {
-         return "GET /cb" + good + " HTTP/1.1\r\nX-Pad: " + std::string(20000, 'a') + "\r\n\r\n";
-       }, "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+      {"request line not UTF-8", [&](const Install& i) { return "GET " + i.path + "?shop=\xff HTTP/1.1\r\n\r\n"; },
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"head too large, on another path",
+       [&](const Install&) { return "GET /cb" + good + " HTTP/1.1\r\nX-Pad: " + std::string(20000, 'a') + "\r\n\r\n"; },
+       "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
       {"closed without a word", [](const Install&) { return std::string(); }, ""},
   };
   for (const auto& c : cases) {
@@ -194,7 +212,8 @@ TEST_F(ConnectShopify, RefusesOtherRequestsAndKeepsWaiting) {
 TEST_F(ConnectShopify, HeaderBlockEndedByTheStreamIsAnswered) {
   Answers got;
   on_install([&](const Install& i) {
-    got.add(round_trip(i.port, "GET " + i.path + "?" + kGoodQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n", /*end_sending=*/true));
+    got.add(round_trip(i.port, "GET " + i.path + "?" + kGoodQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+                       /*end_sending=*/true));
   });
   auto r = connect();
   ASSERT_TRUE(r.ok) << r.json;
@@ -245,12 +264,16 @@ TEST_F(ConnectShopify, RefusedCallbackFailsTheAttemptAtOnce) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"header block over 16 KiB", [](const Install& i) {
+      {"header block over 16 KiB",
+       [](const Install& i) {
          return "GET " + i.path + "?" + kGoodQuery + " HTTP/1.1\r\nCookie: " + std::string(20000, 'c') + "\r\n\r\n";
-       }, "callback request refused: its header block is over 16 KiB"},
-      {"request line over 16 KiB", [](const Install& i) {
+       },
+       "callback request refused: its header block is over 16 KiB"},
+      {"request line over 16 KiB",
+       [](const Install& i) {
          return "GET " + i.path + "?" + kGoodQuery + "&pad=" + std::string(20000, 'p') + " HTTP/1.1\r\n\r\n";
-       }, "callback request refused: its header block is over 16 KiB"},
+       },
+       "callback request refused: its header block is over 16 KiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

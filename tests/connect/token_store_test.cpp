@@ -15,8 +15,8 @@
 #include <cstdlib>
 
 #include "commands/secrets.hpp"
-#include "support/log_capture.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
@@ -42,7 +42,9 @@ class TokenStore : public ::testing::Test {
   }
 
   Invocation run(std::string_view name, Json args = Json::object()) { return invoke(name, args, app); }
-  Invocation save(const std::string& id, const std::string& token) { return run("save_token", {{"storeId", id}, {"token", token}}); }
+  Invocation save(const std::string& id, const std::string& token) {
+    return run("save_token", {{"storeId", id}, {"token", token}});
+  }
   Invocation load(const std::string& id) { return run("load_token", {{"storeId", id}}); }
   Invocation remove(const std::string& id) { return run("delete_token", {{"storeId", id}}); }
 
@@ -66,7 +68,8 @@ TEST_F(TokenStore, FirstUseWithoutAnEntry) {
   auto all = run("load_all_tokens");
   ASSERT_TRUE(all.ok) << all.json;
   EXPECT_EQ(all.json, "{}");
-  EXPECT_EQ(logs.count({"DEBUG", "velmorada_lib::commands::secrets:", "no token map in keychain yet, starting empty"}), 1u);
+  EXPECT_EQ(logs.count({"DEBUG", "velmorada_lib::commands::secrets:", "no token map in keychain yet, starting empty"}),
+            1u);
   EXPECT_EQ(logs.count({" INFO ", "loaded all tokens from keychain", "count=0"}), 1u);
 
   auto one = load("shop-a");
@@ -112,7 +115,8 @@ TEST_F(TokenStore, SaveLoadAndDeleteThroughTheEntry) {
   // The last token takes the entry with it rather than leaving an empty object behind.
   EXPECT_EQ(remove("shop-b.myshopify.com").json, "null");
   EXPECT_EQ(raw(), std::nullopt);
-  EXPECT_EQ(logs.count({" INFO ", "last token removed, keychain entry deleted", "store_id=\"shop-b.myshopify.com\""}), 1u);
+  EXPECT_EQ(logs.count({" INFO ", "last token removed, keychain entry deleted", "store_id=\"shop-b.myshopify.com\""}),
+            1u);
   logs.clear();
   EXPECT_EQ(run("load_all_tokens").json, "{}");
   EXPECT_EQ(logs.count({"no token map in keychain yet, starting empty"}), 1u);
@@ -151,7 +155,8 @@ TEST_F(TokenStore, StoredTextsThatStillRead) {
 }
 
 TEST_F(TokenStore, CorruptEntryStopsEveryCommandAndStaysAsItIs) {
-  const char* corrupt[] = {"[]", R"(["a","b"])", R"({"a":1})", R"({"a":null})", R"({"a":"b"} x)", R"({"a":"b")", "not json", "\"text\""};
+  const char* corrupt[] = {"[]",          R"(["a","b"])", R"({"a":1})", R"({"a":null})", R"({"a":"b"} x)",
+                           R"({"a":"b")", "not json",     "\"text\""};
   for (const char* text : corrupt) {
     SCOPED_TRACE(text);
     plant(text);
@@ -238,8 +243,7 @@ TEST(TokenStoreFallback, UserKeyringKeepsSavesLoadsAndDeletes) {
       step("replace", entry->set_secret("{}").has_value() && holds(entry->get_secret(), "{}"));
       step("delete", entry->delete_entry() == true);
       step("gone", no_entry(entry->get_secret()));
-      step("delete again is no entry",
-           entry->delete_entry() == false);
+      step("delete again is no entry", entry->delete_entry() == false);
     }
     (void)!::write(fds[1], report.data(), report.size());
     ::_exit(0);

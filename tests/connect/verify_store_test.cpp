@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "commands/verify.hpp"
-#include "support/log_capture.hpp"
 #include "fake/fake_admin.hpp"
 #include "http/http.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
@@ -81,9 +81,12 @@ TEST_F(VerifyStore, AnswersTheStoreProfile) {
   EXPECT_EQ(commands::verify::kVerifyQuery.size(), 195u);
   EXPECT_FALSE(reqs[0].has_variables);
 
-  EXPECT_EQ(logs.count({" INFO ", "velmorada_lib::commands::verify:", "POST verify_store query", "shop_domain=\"test-shop.myshopify.com\""}), 1u);
-  EXPECT_EQ(logs.count({"verify_store success", "shop=\"Test Shop\"", "domain=\"test-shop.myshopify.com\"", "primary=\"shop.example.com\"",
-                        "plan=\"Basic\"", "currency=\"EUR\"", "products=1234567", "variants=999"}),
+  EXPECT_EQ(logs.count({" INFO ", "velmorada_lib::commands::verify:", "POST verify_store query",
+                        "shop_domain=\"test-shop.myshopify.com\""}),
+            1u);
+  EXPECT_EQ(logs.count({"verify_store success", "shop=\"Test Shop\"", "domain=\"test-shop.myshopify.com\"",
+                        "primary=\"shop.example.com\"", "plan=\"Basic\"", "currency=\"EUR\"", "products=1234567",
+                        "variants=999"}),
             1u);
   EXPECT_FALSE(logs.mentions("shpat_tok"));
 }
@@ -105,7 +108,8 @@ TEST_F(VerifyStore, ReadsWhatTheAnswerLeavesOut) {
       {"empty primary host", shop_data({{"primaryDomain", {{"host", ""}}}}), "primaryDomain", nullptr},
       {"null description", shop_data({{"description", nullptr}}), "description", nullptr},
       {"empty description", shop_data({{"description", ""}}), "description", ""},
-      {"another store host answered", shop_data({{"myshopifyDomain", "real-shop.myshopify.com"}}), "id", "real-shop.myshopify.com"},
+      {"another store host answered", shop_data({{"myshopifyDomain", "real-shop.myshopify.com"}}), "id",
+       "real-shop.myshopify.com"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,15 +159,19 @@ TEST_F(VerifyStore, CustomDomainIsResolvedAndNeverSeesTheToken) {
       EXPECT_EQ(req.header("x-shopify-access-token"), "") << req.path;
     }
   EXPECT_EQ(logs.count({"custom domain detected, resolving to .myshopify.com", "custom=\"shop.example.com\""}), 1u);
-  EXPECT_EQ(logs.count({"resolved custom domain", "custom=\"shop.example.com\"", "resolved=\"real-shop.myshopify.com\""}), 1u);
+  EXPECT_EQ(
+      logs.count({"resolved custom domain", "custom=\"shop.example.com\"", "resolved=\"real-shop.myshopify.com\""}),
+      1u);
 }
 
 TEST_F(VerifyStore, CustomDomainThatLeadsNowhere) {
-  fake.on_path("GET", "/", [](const RecordedRequest&) { return FakeReply::text("<html>just a shop</html>", 200, "text/html"); });
+  fake.on_path("GET", "/",
+               [](const RecordedRequest&) { return FakeReply::text("<html>just a shop</html>", 200, "text/html"); });
   auto r = verify("https://Shop.Example.com/");
-  EXPECT_EQ(r.error(),
-            "'shop.example.com' is not a Shopify Admin domain. Please enter your store's .myshopify.com subdomain (e.g. "
-            "my-store.myshopify.com).");
+  EXPECT_EQ(
+      r.error(),
+      "'shop.example.com' is not a Shopify Admin domain. Please enter your store's .myshopify.com subdomain (e.g. "
+      "my-store.myshopify.com).");
   EXPECT_TRUE(fake.graphql_requests().empty());
   EXPECT_EQ(logs.count({"ERROR", "could not resolve custom domain", "custom=\"shop.example.com\""}), 1u);
 }
@@ -178,13 +186,16 @@ TEST_F(VerifyStore, WordsEveryFailureForTheUser) {
   Json null_plan = shop_data({{"plan", nullptr}});
   const Case cases[] = {
       {"404", FakeReply::text("Not Found", 404),
-       "Admin API not found at 'test-shop.myshopify.com'. This usually means the domain is not a Shopify store. Try the "
+       "Admin API not found at 'test-shop.myshopify.com'. This usually means the domain is not a Shopify store. Try "
+       "the "
        ".myshopify.com subdomain instead."},
-      {"401", FakeReply::json({{"errors", "bad token"}}, 401), "Invalid Admin API access token. Please check your token."},
+      {"401", FakeReply::json({{"errors", "bad token"}}, 401),
+       "Invalid Admin API access token. Please check your token."},
       {"500", FakeReply::text("oops", 500), "Shopify API error: HTTP 500 Internal Server Error"},
       {"GraphQL errors beside data", FakeReply::errors({"Throttled"}, shop_data()), "Shopify GraphQL error: Throttled"},
       {"no plan", FakeReply::data(no_plan), "Failed to parse GraphQL response: missing field `plan`"},
-      {"null plan", FakeReply::data(null_plan), "Failed to parse GraphQL response: invalid type: null, expected struct ShopifyPlan"},
+      {"null plan", FakeReply::data(null_plan),
+       "Failed to parse GraphQL response: invalid type: null, expected struct ShopifyPlan"},
       {"no data", FakeReply::json(Json::object()), "No data returned in GraphQL response"},
   };
   for (const auto& c : cases) {
@@ -224,7 +235,8 @@ TEST_F(VerifyStore, HostThatCannotBeReached) {
 }
 
 TEST(VerifyUserMessage, NetworkDescriptions) {
-  const std::string invalid = "Invalid store domain (hostname not found): 'a.myshopify.com'. Please check the domain name.";
+  const std::string invalid =
+      "Invalid store domain (hostname not found): 'a.myshopify.com'. Please check the domain name.";
   struct Case {
     const char* description;
     bool while_connecting;  // as the HTTP client decided it
@@ -243,18 +255,24 @@ TEST(VerifyUserMessage, NetworkDescriptions) {
        "Network error connecting to shop: Couldn't connect to server: Failed to connect to a.myshopify.com port 443"},
       {"Timeout was reached: Operation timed out after 30000 milliseconds", false,
        "Network error connecting to shop: Timeout was reached: Operation timed out after 30000 milliseconds"},
-      {"Failure when receiving data from the peer", false, "Network error connecting to shop: Failure when receiving data from the peer"},
+      {"Failure when receiving data from the peer", false,
+       "Network error connecting to shop: Failure when receiving data from the peer"},
       {"Connection Refused by peer later", false, "Network error connecting to shop: Connection Refused by peer later"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(verify_user_message(ShopifyError::network(c.description, c.while_connecting), "a.myshopify.com"), c.want)
         << c.description;
-  EXPECT_EQ(verify_user_message(ShopifyError::message("Store domain cannot be empty."), "x"), "Store domain cannot be empty.");
+  EXPECT_EQ(verify_user_message(ShopifyError::message("Store domain cannot be empty."), "x"),
+            "Store domain cannot be empty.");
 }
 
 TEST(VerifyUserMessage, ThousandsSeparators) {
-  const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {12345, "12,345"}, {999999, "999,999"}, {1234567, "1,234,567"},
-      {18446744073709551615ull, "18,446,744,073,709,551,615"}};
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, "0"},
+                                                         {999, "999"},
+                                                         {1000, "1,000"},
+                                                         {12345, "12,345"},
+                                                         {999999, "999,999"},
+                                                         {1234567, "1,234,567"},
+                                                         {18446744073709551615ull, "18,446,744,073,709,551,615"}};
   for (const auto& [n, want] : cases) EXPECT_EQ(with_thousands_separators(n), want) << n;
 }

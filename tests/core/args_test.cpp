@@ -25,21 +25,55 @@ TEST(Args, TextsOfEveryArgumentFailure) {
     std::string text;
   };
   std::vector<Case> cases{
-      {"first missing key wins", [&] { Args a("save_token", &empty); a.text("storeId"); a.text("token"); },
+      {"first missing key wins",
+       [&] {
+         Args a("save_token", &empty);
+         a.text("storeId");
+         a.text("token");
+       },
        "invalid args `storeId` for command `save_token`: command save_token missing required key storeId"},
-      {"wrong type", [&] { Args a("search_products", &search); a.opt_i64("first"); },
+      {"wrong type",
+       [&] {
+         Args a("search_products", &search);
+         a.opt_i64("first");
+       },
        "invalid args `first` for command `search_products`: invalid type: string \"10\", expected i64"},
-      {"bytes payload", [&] { Args a("save_token", &empty, true); a.text("storeId"); },
+      {"bytes payload",
+       [&] {
+         Args a("save_token", &empty, true);
+         a.text("storeId");
+       },
        "invalid args `storeId` for command `save_token`: command save_token expected a value for key storeId but the "
        "IPC call used a bytes payload"},
-      {"array payload has no keys", [&] { Json arr = Json::array({"x"}); Args a("delete_token", &arr); a.text("storeId"); },
+      {"array payload has no keys",
+       [&] {
+         Json arr = Json::array({"x"});
+         Args a("delete_token", &arr);
+         a.text("storeId");
+       },
        "invalid args `storeId` for command `delete_token`: command delete_token missing required key storeId"},
-      {"null in a required text", [&] { Json j = {{"storeId", nullptr}}; Args a("delete_token", &j); a.text("storeId"); },
+      {"null in a required text",
+       [&] {
+         Json j = {{"storeId", nullptr}};
+         Args a("delete_token", &j);
+         a.text("storeId");
+       },
        "invalid args `storeId` for command `delete_token`: invalid type: null, expected a string"},
-      {"list of the wrong elements", [&] { Json j = {{"handles", {1}}}; Args a("resolve_product_handles", &j); a.text_list("handles"); },
+      {"list of the wrong elements",
+       [&] {
+         Json j = {{"handles", {1}}};
+         Args a("resolve_product_handles", &j);
+         a.text_list("handles");
+       },
        "invalid args `handles` for command `resolve_product_handles`: invalid type: integer `1`, expected a string"},
-      {"out of range", [&] { Json j = {{"first", 3000000000LL}}; Args a("fetch_translatable_resources", &j); a.opt_i32("first"); },
-       "invalid args `first` for command `fetch_translatable_resources`: invalid value: integer `3000000000`, expected i32"},
+      {"out of range",
+       [&] {
+         Json j = {{"first", 3000000000LL}};
+         Args a("fetch_translatable_resources", &j);
+         a.opt_i32("first");
+       },
+       "invalid args `first` for command `fetch_translatable_resources`: invalid value: integer `3000000000`, expected "
+       "i32"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.read), c.text) << c.what;
 }

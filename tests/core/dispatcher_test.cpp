@@ -43,16 +43,43 @@ TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
 TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
   // The import planners answer from a thread of their own, so a large plan never holds the window.
   const std::vector<std::string> sync{"save_token", "load_token", "load_all_tokens", "delete_token"};
-  const std::vector<std::string> all{
-      "verify_store", "get_bulk_operations", "get_product_metafield_definitions", "get_collection_metafield_definitions",
-      "get_variant_metafield_definitions", "search_products", "resolve_product_handles", "resolve_variant_products",
-      "connect_shopify", "save_token", "load_token", "load_all_tokens", "delete_token", "start_bulk_collection_export",
-      "start_bulk_export", "start_bulk_import", "build_collection_import_plan", "build_import_plan",
-      "build_translation_import_plan", "download_bulk_csv", "inspect_bulk_result", "list_metaobject_definitions",
-      "list_markets", "fetch_metaobjects", "cancel_bulk_operation", "list_shop_locales", "fetch_translatable_resources",
-      "register_translations", "remove_translations", "get_access_scopes", "start_translations_bulk_export",
-      "prepare_translations_download", "write_translations_csv_filtered", "resolve_taxonomy_categories",
-      "probe_max_image_count", "read_collection_members", "apply_collection_membership"};
+  const std::vector<std::string> all{"verify_store",
+                                     "get_bulk_operations",
+                                     "get_product_metafield_definitions",
+                                     "get_collection_metafield_definitions",
+                                     "get_variant_metafield_definitions",
+                                     "search_products",
+                                     "resolve_product_handles",
+                                     "resolve_variant_products",
+                                     "connect_shopify",
+                                     "save_token",
+                                     "load_token",
+                                     "load_all_tokens",
+                                     "delete_token",
+                                     "start_bulk_collection_export",
+                                     "start_bulk_export",
+                                     "start_bulk_import",
+                                     "build_collection_import_plan",
+                                     "build_import_plan",
+                                     "build_translation_import_plan",
+                                     "download_bulk_csv",
+                                     "inspect_bulk_result",
+                                     "list_metaobject_definitions",
+                                     "list_markets",
+                                     "fetch_metaobjects",
+                                     "cancel_bulk_operation",
+                                     "list_shop_locales",
+                                     "fetch_translatable_resources",
+                                     "register_translations",
+                                     "remove_translations",
+                                     "get_access_scopes",
+                                     "start_translations_bulk_export",
+                                     "prepare_translations_download",
+                                     "write_translations_csv_filtered",
+                                     "resolve_taxonomy_categories",
+                                     "probe_max_image_count",
+                                     "read_collection_members",
+                                     "apply_collection_membership"};
   ASSERT_EQ(all.size(), 37u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
@@ -71,11 +98,13 @@ TEST(Dispatcher, ArgumentFailuresAnswerTheirTextAndRunNothing) {
   for (const auto& c : std::vector<Case>{
            {"save_token", Json::object(),
             "invalid args `storeId` for command `save_token`: command save_token missing required key storeId"},
-           {"search_products", {{"domain", "a"}, {"token", "t"}, {"query", ""}, {"first", "10"}},
+           {"search_products",
+            {{"domain", "a"}, {"token", "t"}, {"query", ""}, {"first", "10"}},
             "invalid args `first` for command `search_products`: invalid type: string \"10\", expected i64"},
            {"verify_store", Json::array({"a", "t"}),
             "invalid args `domain` for command `verify_store`: command verify_store missing required key domain"},
-           {"get_bulk_operations", {{"domain", 5}, {"token", "t"}},
+           {"get_bulk_operations",
+            {{"domain", 5}, {"token", "t"}},
             "invalid args `domain` for command `get_bulk_operations`: invalid type: integer `5`, expected a string"},
        }) {
     auto r = invoke(c.name, c.args, app());
@@ -92,7 +121,8 @@ TEST(Dispatcher, ArgumentFailuresAnswerTheirTextAndRunNothing) {
 
 TEST(Dispatcher, FailuresArriveAsPlainStrings) {
   velmorada::testing::FakeAdmin fake;
-  fake.on("shop", [](const velmorada::testing::RecordedRequest&) { return velmorada::testing::FakeReply::text("", 401); });
+  fake.on("shop",
+          [](const velmorada::testing::RecordedRequest&) { return velmorada::testing::FakeReply::text("", 401); });
   auto r = invoke("get_access_scopes", {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}}, app());
   ASSERT_TRUE(r.handled);
   EXPECT_FALSE(r.ok);
@@ -128,12 +158,20 @@ TEST_F(DispatcherTokens, SyncCommandsAnswerInlineWithNullForNoResult) {
 TEST(Dispatcher, ImportPlannersAnswerFromAThreadOfTheirOwn) {
   const std::vector<std::pair<const char*, Json>> cases = {
       {"build_import_plan",
-       {{"headers", Json::array()}, {"rows", Json::array()}, {"productMetafieldDefs", Json::array()},
-        {"variantMetafieldDefs", Json::array()}, {"metaobjectLabels", Json::array()},
-        {"categoryLabels", Json::array()}, {"variantProducts", Json::array()}}},
+       {{"headers", Json::array()},
+        {"rows", Json::array()},
+        {"productMetafieldDefs", Json::array()},
+        {"variantMetafieldDefs", Json::array()},
+        {"metaobjectLabels", Json::array()},
+        {"categoryLabels", Json::array()},
+        {"variantProducts", Json::array()}}},
       {"build_collection_import_plan",
-       {{"headers", Json::array()}, {"rows", Json::array()}, {"collectionMetafieldDefs", Json::array()},
-        {"productDefs", Json::array()}, {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+       {{"headers", Json::array()},
+        {"rows", Json::array()},
+        {"collectionMetafieldDefs", Json::array()},
+        {"productDefs", Json::array()},
+        {"variantDefs", Json::array()},
+        {"metaobjectLabels", Json::array()},
         {"productHandles", Json::array()}}},
   };
   for (const auto& [name, args] : cases) {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "wire/json_read.hpp"
 #include "support/temp_dir.hpp"
+#include "wire/json_read.hpp"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(InvokeTool, JsonArgumentFromStandardInput) {
   velmorada::testing::TempDir dir;
   const velmorada::Json args = {{"headers", {"handle", "title"}},
                                 {"rows", velmorada::Json::array({velmorada::Json::array({"shirt", "Shirt \"blue\""}),
-                                                                  velmorada::Json::array({"", ""})})},
+                                                                 velmorada::Json::array({"", ""})})},
                                 {"collectionMetafieldDefs", velmorada::Json::array()},
                                 {"productDefs", velmorada::Json::array()},
                                 {"variantDefs", velmorada::Json::array()},
@@ -58,5 +58,8 @@ TEST(InvokeTool, JsonArgumentFromStandardInput) {
   EXPECT_EQ(from_stdin.out, inline_arg.out);
 
   std::ofstream(dir.path() / "bad.json") << "{\"headers\": [";
-  EXPECT_EQ(run_tool(tool + " build_collection_import_plan - < " + quoted((dir.path() / "bad.json").string()) + " 2>/dev/null").status, 64);
+  EXPECT_EQ(run_tool(tool + " build_collection_import_plan - < " + quoted((dir.path() / "bad.json").string()) +
+                     " 2>/dev/null")
+                .status,
+            64);
 }

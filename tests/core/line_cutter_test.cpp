@@ -36,8 +36,8 @@ TEST(LineCutter, SameLinesForEveryChunkSize) {
   const std::vector<Case> cases = {
       {"", {}, ""},
       {"a\nbb\n", {"a", "bb"}, ""},
-      {"a\n\nc", {"a", ""}, "c"},             // a blank line is a line; no LF at the end leaves a rest
-      {"x\r\ny\r\n", {"x\r", "y\r"}, ""},     // CR is the reader's business
+      {"a\n\nc", {"a", ""}, "c"},          // a blank line is a line; no LF at the end leaves a rest
+      {"x\r\ny\r\n", {"x\r", "y\r"}, ""},  // CR is the reader's business
       {"\n\n", {"", ""}, ""},
       {std::string(70000, 'q') + "\nz", {std::string(70000, 'q')}, "z"},  // longer than the buffer
   };

@@ -12,7 +12,8 @@ namespace {
 std::set<std::string> schema_objects(sqlite3* db) {
   std::set<std::string> out;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", -1, &st,
+                     nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) out.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_finalize(st);
   return out;
@@ -47,12 +48,12 @@ TEST(Migrations, LeaveOnlyTheLabelCacheWithItsIndexes) {
                                                        "index:metaobject_labels_label_idx"}));
   // The label table accepts a row with a null handle and refuses a second row for the same store and id.
   char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db,
-                         "INSERT INTO metaobject_labels VALUES ('s','gid://shopify/Metaobject/1','t','Red',NULL,1)",
-                         nullptr, nullptr, &err), SQLITE_OK);
-  EXPECT_NE(sqlite3_exec(db,
-                         "INSERT INTO metaobject_labels VALUES ('s','gid://shopify/Metaobject/1','t','Blue','b',2)",
-                         nullptr, nullptr, &err), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "INSERT INTO metaobject_labels VALUES ('s','gid://shopify/Metaobject/1','t','Red',NULL,1)",
+                         nullptr, nullptr, &err),
+            SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(db, "INSERT INTO metaobject_labels VALUES ('s','gid://shopify/Metaobject/1','t','Blue','b',2)",
+                         nullptr, nullptr, &err),
+            SQLITE_OK);
   sqlite3_free(err);
   sqlite3_close(db);
 }

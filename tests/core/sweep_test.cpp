@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "translations/cache_files.hpp"
 #include "support/temp_dir.hpp"
+#include "translations/cache_files.hpp"
 
 namespace tb = velmorada::translations;
 namespace fs = std::filesystem;

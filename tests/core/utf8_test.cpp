@@ -16,8 +16,8 @@ constexpr const char* kFffd = "\xEF\xBF\xBD";
 TEST(Utf8, OneRuleForTheCheckTheMessageTheLengthAndTheLossyDecode) {
   struct Case {
     std::string bytes;
-    const char* error;           // nullptr: valid
-    std::size_t first_length;    // utf8_sequence_length of the whole text
+    const char* error;         // nullptr: valid
+    std::size_t first_length;  // utf8_sequence_length of the whole text
     std::string lossy;
   };
   const std::vector<Case> cases = {
@@ -31,15 +31,17 @@ TEST(Utf8, OneRuleForTheCheckTheMessageTheLengthAndTheLossyDecode) {
       {"\xE0\x80\xAF", "invalid utf-8 sequence of 1 bytes from index 0", 0, std::string(kFffd) + kFffd + kFffd},
       {"\xF0\x80\x80\xAF", "invalid utf-8 sequence of 1 bytes from index 0", 0,
        std::string(kFffd) + kFffd + kFffd + kFffd},
-      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", 0, std::string(kFffd) + kFffd + kFffd},  // surrogate
+      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", 0,
+       std::string(kFffd) + kFffd + kFffd},  // surrogate
       {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0", 0,
-       std::string(kFffd) + kFffd + kFffd + kFffd},  // past U+10FFFF
+       std::string(kFffd) + kFffd + kFffd + kFffd},                                                // past U+10FFFF
       {"\xE2\x82", "incomplete utf-8 byte sequence from index 0", 0, std::string(kFffd) + kFffd},  // truncated
       {"\xF0\x9F\x98", "incomplete utf-8 byte sequence from index 0", 0, std::string(kFffd) + kFffd + kFffd},
       {"\xF0\x9F\x98x", "invalid utf-8 sequence of 3 bytes from index 0", 0, std::string(kFffd) + kFffd + kFffd + "x"},
       {"\x80", "invalid utf-8 sequence of 1 bytes from index 0", 0, kFffd},
       {"\xFF", "invalid utf-8 sequence of 1 bytes from index 0", 0, kFffd},
-      {"0123456789abcdefg\xC3", "incomplete utf-8 byte sequence from index 17", 1, "0123456789abcdefg" + std::string(kFffd)},
+      {"0123456789abcdefg\xC3", "incomplete utf-8 byte sequence from index 17", 1,
+       "0123456789abcdefg" + std::string(kFffd)},
   };
   for (const auto& c : cases) {
     auto e = wire::utf8_error(c.bytes);

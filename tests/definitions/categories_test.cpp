@@ -42,7 +42,8 @@ FakeReply taxonomy_search(const RecordedRequest& r) {
   for (std::size_t i = start; i < std::min(hits.size(), start + 2); ++i)
     nodes.push_back({{"id", hits[i].first}, {"fullName", hits[i].second}, {"isLeaf", false}});
   bool more = start + 2 < hits.size();
-  return FakeReply::data({{"taxonomy", {{"categories", nodes_page(nodes, more, more ? Json(std::to_string(start + 2)) : Json())}}}});
+  return FakeReply::data(
+      {{"taxonomy", {{"categories", nodes_page(nodes, more, more ? Json(std::to_string(start + 2)) : Json())}}}});
 }
 
 Json names_args(Json names) { return store_args({{"names", std::move(names)}}); }
@@ -83,9 +84,16 @@ TEST(ResolveTaxonomyCategories, ResolvesWholeNamesOverAllPagesOfTheLeafSearch) {
   auto mark = LogCapture::get().mark();
   auto r = run("resolve_taxonomy_categories", names_args(names));
   ASSERT_TRUE(r.ok) << r.error();
-  std::vector<Json> gids = {"gid://shopify/TaxonomyCategory/aa-1", "gid://shopify/TaxonomyCategory/aa-1-13", nullptr,
-                            "gid://shopify/TaxonomyCategory/aa", nullptr, "gid://shopify/TaxonomyCategory/aa-1",
-                            "gid://shopify/TaxonomyCategory/aa-1", nullptr, "gid://shopify/TaxonomyCategory/fr", nullptr};
+  std::vector<Json> gids = {"gid://shopify/TaxonomyCategory/aa-1",
+                            "gid://shopify/TaxonomyCategory/aa-1-13",
+                            nullptr,
+                            "gid://shopify/TaxonomyCategory/aa",
+                            nullptr,
+                            "gid://shopify/TaxonomyCategory/aa-1",
+                            "gid://shopify/TaxonomyCategory/aa-1",
+                            nullptr,
+                            "gid://shopify/TaxonomyCategory/fr",
+                            nullptr};
   Json expected = Json::array();
   for (std::size_t i = 0; i < names.size(); ++i) expected.push_back({{"fullName", names[i]}, {"gid", gids[i]}});
   EXPECT_EQ(r.value(), expected);
@@ -113,8 +121,8 @@ TEST(ResolveTaxonomyCategories, EmptyListSendsNothing) {
 }
 
 TEST(ResolveTaxonomyCategories, MissingMembersEndTheSearchWithoutError) {
-  for (const Json& data : {Json::object(), Json{{"taxonomy", Json::object()}},
-                           Json{{"taxonomy", {{"categories", {{"nodes", "x"}}}}}}}) {
+  for (const Json& data :
+       {Json::object(), Json{{"taxonomy", Json::object()}}, Json{{"taxonomy", {{"categories", {{"nodes", "x"}}}}}}}) {
     FakeAdmin fake;
     fake.on_data("taxonomy", data);
     auto r = run("resolve_taxonomy_categories", names_args({"Mugs"}));

@@ -18,11 +18,12 @@ Json market_edge(const Json& id, const Json& name) { return {{"node", {{"id", id
 
 TEST(Markets, ListsEveryMarketInAnswerOrderDuplicateNamesIncluded) {
   FakeAdmin fake;
-  fake.on_data("markets", {{"markets",
-                            {{"edges",
-                              {market_edge("gid://shopify/Market/1", "Europe"), market_edge("gid://shopify/Market/2", "Europe"),
-                               market_edge(7, "Numeric id"), market_edge("gid://shopify/Market/4", nullptr),
-                               market_edge("", ""), Json{{"node", nullptr}}, Json("not an edge")}}}}});
+  fake.on_data("markets",
+               {{"markets",
+                 {{"edges",
+                   {market_edge("gid://shopify/Market/1", "Europe"), market_edge("gid://shopify/Market/2", "Europe"),
+                    market_edge(7, "Numeric id"), market_edge("gid://shopify/Market/4", nullptr), market_edge("", ""),
+                    Json{{"node", nullptr}}, Json("not an edge")}}}}});
   auto mark = LogCapture::get().mark();
   auto r = run("list_markets", store_args());
   ASSERT_TRUE(r.ok) << r.error();
@@ -52,8 +53,9 @@ TEST(Markets, AnswersWithoutTheExpectedShapeGiveNoMarkets) {
 
 TEST(Markets, TheFunctionRunsInASpanOfItsOwnAndReturnsFailuresAsResults) {
   FakeAdmin fake;
-  fake.on_sequence("markets", {FakeReply::data({{"markets", {{"edges", {market_edge("gid://shopify/Market/1", "EU")}}}}}),
-                               FakeReply::text("", 500)});
+  fake.on_sequence("markets",
+                   {FakeReply::data({{"markets", {{"edges", {market_edge("gid://shopify/Market/1", "EU")}}}}}),
+                    FakeReply::text("", 500)});
   auto client = graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, kToken);
   ASSERT_TRUE(client);
   auto mark = LogCapture::get().mark();
@@ -62,7 +64,8 @@ TEST(Markets, TheFunctionRunsInASpanOfItsOwnAndReturnsFailuresAsResults) {
   EXPECT_EQ(*ok, (std::vector<MarketSummary>{{"gid://shopify/Market/1", "EU"}}));
   auto lines = LogCapture::get().matching(mark, {"fetched markets"});
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("list_markets{domain=\"test-shop.myshopify.com\" token_len=19}"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("list_markets{domain=\"test-shop.myshopify.com\" token_len=19}"), std::string::npos)
+      << lines[0];
   EXPECT_EQ(lines[0].find(kToken), std::string::npos);
 
   auto failed = commands::markets::list_markets(*client);

@@ -15,7 +15,8 @@ const std::string kDefsText =
     "ownerType: $owner, after: $cursor) { edges { node { id namespace key name description type { name } } } "
     "pageInfo { hasNextPage endCursor } } }";
 
-Json definition(int n, const Json& description = "Shown on the product page", const std::string& type = "single_line_text_field") {
+Json definition(int n, const Json& description = "Shown on the product page",
+                const std::string& type = "single_line_text_field") {
   Json node = {{"id", "gid://shopify/MetafieldDefinition/" + std::to_string(n)},
                {"namespace", "custom"},
                {"key", "field_" + std::to_string(n)},
@@ -27,8 +28,9 @@ Json definition(int n, const Json& description = "Shown on the product page", co
 }
 
 FakeReply defs_page(Json edges, bool has_next, const Json& cursor) {
-  return FakeReply::data({{"metafieldDefinitions",
-                           {{"edges", std::move(edges)}, {"pageInfo", {{"hasNextPage", has_next}, {"endCursor", cursor}}}}}});
+  return FakeReply::data(
+      {{"metafieldDefinitions",
+        {{"edges", std::move(edges)}, {"pageInfo", {{"hasNextPage", has_next}, {"endCursor", cursor}}}}}});
 }
 
 // n definitions served 100 to a page, the cursor naming the next page's first index.
@@ -65,7 +67,10 @@ TEST(MetafieldDefinitions, EachCommandSendsItsOwnerType) {
                                        {"name", "Field 1"},
                                        {"description", "Shown on the product page"},
                                        {"type", "single_line_text_field"}}}));
-    EXPECT_EQ(LogCapture::get().matching(mark, {"fetched metafield definitions", "owner=\"" + owner + "\"", "count=1"}).size(), 1u);
+    EXPECT_EQ(LogCapture::get()
+                  .matching(mark, {"fetched metafield definitions", "owner=\"" + owner + "\"", "count=1"})
+                  .size(),
+              1u);
   }
 }
 
@@ -82,7 +87,8 @@ TEST(MetafieldDefinitions, ReadsEveryPageNotJustTheFirstHundred) {
     auto reqs = fake.graphql_requests();
     ASSERT_EQ(reqs.size(), static_cast<std::size_t>(std::max(1, (n + 99) / 100))) << n;
     for (std::size_t i = 1; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].variables["cursor"], std::to_string(i * 100));
-    EXPECT_EQ(LogCapture::get().matching(mark, {"fetched metafield definitions", "count=" + std::to_string(n)}).size(), 1u);
+    EXPECT_EQ(LogCapture::get().matching(mark, {"fetched metafield definitions", "count=" + std::to_string(n)}).size(),
+              1u);
   }
 }
 
@@ -91,8 +97,9 @@ TEST(MetafieldDefinitions, DescriptionsAndTextsAsSent) {
   Json odd = definition(4);
   odd["node"]["namespace"] = "";
   odd["node"]["key"] = " Größe ";
-  fake.on_sequence("metafieldDefinitions",
-                   {defs_page({definition(1, "ABSENT"), definition(2, nullptr), definition(3, ""), odd}, false, nullptr)});
+  fake.on_sequence(
+      "metafieldDefinitions",
+      {defs_page({definition(1, "ABSENT"), definition(2, nullptr), definition(3, ""), odd}, false, nullptr)});
   auto r = run("get_variant_metafield_definitions", store_args());
   ASSERT_TRUE(r.ok) << r.error();
   Json defs = r.value();
@@ -119,10 +126,12 @@ TEST(MetafieldDefinitions, OneMalformedDefinitionOrAFailedPageFailsTheWholeList)
       {"type without name", {defs_page({definition(1), no_type_name}, false, nullptr)}, "missing field `name`"},
       {"type null", {defs_page({null_type}, false, nullptr)}, "expected struct MetafieldType"},
       {"name null", {defs_page({null_name}, false, nullptr)}, "expected a string"},
-      {"errors with a misshapen data", {FakeReply::errors({"boom"}, {{"metafieldDefinitions", nullptr}})},
+      {"errors with a misshapen data",
+       {FakeReply::errors({"boom"}, {{"metafieldDefinitions", nullptr}})},
        "Failed to parse GraphQL response"},
       {"errors without data", {FakeReply::errors({"boom"})}, "Shopify GraphQL error: boom"},
-      {"second page throttled", {defs_page({definition(1)}, true, "c1"), throttled_reply()},
+      {"second page throttled",
+       {defs_page({definition(1)}, true, "c1"), throttled_reply()},
        "Shopify GraphQL error: Throttled"},
       {"forbidden", {FakeReply::json({{"errors", "Forbidden"}}, 403)}, "Forbidden (HTTP 403)"},
   };
@@ -137,7 +146,9 @@ TEST(MetafieldDefinitions, OneMalformedDefinitionOrAFailedPageFailsTheWholeList)
 
 TEST(MetafieldDefinitions, ExtrasAreIgnoredAndAnEmptyErrorListIsNoError) {
   FakeAdmin fake;
-  Json body = {{"data", {{"metafieldDefinitions", {{"edges", {definition(1)}}, {"pageInfo", {{"hasNextPage", false}, {"endCursor", "x"}}}}}}},
+  Json body = {{"data",
+                {{"metafieldDefinitions",
+                  {{"edges", {definition(1)}}, {"pageInfo", {{"hasNextPage", false}, {"endCursor", "x"}}}}}}},
                {"errors", Json::array()},
                {"extensions", {{"cost", {{"requestedQueryCost", 12}}}}}};
   fake.on_sequence("metafieldDefinitions", {FakeReply::json(body)});

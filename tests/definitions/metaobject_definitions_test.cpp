@@ -19,7 +19,10 @@ namespace {
 std::string gid(int n) { return "gid://shopify/MetaobjectDefinition/" + std::to_string(n); }
 
 Json definition(int n, const Json& count = 3) {
-  return {{"id", gid(n)}, {"type", "type_" + std::to_string(n)}, {"name", "Type " + std::to_string(n)}, {"metaobjectsCount", count}};
+  return {{"id", gid(n)},
+          {"type", "type_" + std::to_string(n)},
+          {"name", "Type " + std::to_string(n)},
+          {"metaobjectsCount", count}};
 }
 
 // A metafield definition node of the discovery answer.
@@ -47,7 +50,8 @@ struct Store {
     Json nodes = Json::array();
     for (std::size_t i = start; i < std::min(own.size(), start + page_size); ++i) nodes.push_back(own[i]);
     bool more = start + page_size < own.size();
-    return FakeReply::data({{"metaobjectDefinitions", nodes_page(nodes, more, more ? Json(std::to_string(start + page_size)) : Json())}});
+    return FakeReply::data(
+        {{"metaobjectDefinitions", nodes_page(nodes, more, more ? Json(std::to_string(start + page_size)) : Json())}});
   }
   FakeReply discovery_page(const RecordedRequest& r) const {
     Json data = Json::object();
@@ -106,8 +110,8 @@ TEST(ResolverQuery, NumbersItsVariablesAndAliasesFromZero) {
 }
 
 TEST(ParseDefinitions, SkipsIncompleteNodesAndReadsCountsLeniently) {
-  Json nodes = {definition(1, 3),  definition(2, 3.0), definition(3, nullptr), definition(4, "7"),
-                definition(5, -2), definition(6, 18446744073709551615ull)};
+  Json nodes = {definition(1, 3),   definition(2, 3.0), definition(3, nullptr),
+                definition(4, "7"), definition(5, -2),  definition(6, 18446744073709551615ull)};
   Json no_count = definition(7);
   no_count.erase("metaobjectsCount");
   nodes.push_back(no_count);
@@ -138,9 +142,14 @@ TEST(ListMetaobjectDefinitions, EmptyStoreSendsTheListAndOneDiscoveryQuery) {
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].variables, Json({{"cursor", nullptr}}));
   EXPECT_TRUE(is_discovery(reqs[1]));
-  EXPECT_EQ(reqs[1].variables, Json({{"product", true}, {"productCursor", nullptr}, {"variant", true},
-                                     {"variantCursor", nullptr}, {"collection", true}, {"collectionCursor", nullptr}}));
-  EXPECT_EQ(LogCapture::get().matching(mark, {"listed metaobject definitions", "phase1=0 discovered=0 total=0"}).size(), 1u);
+  EXPECT_EQ(reqs[1].variables, Json({{"product", true},
+                                     {"productCursor", nullptr},
+                                     {"variant", true},
+                                     {"variantCursor", nullptr},
+                                     {"collection", true},
+                                     {"collectionCursor", nullptr}}));
+  EXPECT_EQ(LogCapture::get().matching(mark, {"listed metaobject definitions", "phase1=0 discovered=0 total=0"}).size(),
+            1u);
   EXPECT_TRUE(LogCapture::get().matching(mark, {"resolving referenced metaobject definitions"}).empty());
 }
 
@@ -150,11 +159,11 @@ TEST(ListMetaobjectDefinitions, AppendsReferencedDefinitionsOnceAndSkipsKnownOne
   store.own = {definition(1), definition(2)};
   store.metafield_defs["product"] = {
       mf("metaobject_reference", {def_ref(gid(10)), {{"name", "other"}, {"value", gid(11)}}}),
-      mf("list.metaobject_reference", {def_ref(gid(1))}),            // already listed
-      mf("single_line_text_field", {def_ref(gid(12))}),              // another type
-      mf("list.mixed_reference", {def_ref(gid(13))}),                // another type
+      mf("list.metaobject_reference", {def_ref(gid(1))}),                                // already listed
+      mf("single_line_text_field", {def_ref(gid(12))}),                                  // another type
+      mf("list.mixed_reference", {def_ref(gid(13))}),                                    // another type
       mf("metaobject_reference", {def_ref("gid://shopify/Metaobject/5"), def_ref("")}),  // not a definition gid
-      mf("metaobject_reference", {def_ref("gid://shopify/MetaobjectDefinition/")}),  // the bare prefix counts
+      mf("metaobject_reference", {def_ref("gid://shopify/MetaobjectDefinition/")}),      // the bare prefix counts
       {{"type", nullptr}, {"validations", {def_ref(gid(14))}}},
       mf("metaobject_reference", "not a list"),
   };
@@ -175,8 +184,11 @@ TEST(ListMetaobjectDefinitions, AppendsReferencedDefinitionsOnceAndSkipsKnownOne
   std::set<std::string> asked;
   for (auto it = resolves[0].variables.begin(); it != resolves[0].variables.end(); ++it) asked.insert(it.value());
   EXPECT_EQ(asked, (std::set<std::string>{gid(10), gid(404), "gid://shopify/MetaobjectDefinition/"}));
-  EXPECT_EQ(LogCapture::get().matching(mark, {"resolving referenced metaobject definitions in batches", "wanted=3"}).size(), 1u);
-  EXPECT_EQ(LogCapture::get().matching(mark, {"listed metaobject definitions", "phase1=2 discovered=1 total=3"}).size(), 1u);
+  EXPECT_EQ(
+      LogCapture::get().matching(mark, {"resolving referenced metaobject definitions in batches", "wanted=3"}).size(),
+      1u);
+  EXPECT_EQ(LogCapture::get().matching(mark, {"listed metaobject definitions", "phase1=2 discovered=1 total=3"}).size(),
+            1u);
 }
 
 TEST(ListMetaobjectDefinitions, OnlyKnownReferencesSendNoResolve) {
@@ -199,7 +211,8 @@ TEST(ListMetaobjectDefinitions, PagesThroughTheStoresListAndEveryOwnerTypesDefin
   // the last product page references a definition the store's list does not hold.
   for (int i = 0; i < 599; ++i) store.metafield_defs["product"].push_back(mf("single_line_text_field", Json::array()));
   store.metafield_defs["product"].push_back(mf("metaobject_reference", {def_ref(gid(1000))}));
-  for (int i = 0; i < 10; ++i) store.metafield_defs["variant"].push_back(mf("metaobject_reference", {def_ref(gid(1 + i))}));
+  for (int i = 0; i < 10; ++i)
+    store.metafield_defs["variant"].push_back(mf("metaobject_reference", {def_ref(gid(1 + i))}));
   store.resolvable = {gid(1000)};
   store.serve(fake);
   auto r = run("list_metaobject_definitions", store_args());
@@ -219,8 +232,12 @@ TEST(ListMetaobjectDefinitions, PagesThroughTheStoresListAndEveryOwnerTypesDefin
     if (is_discovery(q)) discovery.push_back(q);
   ASSERT_EQ(discovery.size(), 3u);
   // Owner types whose pages are done are switched off; the others carry their own cursors.
-  EXPECT_EQ(discovery[1].variables, Json({{"product", true}, {"productCursor", "250"}, {"variant", false},
-                                          {"variantCursor", nullptr}, {"collection", false}, {"collectionCursor", nullptr}}));
+  EXPECT_EQ(discovery[1].variables, Json({{"product", true},
+                                          {"productCursor", "250"},
+                                          {"variant", false},
+                                          {"variantCursor", nullptr},
+                                          {"collection", false},
+                                          {"collectionCursor", nullptr}}));
   EXPECT_EQ(discovery[2].variables["productCursor"], "500");
 }
 
@@ -256,12 +273,15 @@ TEST(ListMetaobjectDefinitions, BatchesOfFiftyAndAFailingLaterBatchDropsAllDisco
     auto r = run("list_metaobject_definitions", store_args());
     ASSERT_TRUE(r.ok) << r.error();
     EXPECT_EQ(r.value(), Json::array({definition(1)}));
-    EXPECT_EQ(LogCapture::get()
-                  .matching(mark, {"WARN", "metaobject discovery via metafield validations failed; surfacing phase-1 only",
-                                   "error=\"Shopify GraphQL error: Throttled\""})
-                  .size(),
-              1u);
-    EXPECT_EQ(LogCapture::get().matching(mark, {"listed metaobject definitions", "phase1=1 discovered=0 total=1"}).size(), 1u);
+    EXPECT_EQ(
+        LogCapture::get()
+            .matching(mark, {"WARN", "metaobject discovery via metafield validations failed; surfacing phase-1 only",
+                             "error=\"Shopify GraphQL error: Throttled\""})
+            .size(),
+        1u);
+    EXPECT_EQ(
+        LogCapture::get().matching(mark, {"listed metaobject definitions", "phase1=1 discovered=0 total=1"}).size(),
+        1u);
   }
 }
 

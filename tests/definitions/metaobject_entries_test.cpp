@@ -57,8 +57,10 @@ TEST(FetchMetaobjects, FollowsCursorPagesToTheEnd) {
     for (std::size_t i = 1; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].variables["cursor"], std::to_string(250 * i));
     auto total = "total=" + std::to_string(c.entries) + " pages=" + std::to_string(c.pages);
     EXPECT_EQ(LogCapture::get().matching(mark, {"INFO", "fetched metaobjects", total}).size(), 1u) << total;
-    auto last_page = "page=" + std::to_string(c.pages) + " running_total=" + std::to_string(c.entries) + " has_next=false";
-    EXPECT_EQ(LogCapture::get().matching(mark, {"DEBUG", "metaobjects page fetched", last_page}).size(), 1u) << last_page;
+    auto last_page =
+        "page=" + std::to_string(c.pages) + " running_total=" + std::to_string(c.entries) + " has_next=false";
+    EXPECT_EQ(LogCapture::get().matching(mark, {"DEBUG", "metaobjects page fetched", last_page}).size(), 1u)
+        << last_page;
   }
 }
 

@@ -19,7 +19,8 @@ Rule rule(std::string column, std::string relation, std::string condition,
 }
 
 std::string describe(const Rule& r) {
-  return r.column + "|" + r.relation + "|" + r.condition + "|" + (r.metafield_key ? "key=" + *r.metafield_key : "nokey");
+  return r.column + "|" + r.relation + "|" + r.condition + "|" +
+         (r.metafield_key ? "key=" + *r.metafield_key : "nokey");
 }
 
 }  // namespace
@@ -34,9 +35,11 @@ TEST(CollectionRules, AcceptedCells) {
       {"(COL_A = 'a')", {rule("COL_A", "EQUALS", "a")}, false},
       {"  (COL_A = 'a')\n", {rule("COL_A", "EQUALS", "a")}, false},
       {"(COL_A CONTAINS 'x AND y') OR (COL_B = 'z')",
-       {rule("COL_A", "CONTAINS", "x AND y"), rule("COL_B", "EQUALS", "z")}, true},
+       {rule("COL_A", "CONTAINS", "x AND y"), rule("COL_B", "EQUALS", "z")},
+       true},
       {"(COL_A = 'a') AND (COL_B != 'b') AND (COL_C > '3')",
-       {rule("COL_A", "EQUALS", "a"), rule("COL_B", "NOT_EQUALS", "b"), rule("COL_C", "GREATER_THAN", "3")}, false},
+       {rule("COL_A", "EQUALS", "a"), rule("COL_B", "NOT_EQUALS", "b"), rule("COL_C", "GREATER_THAN", "3")},
+       false},
       {"(COL_A = 'it''s')", {rule("COL_A", "EQUALS", "it's")}, false},
       // An undoubled quote inside stays as one quote.
       {"(COL_A = 'it's')", {rule("COL_A", "EQUALS", "it's")}, false},
@@ -55,13 +58,21 @@ TEST(CollectionRules, AcceptedCells) {
       {"(COL_A = '')", {rule("COL_A", "EQUALS", "")}, false},
       {"(COL_A = '(x) OR (y)')", {rule("COL_A", "EQUALS", "(x) OR (y)")}, false},
       {"(TITLE = 'Caf\xC3\xA9')", {rule("TITLE", "EQUALS", "Caf\xC3\xA9")}, false},
-      {"(PRODUCT_METAFIELD_DEFINITION:ns.key = 'red')", {rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red", "ns.key")}, false},
-      {"(VARIANT_METAFIELD_DEFINITION:custom.a.b = 'x')", {rule("VARIANT_METAFIELD_DEFINITION", "EQUALS", "x", "custom.a.b")}, false},
+      {"(PRODUCT_METAFIELD_DEFINITION:ns.key = 'red')",
+       {rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red", "ns.key")},
+       false},
+      {"(VARIANT_METAFIELD_DEFINITION:custom.a.b = 'x')",
+       {rule("VARIANT_METAFIELD_DEFINITION", "EQUALS", "x", "custom.a.b")},
+       false},
       {"(PRODUCT_METAFIELD_DEFINITION = 'red')", {rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red")}, false},
       {"(PRODUCT_METAFIELD_DEFINITION: = 'red')", {rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red", "")}, false},
-      {"(PRODUCT_METAFIELD_DEFINITION:nodot = 'red')", {rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red", "nodot")}, false},
+      {"(PRODUCT_METAFIELD_DEFINITION:nodot = 'red')",
+       {rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red", "nodot")},
+       false},
       {"(COL_A:ns.key = 'y')", {rule("COL_A:ns.key", "EQUALS", "y")}, false},
-      {"(XPRODUCT_METAFIELD_DEFINITION:ns.k = 'y')", {rule("XPRODUCT_METAFIELD_DEFINITION:ns.k", "EQUALS", "y")}, false},
+      {"(XPRODUCT_METAFIELD_DEFINITION:ns.k = 'y')",
+       {rule("XPRODUCT_METAFIELD_DEFINITION:ns.k", "EQUALS", "y")},
+       false},
   };
   for (const auto& c : cases) {
     auto r = parse_rule_set(c.cell);
@@ -74,7 +85,8 @@ TEST(CollectionRules, AcceptedCells) {
 
 TEST(CollectionRules, RefusedCells) {
   const std::string kOps =
-      "; Shopify collection rules support = != <> > < CONTAINS, NOT CONTAINS, STARTS WITH, ENDS WITH, IS SET, IS NOT SET "
+      "; Shopify collection rules support = != <> > < CONTAINS, NOT CONTAINS, STARTS WITH, ENDS WITH, IS SET, IS NOT "
+      "SET "
       "(no >=, <=)";
   struct Case {
     std::string cell;
@@ -134,8 +146,8 @@ TEST(CollectionRules, QuotedFormOfCarriedText) {
       {"it's", "\"it's\""},
       {std::string("\n\r\t\0", 4), "\"\\n\\r\\t\\0\""},
       {"\x01\x7F", "\"\\u{1}\\u{7f}\""},
-      {"e\xCC\x81", "\"e\\u{301}\""},          // a combining mark
-      {"\xC2\xA0", "\"\\u{a0}\""},             // a separator other than the blank
+      {"e\xCC\x81", "\"e\\u{301}\""},                                // a combining mark
+      {"\xC2\xA0", "\"\\u{a0}\""},                                   // a separator other than the blank
       {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // printable non-ASCII as it is
   };
   for (const auto& c : cases) EXPECT_EQ(quoted_form(c.text), c.shown);
@@ -151,8 +163,10 @@ TEST(CollectionRules, SerialiseWritesTheCellGrammar) {
       {{{}, true}, ""},
       {{{rule("COL_A", "EQUALS", "it's")}, true}, "(COL_A = 'it''s')"},
       {{{rule("COL_A", "EQUALS", "a"), rule("COL_B", "NOT_EQUALS", "b")}, false}, "(COL_A = 'a') AND (COL_B != 'b')"},
-      {{{rule("COL_A", "CONTAINS", "a"), rule("COL_B", "LESS_THAN", "5")}, true}, "(COL_A CONTAINS 'a') OR (COL_B < '5')"},
-      {{{rule("COL_A", "IS_SET", "ignored"), rule("COL_B", "IS_NOT_SET", "")}, false}, "(COL_A IS SET) AND (COL_B IS NOT SET)"},
+      {{{rule("COL_A", "CONTAINS", "a"), rule("COL_B", "LESS_THAN", "5")}, true},
+       "(COL_A CONTAINS 'a') OR (COL_B < '5')"},
+      {{{rule("COL_A", "IS_SET", "ignored"), rule("COL_B", "IS_NOT_SET", "")}, false},
+       "(COL_A IS SET) AND (COL_B IS NOT SET)"},
       {{{rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "red", "custom.color")}, false},
        "(PRODUCT_METAFIELD_DEFINITION:custom.color = 'red')"},
       {{{rule("VARIANT_METAFIELD_DEFINITION", "EQUALS", "red", "")}, false}, "(VARIANT_METAFIELD_DEFINITION: = 'red')"},

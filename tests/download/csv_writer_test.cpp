@@ -9,8 +9,8 @@
 
 #include "csv/export_layout.hpp"
 #include "csv/writer.hpp"
-#include "wire/json_read.hpp"
 #include "support/temp_dir.hpp"
+#include "wire/json_read.hpp"
 
 using velmorada::csv::Writer;
 using velmorada::testing::TempDir;
@@ -116,11 +116,13 @@ TEST(CsvWriter, ExportHeaderLayout) {
   using velmorada::csv::build_header;
   EXPECT_EQ(build_header({"handle", "title"}, false),
             (std::vector<std::string>{"handle", "title", "TYPE", "ORDER", "id", "COMMAND"}));
-  EXPECT_EQ(build_header({"handle"}, true), (std::vector<std::string>{"handle", "TYPE", "ORDER", "id", "HASH", "COMMAND"}));
+  EXPECT_EQ(build_header({"handle"}, true),
+            (std::vector<std::string>{"handle", "TYPE", "ORDER", "id", "HASH", "COMMAND"}));
   EXPECT_EQ(build_header({}, false), (std::vector<std::string>{"TYPE", "ORDER", "id", "COMMAND"}));
   for (const char* meta : {"id", "HASH", "TYPE", "ORDER", "COMMAND", "__vid__", "__hash__"})
     EXPECT_TRUE(velmorada::csv::is_meta_header(meta)) << meta;
-  for (const char* data : {"Id", "hash", "type", "handle", ""}) EXPECT_FALSE(velmorada::csv::is_meta_header(data)) << data;
+  for (const char* data : {"Id", "hash", "type", "handle", ""})
+    EXPECT_FALSE(velmorada::csv::is_meta_header(data)) << data;
 }
 
 TEST(CsvWriter, RoundTripThroughPythonCsvReader) {
@@ -129,7 +131,9 @@ TEST(CsvWriter, RoundTripThroughPythonCsvReader) {
       {"shirt", "Shirt, blue", "[\"a\",\"b\"]", "PRODUCT", "", "gid://shopify/Product/1", "UPDATE"},
       {"  lead", "trail  ", "", "PRODUCT", "", "", "UPDATE"},
       {"multi\nline", "cr\r\nlf", "\"quoted\"", "PRODUCT_VARIANT", "1", "gid://shopify/ProductVariant/2", "UPDATE"},
-      {"gr\xC3\xB6\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", "\t", "PRODUCT_VARIANT", "2", "x", "UPDATE"},
+      {"gr\xC3\xB6\xC3\x9F"
+       "e",
+       "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", "\t", "PRODUCT_VARIANT", "2", "x", "UPDATE"},
       {",", "\"", "\"\"", "", "", "", ""},
   };
   TempDir dir;

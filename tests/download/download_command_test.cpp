@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 
-#include "download/download_harness.hpp"
 #include "commands/download.hpp"
+#include "download/download_harness.hpp"
 #include "support/log_capture.hpp"
 
 using namespace velmorada;
@@ -82,8 +82,9 @@ TEST_F(DownloadCommand, ResultFileIsFetchedWithoutTheTokenAndNeverLogged) {
     EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
     EXPECT_EQ(line.find(DownloadRun::kToken), std::string::npos) << line;
   }
-  EXPECT_FALSE(LogCapture::get().matching({"download_bulk_csv{", "url=\"https://storage.test/results/op777.jsonl\"",
-                                           "token_len=25", "CSV write complete", "row_count=1"})
+  EXPECT_FALSE(LogCapture::get()
+                   .matching({"download_bulk_csv{", "url=\"https://storage.test/results/op777.jsonl\"", "token_len=25",
+                              "CSV write complete", "row_count=1"})
                    .empty());
 }
 
@@ -128,8 +129,11 @@ TEST_F(DownloadCommand, BadStatusCreatesNoFile) {
   EXPECT_EQ(notes[0].title, "Download failed");
   EXPECT_EQ(notes[0].body, "HTTP 403 Forbidden fetching bulk URL");
   // The label scan failed first and only warned.
-  EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT scan failed; proceeding with cache-only map",
-                                        "error=\"scan: HTTP 403 Forbidden fetching JSONL\""}).size(), 1u);
+  EXPECT_EQ(LogCapture::get()
+                .matching({"WARN", "JIT scan failed; proceeding with cache-only map",
+                           "error=\"scan: HTTP 403 Forbidden fetching JSONL\""})
+                .size(),
+            1u);
   EXPECT_EQ(LogCapture::get().matching({"ERROR", "non-success status on bulk URL", "403 Forbidden"}).size(), 1u);
 }
 
@@ -242,8 +246,10 @@ TEST_F(DownloadCommand, FailedNotificationIsOnlyLogged) {
   auto r = d.run(d.serve(product_line(1, "a")));
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.value(), 1);
-  EXPECT_EQ(LogCapture::get().matching({"WARN", "failed to fire success notification",
-                                        "error=\"notification service unavailable\""}).size(), 1u);
+  EXPECT_EQ(LogCapture::get()
+                .matching({"WARN", "failed to fire success notification", "error=\"notification service unavailable\""})
+                .size(),
+            1u);
   // Without a "handle" column the file is still written, with a warning.
   EXPECT_EQ(LogCapture::get().matching({"WARN", "export columns have no 'handle'"}).size(), 1u);
 
@@ -268,7 +274,9 @@ TEST_F(DownloadCommand, MetaHeadersAmongTheRecordedColumnsAreWrittenOnce) {
 TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
   std::string many;
   for (int i = 0; i < 2000; ++i) many += product_line(i, "p" + std::to_string(i));
-  const std::string variant = R"({"id":"gid://shopify/ProductVariant/21","sku":"v","__parentId":"gid://shopify/Product/2"})" "\n";
+  const std::string variant =
+      R"({"id":"gid://shopify/ProductVariant/21","sku":"v","__parentId":"gid://shopify/Product/2"})"
+      "\n";
   struct Case {
     const char* name;
     std::function<FakeReply()> reply;
@@ -276,22 +284,34 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
   };
   auto body = [](std::string text) { return [text] { return FakeReply::text(text, 200, "application/jsonl"); }; };
   const std::vector<Case> cases = {
-      {"connection reset mid-body", [&] { FakeReply r = FakeReply::text(many, 200, "application/jsonl"); r.reset_midway = true; return r; },
+      {"connection reset mid-body",
+       [&] {
+         FakeReply r = FakeReply::text(many, 200, "application/jsonl");
+         r.reset_midway = true;
+         return r;
+       },
        "Stream read error: "},
-      {"body shorter than announced", [&] { FakeReply r = FakeReply::text(many, 200, "application/jsonl"); r.cut_off = true; return r; },
+      {"body shorter than announced",
+       [&] {
+         FakeReply r = FakeReply::text(many, 200, "application/jsonl");
+         r.cut_off = true;
+         return r;
+       },
        "Stream read error: "},
       {"a line that is not UTF-8", body(product_line(1, "a") + "{\"handle\":\"\xFF\"}\n" + product_line(3, "c")),
        "non-utf8 line 2: invalid utf-8 sequence of 1 bytes from index 11"},
       // Once skipped: its variants then joined the product before it, and "Download complete" was shown.
-      {"an unreadable product line with its variants", body(product_line(1, "a") + "{\"id\":\"gid://shopify/Product/2\",\"handle\n" + variant),
-       "unreadable line 2: "},
+      {"an unreadable product line with its variants",
+       body(product_line(1, "a") + "{\"id\":\"gid://shopify/Product/2\",\"handle\n" + variant), "unreadable line 2: "},
       // Once dropped without a word.
       {"a cut last line", body(product_line(1, "a") + product_line(2, "b") + R"({"id":"gid://shopify/Product/3","han)"),
        "unreadable last line 3: "},
       {"a blank line counts in the number", body(product_line(1, "a") + "\n{oops}\n"), "unreadable line 3: "},
       // Nested past the parser's limit: once skipped like any unreadable line, its row silently lost.
-      {"a line nested too deep", body(product_line(1, "a") + R"({"id":"gid://shopify/ProductVariant/11","sku":"deep","__parentId":"gid://shopify/Product/1","nested":)" +
-                                          std::string(200, '[') + std::string(200, ']') + "}\n" + product_line(2, "b")),
+      {"a line nested too deep",
+       body(product_line(1, "a") +
+            R"({"id":"gid://shopify/ProductVariant/11","sku":"deep","__parentId":"gid://shopify/Product/1","nested":)" +
+            std::string(200, '[') + std::string(200, ']') + "}\n" + product_line(2, "b")),
        "unreadable line 2: "},
   };
   const std::string previous = "handle,TYPE\nthe user's previous export,PRODUCT\n";
@@ -313,7 +333,8 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(run.app->notifications().at(0).title, "Download failed");
     EXPECT_EQ(read_text(run.dest()), previous);
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(run.dir.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(run.dir.path()))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"data", "export.csv"}));
   }
@@ -344,7 +365,8 @@ TEST_F(DownloadCommand, DisplayNameAndBody) {
   EXPECT_EQ(display_name("/home/u/.."), "/home/u/..");
   EXPECT_EQ(display_name("/"), "/");
   EXPECT_EQ(commands::download::success_body(1, "a.csv", 3),
-            "1 row written to a.csv\n\u26a0 3 metaobject references kept raw gids (token may lack the read_metaobjects scope)");
+            "1 row written to a.csv\n\u26a0 3 metaobject references kept raw gids (token may lack the read_metaobjects "
+            "scope)");
   EXPECT_EQ(commands::download::success_body(0, "a.csv", 0), "0 rows written to a.csv");
 }
 
@@ -353,11 +375,15 @@ TEST_F(DownloadCommand, DisplayNameAndBody) {
 TEST_F(DownloadCommand, ChildLinesAreCountedAtDebugAndLoggedOneByOneOnlyAtTrace) {
   d.job({"handle", "sku", "image1Src"}, true, false);
   const std::string body =
-      R"({"id":"gid://shopify/ProductVariant/9","sku":"orphan","__parentId":"gid://shopify/Product/1"})" "\n" +
+      R"({"id":"gid://shopify/ProductVariant/9","sku":"orphan","__parentId":"gid://shopify/Product/1"})"
+      "\n" +
       product_line(1, "a") +
-      R"({"id":"gid://shopify/ProductVariant/1","sku":"a-1","__parentId":"gid://shopify/Product/1"})" "\n"
-      R"({"id":"gid://shopify/MediaImage/1","image":{"url":"https://cdn.test/1.jpg"},"__parentId":"gid://shopify/Product/1"})" "\n"
-      R"({"id":"gid://shopify/ProductVariant/2","sku":"a-2","__parentId":"gid://shopify/Product/1"})" "\n";
+      R"({"id":"gid://shopify/ProductVariant/1","sku":"a-1","__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/MediaImage/1","image":{"url":"https://cdn.test/1.jpg"},"__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/2","sku":"a-2","__parentId":"gid://shopify/Product/1"})"
+      "\n";
   auto r = d.run(d.serve(body));
   ASSERT_TRUE(r.ok) << r.json;
   auto per_line = LogCapture::get().matching({"attaching child to parent"});
@@ -368,7 +394,8 @@ TEST_F(DownloadCommand, ChildLinesAreCountedAtDebugAndLoggedOneByOneOnlyAtTrace)
   auto counts = LogCapture::get().matching({"child lines attached"});
   ASSERT_EQ(counts.size(), 1u);
   EXPECT_NE(counts[0].find(" DEBUG "), std::string::npos) << counts[0];
-  EXPECT_NE(counts[0].find("child_lines=3 by_type=\"ProductVariant=2 MediaImage=1\" orphans_skipped=1"), std::string::npos)
+  EXPECT_NE(counts[0].find("child_lines=3 by_type=\"ProductVariant=2 MediaImage=1\" orphans_skipped=1"),
+            std::string::npos)
       << counts[0];
 }
 

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "download/download_harness.hpp"
 #include "csv/row_hash.hpp"
+#include "download/download_harness.hpp"
 
 using namespace velmorada;
 using namespace velmorada::testing;
@@ -66,14 +66,16 @@ TEST(DownloadFixtures, MetaobjectLabelsFromCacheAndStore) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((d.app->data_dir / "velmorada.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE metaobject_labels (store_id TEXT NOT NULL, gid TEXT NOT NULL, definition_type "
-                           "TEXT NOT NULL, display_name TEXT NOT NULL, handle TEXT, fetched_at INTEGER NOT NULL, "
-                           "PRIMARY KEY (store_id, gid));"
-                           "INSERT INTO metaobject_labels VALUES ('store-1','gid://shopify/Metaobject/1','color','Red',NULL,0);"
-                           "INSERT INTO metaobject_labels VALUES ('store-2','gid://shopify/Metaobject/2','color','Wrong',NULL,0);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            db,
+            "CREATE TABLE metaobject_labels (store_id TEXT NOT NULL, gid TEXT NOT NULL, definition_type "
+            "TEXT NOT NULL, display_name TEXT NOT NULL, handle TEXT, fetched_at INTEGER NOT NULL, "
+            "PRIMARY KEY (store_id, gid));"
+            "INSERT INTO metaobject_labels VALUES ('store-1','gid://shopify/Metaobject/1','color','Red',NULL,0);"
+            "INSERT INTO metaobject_labels VALUES ('store-2','gid://shopify/Metaobject/2','color','Wrong',NULL,0);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
   }
   d.live["gid://shopify/Metaobject/2"] = {{"displayName", "Blue"}, {"handle", "blue"}};
@@ -87,7 +89,8 @@ TEST(DownloadFixtures, MetaobjectLabelsFromCacheAndStore) {
   auto asked = d.label_requests();
   ASSERT_EQ(asked.size(), 1u);
   std::set<std::string> gids;
-  for (auto it = asked[0].variables.begin(); it != asked[0].variables.end(); ++it) gids.insert(it.value().get<std::string>());
+  for (auto it = asked[0].variables.begin(); it != asked[0].variables.end(); ++it)
+    gids.insert(it.value().get<std::string>());
   EXPECT_EQ(gids, (std::set<std::string>{"gid://shopify/Metaobject/2", "gid://shopify/Metaobject/404"}));
 
   auto notes = d.app->notifications();
@@ -116,7 +119,8 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
   Json rows = Json::parse(out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], Json::parse(R"(["handle","title","tags","description","TYPE","ORDER","id","HASH","COMMAND"])"));
-  const std::vector<std::string> cells = {" lead", "Mug, \"large\"\r\nline 2", R"(["a,b","c"])", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"};
+  const std::vector<std::string> cells = {" lead", "Mug, \"large\"\r\nline 2", R"(["a,b","c"])",
+                                          "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"};
   std::vector<std::string> hashed = cells;
   hashed.push_back("");
   EXPECT_EQ(rows[1], Json(std::vector<std::string>{cells[0], cells[1], cells[2], cells[3], "PRODUCT", "",

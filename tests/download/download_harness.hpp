@@ -65,9 +65,7 @@ struct DownloadRun {
     meta.include_row_hash = include_hash;
     stored_query(job_meta::prepend("{ products { edges { node { id handle } } } }", meta));
   }
-  void stored_query(const Json& query) {
-    fake.on_data("node", {{"node", {{"id", kOpId}, {"query", query}}}});
-  }
+  void stored_query(const Json& query) { fake.on_data("node", {{"node", {{"id", kOpId}, {"query", query}}}}); }
 
   // Serves `body` as the result file; answers its signed URL.
   std::string serve(std::string body) {
@@ -77,12 +75,9 @@ struct DownloadRun {
   std::filesystem::path dest() const { return dir.path() / "export.csv"; }
 
   Invocation run(const std::string& url, std::optional<std::string> dest_path = std::nullopt) {
-    Json args = {{"url", url},
-                 {"destPath", dest_path.value_or(dest().string())},
-                 {"opId", kOpId},
-                 {"domain", FakeAdmin::kShop},
-                 {"token", kToken},
-                 {"storeId", "store-1"}};
+    Json args = {{"url", url},      {"destPath", dest_path.value_or(dest().string())},
+                 {"opId", kOpId},   {"domain", FakeAdmin::kShop},
+                 {"token", kToken}, {"storeId", "store-1"}};
     return invoke("download_bulk_csv", args, app);
   }
 

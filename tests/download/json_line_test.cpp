@@ -65,7 +65,7 @@ TEST(JsonLine, CellTextOfEveryValueKind) {
       {R"(["a","b"])", R"(["a","b"])"},
       {R"( [ 1 , 2.0 , true , null , {"b" : 1 , "a" : [ ] } ] )", R"([1,2.0,true,null,{"a":[],"b":1}])"},
       {R"({"z":1,"a":{"y":"x","b":2}})", R"({"a":{"b":2,"y":"x"},"z":1})"},
-      {R"({"k":1,"k":2})", R"({"k":2})"},  // a repeated key keeps its last value
+      {R"({"k":1,"k":2})", R"({"k":2})"},                    // a repeated key keeps its last value
       {R"({"B":1,"a":2,"_":3})", R"({"B":1,"_":3,"a":2})"},  // byte order of the keys
       {R"(["q\"b\\s\/","\n\r\t\b\f","\u0001\u001f\u007f","caf\u00e9 \ud83d\ude00"])",
        "[\"q\\\"b\\\\s/\",\"\\n\\r\\t\\b\\f\",\"\\u0001\\u001f\x7f\",\"caf\xC3\xA9 \xF0\x9F\x98\x80\"]"},

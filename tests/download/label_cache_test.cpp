@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "download/metaobject_cache.hpp"
 #include "database/migrations.hpp"
+#include "download/metaobject_cache.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
 
@@ -35,14 +35,15 @@ TEST(LabelCache, LoadsOneStoresLabels) {
   velmorada::testing::TempDir dir;
   velmorada::testing::TestApp app;
   app.data_dir = dir.path();
-  make_database(dir.path() / "velmorada.db",
-                "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/1','color','Red',NULL,1);"
-                "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/2','color','','blue-handle',1);"
-                "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/3','color','','',1);"
-                "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/4','color','',NULL,1);"
-                "INSERT INTO metaobject_labels VALUES ('s2','gid://shopify/Metaobject/5','color','Other store',NULL,1);"
-                "INSERT INTO metaobject_labels VALUES ('','gid://shopify/Metaobject/6','color','No store',NULL,1);"
-                "INSERT INTO metaobject_labels VALUES ('s1'' OR ''1''=''1','gid://shopify/Metaobject/7','c','Quoted',NULL,1);");
+  make_database(
+      dir.path() / "velmorada.db",
+      "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/1','color','Red',NULL,1);"
+      "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/2','color','','blue-handle',1);"
+      "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/3','color','','',1);"
+      "INSERT INTO metaobject_labels VALUES ('s1','gid://shopify/Metaobject/4','color','',NULL,1);"
+      "INSERT INTO metaobject_labels VALUES ('s2','gid://shopify/Metaobject/5','color','Other store',NULL,1);"
+      "INSERT INTO metaobject_labels VALUES ('','gid://shopify/Metaobject/6','color','No store',NULL,1);"
+      "INSERT INTO metaobject_labels VALUES ('s1'' OR ''1''=''1','gid://shopify/Metaobject/7','c','Quoted',NULL,1);");
 
   EXPECT_EQ(download::load_label_map(app, "s1"),
             (LabelMap{{"gid://shopify/Metaobject/1", "Red"}, {"gid://shopify/Metaobject/2", "blue-handle"}}));
@@ -100,7 +101,8 @@ TEST(LabelCache, SubstitutesLabelsInCells) {
       {R"(["gid://shopify/Metaobject/3"])", "[\"Caf\xC3\xA9 \\\"noir\\\"\"]"},
       {R"([" gid://shopify/Metaobject/1"])", R"([" gid://shopify/Metaobject/1"])"},
       {"[ ]", "[]"},
-      {R"([1, 2.50, {"b":1,"a":null}, ["gid://shopify/Metaobject/1"]])", R"([1,2.5,{"a":null,"b":1},["gid://shopify/Metaobject/1"]])"},
+      {R"([1, 2.50, {"b":1,"a":null}, ["gid://shopify/Metaobject/1"]])",
+       R"([1,2.5,{"a":null,"b":1},["gid://shopify/Metaobject/1"]])"},
       {"[not json", "[not json"},
       {"[1] trailing", "[1] trailing"},
       {"Red, Blue", "Red, Blue"},

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "download/download_harness.hpp"
-#include "support/log_capture.hpp"
 #include "download/metaobject_resolve.hpp"
+#include "support/log_capture.hpp"
 
 using namespace velmorada;
 using namespace velmorada::testing;
@@ -38,7 +38,8 @@ TEST(MetaobjectResolve, WalkFindsIdsWhereverTheyAre) {
       {R"({"value":"[\"gid://shopify/Metaobject/4\",\"gid://shopify/Metaobject/5\"]"})", {gid(4), gid(5)}},
       {R"(["[\"[\\\"gid://shopify/Metaobject/6\\\"]\"]"])", {gid(6)}},  // a list inside a list's text
       {R"("gid://shopify/Metaobject/")", {"gid://shopify/Metaobject/"}},
-      {R"(["[not json gid://shopify/Metaobject/7", " gid://shopify/Metaobject/8", "gid://shopify/MetaobjectDefinition/9"])", {}},
+      {R"(["[not json gid://shopify/Metaobject/7", " gid://shopify/Metaobject/8", "gid://shopify/MetaobjectDefinition/9"])",
+       {}},
       {R"(["gid://shopify/metaobject/10", "x gid://shopify/Metaobject/11", 12, true, null])", {}},
       {R"(["gid://shopify/Metaobject/1","gid://shopify/Metaobject/1"])", {gid(1)}},
   };
@@ -60,7 +61,9 @@ TEST(MetaobjectResolve, AsksInBatchesOfFifty) {
   std::vector<std::string> gids;
   for (int i = 0; i < 120; ++i) {
     gids.push_back(gid(i));
-    if (i % 10 != 0) d.live[gid(i)] = {{"displayName", i % 10 == 5 ? "" : "Label " + std::to_string(i)}, {"handle", "h" + std::to_string(i)}};
+    if (i % 10 != 0)
+      d.live[gid(i)] = {{"displayName", i % 10 == 5 ? "" : "Label " + std::to_string(i)},
+                        {"handle", "h" + std::to_string(i)}};
   }
   d.live[gid(1)] = {{"displayName", ""}, {"handle", ""}};  // no label at all
   auto client = graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "tok");
@@ -79,29 +82,38 @@ TEST(MetaobjectResolve, AsksInBatchesOfFifty) {
   EXPECT_EQ(labels->at(gid(15)), "h15");  // an empty display name gives the handle
   EXPECT_FALSE(labels->contains(gid(1)));
   EXPECT_EQ(LogCapture::get().matching({"WARN", "some metaobject gids did not resolve", "missing=13"}).size(), 1u);
-  EXPECT_EQ(LogCapture::get().matching({"JIT metaobject lookup complete", "resolved=107", "requested=120", "chunks=3"}).size(), 1u);
+  EXPECT_EQ(LogCapture::get()
+                .matching({"JIT metaobject lookup complete", "resolved=107", "requested=120", "chunks=3"})
+                .size(),
+            1u);
 }
 
 TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
   LogCapture::get().clear();
   DownloadRun d;
-  d.fake.on_sequence("metaobject", {FakeReply::data({{"m0", {{"displayName", "A"}}}}), FakeReply::errors({"Throttled"})});
+  d.fake.on_sequence("metaobject",
+                     {FakeReply::data({{"m0", {{"displayName", "A"}}}}), FakeReply::errors({"Throttled"})});
   std::string body;
-  for (int i = 0; i < 60; ++i) body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
+  for (int i = 0; i < 60; ++i)
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
   download::LabelMap labels{{gid(0), "cached"}};
   auto count = mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels);
   EXPECT_EQ(count, 59u);
   EXPECT_EQ(labels, (download::LabelMap{{gid(0), "cached"}}));
   EXPECT_EQ(d.label_requests().size(), 2u);
-  EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
-                                        "Shopify GraphQL error: Throttled"}).size(), 1u);
+  EXPECT_EQ(LogCapture::get()
+                .matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
+                           "Shopify GraphQL error: Throttled"})
+                .size(),
+            1u);
   EXPECT_EQ(LogCapture::get().matching({"WARN", "unresolved_label_count=59"}).size(), 1u);
 }
 
 TEST(MetaobjectResolve, CompletionNeverFails) {
   LogCapture::get().clear();
   DownloadRun d;
-  std::string url = d.serve(R"({"id":"gid://shopify/Product/1","v":"gid://shopify/Metaobject/1"})" "\n");
+  std::string url = d.serve(R"({"id":"gid://shopify/Product/1","v":"gid://shopify/Metaobject/1"})"
+                            "\n");
 
   // Everything already cached: no request at all.
   download::LabelMap cached{{gid(1), "One"}};
@@ -112,11 +124,14 @@ TEST(MetaobjectResolve, CompletionNeverFails) {
   // No client can be made for an empty store address.
   download::LabelMap none;
   EXPECT_EQ(mr::complete_labels(url, "  ", "tok", none), 1u);
-  EXPECT_EQ(LogCapture::get().matching({"WARN", "could not build Shopify client for JIT resolve",
-                                        "Store domain cannot be empty."}).size(), 1u);
+  EXPECT_EQ(LogCapture::get()
+                .matching({"WARN", "could not build Shopify client for JIT resolve", "Store domain cannot be empty."})
+                .size(),
+            1u);
 
   // A line that is not UTF-8 ends the scan: nothing is resolved and nothing counts as unresolved.
-  std::string bad = d.fake.serve_file("/results/bad.jsonl", std::string(R"({"v":"gid://shopify/Metaobject/2"})") + "\n\xFF\n");
+  std::string bad =
+      d.fake.serve_file("/results/bad.jsonl", std::string(R"({"v":"gid://shopify/Metaobject/2"})") + "\n\xFF\n");
   EXPECT_EQ(mr::complete_labels(bad, FakeAdmin::kShop, "tok", none), 0u);
   EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT scan failed", "error=\"scan: non-utf8 line\""}).size(), 1u);
 

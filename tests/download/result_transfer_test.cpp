@@ -24,11 +24,14 @@ struct Reader {
 
 std::vector<Reader> readers() {
   std::string products;
-  for (int i = 0; i < 300; ++i) products += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}"}})", i, i) + "\n";
+  for (int i = 0; i < 300; ++i)
+    products += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}"}})", i, i) + "\n";
   return {
       {"download_bulk_csv", products, "Could not fetch bulk URL: "},
       {"inspect_bulk_result", products, ""},
-      {"prepare_translations_download", read_text(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests/fixtures/translations/result.jsonl"), "Could not fetch translations bulk URL: "},
+      {"prepare_translations_download",
+       read_text(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests/fixtures/translations/result.jsonl"),
+       "Could not fetch translations bulk URL: "},
   };
 }
 
@@ -42,8 +45,13 @@ class ReaderRun {
     if (name == "download_bulk_csv") return d_.run(url);
     if (name == "inspect_bulk_result") return invoke(name, {{"url", url}}, d_.app);
     return invoke(name,
-                  {{"url", url}, {"opId", "gid://shopify/BulkOperation/42"}, {"domain", FakeAdmin::kShop}, {"token", "shpat_t"},
-                   {"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"marketName", nullptr}},
+                  {{"url", url},
+                   {"opId", "gid://shopify/BulkOperation/42"},
+                   {"domain", FakeAdmin::kShop},
+                   {"token", "shpat_t"},
+                   {"resourceType", "PRODUCT"},
+                   {"targetLocale", "fr"},
+                   {"marketName", nullptr}},
                   d_.app);
   }
 
@@ -79,7 +87,8 @@ TEST(ResultTransfer, RedirectsAreFollowedAlikeAndFailWithTheClientsReason) {
       ReaderRun run(reader);
       std::string file = run.fake().serve_file("/results/file.jsonl?sig=secret", reader.body);
       std::string location = c.location == "<file>" ? file : c.location;
-      run.fake().on_path("GET", "/results/moved.jsonl", [location](const RecordedRequest&) { return redirect_to(location); });
+      run.fake().on_path("GET", "/results/moved.jsonl",
+                         [location](const RecordedRequest&) { return redirect_to(location); });
       auto r = run.run("https://storage.test/results/moved.jsonl?sig=secret");
       if (c.ok) {
         EXPECT_TRUE(r.ok) << r.json;

@@ -23,14 +23,18 @@ TEST(RowHash, KnownValues) {
       {{"shirt", "Shirt", "S-RED", "10.00", "1"}, "83635ed04d677fdf"},
       {{"shirt", "Shirt", "S-BLUE", "12.00", "2"}, "84af9658773e2fa7"},
       {{"summer", "Summer", "CUSTOM", "", "a,b"}, "32bc4af1b7d86c64"},  // hashed without CSV quotes
-      {{"gr\xC3\xB6\xC3\x9F" "e", "a,b"}, "c2ca5aa55f540b4a"},             // UTF-8 bytes as they are
+      {{"gr\xC3\xB6\xC3\x9F"
+        "e",
+        "a,b"},
+       "c2ca5aa55f540b4a"},  // UTF-8 bytes as they are
   };
   for (const auto& c : cases) EXPECT_EQ(row_hash(c.fields), c.hash) << ::testing::PrintToString(c.fields);
 }
 
 TEST(RowHash, SeparatorBoundaries) {
   // A cell holding the separator byte cannot be told from a field boundary.
-  EXPECT_EQ(row_hash(std::vector<std::string>{"a", "b"}), row_hash(std::vector<std::string>{"a\x1F" "b"}));
+  EXPECT_EQ(row_hash(std::vector<std::string>{"a", "b"}), row_hash(std::vector<std::string>{"a\x1F"
+                                                                                            "b"}));
   // A trailing empty field still adds its separator.
   EXPECT_NE(row_hash(std::vector<std::string>{"a", ""}), row_hash(std::vector<std::string>{"a"}));
 }

@@ -43,7 +43,8 @@ std::string host_without_port(const std::string& host) {
 
 // The platform answers a request without a token like this.
 FakeReply missing_token_reply() {
-  return FakeReply::json({{"errors", "[API] Invalid API key or access token (unrecognized login or wrong password)"}}, 401);
+  return FakeReply::json({{"errors", "[API] Invalid API key or access token (unrecognized login or wrong password)"}},
+                         401);
 }
 
 // Bulk operations carry a document of their own as an argument; the program wrote it, so the
@@ -127,17 +128,20 @@ FakeReply FakeReply::data(const Json& data) {
   // The platform adds its cost report beside the data; readers must skip it.
   Json body = Json::object();
   body["data"] = data;
-  body["extensions"] = {{"cost",
-                         {{"requestedQueryCost", 2},
-                          {"actualQueryCost", 2},
-                          {"throttleStatus", {{"maximumAvailable", 2000.0}, {"currentlyAvailable", 1998}, {"restoreRate", 100.0}}}}}};
+  body["extensions"] = {
+      {"cost",
+       {{"requestedQueryCost", 2},
+        {"actualQueryCost", 2},
+        {"throttleStatus", {{"maximumAvailable", 2000.0}, {"currentlyAvailable", 1998}, {"restoreRate", 100.0}}}}}};
   return json(body);
 }
 
 FakeReply FakeReply::errors(const std::vector<std::string>& messages, const Json& data) {
   Json list = Json::array();
   for (const auto& m : messages)
-    list.push_back({{"message", m}, {"locations", Json::array({{{"line", 1}, {"column", 1}}})}, {"extensions", {{"code", "BAD_REQUEST"}}}});
+    list.push_back({{"message", m},
+                    {"locations", Json::array({{{"line", 1}, {"column", 1}}})},
+                    {"extensions", {{"code", "BAD_REQUEST"}}}});
   Json body = Json::object();
   body["errors"] = list;
   if (!data.is_null()) body["data"] = data;
@@ -234,8 +238,9 @@ struct FakeAdmin::Impl {
   FakeReply answer_staged(const RecordedRequest& r) {
     // Every parameter comes first as a form field, the file last under the name "file".
     if (r.parts.empty() || r.parts.back().name != "file")
-      return FakeReply::text("<Error><Code>InvalidArgument</Code><Message>file must be the last field</Message></Error>",
-                             400, "application/xml");
+      return FakeReply::text(
+          "<Error><Code>InvalidArgument</Code><Message>file must be the last field</Message></Error>", 400,
+          "application/xml");
     std::string key;
     for (const auto& p : r.parts)
       if (p.name == "key") key = p.content;
@@ -247,7 +252,8 @@ struct FakeAdmin::Impl {
       uploads[key] = r.parts.back().content;
     }
     return FakeReply::text("<?xml version='1.0' encoding='UTF-8'?><PostResponse><Location>https://" +
-                               host_without_port(r.host) + "/" + key + "</Location><Key>" + key + "</Key></PostResponse>",
+                               host_without_port(r.host) + "/" + key + "</Location><Key>" + key +
+                               "</Key></PostResponse>",
                            201, "application/xml");
   }
 
@@ -396,12 +402,13 @@ Json FakeAdmin::staged_upload_target(const std::string& key, const std::string& 
     impl_->staged_keys[key] = host;
   }
   auto param = [](const std::string& name, const std::string& value) { return Json{{"name", name}, {"value", value}}; };
-  Json params = Json::array({param("Content-Type", "text/jsonl"), param("success_action_status", "201"),
-                             param("acl", "private"), param("key", key), param("x-goog-date", "20260712T000000Z"),
-                             param("x-goog-credential", "fake-uploads@velmorada-tests.iam.example/20260712/auto/storage/goog4_request"),
-                             param("x-goog-algorithm", "GOOG4-RSA-SHA256"),
-                             param("x-goog-signature", "5ec2e7f0a1b2c3d4e5f60718293a4b5c6d7e8f90"),
-                             param("policy", "eyJjb25kaXRpb25zIjpbXX0=")});
+  Json params = Json::array(
+      {param("Content-Type", "text/jsonl"), param("success_action_status", "201"), param("acl", "private"),
+       param("key", key), param("x-goog-date", "20260712T000000Z"),
+       param("x-goog-credential", "fake-uploads@velmorada-tests.iam.example/20260712/auto/storage/goog4_request"),
+       param("x-goog-algorithm", "GOOG4-RSA-SHA256"),
+       param("x-goog-signature", "5ec2e7f0a1b2c3d4e5f60718293a4b5c6d7e8f90"),
+       param("policy", "eyJjb25kaXRpb25zIjpbXX0=")});
   Json target = Json::object();
   target["url"] = "https://" + host + kStagedPath;
   target["resourceUrl"] = "https://" + host + kStagedPath + "/" + key;
@@ -469,7 +476,8 @@ void record_bulk_step(const std::string& mutation, const std::string& jsonl) {
 
 void record_plan_steps(const Json& plan) {
   if (!plan.is_object()) return;
-  if (plan.contains("mutation") && plan.contains("jsonl") && plan["mutation"].is_string() && plan["jsonl"].is_string()) {
+  if (plan.contains("mutation") && plan.contains("jsonl") && plan["mutation"].is_string() &&
+      plan["jsonl"].is_string()) {
     record_bulk_step(plan["mutation"].get<std::string>(), plan["jsonl"].get<std::string>());
     return;
   }

@@ -29,10 +29,10 @@ struct RecordedRequest {
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::string body;
   // For GraphQL requests: the parsed body.
-  std::string document;   // "query" member
-  Json variables;         // "variables" member, null when absent
+  std::string document;  // "query" member
+  Json variables;        // "variables" member, null when absent
   bool has_variables = false;
-  std::string root_field; // first root field of the document's operation (e.g. "bulkOperationRunQuery")
+  std::string root_field;                // first root field of the document's operation (e.g. "bulkOperationRunQuery")
   Json root_arguments = Json::object();  // that field's arguments, $variables resolved
   // For multipart requests: the parts in order (name, filename if any, content).
   struct Part {
@@ -53,11 +53,11 @@ struct FakeReply {
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
   // Failure modes.
-  bool cut_off = false;                          // announce the full length, send half the body, close
-  std::chrono::milliseconds delay{0};            // wait before answering
-  bool close_without_answer = false;             // drop the connection without any response
-  bool reset_midway = false;                     // send half the body, then drop the connection under TLS
-  std::chrono::milliseconds stall_midway{0};     // send half the body, then nothing for this long
+  bool cut_off = false;                       // announce the full length, send half the body, close
+  std::chrono::milliseconds delay{0};         // wait before answering
+  bool close_without_answer = false;          // drop the connection without any response
+  bool reset_midway = false;                  // send half the body, then drop the connection under TLS
+  std::chrono::milliseconds stall_midway{0};  // send half the body, then nothing for this long
 
   static FakeReply json(const Json& body, int status = 200);
   static FakeReply data(const Json& data);  // {"data": data}

@@ -119,7 +119,8 @@ class Lexer {
       char c = s_[i_];
       if (std::isdigit(static_cast<unsigned char>(c))) {
         ++i_;
-      } else if (c == '.' || c == 'e' || c == 'E' || ((c == '+' || c == '-') && (s_[i_ - 1] == 'e' || s_[i_ - 1] == 'E'))) {
+      } else if (c == '.' || c == 'e' || c == 'E' ||
+                 ((c == '+' || c == '-') && (s_[i_ - 1] == 'e' || s_[i_ - 1] == 'E'))) {
         is_float = true;
         ++i_;
       } else {

@@ -11,7 +11,7 @@
 namespace velmorada::testing::gql {
 
 struct RootField {
-  std::string name;   // e.g. "bulkOperationRunQuery"
+  std::string name;                 // e.g. "bulkOperationRunQuery"
   Json arguments = Json::object();  // literal values as JSON; $variables replaced by their values (null when unset)
 };
 

@@ -49,7 +49,8 @@ X509Ptr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, E
   X509_gmtime_adj(X509_getm_notAfter(x), 30L * 24 * 3600);
   check(X509_set_pubkey(x, key) == 1, "public key");
   X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Velmorada tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Velmorada tests"), -1, -1,
+                             0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name.c_str()), -1,
                              -1, 0);
   X509* signer = issuer ? issuer : x;
@@ -79,12 +80,29 @@ X509Ptr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, E
 }  // namespace
 
 const std::vector<std::string>& server_names() {
-  static const std::vector<std::string> names = {
-      "*.myshopify.com",  "myshopify.com",    "test-shop.myshopify.com", "storage.test",   "*.storage.test",
-      "storage.googleapis.com", "shopify-staged-uploads.storage.googleapis.com", "cdn.shopify.com",
-      "shop.example.com", "www.example.com",  "*.example.com",           "example.com",    "*.example.org",
-      "example.org",      "*.example.net",    "example.net",             "custom.test",    "shop.test",
-      "store.test",       "vanity.test",      "localhost",               "127.0.0.1",      "::1"};
+  static const std::vector<std::string> names = {"*.myshopify.com",
+                                                 "myshopify.com",
+                                                 "test-shop.myshopify.com",
+                                                 "storage.test",
+                                                 "*.storage.test",
+                                                 "storage.googleapis.com",
+                                                 "shopify-staged-uploads.storage.googleapis.com",
+                                                 "cdn.shopify.com",
+                                                 "shop.example.com",
+                                                 "www.example.com",
+                                                 "*.example.com",
+                                                 "example.com",
+                                                 "*.example.org",
+                                                 "example.org",
+                                                 "*.example.net",
+                                                 "example.net",
+                                                 "custom.test",
+                                                 "shop.test",
+                                                 "store.test",
+                                                 "vanity.test",
+                                                 "localhost",
+                                                 "127.0.0.1",
+                                                 "::1"};
   return names;
 }
 

@@ -37,8 +37,8 @@ TEST_P(CollectionPlanFixture, PlanMatches) {
   Json plan = run_command("build_collection_import_plan", args);
   expect_plan(plan, c.expect, kParts, kCounts, kLists);
   // The same arguments give the same plan, byte for byte.
-  auto again = velmorada::testing::invoke("build_collection_import_plan", args,
-                                          std::make_shared<velmorada::testing::TestApp>());
+  auto again =
+      velmorada::testing::invoke("build_collection_import_plan", args, std::make_shared<velmorada::testing::TestApp>());
   EXPECT_EQ(again.json, plan.dump());
 }
 
@@ -55,12 +55,16 @@ using namespace plan_fixture;
 // the rest are added to it afterwards, found by its handle; without a handle it cannot be found.
 TEST(CollectionPlanLimits, CreateTakesTheFirst250AndTheRestFollow) {
   std::string members;
-  for (int i = 1; i <= 300; ++i) members += (i > 1 ? "," : "") + std::string("gid://shopify/Product/") + std::to_string(i);
+  for (int i = 1; i <= 300; ++i)
+    members += (i > 1 ? "," : "") + std::string("gid://shopify/Product/") + std::to_string(i);
   Json args = {{"headers", {"handle", "title", "type", "products", "TYPE", "id", "COMMAND"}},
-               {"rows", {{"big", "Big", "CUSTOM", members, "COLLECTION", "", "CREATE"},
-                         {"", "Nameless", "CUSTOM", members, "COLLECTION", "", "CREATE"}}},
-               {"collectionMetafieldDefs", Json::array()}, {"productDefs", Json::array()},
-               {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+               {"rows",
+                {{"big", "Big", "CUSTOM", members, "COLLECTION", "", "CREATE"},
+                 {"", "Nameless", "CUSTOM", members, "COLLECTION", "", "CREATE"}}},
+               {"collectionMetafieldDefs", Json::array()},
+               {"productDefs", Json::array()},
+               {"variantDefs", Json::array()},
+               {"metaobjectLabels", Json::array()},
                {"productHandles", Json::array()}};
   Json plan = run_command("build_collection_import_plan", args);
   EXPECT_EQ(plan["createCount"], 1);

@@ -16,14 +16,15 @@ using velmorada::testing::invoke;
 std::shared_ptr<velmorada::App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
 
 Json product_args(Json headers, Json rows) {
-  return {{"headers", std::move(headers)}, {"rows", std::move(rows)}, {"productMetafieldDefs", Json::array()},
-          {"variantMetafieldDefs", Json::array()}, {"metaobjectLabels", Json::array()},
-          {"categoryLabels", Json::array()}, {"variantProducts", Json::array()}};
+  return {{"headers", std::move(headers)},         {"rows", std::move(rows)},
+          {"productMetafieldDefs", Json::array()}, {"variantMetafieldDefs", Json::array()},
+          {"metaobjectLabels", Json::array()},     {"categoryLabels", Json::array()},
+          {"variantProducts", Json::array()}};
 }
 
 Json collection_args(Json headers, Json rows) {
-  return {{"headers", std::move(headers)}, {"rows", std::move(rows)}, {"collectionMetafieldDefs", Json::array()},
-          {"productDefs", Json::array()}, {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+  return {{"headers", std::move(headers)},  {"rows", std::move(rows)},      {"collectionMetafieldDefs", Json::array()},
+          {"productDefs", Json::array()},   {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
           {"productHandles", Json::array()}};
 }
 
@@ -35,11 +36,18 @@ TEST(PlanCommands, RefuseMissingOrMisshapenArgumentsInTheirOrder) {
   };
   Json p = product_args(Json::array(), Json::array());
   Json c = collection_args(Json::array(), Json::array());
-  auto without = [](Json j, const char* key) { j.erase(key); return j; };
-  auto with = [](Json j, const char* key, Json v) { j[key] = std::move(v); return j; };
+  auto without = [](Json j, const char* key) {
+    j.erase(key);
+    return j;
+  };
+  auto with = [](Json j, const char* key, Json v) {
+    j[key] = std::move(v);
+    return j;
+  };
   const std::vector<Case> cases = {
       {"build_import_plan", without(p, "headers"),
-       "invalid args `headers` for command `build_import_plan`: command build_import_plan missing required key headers"},
+       "invalid args `headers` for command `build_import_plan`: command build_import_plan missing required key "
+       "headers"},
       {"build_import_plan", with(without(p, "variantProducts"), "rows", 5),
        "invalid args `rows` for command `build_import_plan`: invalid type: integer `5`, expected a sequence"},
       {"build_import_plan", with(p, "productMetafieldDefs", Json::array({{{"id", "x"}}})),
@@ -70,9 +78,10 @@ TEST(PlanCommands, RefuseMissingOrMisshapenArgumentsInTheirOrder) {
 TEST(PlanCommands, LabelRowsMayLeaveOutTheHandleOrSendItAsNull) {
   Json args = product_args(Json::array({"metafields.custom.m", "TYPE", "ORDER", "id", "COMMAND"}),
                            Json::array({Json::array({"Navy", "PRODUCT", "", "", "CREATE"})}));
-  args["metaobjectLabels"] = Json::array({{{"gid", "gid://shopify/Metaobject/1"}, {"displayName", "Red"}},
-                                          {{"gid", "gid://shopify/Metaobject/2"}, {"displayName", "Navy"}, {"handle", nullptr}},
-                                          {{"gid", "gid://shopify/Metaobject/3"}, {"displayName", "Sky"}, {"extra", 1}}});
+  args["metaobjectLabels"] =
+      Json::array({{{"gid", "gid://shopify/Metaobject/1"}, {"displayName", "Red"}},
+                   {{"gid", "gid://shopify/Metaobject/2"}, {"displayName", "Navy"}, {"handle", nullptr}},
+                   {{"gid", "gid://shopify/Metaobject/3"}, {"displayName", "Sky"}, {"extra", 1}}});
   args["productMetafieldDefs"] = definitions(Json{{"custom.m", "metaobject_reference"}});
   Json plan = run_command("build_import_plan", args);
   // The row has no title, so the create is refused; no metafield message precedes it.
@@ -94,11 +103,11 @@ TEST(PlanCommands, WeightsTravelAsFloatsAndPositionsAsIntegers) {
 // What a user typed into a cell shows in a message only in quoted form, so a line break or quote
 // in a cell cannot make a message read as two or pass for the program's own text.
 TEST(PlanCommands, MessagesQuoteCellsWithTheirControlCharactersEscaped) {
-  Json args = product_args(Json::array({"title", "category", "inventoryTracked", "TYPE", "ORDER", "id", "COMMAND"}),
-                           Json::array({Json::array({"Tee\"\n2", "Cat\\x\t\u00ad\u200b", "", "PRODUCT", "",
-                                                     "gid://shopify/Product/1", ""}),
-                                        Json::array({"B", "", "n\x01o", "PRODUCT", "", "", "CREATE"}),
-                                        Json::array({"", "", "", "PRODUCT", "", "bad\x7fid", "DELETE"})}));
+  Json args = product_args(
+      Json::array({"title", "category", "inventoryTracked", "TYPE", "ORDER", "id", "COMMAND"}),
+      Json::array({Json::array({"Tee\"\n2", "Cat\\x\t\u00ad\u200b", "", "PRODUCT", "", "gid://shopify/Product/1", ""}),
+                   Json::array({"B", "", "n\x01o", "PRODUCT", "", "", "CREATE"}),
+                   Json::array({"", "", "", "PRODUCT", "", "bad\x7fid", "DELETE"})}));
   Json plan = run_command("build_import_plan", args);
   EXPECT_EQ(plan["coercionErrors"],
             Json::array({"product \"Tee\\\"\\n2\": category \"Cat\\\\x\\t\\u{ad}\\u{200b}\" not found in the Shopify "
@@ -116,7 +125,8 @@ TEST(PlanCommands, EveryPlanMutationValidatesAgainstTheSchema) {
                            Json::array({"Gone", "", "PRODUCT", "", "gid://shopify/Product/2", "DELETE"})});
   Json args = product_args(headers, rows);
   args["productMetafieldDefs"] = definitions(Json{{"custom.n", "number_integer"}});
-  args["variantProducts"] = Json::array({{{"variantId", "gid://shopify/ProductVariant/9"}, {"productId", "gid://shopify/Product/3"}}});
+  args["variantProducts"] =
+      Json::array({{{"variantId", "gid://shopify/ProductVariant/9"}, {"productId", "gid://shopify/Product/3"}}});
   Json plan = run_command("build_import_plan", args);
   for (const char* part : {"upsert", "delete", "variantDelete", "metafields"}) {
     ASSERT_TRUE(plan[part].is_object()) << part;
@@ -153,14 +163,15 @@ class ForeignLocale : public ::testing::Test {
 };
 
 TEST_F(ForeignLocale, CasingTrimmingAndNumbersStayTheSame) {
-  Json headers = Json::array({"title", "category", "metafields.custom.m", "metafields.custom.b", "weight",
-                              "weightUnit", "TYPE", "ORDER", "id", "COMMAND"});
-  Json rows = Json::array({Json::array({"Tee", "APPAREL > SHIRTS", "LINEN", "TRUE", "1.5", "kg", "PRODUCT", "",
-                                        "gid://shopify/Product/1", "delete"}),
-                           Json::array({"Tee", "APPAREL > SHIRTS", "LINEN", "TRUE", "1.5", "kg", "PRODUCT", "", "",
-                                        "create"})});
+  Json headers = Json::array({"title", "category", "metafields.custom.m", "metafields.custom.b", "weight", "weightUnit",
+                              "TYPE", "ORDER", "id", "COMMAND"});
+  Json rows = Json::array(
+      {Json::array({"Tee", "APPAREL > SHIRTS", "LINEN", "TRUE", "1.5", "kg", "PRODUCT", "", "gid://shopify/Product/1",
+                    "delete"}),
+       Json::array({"Tee", "APPAREL > SHIRTS", "LINEN", "TRUE", "1.5", "kg", "PRODUCT", "", "", "create"})});
   Json args = product_args(headers, rows);
-  args["categoryLabels"] = Json::array({{{"fullName", "Apparel > Shirts"}, {"gid", "gid://shopify/TaxonomyCategory/1"}}});
+  args["categoryLabels"] =
+      Json::array({{{"fullName", "Apparel > Shirts"}, {"gid", "gid://shopify/TaxonomyCategory/1"}}});
   args["metaobjectLabels"] = Json::array({{{"gid", "gid://shopify/Metaobject/1"}, {"displayName", "Linen"}}});
   args["productMetafieldDefs"] = definitions(Json{{"custom.m", "metaobject_reference"}, {"custom.b", "boolean"}});
 

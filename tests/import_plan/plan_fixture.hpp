@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fake/fake_admin.hpp"
-#include "wire/json_read.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
+#include "wire/json_read.hpp"
 
 namespace plan_fixture {
 
@@ -45,20 +45,38 @@ inline Table parse_csv(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') { cell += '"'; ++i; }
-      else if (c == '"') quoted = false;
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') quoted = false;
       else cell += c;
       continue;
     }
-    if (c == '"') { quoted = true; row_started = true; }
-    else if (c == ',') { row.push_back(std::move(cell)); cell.clear(); row_started = true; }
-    else if (c == '\r') continue;
+    if (c == '"') {
+      quoted = true;
+      row_started = true;
+    } else if (c == ',') {
+      row.push_back(std::move(cell));
+      cell.clear();
+      row_started = true;
+    } else if (c == '\r') continue;
     else if (c == '\n') {
-      if (row_started || !cell.empty()) { row.push_back(std::move(cell)); rows.push_back(std::move(row)); }
-      row.clear(); cell.clear(); row_started = false;
-    } else { cell += c; row_started = true; }
+      if (row_started || !cell.empty()) {
+        row.push_back(std::move(cell));
+        rows.push_back(std::move(row));
+      }
+      row.clear();
+      cell.clear();
+      row_started = false;
+    } else {
+      cell += c;
+      row_started = true;
+    }
   }
-  if (row_started || !cell.empty()) { row.push_back(std::move(cell)); rows.push_back(std::move(row)); }
+  if (row_started || !cell.empty()) {
+    row.push_back(std::move(cell));
+    rows.push_back(std::move(row));
+  }
   return rows;
 }
 
@@ -149,7 +167,8 @@ inline std::vector<Sorted> lines_of(const std::string& jsonl) {
 
 // Compares one step with its expectation {"lines": [...], "lineCount": n} (lineCount defaults to
 // the number of lines) and hands its mutation to the schema check.
-inline void expect_part(const Json& actual, const Json& expected, const std::string& mutation, const std::string& what) {
+inline void expect_part(const Json& actual, const Json& expected, const std::string& mutation,
+                        const std::string& what) {
   if (expected.is_null()) {
     EXPECT_TRUE(actual.is_null()) << what << " should be null, got " << actual.dump();
     return;

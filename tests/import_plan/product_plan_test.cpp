@@ -13,7 +13,8 @@ const std::vector<std::string> kRefKeys = {"productMetafieldDefs", "variantMetaf
 
 const std::vector<PartSpec> kParts = {
     {"upsert",
-     "mutation BulkProductSet($input: ProductSetInput!, $identifier: ProductSetIdentifiers) { productSet(input: $input, "
+     "mutation BulkProductSet($input: ProductSetInput!, $identifier: ProductSetIdentifiers) { productSet(input: "
+     "$input, "
      "identifier: $identifier, synchronous: true) { product { id } userErrors { field message } } }"},
     {"delete",
      "mutation BulkProductDelete($input: ProductDeleteInput!) { productDelete(input: $input) { deletedProductId "
@@ -55,11 +56,15 @@ TEST(ProductPlanLimits, VariantDeletesSplitIntoCallsOfAtMost250) {
     rows.push_back(Json::array({"PRODUCT_VARIANT", "1", variant, "DELETE"}));
     variant_products.push_back({{"variantId", variant}, {"productId", product}});
   };
-  for (int i = 1; i <= 260; ++i) orphan("gid://shopify/ProductVariant/" + std::to_string(1000 + i), "gid://shopify/Product/1");
+  for (int i = 1; i <= 260; ++i)
+    orphan("gid://shopify/ProductVariant/" + std::to_string(1000 + i), "gid://shopify/Product/1");
   orphan("gid://shopify/ProductVariant/2", "gid://shopify/Product/2");
-  Json args = {{"headers", {"TYPE", "ORDER", "id", "COMMAND"}}, {"rows", rows},
-               {"productMetafieldDefs", Json::array()}, {"variantMetafieldDefs", Json::array()},
-               {"metaobjectLabels", Json::array()}, {"categoryLabels", Json::array()},
+  Json args = {{"headers", {"TYPE", "ORDER", "id", "COMMAND"}},
+               {"rows", rows},
+               {"productMetafieldDefs", Json::array()},
+               {"variantMetafieldDefs", Json::array()},
+               {"metaobjectLabels", Json::array()},
+               {"categoryLabels", Json::array()},
                {"variantProducts", variant_products}};
   Json plan = run_command("build_import_plan", args);
   EXPECT_EQ(plan["variantDeleteCount"], 261);
@@ -72,7 +77,9 @@ TEST(ProductPlanLimits, VariantDeletesSplitIntoCallsOfAtMost250) {
   EXPECT_EQ(lines[1]["productId"], "gid://shopify/Product/1");
   EXPECT_EQ(lines[1]["variantsIds"].size(), 10u);
   EXPECT_EQ(lines[1]["variantsIds"][0], "gid://shopify/ProductVariant/1251");
-  EXPECT_EQ(lines[2], Sorted::parse(R"({"productId":"gid://shopify/Product/2","variantsIds":["gid://shopify/ProductVariant/2"]})"));
+  EXPECT_EQ(
+      lines[2],
+      Sorted::parse(R"({"productId":"gid://shopify/Product/2","variantsIds":["gid://shopify/ProductVariant/2"]})"));
 }
 
 }  // namespace

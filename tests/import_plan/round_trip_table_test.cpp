@@ -35,8 +35,9 @@ const char* const kProductResult =
     "\n";
 
 const std::vector<std::string> kProductColumns = {
-    "handle", "option1Name", "option1Value", "title", "vendor", "description", "status", "variantsCount",
-    "price", "compareAtPrice", "sku", "inventoryTracked", "weight", "weightUnit", "metafields.custom.material"};
+    "handle",      "option1Name",      "option1Value",  "title",      "vendor",
+    "description", "status",           "variantsCount", "price",      "compareAtPrice",
+    "sku",         "inventoryTracked", "weight",        "weightUnit", "metafields.custom.material"};
 
 struct Csv {
   std::vector<std::string> headers;
@@ -115,8 +116,8 @@ TEST(RoundTripTable, ProductExportUnchangedPlansNothingAndEachEditPlansOnlyItsPr
     std::optional<std::string> metafield;       // the material sent, when the metafields step runs
   };
   const std::vector<Edit> edits = {
-      {"product field", "gid://shopify/Product/1", "vendor", "Acme Ltd",
-       [](Sorted& in) { in["vendor"] = "Acme Ltd"; }, "Wool"},
+      {"product field", "gid://shopify/Product/1", "vendor", "Acme Ltd", [](Sorted& in) { in["vendor"] = "Acme Ltd"; },
+       "Wool"},
       {"variant price", "gid://shopify/ProductVariant/12", "price", "86.00",
        [](Sorted& in) { in["variants"][1]["price"] = "86.00"; }, "Wool"},
       {"metafield", "gid://shopify/Product/1", "metafields.custom.material", "Tweed", [](Sorted&) {}, "Tweed"},
@@ -164,23 +165,23 @@ const char* const kCollectionResult =
     R"({"id":"gid://shopify/Collection/6","handle":"cheap","title":"Cheap","sortOrder":"PRICE_ASC","ruleSet":{"appliedDisjunctively":false,"rules":[{"column":"VARIANT_PRICE","relation":"LESS_THAN","condition":"10","conditionObject":null}]}})"
     "\n";
 
-const std::vector<std::string> kCollectionColumns = {"handle", "title", "descriptionHtml", "sortOrder", "type",
-                                                     "rules",  "products"};
+const std::vector<std::string> kCollectionColumns = {"handle", "title", "descriptionHtml", "sortOrder",
+                                                     "type",   "rules", "products"};
 
 Json collection_plan(const Csv& csv) {
-  return run_command("build_collection_import_plan",
-                     {{"headers", csv.headers},
-                      {"rows", csv.rows},
-                      {"collectionMetafieldDefs", Json::array()},
-                      {"productDefs", Json::array()},
-                      {"variantDefs", Json::array()},
-                      {"metaobjectLabels", Json::array()},
-                      {"productHandles", Json::array({{{"handle", "a"}, {"gid", "gid://shopify/Product/1"}},
-                                                      {{"handle", "b"}, {"gid", "gid://shopify/Product/2"}},
-                                                      {{"handle", "c"}, {"gid", "gid://shopify/Product/3"}}})},
-                      {"collectionMembers", Json::array({{{"collectionId", "gid://shopify/Collection/5"},
-                                                          {"productIds", {"gid://shopify/Product/1",
-                                                                          "gid://shopify/Product/2"}}}})}});
+  return run_command(
+      "build_collection_import_plan",
+      {{"headers", csv.headers},
+       {"rows", csv.rows},
+       {"collectionMetafieldDefs", Json::array()},
+       {"productDefs", Json::array()},
+       {"variantDefs", Json::array()},
+       {"metaobjectLabels", Json::array()},
+       {"productHandles", Json::array({{{"handle", "a"}, {"gid", "gid://shopify/Product/1"}},
+                                       {{"handle", "b"}, {"gid", "gid://shopify/Product/2"}},
+                                       {{"handle", "c"}, {"gid", "gid://shopify/Product/3"}}})},
+       {"collectionMembers", Json::array({{{"collectionId", "gid://shopify/Collection/5"},
+                                           {"productIds", {"gid://shopify/Product/1", "gid://shopify/Product/2"}}}})}});
 }
 
 TEST(RoundTripTable, CollectionExportUnchangedPlansNothingAndEachEditPlansOnlyItsCollection) {

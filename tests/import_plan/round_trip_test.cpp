@@ -3,8 +3,8 @@
 // the files the download's own tests expect it to write.
 #include <gtest/gtest.h>
 
-#include "plan_fixture.hpp"
 #include "csv/row_hash.hpp"
+#include "plan_fixture.hpp"
 
 namespace {
 
@@ -26,21 +26,29 @@ void stamp_hashes(const std::vector<std::string>& headers, Table& rows, bool wit
 }
 
 Json product_args(const std::vector<std::string>& headers, const Table& rows) {
-  return {{"headers", headers}, {"rows", rows}, {"productMetafieldDefs", definitions(Json{{"custom.fabric", "single_line_text_field"}})},
-          {"variantMetafieldDefs", Json::array()}, {"metaobjectLabels", Json::array()},
-          {"categoryLabels", Json::array()}, {"variantProducts", Json::array()}};
+  return {{"headers", headers},
+          {"rows", rows},
+          {"productMetafieldDefs", definitions(Json{{"custom.fabric", "single_line_text_field"}})},
+          {"variantMetafieldDefs", Json::array()},
+          {"metaobjectLabels", Json::array()},
+          {"categoryLabels", Json::array()},
+          {"variantProducts", Json::array()}};
 }
 
 Json collection_args(const std::vector<std::string>& headers, const Table& rows) {
-  return {{"headers", headers}, {"rows", rows}, {"collectionMetafieldDefs", Json::array()},
-          {"productDefs", Json::array()}, {"variantDefs", Json::array()}, {"metaobjectLabels", Json::array()},
+  return {{"headers", headers},
+          {"rows", rows},
+          {"collectionMetafieldDefs", Json::array()},
+          {"productDefs", Json::array()},
+          {"variantDefs", Json::array()},
+          {"metaobjectLabels", Json::array()},
           {"productHandles", Json::array()}};
 }
 
 // A products export without variants: product rows only, as the export writes them.
-const std::vector<std::string> kProductHeaders = {"handle", "title", "vendor", "tags", "variantsCount",
-                                                  "image1Src", "metafields.custom.fabric", "TYPE", "ORDER", "id",
-                                                  "HASH", "COMMAND"};
+const std::vector<std::string> kProductHeaders = {
+    "handle", "title", "vendor", "tags", "variantsCount", "image1Src", "metafields.custom.fabric",
+    "TYPE",   "ORDER", "id",     "HASH", "COMMAND"};
 Table product_rows() {
   Table rows;
   for (int n = 1; n <= 4; ++n) {
@@ -56,7 +64,8 @@ TEST(RoundTrip, UnchangedProductExportPlansNothing) {
   Table rows = product_rows();
   Json plan = run_command("build_import_plan", product_args(kProductHeaders, rows));
   EXPECT_EQ(plan["skippedUnchangedRows"], rows.size());
-  for (const char* part : {"upsert", "delete", "variantDelete", "metafields"}) EXPECT_TRUE(plan[part].is_null()) << part;
+  for (const char* part : {"upsert", "delete", "variantDelete", "metafields"})
+    EXPECT_TRUE(plan[part].is_null()) << part;
   EXPECT_EQ(plan["actedRowIndices"], Json::array());
   EXPECT_EQ(plan["coercionErrors"], Json::array());
   EXPECT_EQ(plan["guardWarnings"], Json::array());
@@ -84,7 +93,8 @@ TEST(RoundTrip, OneEditedProductCellPlansExactlyThatRow) {
 TEST(RoundTrip, ProductWithVariantRowsIsLeftOutUnchangedAndPlannedWhenAVariantChanges) {
   // Every row of the group has its own fingerprint: unchanged, none of them plans a call; an edit
   // of the variant row alone plans the product.
-  std::vector<std::string> headers = {"handle", "title", "sku", "variantsCount", "TYPE", "ORDER", "id", "HASH", "COMMAND"};
+  std::vector<std::string> headers = {"handle", "title", "sku",  "variantsCount", "TYPE",
+                                      "ORDER",  "id",    "HASH", "COMMAND"};
   Table rows = {{"tee", "Tee", "", "1", "PRODUCT", "", "gid://shopify/Product/1", "", "UPDATE"},
                 {"", "", "T-1", "", "PRODUCT_VARIANT", "1", "gid://shopify/ProductVariant/11", "", "UPDATE"}};
   stamp_hashes(headers, rows, true);
@@ -100,14 +110,15 @@ TEST(RoundTrip, ProductWithVariantRowsIsLeftOutUnchangedAndPlannedWhenAVariantCh
 }
 
 const std::vector<std::string> kCollectionHeaders = {
-    "handle", "title", "descriptionHtml", "type", "sortOrder", "templateSuffix", "rules", "products", "imageSrc",
-    "imageAlt", "seoTitle", "seoDescription", "TYPE", "ORDER", "id", "HASH", "COMMAND"};
+    "handle",   "title",    "descriptionHtml", "type",     "sortOrder",      "templateSuffix", "rules",
+    "products", "imageSrc", "imageAlt",        "seoTitle", "seoDescription", "TYPE",           "ORDER",
+    "id",       "HASH",     "COMMAND"};
 Table collection_rows() {
   Table rows = {
       {"summer", "Summer", "<p>Sun</p>", "CUSTOM", "MANUAL", "", "", "tee,hat", "https://cdn.test/s.png", "Sun",
        "Summer SEO", "", "COLLECTION", "", "gid://shopify/Collection/1", "", "UPDATE"},
-      {"cheap", "Cheap", "", "SMART", "PRICE_ASC", "", "(VARIANT_PRICE < '10')", "", "", "", "", "",
-       "COLLECTION", "", "gid://shopify/Collection/2", "", "UPDATE"},
+      {"cheap", "Cheap", "", "SMART", "PRICE_ASC", "", "(VARIANT_PRICE < '10')", "", "", "", "", "", "COLLECTION", "",
+       "gid://shopify/Collection/2", "", "UPDATE"},
       {"brand", "Brand", "", "SMART", "BEST_SELLING", "alt", "(VENDOR = 'Acme') OR (VENDOR = 'Acme''s')", "", "", "",
        "", "Brand things", "COLLECTION", "", "gid://shopify/Collection/3", "", "UPDATE"},
   };
@@ -145,10 +156,10 @@ TEST(RoundTrip, DownloadedCollectionsReadBackUnchangedAndWithOneEdit) {
   std::vector<std::string> headers = csv.front();
   Table rows(csv.begin() + 1, csv.end());
   Json args = collection_args(headers, rows);
-  args["productHandles"] = Json::array({{{"handle", "c"}, {"gid", "gid://shopify/Product/3"}},
-                                        {{"handle", "d"}, {"gid", "gid://shopify/Product/4"}}});
-  args["collectionMembers"] =
-      Json::array({{{"collectionId", "gid://shopify/Collection/8"}, {"productIds", {"gid://shopify/Product/3", "gid://shopify/Product/4"}}}});
+  args["productHandles"] = Json::array(
+      {{{"handle", "c"}, {"gid", "gid://shopify/Product/3"}}, {{"handle", "d"}, {"gid", "gid://shopify/Product/4"}}});
+  args["collectionMembers"] = Json::array({{{"collectionId", "gid://shopify/Collection/8"},
+                                            {"productIds", {"gid://shopify/Product/3", "gid://shopify/Product/4"}}}});
   Json plan = run_command("build_collection_import_plan", args);
   EXPECT_EQ(plan["skippedUnchangedRows"], rows.size());
   EXPECT_EQ(plan["actedRowIndices"], Json::array());

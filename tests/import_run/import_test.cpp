@@ -3,11 +3,11 @@
 // mutation, and every way each step can fail.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "commands/import.hpp"
 #include "fake/fake_admin.hpp"
 #include "http/http.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 #include "utils/utils.hpp"
 
@@ -23,13 +23,20 @@ namespace {
 constexpr const char* kToken = "shpat_import_secret_token";
 constexpr const char* kKey = "tmp/63210/bulk/0a1b2c3d/import.jsonl";
 const std::string kMutation =
-    "mutation call($input: ProductSetInput!) { productSet(input: $input) { product { id } userErrors { field message } } }";
-const std::string kJsonl = "{\"input\":{\"handle\":\"a\",\"title\":\"A\"}}\n{\"input\":{\"handle\":\"b\",\"title\":\"B \\u00e9\"}}\n";
+    "mutation call($input: ProductSetInput!) { productSet(input: $input) { product { id } userErrors { field message } "
+    "} }";
+const std::string kJsonl =
+    "{\"input\":{\"handle\":\"a\",\"title\":\"A\"}}\n{\"input\":{\"handle\":\"b\",\"title\":\"B \\u00e9\"}}\n";
 
 Json operation(const std::string& status = "CREATED") {
-  return {{"id", "gid://shopify/BulkOperation/501"}, {"status", status}, {"errorCode", nullptr},
-          {"createdAt", "2026-07-12T08:00:00Z"}, {"completedAt", nullptr}, {"objectCount", "0"},
-          {"type", "MUTATION"}, {"url", nullptr}};
+  return {{"id", "gid://shopify/BulkOperation/501"},
+          {"status", status},
+          {"errorCode", nullptr},
+          {"createdAt", "2026-07-12T08:00:00Z"},
+          {"completedAt", nullptr},
+          {"objectCount", "0"},
+          {"type", "MUTATION"},
+          {"url", nullptr}};
 }
 
 Json reserved(const Json& targets, const Json& user_errors = Json::array()) {
@@ -48,11 +55,13 @@ std::optional<std::string> upload_form_problem(const RecordedRequest& r, const J
   if (r.parts.size() != parameters.size() + 1) return "expected every parameter and one file";
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const auto& p = r.parts[i];
-    if (p.name != parameters[i]["name"] || p.content != parameters[i]["value"]) return "field " + std::to_string(i) + " out of order";
+    if (p.name != parameters[i]["name"] || p.content != parameters[i]["value"])
+      return "field " + std::to_string(i) + " out of order";
     if (p.filename) return "field " + p.name + " sent as a file";
   }
   const auto& file = r.parts.back();
-  if (file.name != "file" || file.filename != std::optional<std::string>("import.jsonl")) return "file must be the last field";
+  if (file.name != "file" || file.filename != std::optional<std::string>("import.jsonl"))
+    return "file must be the last field";
   if (file.content_type != "text/jsonl") return "wrong file type";
   return std::nullopt;
 }
@@ -74,7 +83,8 @@ class ImportRun : public ::testing::Test {
                                "application/xml");
       std::lock_guard lock(uploads_mutex);
       uploads.push_back(r.parts.back().content);
-      return FakeReply::text("<PostResponse><Key>" + std::string(kKey) + "</Key></PostResponse>", 201, "application/xml");
+      return FakeReply::text("<PostResponse><Key>" + std::string(kKey) + "</Key></PostResponse>", 201,
+                             "application/xml");
     });
   }
 
@@ -124,13 +134,15 @@ class ImportRun : public ::testing::Test {
 }  // namespace
 
 TEST(ImportRequests, Texts) {
-  EXPECT_EQ(commands::imports::kStagedUploadMutation,
-            "mutation StagedUpload($input: [StagedUploadInput!]!) { stagedUploadsCreate(input: $input) { stagedTargets { "
-            "url resourceUrl parameters { name value } } userErrors { field message } } }");
-  EXPECT_EQ(commands::imports::kRunMutation,
-            "mutation BulkRunMutation($mutation: String!, $path: String!) { bulkOperationRunMutation(mutation: $mutation, "
-            "stagedUploadPath: $path) { bulkOperation { id status errorCode createdAt completedAt objectCount type url } "
-            "userErrors { field message } } }");
+  EXPECT_EQ(
+      commands::imports::kStagedUploadMutation,
+      "mutation StagedUpload($input: [StagedUploadInput!]!) { stagedUploadsCreate(input: $input) { stagedTargets { "
+      "url resourceUrl parameters { name value } } userErrors { field message } } }");
+  EXPECT_EQ(
+      commands::imports::kRunMutation,
+      "mutation BulkRunMutation($mutation: String!, $path: String!) { bulkOperationRunMutation(mutation: $mutation, "
+      "stagedUploadPath: $path) { bulkOperation { id status errorCode createdAt completedAt objectCount type url } "
+      "userErrors { field message } } }");
 }
 
 TEST_F(ImportRun, PlanPartUploadedAndStarted) {
@@ -138,8 +150,9 @@ TEST_F(ImportRun, PlanPartUploadedAndStarted) {
   auto r = start(args({{"mutationString", "\n  " + kMutation}, {"meta", meta}}));
   ASSERT_TRUE(r.ok) << r.json;
   // The launch answer never carries the stored text, so no job description, though one was written.
-  EXPECT_EQ(r.value().dump(),
-            R"({"id":"gid://shopify/BulkOperation/501","type":"Import","name":"Bulk Operation #501","status":"Created","count":"—","createdAt":"2026-07-12T08:00:00Z","resultUrl":null})");
+  EXPECT_EQ(
+      r.value().dump(),
+      R"({"id":"gid://shopify/BulkOperation/501","type":"Import","name":"Bulk Operation #501","status":"Created","count":"—","createdAt":"2026-07-12T08:00:00Z","resultUrl":null})");
 
   // Reserve, upload, run: in this order, the upload outside the store's API.
   auto all = fake.requests();
@@ -149,8 +162,9 @@ TEST_F(ImportRun, PlanPartUploadedAndStarted) {
   EXPECT_EQ(all[2].root_field, "bulkOperationRunMutation");
 
   EXPECT_EQ(all[0].document, commands::imports::kStagedUploadMutation);
-  EXPECT_EQ(all[0].variables.dump(),
-            R"({"input":[{"filename":"import.jsonl","httpMethod":"POST","mimeType":"text/jsonl","resource":"BULK_MUTATION_VARIABLES"}]})");
+  EXPECT_EQ(
+      all[0].variables.dump(),
+      R"({"input":[{"filename":"import.jsonl","httpMethod":"POST","mimeType":"text/jsonl","resource":"BULK_MUTATION_VARIABLES"}]})");
 
   // The form, field by field: every parameter in the order handed out, then the file.
   const RecordedRequest& up = all[1];
@@ -177,13 +191,17 @@ TEST_F(ImportRun, PlanPartUploadedAndStarted) {
   EXPECT_FALSE(up.header("content-length").empty());
 
   EXPECT_EQ(all[2].document, commands::imports::kRunMutation);
-  EXPECT_EQ(all[2].variables.dump(),
-            Json({{"mutation", "# @meta: {\"k\":\"products_import\",\"l\":\"Step 1 of 2\"}\n" + kMutation}, {"path", kKey}}).dump());
+  EXPECT_EQ(
+      all[2].variables.dump(),
+      Json({{"mutation", "# @meta: {\"k\":\"products_import\",\"l\":\"Step 1 of 2\"}\n" + kMutation}, {"path", kKey}})
+          .dump());
 
   auto& log = LogCapture::instance();
   EXPECT_EQ(log.matching({"INFO", "velmorada_lib::commands::import", "staged upload reserved"}).size(), 1u);
   EXPECT_EQ(log.matching({"INFO", "JSONL uploaded", "upload_status=\"201 Created\""}).size(), 1u);
-  EXPECT_EQ(log.matching({"INFO", "bulk import queued", "id=\"gid://shopify/BulkOperation/501\"", "status=\"Created\""}).size(), 1u);
+  EXPECT_EQ(log.matching({"INFO", "bulk import queued", "id=\"gid://shopify/BulkOperation/501\"", "status=\"Created\""})
+                .size(),
+            1u);
   EXPECT_FALSE(log.matching({"start_bulk_import{", "jsonl_bytes=" + std::to_string(kJsonl.size()),
                              "mutation_len=" + std::to_string(kMutation.size() + 3), "token_len=25",
                              "Some(JobMeta { kind: \"products_import\""})
@@ -248,7 +266,8 @@ TEST_F(ImportRun, TheStorageTargetRefusesAMalformedForm) {
 
 TEST_F(ImportRun, FailuresOfEachStep) {
   Json no_key = target;
-  no_key["parameters"] = Json::array({{{"name", "Key"}, {"value", kKey}}, {{"name", "policy"}, {"value", "eyJwb2xpY3kiOnRydWV9"}}});
+  no_key["parameters"] =
+      Json::array({{{"name", "Key"}, {"value", kKey}}, {{"name", "policy"}, {"value", "eyJwb2xpY3kiOnRydWV9"}}});
   Json null_url = target;
   null_url["url"] = nullptr;
   Json plain_http = target;
@@ -298,13 +317,17 @@ TEST_F(ImportRun, FailuresOfEachStep) {
   const std::vector<std::string> first{"stagedUploadsCreate"};
   const std::vector<Case> cases = {
       {"reservation refused, targets too",
-       reserved(Json::array({target}), {{{"field", {"input"}}, {"message", "A"}}, {{"message", "B"}}}), started(operation()),
-       "Staged upload rejected: A; B", first, 0},
+       reserved(Json::array({target}), {{{"field", {"input"}}, {"message", "A"}}, {{"message", "B"}}}),
+       started(operation()), "Staged upload rejected: A; B", first, 0},
       {"no target", reserved(Json::array()), started(operation()), "stagedUploadsCreate returned no targets", first, 0},
       {"null url makes the answer unreadable", reserved(Json::array({null_url})), started(operation()),
        "Failed to parse GraphQL response: invalid type: null, expected a string", first, 0},
-      {"targets missing", {{"stagedUploadsCreate", {{"userErrors", Json::array()}}}}, started(operation()),
-       "Failed to parse GraphQL response: missing field `stagedTargets`", first, 0},
+      {"targets missing",
+       {{"stagedUploadsCreate", {{"userErrors", Json::array()}}}},
+       started(operation()),
+       "Failed to parse GraphQL response: missing field `stagedTargets`",
+       first,
+       0},
       {"no key parameter", reserved(Json::array({no_key})), started(operation()),
        "stagedUploadsCreate target had no `key` parameter — cannot derive stagedUploadPath", first, 0},
       {"upload refused", reserved(Json::array({at("/denied")})), started(operation()),
@@ -317,20 +340,26 @@ TEST_F(ImportRun, FailuresOfEachStep) {
        first, 1},
       {"upload without an answer", reserved(Json::array({at("/dropped")})), started(operation()), "", first, 1},
       {"plain http target", reserved(Json::array({plain_http})), started(operation()), "", first, 0},
-      {"run refused, operation too",
-       reserved(Json::array({target})),
-       started(operation(), {{{"field", nullptr}, {"message", "A bulk mutation is already running"}, {"code", "OPERATION_IN_PROGRESS"}},
-                             {{"message", "No such file"}, {"code", "NO_SUCH_FILE"}}}),
+      {"run refused, operation too", reserved(Json::array({target})),
+       started(
+           operation(),
+           {{{"field", nullptr}, {"message", "A bulk mutation is already running"}, {"code", "OPERATION_IN_PROGRESS"}},
+            {{"message", "No such file"}, {"code", "NO_SUCH_FILE"}}}),
        "Bulk import rejected: A bulk mutation is already running; No such file", both, 1},
       {"run refused, file invalid", reserved(Json::array({target})),
-       started(nullptr, {{{"field", {"stagedUploadPath"}}, {"message", "Invalid staged upload file"}, {"code", "INVALID_STAGED_UPLOAD_FILE"}}}),
+       started(nullptr, {{{"field", {"stagedUploadPath"}},
+                          {"message", "Invalid staged upload file"},
+                          {"code", "INVALID_STAGED_UPLOAD_FILE"}}}),
        "Bulk import rejected: Invalid staged upload file", both, 1},
       // A null operation is a failure, never a "Completed" job without an id.
       {"run answers a null operation", reserved(Json::array({target})), started(nullptr),
        "bulkOperationRunMutation returned no bulkOperation", both, 1},
-      {"run answers no operation", reserved(Json::array({target})),
-       {{"bulkOperationRunMutation", {{"userErrors", Json::array()}}}}, "bulkOperationRunMutation returned no bulkOperation",
-       both, 1},
+      {"run answers no operation",
+       reserved(Json::array({target})),
+       {{"bulkOperationRunMutation", {{"userErrors", Json::array()}}}},
+       "bulkOperationRunMutation returned no bulkOperation",
+       both,
+       1},
   };
   for (const auto& c : cases) {
     fake.clear_requests();
@@ -358,7 +387,9 @@ TEST_F(ImportRun, FailureEventsAndErrorsOfTheRun) {
   fake.on_path("POST", "/denied", [](const auto&) { return FakeReply::text("denied", 403); });
   fake.on_data("stagedUploadsCreate", reserved(Json::array({t})));
   EXPECT_FALSE(start(args()).ok);
-  EXPECT_EQ(log.matching({"ERROR", "non-success on JSONL upload", "upload_status=\"403 Forbidden\"", "body=\"denied\""}).size(), 1u);
+  EXPECT_EQ(log.matching({"ERROR", "non-success on JSONL upload", "upload_status=\"403 Forbidden\"", "body=\"denied\""})
+                .size(),
+            1u);
 
   t["url"] = "https://storage.test/dropped";
   fake.on_path("POST", "/dropped", [](const auto&) {
@@ -381,7 +412,9 @@ TEST_F(ImportRun, FailureEventsAndErrorsOfTheRun) {
   });
   auto throttled = start(args());
   EXPECT_EQ(throttled.error(), "Shopify GraphQL error: Throttled");
-  fake.on("stagedUploadsCreate", [](const auto&) { return FakeReply::errors({"Access denied"}, {{"stagedUploadsCreate", nullptr}}); });
+  fake.on("stagedUploadsCreate", [](const auto&) {
+    return FakeReply::errors({"Access denied"}, {{"stagedUploadsCreate", nullptr}});
+  });
   fake.clear_requests();
   EXPECT_EQ(start(args()).error(), "Shopify GraphQL error: Access denied");
   EXPECT_TRUE(uploads_sent().empty());
@@ -396,13 +429,18 @@ TEST(StagedTargetRedaction, RawBodiesKeepNamesButNotValues) {
   const std::string body =
       R"({"data":{"stagedUploadsCreate":{"stagedTargets":[{"url":"https://s.test/up?sig=1","resourceUrl":"https://s.test/tmp/k",)"
       R"("parameters":[{"name":"key","value":"tmp/k"},{"name":"policy","value":"c2VjcmV0\"x"}]}],"userErrors":[]}}})";
-  EXPECT_EQ(utils::redact_signed_urls(body),
-            R"({"data":{"stagedUploadsCreate":{"stagedTargets":[{"url":"[redacted]","resourceUrl":"[redacted]",)"
-            R"("parameters":[{"name":"[redacted]","value":"[redacted]"},{"name":"[redacted]","value":"[redacted]"}]}],"userErrors":[]}}})");
-  const std::string pretty = "{\n  \"stagedTargets\" : [ {\n    \"url\" : \"https://s.test/up\", \"parameters\" : [ ] } ],\n  \"x\": \"https://a.test/b?c=d\"\n}";
+  EXPECT_EQ(
+      utils::redact_signed_urls(body),
+      R"({"data":{"stagedUploadsCreate":{"stagedTargets":[{"url":"[redacted]","resourceUrl":"[redacted]",)"
+      R"("parameters":[{"name":"[redacted]","value":"[redacted]"},{"name":"[redacted]","value":"[redacted]"}]}],"userErrors":[]}}})");
+  const std::string pretty =
+      "{\n  \"stagedTargets\" : [ {\n    \"url\" : \"https://s.test/up\", \"parameters\" : [ ] } ],\n  \"x\": "
+      "\"https://a.test/b?c=d\"\n}";
   EXPECT_EQ(utils::redact_signed_urls(pretty),
-            "{\n  \"stagedTargets\" : [ {\n    \"url\" : \"[redacted]\", \"parameters\" : [ ] } ],\n  \"x\": \"https://a.test/b\"\n}");
+            "{\n  \"stagedTargets\" : [ {\n    \"url\" : \"[redacted]\", \"parameters\" : [ ] } ],\n  \"x\": "
+            "\"https://a.test/b\"\n}");
   // Text that merely mentions the name is left alone.
-  EXPECT_EQ(utils::redact_signed_urls(R"({"message":"\"stagedTargets\" is null"})"), R"({"message":"\"stagedTargets\" is null"})");
+  EXPECT_EQ(utils::redact_signed_urls(R"({"message":"\"stagedTargets\" is null"})"),
+            R"({"message":"\"stagedTargets\" is null"})");
   EXPECT_EQ(utils::redact_signed_urls(R"({"stagedTargets":null})"), R"({"stagedTargets":null})");
 }

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/log_capture.hpp"
 #include "commands/inspect.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 using namespace velmorada;
@@ -35,7 +35,8 @@ const char* const kMixedSummary =
     R"({"line":12,"targetId":"","message":"last line without LF"}]})";
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
   return s;
 }
 
@@ -62,8 +63,9 @@ TEST_F(InspectResult, SummarisesResultFiles) {
               R"(","userErrors":[{"field":["id"],"message":"failure )" + std::to_string(i) + R"("}]}}})" + "\n";
   std::string first_25;
   for (int i = 1; i <= 25; ++i)
-    first_25 += std::string(i > 1 ? "," : "") + R"({"line":)" + std::to_string(i) + R"(,"targetId":"gid://shopify/Product/)" +
-                std::to_string(i) + R"(","message":"failure )" + std::to_string(i) + R"("})";
+    first_25 += std::string(i > 1 ? "," : "") + R"({"line":)" + std::to_string(i) +
+                R"(,"targetId":"gid://shopify/Product/)" + std::to_string(i) + R"(","message":"failure )" +
+                std::to_string(i) + R"("})";
   struct Case {
     const char* name;
     std::string body;
@@ -83,13 +85,19 @@ TEST_F(InspectResult, SummarisesResultFiles) {
        R"({"totalLines":2,"successCount":2,"errorCount":0,"unparseableCount":0,"firstErrors":[]})"},
       {"empty file", fixture("import_result_empty.jsonl"),
        R"({"totalLines":0,"successCount":0,"errorCount":0,"unparseableCount":0,"firstErrors":[]})"},
-      {"blank line takes no number", "{}\n\n" R"({"userErrors":[{"message":"m"}]})" "\n",
+      {"blank line takes no number",
+       "{}\n\n"
+       R"({"userErrors":[{"message":"m"}]})"
+       "\n",
        R"({"totalLines":2,"successCount":1,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":2,"targetId":"","message":"m"}]})"},
-      {"invalid UTF-8 line is ignored", "{\"a\":\"\xff\"}\n" R"({"userErrors":[{"message":"m"}]})",
+      {"invalid UTF-8 line is ignored",
+       "{\"a\":\"\xff\"}\n"
+       R"({"userErrors":[{"message":"m"}]})",
        R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"","message":"m"}]})"},
       {"more than 25 failing lines", thirty,
        R"({"totalLines":30,"successCount":0,"errorCount":30,"unparseableCount":0,"firstErrors":[)" + first_25 + "]}"},
-      {"repeated member keeps its last value", R"({"id":"gid://shopify/Product/1","id":"gid://shopify/Product/2","userErrors":[{"message":"m"}]})",
+      {"repeated member keeps its last value",
+       R"({"id":"gid://shopify/Product/1","id":"gid://shopify/Product/2","userErrors":[{"message":"m"}]})",
        R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"gid://shopify/Product/2","message":"m"}]})"},
   };
   int n = 0;
@@ -100,14 +108,17 @@ TEST_F(InspectResult, SummarisesResultFiles) {
     ASSERT_TRUE(r.ok) << c.name << ": " << r.json;
     EXPECT_EQ(r.value().dump(), c.summary) << c.name;
     // Any split of the stream gives the same summary, a line across two pieces included.
-    for (std::size_t piece : {1u, 3u, 64u}) EXPECT_EQ(scan_in_pieces(c.body, piece), c.summary) << c.name << " / " << piece;
+    for (std::size_t piece : {1u, 3u, 64u})
+      EXPECT_EQ(scan_in_pieces(c.body, piece), c.summary) << c.name << " / " << piece;
   }
   auto& log = LogCapture::instance();
   // Line 3 of the mixed file, with LF and CRLF ends, once through the command and three times split.
   EXPECT_EQ(log.matching({"WARN", "velmorada_lib::commands::inspect", "unparseable result line", "line=3"}).size(), 8u);
-  EXPECT_EQ(log.matching({"INFO", "bulk result summary", "total_lines=12", "success_count=5", "error_count=5"}).size(), 2u);
+  EXPECT_EQ(log.matching({"INFO", "bulk result summary", "total_lines=12", "success_count=5", "error_count=5"}).size(),
+            2u);
   EXPECT_EQ(log.matching({"DEBUG", "bulk result inspected", "unparseable_count=2"}).size(), 2u);
-  EXPECT_FALSE(log.matching({"inspect_bulk_result{url=\"https://storage.test/results/case1.jsonl\"", "url_len="}).empty());
+  EXPECT_FALSE(
+      log.matching({"inspect_bulk_result{url=\"https://storage.test/results/case1.jsonl\"", "url_len="}).empty());
   EXPECT_EQ(log.all_text().find("s3cr3t"), std::string::npos);
 
   // A plain GET: no token, no header of ours.
@@ -119,10 +130,11 @@ TEST_F(InspectResult, SummarisesResultFiles) {
 }
 
 TEST_F(InspectResult, DeepNestingIsWalkedWithoutRecursion) {
-  std::string deep = std::string(100000, '[') + R"({"userErrors":[{"message":"deep"}],"id":"gid://shopify/Product/5"})" +
-                     std::string(100000, ']');
-  EXPECT_EQ(scan_in_pieces(deep, 4096),
-            R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"gid://shopify/Product/5","message":"deep"}]})");
+  std::string deep = std::string(100000, '[') +
+                     R"({"userErrors":[{"message":"deep"}],"id":"gid://shopify/Product/5"})" + std::string(100000, ']');
+  EXPECT_EQ(
+      scan_in_pieces(deep, 4096),
+      R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"gid://shopify/Product/5","message":"deep"}]})");
 }
 
 TEST_F(InspectResult, FetchFailures) {
@@ -166,9 +178,12 @@ TEST_F(InspectResult, LinesThePlatformRefusesAreCountedAsFailed) {
       "mutation BulkProductSet($input: ProductSetInput!, $identifier: ProductSetIdentifiers) { productSet(input: "
       "$input, identifier: $identifier, synchronous: true) { product { id } userErrors { field message } } }";
   const std::string jsonl =
-      R"({"identifier":{"id":"gid://shopify/Product/1"},"input":{"title":"Ok"}})" "\n"
-      R"({"input":{"status":"active","title":"Lower-case status"}})" "\n"
-      R"({"input":{"title":"No options","variants":[{"id":"gid://shopify/ProductVariant/2","price":"1.00"}]}})" "\n";
+      R"({"identifier":{"id":"gid://shopify/Product/1"},"input":{"title":"Ok"}})"
+      "\n"
+      R"({"input":{"status":"active","title":"Lower-case status"}})"
+      "\n"
+      R"({"input":{"title":"No options","variants":[{"id":"gid://shopify/ProductVariant/2","price":"1.00"}]}})"
+      "\n";
   std::string result = velmorada::testing::bulk_mutation_result(mutation, jsonl);
   EXPECT_NE(result.find("gid:\\/\\/shopify\\/ProductVariant\\/2"), std::string::npos) << result;
   auto r = invoke("inspect_bulk_result", {{"url", fake.serve_file("/results/refused.jsonl", result)}}, app);

@@ -27,13 +27,13 @@ Json page(const std::string& collection, const std::vector<std::string>& product
   for (const auto& p : products) nodes.push_back({{"id", p}});
   return {{"collection",
            {{"id", collection},
-            {"products",
-             {{"pageInfo", {{"hasNextPage", !next.is_null()}, {"endCursor", next}}}, {"nodes", nodes}}}}}};
+            {"products", {{"pageInfo", {{"hasNextPage", !next.is_null()}, {"endCursor", next}}}, {"nodes", nodes}}}}}};
 }
 
 Json job_payload(const char* root, const Json& user_errors = Json::array()) {
-  return {{root, {{"job", user_errors.empty() ? Json{{"id", "gid://shopify/Job/1"}, {"done", false}} : Json(nullptr)},
-                  {"userErrors", user_errors}}}};
+  return {{root,
+           {{"job", user_errors.empty() ? Json{{"id", "gid://shopify/Job/1"}, {"done", false}} : Json(nullptr)},
+            {"userErrors", user_errors}}}};
 }
 
 class Membership : public ::testing::Test {
@@ -48,7 +48,8 @@ TEST_F(Membership, ReadsEveryPageOfEachCollectionAndNullForOneTheStoreLacks) {
   fake.on("collection", [](const RecordedRequest& r) {
     const std::string id = r.variables["id"];
     if (id == "gid://shopify/Collection/9") return FakeReply::data({{"collection", nullptr}});
-    if (r.variables["after"].is_null()) return FakeReply::data(page(id, {"gid://shopify/Product/1", "gid://shopify/Product/2"}, "c1"));
+    if (r.variables["after"].is_null())
+      return FakeReply::data(page(id, {"gid://shopify/Product/1", "gid://shopify/Product/2"}, "c1"));
     return FakeReply::data(page(id, {"gid://shopify/Product/3"}, nullptr));
   });
   auto r = invoke("read_collection_members",
@@ -83,22 +84,30 @@ TEST_F(Membership, AFailedReadFailsTheCommandInsteadOfReadingAsEmpty) {
 TEST_F(Membership, AppliesRemovesThenAddsInCallsOf250AndReportsRefusals) {
   std::vector<std::string> many;
   for (int i = 1; i <= 260; ++i) many.push_back("gid://shopify/Product/" + std::to_string(i));
-  fake.on("collectionRemoveProducts", [](const RecordedRequest&) { return FakeReply::data(job_payload("collectionRemoveProducts")); });
+  fake.on("collectionRemoveProducts",
+          [](const RecordedRequest&) { return FakeReply::data(job_payload("collectionRemoveProducts")); });
   fake.on("collectionAddProductsV2", [](const RecordedRequest& r) {
     if (r.variables["id"] == "gid://shopify/Collection/7")
-      return FakeReply::data(job_payload("collectionAddProductsV2",
-                                         {{{"field", {"id"}}, {"message", "Can't manually add products to a smart collection"}}}));
+      return FakeReply::data(
+          job_payload("collectionAddProductsV2",
+                      {{{"field", {"id"}}, {"message", "Can't manually add products to a smart collection"}}}));
     return FakeReply::data(job_payload("collectionAddProductsV2"));
   });
   fake.on("collectionByIdentifier", [](const RecordedRequest& r) {
-    if (r.variables["handle"] == "big") return FakeReply::data({{"collectionByIdentifier", {{"id", "gid://shopify/Collection/8"}}}});
+    if (r.variables["handle"] == "big")
+      return FakeReply::data({{"collectionByIdentifier", {{"id", "gid://shopify/Collection/8"}}}});
     return FakeReply::data({{"collectionByIdentifier", nullptr}});
   });
   Json membership = Json::array({
-      {{"id", "gid://shopify/Collection/5"}, {"handle", nullptr}, {"add", {"gid://shopify/Product/900"}},
+      {{"id", "gid://shopify/Collection/5"},
+       {"handle", nullptr},
+       {"add", {"gid://shopify/Product/900"}},
        {"remove", {"gid://shopify/Product/901", "gid://shopify/Product/902"}}},
       {{"id", nullptr}, {"handle", "big"}, {"add", many}, {"remove", Json::array()}},
-      {{"id", "gid://shopify/Collection/7"}, {"handle", nullptr}, {"add", {"gid://shopify/Product/1"}}, {"remove", Json::array()}},
+      {{"id", "gid://shopify/Collection/7"},
+       {"handle", nullptr},
+       {"add", {"gid://shopify/Product/1"}},
+       {"remove", Json::array()}},
       {{"id", nullptr}, {"handle", "lost"}, {"add", {"gid://shopify/Product/1"}}, {"remove", Json::array()}},
   });
   auto r = invoke("apply_collection_membership", auth({{"membership", membership}}), app);
@@ -110,8 +119,10 @@ TEST_F(Membership, AppliesRemovesThenAddsInCallsOf250AndReportsRefusals) {
   std::vector<std::pair<std::string, std::size_t>> calls;
   for (const auto& q : fake.graphql_requests())
     if (q.root_field != "collectionByIdentifier") calls.emplace_back(q.root_field, q.variables["productIds"].size());
-  const std::vector<std::pair<std::string, std::size_t>> expected = {
-      {"collectionRemoveProducts", 2}, {"collectionAddProductsV2", 1}, {"collectionAddProductsV2", 250},
-      {"collectionAddProductsV2", 10}, {"collectionAddProductsV2", 1}};
+  const std::vector<std::pair<std::string, std::size_t>> expected = {{"collectionRemoveProducts", 2},
+                                                                     {"collectionAddProductsV2", 1},
+                                                                     {"collectionAddProductsV2", 250},
+                                                                     {"collectionAddProductsV2", 10},
+                                                                     {"collectionAddProductsV2", 1}};
   EXPECT_EQ(calls, expected);
 }

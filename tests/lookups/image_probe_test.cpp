@@ -29,8 +29,8 @@ Json probe_args(const std::string& filter) { return store_args({{"filter", filte
 
 TEST(ProbeMaxImageCount, FollowsEveryPageAndAnswersTheLargestCount) {
   FakeAdmin fake;
-  fake.on_sequence("products", {page({edge(1, 3), edge(2, 7), edge(3, 7)}, true, "c1"),
-                                page({edge(4, 5)}, false, "c2")});
+  fake.on_sequence("products",
+                   {page({edge(1, 3), edge(2, 7), edge(3, 7)}, true, "c1"), page({edge(4, 5)}, false, "c2")});
   auto mark = LogCapture::get().mark();
   auto r = run("probe_max_image_count", probe_args("  vendor:Acme  "));
   ASSERT_TRUE(r.ok) << r.error();
@@ -60,8 +60,14 @@ TEST(ProbeMaxImageCount, BlankFilterSelectsAllAndNoProductsAnswersZero) {
 
 TEST(ProbeMaxImageCount, CountsThatAreNotWholeNonNegativeNumbersArePassedOver) {
   FakeAdmin fake;
-  Json edges = {edge(1, -9), edge(2, 4.0), edge(3, "12"), edge(4, nullptr), edge(5, 2),
-                Json{{"node", {{"id", "x"}}}}, Json{{"node", nullptr}}, edge(6, 99999999999)};
+  Json edges = {edge(1, -9),
+                edge(2, 4.0),
+                edge(3, "12"),
+                edge(4, nullptr),
+                edge(5, 2),
+                Json{{"node", {{"id", "x"}}}},
+                Json{{"node", nullptr}},
+                edge(6, 99999999999)};
   fake.on_sequence("products", {page(edges, false, nullptr)});
   auto r = run("probe_max_image_count", probe_args(""));
   ASSERT_TRUE(r.ok) << r.error();
@@ -74,8 +80,8 @@ TEST(ProbeMaxImageCount, CountsThatAreNotWholeNonNegativeNumbersArePassedOver) {
 }
 
 TEST(ProbeMaxImageCount, EndsWhenThereIsNoUsableCursor) {
-  for (const Json& page_info : {Json{{"hasNextPage", true}, {"endCursor", nullptr}}, Json{{"hasNextPage", "true"}, {"endCursor", "c"}},
-                                Json(nullptr)}) {
+  for (const Json& page_info : {Json{{"hasNextPage", true}, {"endCursor", nullptr}},
+                                Json{{"hasNextPage", "true"}, {"endCursor", "c"}}, Json(nullptr)}) {
     FakeAdmin fake;
     Json products = {{"edges", {edge(1, 6)}}};
     if (!page_info.is_null()) products["pageInfo"] = page_info;

@@ -105,9 +105,10 @@ TEST(ResolveProductHandles, OneEntryPerHandleWithExactMatchesOnly) {
 
 TEST(ResolveProductHandles, PassesOverNonMatchingAndMalformedEdges) {
   FakeAdmin fake;
-  Json edges = Json::array({Json{{"node", nullptr}}, product_edge("gid://shopify/Product/9", "tee-2"),
-                            Json{{"node", {{"id", 5}, {"handle", "tee"}}}}, product_edge("gid://shopify/Product/7", "tee"),
-                            product_edge("gid://shopify/Product/8", "tee")});
+  Json edges =
+      Json::array({Json{{"node", nullptr}}, product_edge("gid://shopify/Product/9", "tee-2"),
+                   Json{{"node", {{"id", 5}, {"handle", "tee"}}}}, product_edge("gid://shopify/Product/7", "tee"),
+                   product_edge("gid://shopify/Product/8", "tee")});
   fake.on_data("products", {{"products", {{"edges", edges}}}});
   auto r = run("resolve_product_handles", handles_args({"tee"}));
   ASSERT_TRUE(r.ok) << r.error();
@@ -201,12 +202,13 @@ TEST(ResolveVariantProducts, ChunksOf250InInputOrderPairedByPosition) {
 
 TEST(ResolveVariantProducts, NodesThatAreNotVariantsOrLackAProductGiveNull) {
   FakeAdmin fake;
-  Json nodes = Json::array({{{"id", "gid://shopify/ProductVariant/1"}, {"product", {{"id", "gid://shopify/Product/1"}}}},
-                            nullptr,
-                            Json::object(),  // an object of another type under the fragment
-                            {{"id", "gid://shopify/ProductVariant/4"}, {"product", nullptr}},
-                            {{"id", "gid://shopify/ProductVariant/1"}, {"product", {{"id", "gid://shopify/Product/1"}}}},
-                            {{"id", "extra"}, {"product", {{"id", "ignored"}}}}});
+  Json nodes =
+      Json::array({{{"id", "gid://shopify/ProductVariant/1"}, {"product", {{"id", "gid://shopify/Product/1"}}}},
+                   nullptr,
+                   Json::object(),  // an object of another type under the fragment
+                   {{"id", "gid://shopify/ProductVariant/4"}, {"product", nullptr}},
+                   {{"id", "gid://shopify/ProductVariant/1"}, {"product", {{"id", "gid://shopify/Product/1"}}}},
+                   {{"id", "extra"}, {"product", {{"id", "ignored"}}}}});
   fake.on_data("nodes", {{"nodes", nodes}});
   Json ids = {"gid://shopify/ProductVariant/1", "gid://shopify/ProductVariant/404", "gid://shopify/Product/3",
               "gid://shopify/ProductVariant/4", "gid://shopify/ProductVariant/1"};
@@ -214,7 +216,8 @@ TEST(ResolveVariantProducts, NodesThatAreNotVariantsOrLackAProductGiveNull) {
   ASSERT_TRUE(r.ok) << r.error();
   Json expected = Json::array();
   for (std::size_t i = 0; i < ids.size(); ++i)
-    expected.push_back({{"variantId", ids[i]}, {"productId", i == 0 || i == 4 ? Json("gid://shopify/Product/1") : Json()}});
+    expected.push_back(
+        {{"variantId", ids[i]}, {"productId", i == 0 || i == 4 ? Json("gid://shopify/Product/1") : Json()}});
   EXPECT_EQ(r.value(), expected);
 }
 
@@ -238,7 +241,8 @@ TEST(ResolveVariantProducts, AFailedChunkFailsTheCommandNamingItsIds) {
       {"unauthorised", FakeReply::json({{"errors", "[API] Invalid API key or access token"}}, 401),
        "Invalid Admin API access token. Please check your token."},
       {"no node list", FakeReply::data(Json::object()), "the answer held no node list"},
-      {"short node list", FakeReply::data({{"nodes", Json::array({nullptr})}}), "the answer held 1 entries for 250 ids"},
+      {"short node list", FakeReply::data({{"nodes", Json::array({nullptr})}}),
+       "the answer held 1 entries for 250 ids"},
   };
   for (const auto& c : cases) {
     FakeAdmin fake;

@@ -101,7 +101,8 @@ TEST(SearchRecords, EmptyEdgesAndTheArrayForm) {
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_TRUE(empty->products.edges.empty());
 
-  auto arr = read_data(one_node(R"(["a","b","c",null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])"));
+  auto arr = read_data(
+      one_node(R"(["a","b","c",null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])"));
   ASSERT_TRUE(arr) << arr.error();
   const auto& n = arr->products.edges.at(0).node;
   EXPECT_EQ(n.id, "a");

@@ -54,10 +54,15 @@ TEST(SearchProducts, SendsOneOfThreeFixedTextsByTheFlags) {
       {Json::object(), &kNarrowText, "want_variants=false want_variant_metafields=false"},
       {{{"includeVariantMetafields", true}}, &kNarrowText, "want_variants=false want_variant_metafields=false"},
       {{{"includeVariants", false}, {"includeVariantMetafields", true}}, &kNarrowText, "want_variant_metafields=false"},
-      {{{"includeVariants", nullptr}, {"includeVariantMetafields", true}}, &kNarrowText, "want_variant_metafields=false"},
+      {{{"includeVariants", nullptr}, {"includeVariantMetafields", true}},
+       &kNarrowText,
+       "want_variant_metafields=false"},
       {{{"includeVariants", true}}, &kVariantsText, "want_variants=true want_variant_metafields=false"},
-      {{{"includeVariants", true}, {"includeVariantMetafields", nullptr}}, &kVariantsText, "want_variant_metafields=false"},
-      {{{"includeVariants", true}, {"includeVariantMetafields", true}}, &kVariantMetafieldsText,
+      {{{"includeVariants", true}, {"includeVariantMetafields", nullptr}},
+       &kVariantsText,
+       "want_variant_metafields=false"},
+      {{{"includeVariants", true}, {"includeVariantMetafields", true}},
+       &kVariantMetafieldsText,
        "want_variants=true want_variant_metafields=true"},
   };
   FakeAdmin fake;
@@ -75,7 +80,7 @@ TEST(SearchProducts, SendsOneOfThreeFixedTextsByTheFlags) {
 }
 
 TEST(SearchProducts, PageSizeDefaultsToTenAndIsClampedTo1Through250) {
-  const std::vector<std::pair<Json, int>> cases = {{nullptr, 10}, {0, 1},    {-5, 1},      {1, 1},
+  const std::vector<std::pair<Json, int>> cases = {{nullptr, 10}, {0, 1},     {-5, 1},       {1, 1},
                                                    {250, 250},    {251, 250}, {1000000, 250}};
   FakeAdmin fake;
   fake.on_data("products", empty_page());
@@ -124,8 +129,10 @@ TEST(SearchProducts, AnswersRowsInResponseOrderFromOnePageOnly) {
   FakeAdmin fake;
   fake.on_data("products", load_fixture("search_answer.json"));
   auto mark = LogCapture::get().mark();
-  auto r = run("search_products", search_args({{"query", "vendor:Velmo"}, {"includeVariants", true},
-                                               {"includeVariantMetafields", true}, {"first", 2}}));
+  auto r = run(
+      "search_products",
+      search_args(
+          {{"query", "vendor:Velmo"}, {"includeVariants", true}, {"includeVariantMetafields", true}, {"first", 2}}));
   ASSERT_TRUE(r.ok) << r.error();
   EXPECT_EQ(fake.graphql_requests().size(), 1u) << "hasNextPage is not followed";
   Json rows = r.value();

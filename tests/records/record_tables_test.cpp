@@ -45,12 +45,44 @@ void expect_round_trip(const T& record) {
 }
 
 models::ProductPreview full_product() {
-  models::ProductPreview p{"gid://shopify/Product/1", "T\u00e9 \"x\"", "t", "V", "Hats", "ACTIVE", -3,
-                           "https://cdn.test/a.png", "alt", "1.50", "EUR", "<p>d</p>", std::vector<std::string>{"a", "b"},
-                           "Apparel", "2026-01-01T00:00:00Z", "2026-01-02T00:00:00Z", "2026-01-03T00:00:00Z", "2.00",
-                           0.25, "KILOGRAMS", 2, {{"custom.a", Json{{"value", 1}}}}, std::vector<models::VariantPreview>{}};
-  models::VariantPreview v{"gid://shopify/ProductVariant/2", "S", "SKU", "123", "1.50", std::nullopt, 7, 1, true,
-                           "Size", "S", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+  models::ProductPreview p{"gid://shopify/Product/1",
+                           "T\u00e9 \"x\"",
+                           "t",
+                           "V",
+                           "Hats",
+                           "ACTIVE",
+                           -3,
+                           "https://cdn.test/a.png",
+                           "alt",
+                           "1.50",
+                           "EUR",
+                           "<p>d</p>",
+                           std::vector<std::string>{"a", "b"},
+                           "Apparel",
+                           "2026-01-01T00:00:00Z",
+                           "2026-01-02T00:00:00Z",
+                           "2026-01-03T00:00:00Z",
+                           "2.00",
+                           0.25,
+                           "KILOGRAMS",
+                           2,
+                           {{"custom.a", Json{{"value", 1}}}},
+                           std::vector<models::VariantPreview>{}};
+  models::VariantPreview v{"gid://shopify/ProductVariant/2",
+                           "S",
+                           "SKU",
+                           "123",
+                           "1.50",
+                           std::nullopt,
+                           7,
+                           1,
+                           true,
+                           "Size",
+                           "S",
+                           std::nullopt,
+                           std::nullopt,
+                           std::nullopt,
+                           std::nullopt,
                            {{"custom.b", Json("x")}, {"custom.c", Json::array({1, 2})}}};
   p.variants->push_back(v);
   p.variants->push_back(models::VariantPreview{});
@@ -58,20 +90,20 @@ models::ProductPreview full_product() {
 }
 
 job_meta::JobMeta full_meta() {
-  return {"translations_export", "PRODUCT", "de", job_meta::JobMarket{"gid://shopify/Market/1", "Europe"}, "tag:x",
-          "label", {"handle", "title"}, true, true};
+  return {
+      "translations_export", "PRODUCT", "de", job_meta::JobMarket{"gid://shopify/Market/1", "Europe"}, "tag:x", "label",
+      {"handle", "title"},   true,      true};
 }
 
-import_plan::ImportPlanPart part(const char* lines) {
-  return {lines, "mutation M { x }", 1};
-}
+import_plan::ImportPlanPart part(const char* lines) { return {lines, "mutation M { x }", 1}; }
 
 }  // namespace
 
 TEST(RecordTables, SharedRecordsRoundTrip) {
   expect_round_trip(models::StoreDetails{"a.myshopify.com", "A", "a.myshopify.com", "a.test", "Basic", "1,234", "5",
                                          "EUR", "tok", "desc", "Owner"});
-  expect_round_trip(models::StoreDetails{"a", "A", "a", std::nullopt, "", "0", "0", "", "", std::nullopt, std::nullopt});
+  expect_round_trip(
+      models::StoreDetails{"a", "A", "a", std::nullopt, "", "0", "0", "", "", std::nullopt, std::nullopt});
   expect_round_trip(full_product());
   expect_round_trip(models::ProductPreview{.id = "i", .title = "", .handle = "h"});
   expect_round_trip(models::MetafieldDefinition{"i", "n", "k", "N", "d", "list.metaobject_reference"});
@@ -101,15 +133,20 @@ TEST(RecordTables, TranslationRecordsRoundTrip) {
   expect_round_trip(models::ShopLocale{"pt-BR", "Portuguese (Brazil)", false, true});
   expect_round_trip(models::TranslatableResourcesPage{
       {{"gid://shopify/Product/1",
-        {{"title", "Hat", "d1", "en", "SINGLE_LINE_TEXT_FIELD"}, {"body_html", std::nullopt, std::nullopt, "en", std::nullopt}},
+        {{"title", "Hat", "d1", "en", "SINGLE_LINE_TEXT_FIELD"},
+         {"body_html", std::nullopt, std::nullopt, "en", std::nullopt}},
         {{"title", "Hut", "de", true, "2026-07-01T00:00:00Z"}, {"body_html", "", "de", false, std::nullopt}}}},
       "cursor",
       true});
   expect_round_trip(models::TranslatableResourcesPage{});
   expect_round_trip(commands::translations::TranslationInput{"title", "Hut", "de", "digest", "gid://shopify/Market/1"});
   expect_round_trip(commands::translations::TranslationInput{"title", "Hut", "de", "digest", std::nullopt});
-  expect_round_trip(translations::TranslationDownloadFacets{
-      {"body_html", "title"}, {"missing", "outdated"}, {""}, 3, {{0, 0, 0, 2}, {1, 1, 0, std::numeric_limits<std::uint64_t>::max()}}});
+  expect_round_trip(
+      translations::TranslationDownloadFacets{{"body_html", "title"},
+                                              {"missing", "outdated"},
+                                              {""},
+                                              3,
+                                              {{0, 0, 0, 2}, {1, 1, 0, std::numeric_limits<std::uint64_t>::max()}}});
   expect_round_trip(translations::TranslationDownloadFilter{{"title"}, {}, {"Europe"}});
   translations::TranslationImportPlan plan;
   plan.jsonl = "{\"a\":1}\n";
@@ -133,7 +170,8 @@ TEST(RecordTables, PlansAndRunRecordsRoundTrip) {
   import_plan::CollectionImportPlan collections;
   collections.create = part("{\"input\":{\"handle\":\"c\"}}\n");
   collections.create_count = 1;
-  collections.membership = {{std::nullopt, "c", {"gid://shopify/Product/1"}, {}}, {"gid://shopify/Collection/2", std::nullopt, {}, {"p"}}};
+  collections.membership = {{std::nullopt, "c", {"gid://shopify/Product/1"}, {}},
+                            {"gid://shopify/Collection/2", std::nullopt, {}, {"p"}}};
   expect_round_trip(collections);
   expect_round_trip(import_plan::StoreMembers{"gid://shopify/Collection/2", std::vector<std::string>{"p"}});
   expect_round_trip(import_plan::StoreMembers{"gid://shopify/Collection/3", std::nullopt});
@@ -161,7 +199,8 @@ TEST(RecordTables, ProductSearchAnswerReadsNestedRecords) {
 }
 
 TEST(RecordTables, GeneratedInterfaceTypesAreCurrent) {
-  std::ifstream in(std::string(VELMORADA_SOURCE_DIR) + "/" + velmorada::testing::kInterfaceRecordsPath, std::ios::binary);
+  std::ifstream in(std::string(VELMORADA_SOURCE_DIR) + "/" + velmorada::testing::kInterfaceRecordsPath,
+                   std::ios::binary);
   std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(held, velmorada::testing::interface_records_ts())
       << velmorada::testing::kInterfaceRecordsPath << " differs from the record tables: run scripts/gen-records.sh";

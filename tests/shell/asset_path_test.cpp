@@ -31,8 +31,8 @@ TEST(AssetPath, RequestsOfOurOriginOnly) {
 }
 
 TEST(AssetPath, LookupOrderAndFallbacks) {
-  const std::set<std::string> files{"index.html", "assets/index-abc.js", "about.html", "docs/index.html",
-                                    "velmorada.svg", "a b.txt"};
+  const std::set<std::string> files{"index.html",      "assets/index-abc.js", "about.html",
+                                    "docs/index.html", "velmorada.svg",       "a b.txt"};
   auto exists = [&](const std::string& f) { return files.contains(f); };
   struct Case {
     const char* path;

@@ -132,13 +132,18 @@ TEST(AppDirs, NamedAfterTheIdentifier) {
     const char* config;
   };
   const Case cases[] = {
-      {{{"HOME", "/home/u"}}, "/home/u/.local/share/com.velmorada.velmorada", "/home/u/.config/com.velmorada.velmorada"},
+      {{{"HOME", "/home/u"}},
+       "/home/u/.local/share/com.velmorada.velmorada",
+       "/home/u/.config/com.velmorada.velmorada"},
       {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}},
-       "/x/data/com.velmorada.velmorada", "/x/cfg/com.velmorada.velmorada"},
+       "/x/data/com.velmorada.velmorada",
+       "/x/cfg/com.velmorada.velmorada"},
       // Relative or empty base variables are ignored, as the base-directory rules say.
       {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}, {"XDG_CONFIG_HOME", ""}},
-       "/home/u/.local/share/com.velmorada.velmorada", "/home/u/.config/com.velmorada.velmorada"},
-      {{{"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}}, "/x/data/com.velmorada.velmorada",
+       "/home/u/.local/share/com.velmorada.velmorada",
+       "/home/u/.config/com.velmorada.velmorada"},
+      {{{"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}},
+       "/x/data/com.velmorada.velmorada",
        "/x/cfg/com.velmorada.velmorada"},
   };
   for (const auto& c : cases) {

@@ -68,8 +68,8 @@ struct Fixture {
     permissions = *table;
     PluginHost host{config, permissions, app, nullptr};
     for (Plugin* p : std::initializer_list<Plugin*>{&store, &opener, &notification}) EXPECT_TRUE(p->setup(host));
-    router = std::make_unique<Router>(permissions, std::vector<Plugin*>{&window, &dialog, &store, &opener, &notification},
-                                      app);
+    router = std::make_unique<Router>(permissions,
+                                      std::vector<Plugin*>{&window, &dialog, &store, &opener, &notification}, app);
   }
 
   Answer call(const std::string& cmd, Json args = Json::object(), bool local = true, std::string_view win = "main") {
@@ -87,7 +87,8 @@ struct Fixture {
     EXPECT_TRUE(a.ok) << cmd << ": " << a.json;
     return Json::parse(a.json);
   }
-  std::string error(const std::string& cmd, Json args = Json::object(), bool local = true, std::string_view win = "main") {
+  std::string error(const std::string& cmd, Json args = Json::object(), bool local = true,
+                    std::string_view win = "main") {
     Answer a = call(cmd, std::move(args), local, win);
     EXPECT_FALSE(a.ok) << cmd;
     return Json::parse(a.json).get<std::string>();
@@ -156,12 +157,9 @@ TEST(Router, RefusedBeforeAnyPluginCodeRuns) {
     const char* window;
   };
   const Case cases[] = {
-      {"plugin:window|close", true, "main"},
-      {"plugin:window|set_size", true, "main"},
-      {"plugin:dialog|save", false, "main"},
-      {"plugin:dialog|save", true, "other"},
-      {"plugin:nope|thing", true, "main"},
-      {"plugin:window", true, "main"},
+      {"plugin:window|close", true, "main"}, {"plugin:window|set_size", true, "main"},
+      {"plugin:dialog|save", false, "main"}, {"plugin:dialog|save", true, "other"},
+      {"plugin:nope|thing", true, "main"},   {"plugin:window", true, "main"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(f.error(c.cmd, Json::object(), c.local, c.window),
@@ -213,7 +211,8 @@ TEST(Router, NotificationCommands) {
   Fixture f;
   EXPECT_EQ(f.value("plugin:notification|is_permission_granted"), true);
   EXPECT_EQ(f.value("plugin:notification|request_permission"), "granted");
-  EXPECT_EQ(f.value("plugin:notification|notify", Json::parse(R"({"options":{"title":"Done","body":"3 rows"}})")), Json());
+  EXPECT_EQ(f.value("plugin:notification|notify", Json::parse(R"({"options":{"title":"Done","body":"3 rows"}})")),
+            Json());
   EXPECT_EQ(f.value("plugin:notification|notify", Json::parse(R"({"options":{"title":"No body"}})")), Json());
   auto sent = f.app->notifications();
   ASSERT_EQ(sent.size(), 2u);
@@ -223,9 +222,10 @@ TEST(Router, NotificationCommands) {
   f.app->notify_fails = true;
   EXPECT_EQ(f.error("plugin:notification|notify", Json::parse(R"({"options":{"title":"x"}})")),
             "notification service unavailable");
-  EXPECT_EQ(f.error("plugin:notification|notify", Json::object()),
-            "invalid args `options` for command `plugin:notification|notify`: command plugin:notification|notify missing "
-            "required key options");
+  EXPECT_EQ(
+      f.error("plugin:notification|notify", Json::object()),
+      "invalid args `options` for command `plugin:notification|notify`: command plugin:notification|notify missing "
+      "required key options");
 }
 
 TEST(Router, OpenerCommands) {

@@ -68,7 +68,8 @@ TEST(SettingsStore, PathsStayInsideTheDataDirectory) {
   }
   EXPECT_FALSE(store_file(data, std::string_view("a\0b", 3)));
   EXPECT_EQ(store_file(data, "../x.json").error(), "settings path ../x.json leaves the application data directory");
-  EXPECT_EQ(store_file(data, "/x.json").error(), "settings path /x.json must be relative to the application data directory");
+  EXPECT_EQ(store_file(data, "/x.json").error(),
+            "settings path /x.json must be relative to the application data directory");
 }
 
 TEST(SettingsStore, MissingFileIsAnEmptyStoreAndSaveCreatesIt) {
@@ -100,7 +101,8 @@ TEST(SettingsStore, UnknownKeysKeptInTheirPlace) {
   EXPECT_EQ(stores.remove(*rid, "stores").value(), false);
   ASSERT_TRUE(stores.save(*rid));
   Json saved = Json::parse(read(tmp.path() / "stores.json"));
-  EXPECT_EQ(saved.dump(), R"({"unknown":{"deep":[1,{"x":null}]},"theme":"dark","later":"kept","currentStoreId":"a.myshopify.com"})");
+  EXPECT_EQ(saved.dump(),
+            R"({"unknown":{"deep":[1,{"x":null}]},"theme":"dark","later":"kept","currentStoreId":"a.myshopify.com"})");
 }
 
 TEST(SettingsStore, SamePathSameStore) {

@@ -10,9 +10,9 @@
 // each body is an async function body run in the page (or in script world W). After a step marked
 // then=load (one that navigates) the next step waits for the next finished page load. A section
 // "//// prelude" is put in front of every step (helpers the steps share).
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-#include <glib-unix.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +101,13 @@ void on_step_done(GObject* view, GAsyncResult* result, gpointer data) {
   }
   g.results[step.name] = outcome;
   std::fprintf(stderr, "[driver] step %s done\n", step.name.c_str());
-  if (!step.then_load) g_idle_add([](gpointer) -> gboolean { run_next_step(); return G_SOURCE_REMOVE; }, nullptr);
+  if (!step.then_load)
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          run_next_step();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 void run_next_step() {

@@ -46,8 +46,10 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
   const Case cases[] = {
       {with_rows(kRows), nullptr},
       // Cells that need unescaping, raw UTF-8, white space between every token.
-      {" {\n \"cmd\" : \"build_import_plan\" ,\t\"args\" : { " + kHeaders + " , \"rows\" : [ [ \"T\\\"e\\\\e\\n\\u00e9"
-           "\\ud83d\\ude00 \xc3\xa9\" , \"2\",\"g\",\"PRODUCT\",\"\",\"\",\"CREATE\" ] ] , " + kRest + " } } ",
+      {" {\n \"cmd\" : \"build_import_plan\" ,\t\"args\" : { " + kHeaders +
+           " , \"rows\" : [ [ \"T\\\"e\\\\e\\n\\u00e9"
+           "\\ud83d\\ude00 \xc3\xa9\" , \"2\",\"g\",\"PRODUCT\",\"\",\"\",\"CREATE\" ] ] , " +
+           kRest + " } } ",
        nullptr},
       // Rows shorter and longer than the header, none at all.
       {with_rows(R"([["Tee","2"],["","2","g","PRODUCT_VARIANT","1","","","extra"]])"), nullptr},
@@ -78,14 +80,18 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
            "},\"extra\":[1],\"cmd\":\"build\\u005fimport_plan\"}",
        nullptr},
       // Messages refused before any command runs.
-      {with_rows(R"([["a)" "\xff" R"("]])"), "invalid bridge message: not JSON"},
+      {with_rows(R"([["a)"
+                 "\xff"
+                 R"("]])"),
+       "invalid bridge message: not JSON"},
       {with_rows(R"([["\ud800"]])"), "invalid bridge message: not JSON"},
       {with_rows(R"([["a"],])"), "invalid bridge message: not JSON"},
       {with_rows(kRows).substr(0, 80), "invalid bridge message: not JSON"},
       {with_rows(kRows) + "x", "invalid bridge message: not JSON"},
       {plan_message(kHeaders + ",\"rows\":" + kRows + ",\"x\":" + too_deep + "," + kRest),
        "invalid bridge message: not JSON"},
-      {R"({"cmd":"build_import_plan","cmd":"build_import_plan","args":{}})", "invalid bridge message: `cmd` given twice"},
+      {R"({"cmd":"build_import_plan","cmd":"build_import_plan","args":{}})",
+       "invalid bridge message: `cmd` given twice"},
       {R"({"cmd":"build_import_plan","args":{},"args":{}})", "invalid bridge message: `args` given twice"},
   };
   Fixture f;

@@ -2,11 +2,11 @@
 // value that could change it), the job line, and how the start answer is read.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "commands/translations_bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "job_meta.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 namespace tb = velmorada::commands::translations_bulk;
@@ -20,8 +20,14 @@ using velmorada::testing::TestApp;
 namespace {
 
 Json created_op() {
-  return {{"id", "gid://shopify/BulkOperation/777"}, {"type", "QUERY"}, {"status", "CREATED"}, {"errorCode", nullptr},
-          {"createdAt", "2026-07-12T09:00:00Z"}, {"completedAt", nullptr}, {"objectCount", "0"}, {"url", nullptr}};
+  return {{"id", "gid://shopify/BulkOperation/777"},
+          {"type", "QUERY"},
+          {"status", "CREATED"},
+          {"errorCode", nullptr},
+          {"createdAt", "2026-07-12T09:00:00Z"},
+          {"completedAt", nullptr},
+          {"objectCount", "0"},
+          {"url", nullptr}};
 }
 
 Json started(const Json& op, const Json& errors = Json::array()) {
@@ -55,8 +61,9 @@ class TranslationsExport : public ::testing::Test {
 TEST_F(TranslationsExport, StartsAGroupedBulkQueryWithItsJobLine) {
   auto r = invoke("start_translations_bulk_export", args(), app);
   ASSERT_TRUE(r.ok) << r.error();
-  EXPECT_EQ(r.value().dump(),
-            R"({"id":"gid://shopify/BulkOperation/777","type":"Export","name":"Bulk Operation #777","status":"Created","count":"—","createdAt":"2026-07-12T09:00:00Z","resultUrl":null})");
+  EXPECT_EQ(
+      r.value().dump(),
+      R"({"id":"gid://shopify/BulkOperation/777","type":"Export","name":"Bulk Operation #777","status":"Created","count":"—","createdAt":"2026-07-12T09:00:00Z","resultUrl":null})");
   auto req = fake.graphql_requests().at(0);
   EXPECT_EQ(req.root_field, "bulkOperationRunQuery");
   EXPECT_EQ(req.root_arguments["groupObjects"], true);
@@ -70,7 +77,10 @@ TEST_F(TranslationsExport, StartsAGroupedBulkQueryWithItsJobLine) {
   EXPECT_FALSE(meta->market);
   EXPECT_NE(text.find("translatableResources(resourceType: PRODUCT)"), std::string::npos);
   EXPECT_NE(text.find("translations(locale: \"fr\")"), std::string::npos);
-  EXPECT_EQ(LogCapture::instance().matching({"submitting translations bulk query", "query_body_len=" + std::to_string(text.size())}).size(), 1u);
+  EXPECT_EQ(LogCapture::instance()
+                .matching({"submitting translations bulk query", "query_body_len=" + std::to_string(text.size())})
+                .size(),
+            1u);
 }
 
 TEST_F(TranslationsExport, MarketRestrictsTheQueryAndReachesTheJobLineOnlyWithItsName) {
@@ -90,14 +100,17 @@ TEST_F(TranslationsExport, MarketRestrictsTheQueryAndReachesTheJobLineOnlyWithIt
     ASSERT_TRUE(r.ok) << r.error();
     std::string text = sent_query();
     EXPECT_EQ(text.find("translations(locale: \"fr\", marketId: \"gid://shopify/Market/1\")") != std::string::npos,
-              c.restricted) << c.extra.dump();
+              c.restricted)
+        << c.extra.dump();
     auto meta = job_meta::extract(text);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->market.has_value(), c.in_job_line) << c.extra.dump();
     if (c.in_job_line) {
       EXPECT_EQ(*meta->market, (job_meta::JobMarket{"gid://shopify/Market/1", "France"}));
     }
-    EXPECT_EQ(LogCapture::instance().matching({std::string("has_market=") + (c.restricted ? "true" : "false")}).size() > 0, true);
+    EXPECT_EQ(
+        LogCapture::instance().matching({std::string("has_market=") + (c.restricted ? "true" : "false")}).size() > 0,
+        true);
   }
 }
 
@@ -131,7 +144,8 @@ TEST_F(TranslationsExport, ValuesThatCouldChangeTheQueryAreRefusedOrQuoted) {
   }
   // The market id stays one string argument: the quote inside it is escaped.
   std::string text = sent_query();
-  EXPECT_NE(text.find(R"(marketId: "gid://shopify/Market/1\") { key } y: translations(locale: \"de"))"), std::string::npos)
+  EXPECT_NE(text.find(R"(marketId: "gid://shopify/Market/1\") { key } y: translations(locale: \"de"))"),
+            std::string::npos)
       << text;
   EXPECT_EQ(text.find("y: translations(locale: \"de\")"), std::string::npos);
 }
@@ -143,13 +157,16 @@ TEST_F(TranslationsExport, StartAnswersThatAreNoStartedOperationFail) {
     const char* logged;
   } cases[] = {
       {Json::object(), "Unexpected response from bulkOperationRunQuery", "missing bulkOperationRunQuery in response"},
-      {{{"bulkOperationRunQuery", nullptr}}, "Bulk query started but no operation returned",
+      {{{"bulkOperationRunQuery", nullptr}},
+       "Bulk query started but no operation returned",
        "missing bulkOperationRunQuery.bulkOperation in response"},
       {started(nullptr), "Bulk query started but no operation returned",
        "missing bulkOperationRunQuery.bulkOperation in response"},
-      {{{"bulkOperationRunQuery", {{"userErrors", Json::array()}}}}, "Bulk query started but no operation returned",
+      {{{"bulkOperationRunQuery", {{"userErrors", Json::array()}}}},
+       "Bulk query started but no operation returned",
        "missing bulkOperationRunQuery.bulkOperation in response"},
-      {started(nullptr, Json::array({{{"field", {"query"}}, {"message", "Invalid bulk query"}}, {{"message", "Second"}}})),
+      {started(nullptr,
+               Json::array({{{"field", {"query"}}, {"message", "Invalid bulk query"}}, {{"message", "Second"}}})),
        "Bulk query rejected: Invalid bulk query; Second (resource_type=PRODUCT)", nullptr},
       {started(nullptr, Json::array({{{"field", nullptr}}})), "Bulk query rejected:  (resource_type=PRODUCT)", nullptr},
   };
@@ -170,5 +187,6 @@ TEST_F(TranslationsExport, StartAnswersThatAreNoStartedOperationFail) {
 
   fake.on_sequence("bulkOperationRunQuery", {FakeReply::errors({"Throttled"})});
   EXPECT_EQ(invoke("start_translations_bulk_export", args(), app).error(), "Shopify GraphQL error: Throttled");
-  EXPECT_EQ(invoke("start_translations_bulk_export", args({{"domain", "   "}}), app).error(), "Store domain cannot be empty.");
+  EXPECT_EQ(invoke("start_translations_bulk_export", args({{"domain", "   "}}), app).error(),
+            "Store domain cannot be empty.");
 }

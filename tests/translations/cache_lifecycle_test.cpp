@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include "support/log_capture.hpp"
 #include "commands/translations_bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 #include "translations/translations_support.hpp"
 
@@ -39,12 +39,18 @@ class TranslationCache : public ::testing::Test {
   }
 
   Json prepare_args(const std::string& op_id = kOpId) const {
-    return {{"url", url},           {"opId", op_id},           {"domain", "test-shop"}, {"token", kToken},
-            {"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"marketName", nullptr}};
+    return {{"url", url},
+            {"opId", op_id},
+            {"domain", "test-shop"},
+            {"token", kToken},
+            {"resourceType", "PRODUCT"},
+            {"targetLocale", "fr"},
+            {"marketName", nullptr}};
   }
   Json write_args(const fs::path& dest, const Json& filter = kAll, const std::string& op_id = kOpId) const {
-    return {{"opId", op_id},       {"destPath", dest.string()}, {"domain", "test-shop"}, {"token", kToken},
-            {"resourceType", "PRODUCT"}, {"targetLocale", "fr"},  {"marketName", nullptr}, {"filter", filter}};
+    return {{"opId", op_id},         {"destPath", dest.string()}, {"domain", "test-shop"},
+            {"token", kToken},       {"resourceType", "PRODUCT"}, {"targetLocale", "fr"},
+            {"marketName", nullptr}, {"filter", filter}};
   }
   fs::path cache() const { return tmp.path() / kCacheName; }
   std::size_t file_fetches() const {
@@ -77,11 +83,14 @@ TEST_F(TranslationCache, FetchedOnceReusedThenWrittenAndRemoved) {
   EXPECT_EQ(first.value()["rowCount"], 7);
   EXPECT_EQ(first.value()["markets"], Json::array({"(all markets)", "Canada", "France"}));
   EXPECT_EQ(velmorada::testing::read_file(cache()), body) << "the bytes exactly as received";
-  struct stat sb{};
+  struct stat sb {};
   ASSERT_EQ(::lstat(cache().c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 0777, 0600u) << "the shared temporary directory must not expose the file";
   EXPECT_EQ(cache_entries(), std::vector<std::string>{kCacheName}) << "no partial file left behind";
-  EXPECT_EQ(LogCapture::instance().matching({"buffered translations JSONL to temp", "bytes=" + std::to_string(body.size())}).size(), 1u);
+  EXPECT_EQ(LogCapture::instance()
+                .matching({"buffered translations JSONL to temp", "bytes=" + std::to_string(body.size())})
+                .size(),
+            1u);
 
   // The result link is signed; it is fetched without our token and never logged with its signature.
   for (const auto& r : fake.requests()) {
@@ -117,7 +126,8 @@ TEST_F(TranslationCache, FetchedOnceReusedThenWrittenAndRemoved) {
   fs::path again = tmp.path() / "again.csv";
   auto gone = invoke("write_translations_csv_filtered", write_args(again), app);
   ASSERT_FALSE(gone.ok);
-  EXPECT_EQ(gone.error(), "Buffered translation data is no longer available \xE2\x80\x94 reopen the download dialog to refetch.");
+  EXPECT_EQ(gone.error(),
+            "Buffered translation data is no longer available \xE2\x80\x94 reopen the download dialog to refetch.");
   EXPECT_FALSE(fs::exists(again)) << "nothing is created without a cache";
 
   std::string log = LogCapture::instance().all_text();
@@ -132,7 +142,9 @@ TEST_F(TranslationCache, FacetCountsEqualTheRowsWrittenForEveryFilter) {
       {{"fields", {"title"}}, {"statuses", Json::array()}, {"markets", Json::array()}},
       {{"fields", Json::array()}, {"statuses", {"missing", "n/a"}}, {"markets", Json::array()}},
       {{"fields", Json::array()}, {"statuses", Json::array()}, {"markets", {"(all markets)"}}},
-      {{"fields", {"title", "meta_title"}}, {"statuses", {"up_to_date", "outdated"}}, {"markets", {"France", "Canada"}}},
+      {{"fields", {"title", "meta_title"}},
+       {"statuses", {"up_to_date", "outdated"}},
+       {"markets", {"France", "Canada"}}},
       {{"fields", {"Title"}}, {"statuses", Json::array()}, {"markets", Json::array()}},
       {{"fields", Json::array()}, {"statuses", {"gone"}}, {"markets", Json::array()}},
   };
@@ -236,7 +248,8 @@ TEST_F(TranslationCache, MissingTemporaryDirectoryFailsAtThePartialFile) {
   ::setenv("TMPDIR", missing.c_str(), 1);
   auto r = invoke("prepare_translations_download", prepare_args(), app);
   ASSERT_FALSE(r.ok);
-  std::string prefix = "create temp " + (missing / kCacheName).string() + ".partial." + std::to_string(::getpid()) + ".";
+  std::string prefix =
+      "create temp " + (missing / kCacheName).string() + ".partial." + std::to_string(::getpid()) + ".";
   EXPECT_EQ(r.error().rfind(prefix, 0), 0u) << r.error();
   EXPECT_TRUE(r.error().ends_with(": No such file or directory (os error 2)")) << r.error();
 }
@@ -245,7 +258,9 @@ TEST_F(TranslationCache, LinksAndForeignEntriesAreNeverFollowed) {
   // A link planted under the cache name is not taken for a cache, and the download replaces the
   // link itself; what it pointed at stays as it was.
   fs::path target = tmp.path() / "victim.txt";
-  velmorada::testing::write_file(target, "{\"resourceId\":\"gid://shopify/Product/666\",\"translatableContent\":[{\"key\":\"x\",\"value\":\"y\"}]}\n");
+  velmorada::testing::write_file(
+      target,
+      "{\"resourceId\":\"gid://shopify/Product/666\",\"translatableContent\":[{\"key\":\"x\",\"value\":\"y\"}]}\n");
   fs::create_symlink(target, cache());
   auto r = invoke("prepare_translations_download", prepare_args(), app);
   ASSERT_TRUE(r.ok) << r.error();
@@ -274,7 +289,8 @@ TEST_F(TranslationCache, IdsThatSanitiseAlikeShareOneFile) {
   auto other = invoke("prepare_translations_download", prepare_args("gid:__shopify.BulkOperation:1234"), app);
   ASSERT_TRUE(other.ok) << other.error();
   EXPECT_EQ(file_fetches(), 1u);
-  auto written = invoke("write_translations_csv_filtered", write_args(tmp.path() / "o.csv", kAll, "gid!!!shopify/BulkOperation/1234"), app);
+  auto written = invoke("write_translations_csv_filtered",
+                        write_args(tmp.path() / "o.csv", kAll, "gid!!!shopify/BulkOperation/1234"), app);
   EXPECT_TRUE(written.ok) << written.error();
 }
 

@@ -3,10 +3,10 @@
 // trip from an exported CSV, and the plan run through the bulk import start.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "commands/translation_import_plan.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 #include "translations/translations_support.hpp"
 
@@ -32,7 +32,8 @@ const std::vector<MarketSummary> kMarkets = {{"gid://shopify/Market/1", "France"
                                              {"gid://shopify/Market/4", "Twin"}};
 
 constexpr const char* kMissingColumns =
-    "CSV missing required columns ('Identification', 'Field', 'Translated content') \xE2\x80\x94 not a translations export";
+    "CSV missing required columns ('Identification', 'Field', 'Translated content') \xE2\x80\x94 not a translations "
+    "export";
 
 tp::TranslationImportPlan plan_of(const std::string& csv, const tp::DigestMap& digests = kDigests,
                                   const std::vector<MarketSummary>& markets = kMarkets) {
@@ -69,15 +70,23 @@ TEST(TranslationImportPlanCore, TableOfSmallFiles) {
       {"trimmed headers, no Market column",
        " Identification ,Field, Translated content \n'1024,title,  Titre  \n",
        {line("gid://shopify/Product/1024", {t("title", "d-t", "Titre")})}},
-      {"header in another case is not recognised", "identification,Field,Translated content\n'1024,title,Titre\n", {},
-       0, 0, 0, {}, {}, {kMissingColumns}},
+      {"header in another case is not recognised",
+       "identification,Field,Translated content\n'1024,title,Titre\n",
+       {},
+       0,
+       0,
+       0,
+       {},
+       {},
+       {kMissingColumns}},
       {"no headers at all", "", {}, 0, 0, 0, {}, {}, {kMissingColumns}},
       {"header row only", header, {}},
       {"rows A, B, A give A's line first with both translations",
        header + "PRODUCT,'1024,title,fr,(all markets),missing,Red,Rouge\n"
                 "PRODUCT,'2048,title,fr,,missing,Blue,Bleu\n"
                 "PRODUCT,'1024,body_html,fr,France,missing,Soft,Doux\n",
-       {line("gid://shopify/Product/1024", {t("title", "d-t", "Rouge"), t("body_html", "d-b", "Doux", "gid://shopify/Market/1")}),
+       {line("gid://shopify/Product/1024",
+             {t("title", "d-t", "Rouge"), t("body_html", "d-b", "Doux", "gid://shopify/Market/1")}),
         line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu")})}},
       {"same field for two markets gives two objects in one line",
        header + "PRODUCT,abc-7,title,fr,France,missing,x,Été\nPRODUCT,abc-7,title,fr,Canada,missing,x,\"Été, CA\"\n",
@@ -86,25 +95,50 @@ TEST(TranslationImportPlanCore, TableOfSmallFiles) {
       {"empty values, missing identification or field",
        header + "PRODUCT,'1024,title,fr,,missing,x,   \nPRODUCT,,title,fr,,missing,x,\nPRODUCT,'1024,,fr,,,x,Valeur\n"
                 "PRODUCT, ,title,fr,,,x,Valeur\nshort row\n",
-       {}, 1, 4},
+       {},
+       1,
+       4},
       {"markets unknown, in another case or shared warn once each and drop their rows",
        header + "P,'1024,title,fr,Mexico,,x,A\nP,'2048,title,fr,Mexico,,x,B\nP,'1024,title,fr,(All Markets),,x,C\n"
                 "P,'1024,title,fr,Twin,,x,D\nP,'1024,title,fr, France ,,x,E\n",
-       {line("gid://shopify/Product/1024", {t("title", "d-t", "E", "gid://shopify/Market/1")})}, 0, 0, 0, {}, {},
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "E", "gid://shopify/Market/1")})},
+       0,
+       0,
+       0,
+       {},
+       {},
        {"Market 'Mexico' not found in this shop's markets", "Market '(All Markets)' not found in this shop's markets",
         "Market 'Twin' is ambiguous (multiple markets share this name)"}},
       {"unmatched identifications and missing digests",
-       header + "P,''1024,title,fr,,,x,A\nP,gid://shopify/Product/1024,title,fr,,,x,B\nP,'1024,handle,fr,,,x,C\n"
-                "P,'2048,body_html,fr,,,x,D\nP,'2048,handle,fr,,,x,E\nP,'1024,handle,fr,,,x,F\nP,'1024,title,fr,,,x,G\n",
-       {line("gid://shopify/Product/1024", {t("title", "d-t", "G")})}, 0, 0, 0,
-       {"'1024", "gid://shopify/Product/1024"}, {"1024/handle", "1024/handle", "2048/body_html", "2048/handle"}},
+       header +
+           "P,''1024,title,fr,,,x,A\nP,gid://shopify/Product/1024,title,fr,,,x,B\nP,'1024,handle,fr,,,x,C\n"
+           "P,'2048,body_html,fr,,,x,D\nP,'2048,handle,fr,,,x,E\nP,'1024,handle,fr,,,x,F\nP,'1024,title,fr,,,x,G\n",
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "G")})},
+       0,
+       0,
+       0,
+       {"'1024", "gid://shopify/Product/1024"},
+       {"1024/handle", "1024/handle", "2048/body_html", "2048/handle"}},
       {"rows of another locale are never registered under the target",
-       header + "P,'1024,title,de,,,x,Rot\nP,'1024,title, FR ,,,x,Rouge\nP,'2048,title,,,,x,Bleu\nP,'2048,title,en,,,x,Blue\n"
+       header + "P,'1024,title,de,,,x,Rot\nP,'1024,title, FR "
+                ",,,x,Rouge\nP,'2048,title,,,,x,Bleu\nP,'2048,title,en,,,x,Blue\n"
                 "P,'abc-7,title,de,,,x,\n",
-       {line("gid://shopify/Product/1024", {t("title", "d-t", "Rouge")}), line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu")})},
-       1, 0, 2, {}, {}, {"2 rows left out because their Locale is not 'fr' (the locale chosen for this import)"}},
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "Rouge")}),
+        line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu")})},
+       1,
+       0,
+       2,
+       {},
+       {},
+       {"2 rows left out because their Locale is not 'fr' (the locale chosen for this import)"}},
       {"one row of another locale",
-       header + "P,'1024,title,de,,,x,Rot\n", {}, 0, 0, 1, {}, {},
+       header + "P,'1024,title,de,,,x,Rot\n",
+       {},
+       0,
+       0,
+       1,
+       {},
+       {},
        {"1 row left out because its Locale is not 'fr' (the locale chosen for this import)"}},
   };
   for (const auto& c : cases) {
@@ -131,9 +165,10 @@ TEST(TranslationImportPlanCore, WithoutLiveResourcesOrMarkets) {
   EXPECT_EQ(plan.unmatched_resources, std::vector<std::string>{"1024"});
   EXPECT_EQ(plan.guard_warnings, std::vector<std::string>{"Market 'France' not found in this shop's markets"});
   EXPECT_EQ(plan.line_count, 0u);
-  EXPECT_EQ(wire::to_json(plan).dump(),
-            std::string(R"({"jsonl":"","mutation":")") + std::string(tp::kMutation) +
-                R"(","lineCount":0,"resourceCount":0,"skippedEmpty":0,"skippedRows":0,"skippedOtherLocale":0,"unmatchedResources":["1024"],"missingDigestKeys":[],"guardWarnings":["Market 'France' not found in this shop's markets"]})");
+  EXPECT_EQ(
+      wire::to_json(plan).dump(),
+      std::string(R"({"jsonl":"","mutation":")") + std::string(tp::kMutation) +
+          R"(","lineCount":0,"resourceCount":0,"skippedEmpty":0,"skippedRows":0,"skippedOtherLocale":0,"unmatchedResources":["1024"],"missingDigestKeys":[],"guardWarnings":["Market 'France' not found in this shop's markets"]})");
   EXPECT_EQ(std::string(tp::kMutation).size(), 228u);
 
   EXPECT_EQ(tp::short_id_of("gid://shopify/Product/5"), "5");
@@ -145,32 +180,46 @@ TEST(TranslationImportPlanCore, WithoutLiveResourcesOrMarkets) {
 namespace {
 
 Json content(const char* key, const char* digest) {
-  return {{"key", key}, {"value", "v"}, {"digest", digest ? Json(digest) : Json(nullptr)}, {"locale", "en"}, {"type", "SINGLE_LINE_TEXT_FIELD"}};
+  return {{"key", key},
+          {"value", "v"},
+          {"digest", digest ? Json(digest) : Json(nullptr)},
+          {"locale", "en"},
+          {"type", "SINGLE_LINE_TEXT_FIELD"}};
 }
 Json node(const char* gid, Json contents) {
-  return {{"node", {{"resourceId", gid}, {"translatableContent", std::move(contents)}, {"translations", Json::array()}}}};
+  return {
+      {"node", {{"resourceId", gid}, {"translatableContent", std::move(contents)}, {"translations", Json::array()}}}};
 }
 FakeReply page(Json edges, Json cursor, bool more) {
-  return FakeReply::data({{"translatableResources", {{"edges", std::move(edges)}, {"pageInfo", {{"endCursor", cursor}, {"hasNextPage", more}}}}}});
+  return FakeReply::data(
+      {{"translatableResources",
+        {{"edges", std::move(edges)}, {"pageInfo", {{"endCursor", cursor}, {"hasNextPage", more}}}}}});
 }
 Json markets_data() {
-  return {{"markets", {{"edges", Json::array({{{"node", {{"id", "gid://shopify/Market/1"}, {"name", "France"}}}},
-                                               {{"node", {{"id", "gid://shopify/Market/2"}, {"name", "Canada"}}}}})}}}};
+  return {{"markets",
+           {{"edges", Json::array({{{"node", {{"id", "gid://shopify/Market/1"}, {"name", "France"}}}},
+                                   {{"node", {{"id", "gid://shopify/Market/2"}, {"name", "Canada"}}}}})}}}};
 }
 
 class TranslationImportCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     LogCapture::instance().clear();
-    fake.on_sequence("translatableResources",
-                     {page(Json::array({node("gid://shopify/Product/1024", Json::array({content("title", "d-t"), content("body_html", nullptr)}))}), "c1", true),
-                      page(Json::array({node("gid://shopify/Product/2048", Json::array({content("title", "old"), content("title", "e-t")}))}), "c2", true),
-                      page(Json::array({node("gid://shopify/Collection/abc-7", Json::array({content("title", "c-t")}))}), nullptr, false)});
+    fake.on_sequence(
+        "translatableResources",
+        {page(Json::array({node("gid://shopify/Product/1024",
+                                Json::array({content("title", "d-t"), content("body_html", nullptr)}))}),
+              "c1", true),
+         page(Json::array({node("gid://shopify/Product/2048",
+                                Json::array({content("title", "old"), content("title", "e-t")}))}),
+              "c2", true),
+         page(Json::array({node("gid://shopify/Collection/abc-7", Json::array({content("title", "c-t")}))}), nullptr,
+              false)});
     fake.on_data("markets", markets_data());
   }
   Json args(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) const {
     return {{"domain", "test-shop"}, {"token", "shpat_plan"}, {"resourceType", "PRODUCT"},
-            {"targetLocale", "fr"},  {"headers", headers},   {"rows", rows}};
+            {"targetLocale", "fr"},  {"headers", headers},    {"rows", rows}};
   }
   FakeAdmin fake;
   std::shared_ptr<TestApp> app = std::make_shared<TestApp>();
@@ -179,10 +228,12 @@ class TranslationImportCommand : public ::testing::Test {
 }  // namespace
 
 TEST_F(TranslationImportCommand, PagesForDigestsThenReadsMarkets) {
-  auto r = invoke("build_translation_import_plan",
-                  args({"Identification", "Field", "Market", "Translated content"},
-                       {{"'1024", "title", "France", "Titre"}, {"'1024", "body_html", "", "Corps"}, {"'2048", "title", "", "Bleu"}}),
-                  app);
+  auto r = invoke(
+      "build_translation_import_plan",
+      args(
+          {"Identification", "Field", "Market", "Translated content"},
+          {{"'1024", "title", "France", "Titre"}, {"'1024", "body_html", "", "Corps"}, {"'2048", "title", "", "Bleu"}}),
+      app);
   ASSERT_TRUE(r.ok) << r.error();
   EXPECT_EQ(r.value()["jsonl"],
             line("gid://shopify/Product/1024", {t("title", "d-t", "Titre", "gid://shopify/Market/1")}) + "\n" +
@@ -196,21 +247,30 @@ TEST_F(TranslationImportCommand, PagesForDigestsThenReadsMarkets) {
   EXPECT_EQ(reqs[2].variables["after"], "c2");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(reqs[i].variables["first"], 250);
   EXPECT_EQ(reqs[3].root_field, "markets");
-  EXPECT_EQ(LogCapture::instance().matching({"fetched live digests; building translation import plan", "resources=3"}).size(), 1u);
-  EXPECT_EQ(LogCapture::instance().matching({"translation import plan built", "line_count=2", "missing_digests=1"}).size(), 1u);
+  EXPECT_EQ(
+      LogCapture::instance().matching({"fetched live digests; building translation import plan", "resources=3"}).size(),
+      1u);
+  EXPECT_EQ(
+      LogCapture::instance().matching({"translation import plan built", "line_count=2", "missing_digests=1"}).size(),
+      1u);
 }
 
 TEST_F(TranslationImportCommand, FailedPageEndsItAndFailedMarketsOnlyWarn) {
-  fake.on_sequence("translatableResources", {page(Json::array({node("gid://shopify/Product/1", Json::array())}), "c1", true),
-                                             page(Json::array(), "c2", true), FakeReply::errors({"Internal error"})});
-  auto failed = invoke("build_translation_import_plan", args({"Identification", "Field", "Translated content"}, {}), app);
+  fake.on_sequence("translatableResources",
+                   {page(Json::array({node("gid://shopify/Product/1", Json::array())}), "c1", true),
+                    page(Json::array(), "c2", true), FakeReply::errors({"Internal error"})});
+  auto failed =
+      invoke("build_translation_import_plan", args({"Identification", "Field", "Translated content"}, {}), app);
   EXPECT_EQ(failed.error(), "Shopify GraphQL error: Internal error");
 
-  fake.on_sequence("translatableResources", {page(Json::array({node("gid://shopify/Product/1024", Json::array({content("title", "d-t")}))}), nullptr, true)});
+  fake.on_sequence(
+      "translatableResources",
+      {page(Json::array({node("gid://shopify/Product/1024", Json::array({content("title", "d-t")}))}), nullptr, true)});
   fake.on_sequence("markets", {FakeReply::text("down", 503)});
   fake.clear_requests();
-  auto r = invoke("build_translation_import_plan",
-                  args({"Identification", "Field", "Market", "Translated content"}, {{"'1024", "title", "France", "Titre"}}), app);
+  auto r = invoke(
+      "build_translation_import_plan",
+      args({"Identification", "Field", "Market", "Translated content"}, {{"'1024", "title", "France", "Titre"}}), app);
   ASSERT_TRUE(r.ok) << r.error();
   EXPECT_EQ(fake.graphql_requests().size(), 2u) << "hasNextPage without a cursor ends the paging";
   EXPECT_EQ(r.value()["guardWarnings"], Json::array({"Market 'France' not found in this shop's markets"}));
@@ -221,18 +281,28 @@ TEST_F(TranslationImportCommand, AnExportedCsvComesBackAsThePlanAndRunsAsABulkIm
   // Export: the fixture result file through the cache into a CSV, as the user would get it.
   velmorada::testing::TmpdirScope tmp;
   fake.on_sequence("translatableResources",
-                   {page(Json::array({node("gid://shopify/Product/1024", Json::array({content("title", "d-t"), content("body_html", "d-b"),
-                                                                                      content("handle", "d-h"), content("meta_title", "d-m")})),
-                                      node("gid://shopify/Product/2048", Json::array({content("title", "e-t"), content("body_html", "e-b")})),
+                   {page(Json::array({node("gid://shopify/Product/1024",
+                                           Json::array({content("title", "d-t"), content("body_html", "d-b"),
+                                                        content("handle", "d-h"), content("meta_title", "d-m")})),
+                                      node("gid://shopify/Product/2048",
+                                           Json::array({content("title", "e-t"), content("body_html", "e-b")})),
                                       node("gid://shopify/Collection/abc-7", Json::array({content("title", "c-t")}))}),
                          nullptr, false)});
   std::string url = fake.serve_file("/results/rt.jsonl?sig=1", velmorada::testing::fixture("result.jsonl"));
-  Json prep = {{"url", url}, {"opId", "gid://shopify/BulkOperation/55"}, {"domain", "test-shop"}, {"token", "shpat_plan"},
-               {"resourceType", "PRODUCT"}, {"targetLocale", "fr"}};
+  Json prep = {{"url", url},
+               {"opId", "gid://shopify/BulkOperation/55"},
+               {"domain", "test-shop"},
+               {"token", "shpat_plan"},
+               {"resourceType", "PRODUCT"},
+               {"targetLocale", "fr"}};
   ASSERT_TRUE(invoke("prepare_translations_download", prep, app).ok);
   auto dest = tmp.path() / "PRODUCT_fr.csv";
-  Json write = {{"opId", "gid://shopify/BulkOperation/55"}, {"destPath", dest.string()}, {"domain", "test-shop"},
-                {"token", "shpat_plan"}, {"resourceType", "PRODUCT"}, {"targetLocale", "fr"},
+  Json write = {{"opId", "gid://shopify/BulkOperation/55"},
+                {"destPath", dest.string()},
+                {"domain", "test-shop"},
+                {"token", "shpat_plan"},
+                {"resourceType", "PRODUCT"},
+                {"targetLocale", "fr"},
                 {"filter", {{"fields", Json::array()}, {"statuses", Json::array()}, {"markets", Json::array()}}}};
   ASSERT_TRUE(invoke("write_translations_csv_filtered", write, app).ok);
 
@@ -248,19 +318,28 @@ TEST_F(TranslationImportCommand, AnExportedCsvComesBackAsThePlanAndRunsAsABulkIm
   EXPECT_EQ(plan["skippedEmpty"], 3);  // the handle, 2048 body_html and abc-7 rows, all without a translation
   EXPECT_EQ(plan["skippedOtherLocale"], 0);
   EXPECT_EQ(plan["unmatchedResources"], Json::array());
-  EXPECT_EQ(plan["jsonl"], line("gid://shopify/Product/1024", {t("title", "d-t", "Chemise rouge"), t("body_html", "d-b", "Coton doux"),
-                                                               t("meta_title", "d-m", "Chemise", "gid://shopify/Market/2")}) +
-                               "\n" + line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu", "gid://shopify/Market/1")}));
+  EXPECT_EQ(plan["jsonl"],
+            line("gid://shopify/Product/1024", {t("title", "d-t", "Chemise rouge"), t("body_html", "d-b", "Coton doux"),
+                                                t("meta_title", "d-m", "Chemise", "gid://shopify/Market/2")}) +
+                "\n" + line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu", "gid://shopify/Market/1")}));
 
   // Run as the interface does, through the bulk import start (which sends the plan's mutation).
   const std::string key = "tmp/1/bulk/translations/import.jsonl";
   Json target = fake.staged_upload_target(key);
-  fake.on_data("stagedUploadsCreate", {{"stagedUploadsCreate", {{"stagedTargets", Json::array({target})}, {"userErrors", Json::array()}}}});
-  fake.on_data("bulkOperationRunMutation",
-               {{"bulkOperationRunMutation", {{"bulkOperation", {{"id", "gid://shopify/BulkOperation/56"}, {"status", "CREATED"}, {"type", "MUTATION"},
-                                                                 {"createdAt", "2026-07-12T10:00:00Z"}, {"url", nullptr}}},
+  fake.on_data("stagedUploadsCreate",
+               {{"stagedUploadsCreate", {{"stagedTargets", Json::array({target})}, {"userErrors", Json::array()}}}});
+  fake.on_data("bulkOperationRunMutation", {{"bulkOperationRunMutation",
+                                             {{"bulkOperation",
+                                               {{"id", "gid://shopify/BulkOperation/56"},
+                                                {"status", "CREATED"},
+                                                {"type", "MUTATION"},
+                                                {"createdAt", "2026-07-12T10:00:00Z"},
+                                                {"url", nullptr}}},
                                               {"userErrors", Json::array()}}}});
-  Json start = {{"domain", "test-shop"}, {"token", "shpat_plan"}, {"mutationString", plan["mutation"]}, {"jsonlContent", plan["jsonl"]},
+  Json start = {{"domain", "test-shop"},
+                {"token", "shpat_plan"},
+                {"mutationString", plan["mutation"]},
+                {"jsonlContent", plan["jsonl"]},
                 {"meta", {{"kind", "translations_import"}, {"resourceType", "PRODUCT"}, {"targetLocale", "fr"}}}};
   auto started = invoke("start_bulk_import", start, app);
   ASSERT_TRUE(started.ok) << started.error();

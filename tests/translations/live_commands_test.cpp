@@ -2,10 +2,10 @@
 // is read, element by element.
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "commands/translations.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 namespace tr = velmorada::commands::translations;
@@ -36,16 +36,19 @@ class LiveTranslations : public ::testing::Test {
 }  // namespace
 
 TEST_F(LiveTranslations, ShopLocalesKeepOnlyCompleteEntries) {
-  fake.on_data("shopLocales", {{"shopLocales", Json::array({
-                                                  {{"locale", "en"}, {"name", "English"}, {"primary", true}, {"published", true}},
-                                                  {{"locale", "fr"}, {"name", "French"}, {"primary", false}, {"published", false}, {"extra", 1}},
-                                                  {{"locale", "de"}, {"name", nullptr}, {"primary", false}, {"published", true}},
-                                                  "es",
-                                              })}});
+  fake.on_data("shopLocales",
+               {{"shopLocales",
+                 Json::array({
+                     {{"locale", "en"}, {"name", "English"}, {"primary", true}, {"published", true}},
+                     {{"locale", "fr"}, {"name", "French"}, {"primary", false}, {"published", false}, {"extra", 1}},
+                     {{"locale", "de"}, {"name", nullptr}, {"primary", false}, {"published", true}},
+                     "es",
+                 })}});
   auto r = invoke("list_shop_locales", kStore, app);
   ASSERT_TRUE(r.ok) << r.error();
-  EXPECT_EQ(r.value().dump(),
-            R"([{"locale":"en","name":"English","primary":true,"published":true},{"locale":"fr","name":"French","primary":false,"published":false}])");
+  EXPECT_EQ(
+      r.value().dump(),
+      R"([{"locale":"en","name":"English","primary":true,"published":true},{"locale":"fr","name":"French","primary":false,"published":false}])");
   auto req = fake.graphql_requests().at(0);
   EXPECT_FALSE(req.has_variables) << "the locale query carries no variables";
   EXPECT_EQ(req.document, tr::kShopLocalesQuery);
@@ -80,40 +83,53 @@ TEST_F(LiveTranslations, PageSizeIsHeldWithinOneTo250) {
   EXPECT_FALSE(LogCapture::instance().matching({"fetch_translatable_resources{", "first=Some(100000)"}).empty())
       << "the span records the page size as asked";
   for (const Json& bad : {Json(2.5), Json(4294967296LL)}) {
-    auto r = invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"first", bad}}), app);
+    auto r = invoke("fetch_translatable_resources",
+                    with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"first", bad}}), app);
     EXPECT_EQ(r.error().rfind("invalid args `first` for command `fetch_translatable_resources`", 0), 0u) << r.error();
   }
   fake.clear_requests();
-  ASSERT_TRUE(invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"afterCursor", ""}}), app).ok);
+  ASSERT_TRUE(invoke("fetch_translatable_resources",
+                     with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"afterCursor", ""}}), app)
+                  .ok);
   EXPECT_EQ(fake.graphql_requests().at(0).variables["after"], "");
 }
 
 TEST_F(LiveTranslations, ResourcesPageLeavesOutWhatDoesNotRead) {
-  Json node = {{"resourceId", "gid://shopify/Product/1"},
-               {"translatableContent", Json::array({
-                                           {{"key", "title"}, {"value", "T"}, {"digest", "d1"}, {"locale", "en"}, {"type", "SINGLE_LINE_TEXT_FIELD"}},
-                                           {{"key", "body_html"}, {"value", nullptr}, {"locale", "en"}},
-                                           {{"key", "handle"}, {"value", "h"}, {"digest", "d3"}},
-                                       })},
-               {"translations", Json::array({
-                                    {{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}, {"outdated", false}, {"updatedAt", "2026-01-01T00:00:00Z"}},
-                                    {{"key", "handle"}, {"value", nullptr}, {"locale", "fr"}, {"outdated", false}},
-                                })}};
+  Json node = {
+      {"resourceId", "gid://shopify/Product/1"},
+      {"translatableContent",
+       Json::array({
+           {{"key", "title"}, {"value", "T"}, {"digest", "d1"}, {"locale", "en"}, {"type", "SINGLE_LINE_TEXT_FIELD"}},
+           {{"key", "body_html"}, {"value", nullptr}, {"locale", "en"}},
+           {{"key", "handle"}, {"value", "h"}, {"digest", "d3"}},
+       })},
+      {"translations", Json::array({
+                           {{"key", "title"},
+                            {"value", "Titre"},
+                            {"locale", "fr"},
+                            {"outdated", false},
+                            {"updatedAt", "2026-01-01T00:00:00Z"}},
+                           {{"key", "handle"}, {"value", nullptr}, {"locale", "fr"}, {"outdated", false}},
+                       })}};
   Json edges = Json::array({{{"node", node}},
                             {{"cursor", "x"}},
                             {{"node", {{"resourceId", nullptr}}}},
                             {{"node", {{"resourceId", 5}}}},
                             {{"node", {{"resourceId", "gid://shopify/Product/2"}, {"translatableContent", "no"}}}}});
-  fake.on_data("translatableResources",
-               {{"translatableResources", {{"edges", edges}, {"pageInfo", {{"endCursor", "c2"}, {"hasNextPage", true}}}}}});
+  fake.on_data(
+      "translatableResources",
+      {{"translatableResources", {{"edges", edges}, {"pageInfo", {{"endCursor", "c2"}, {"hasNextPage", true}}}}}});
   auto r = invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}}), app);
   ASSERT_TRUE(r.ok) << r.error();
-  EXPECT_EQ(r.value().dump(),
-            R"({"nodes":[{"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"title","value":"T","digest":"d1","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"},)"
-            R"({"key":"body_html","value":null,"digest":null,"locale":"en","type":null}],)"
-            R"("translations":[{"key":"title","value":"Titre","locale":"fr","outdated":false,"updatedAt":"2026-01-01T00:00:00Z"}]},)"
-            R"({"resourceId":"gid://shopify/Product/2","translatableContent":[],"translations":[]}],"endCursor":"c2","hasNextPage":true})");
-  EXPECT_EQ(LogCapture::instance().matching({"fetched translatable resources page", "count=2", "has_next_page=true"}).size(), 1u);
+  EXPECT_EQ(
+      r.value().dump(),
+      R"({"nodes":[{"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"title","value":"T","digest":"d1","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"},)"
+      R"({"key":"body_html","value":null,"digest":null,"locale":"en","type":null}],)"
+      R"("translations":[{"key":"title","value":"Titre","locale":"fr","outdated":false,"updatedAt":"2026-01-01T00:00:00Z"}]},)"
+      R"({"resourceId":"gid://shopify/Product/2","translatableContent":[],"translations":[]}],"endCursor":"c2","hasNextPage":true})");
+  EXPECT_EQ(
+      LogCapture::instance().matching({"fetched translatable resources page", "count=2", "has_next_page=true"}).size(),
+      1u);
 
   struct PageInfo {
     Json info;
@@ -121,43 +137,59 @@ TEST_F(LiveTranslations, ResourcesPageLeavesOutWhatDoesNotRead) {
     bool more;
   } infos[] = {{Json::object(), nullptr, false}, {{{"endCursor", nullptr}, {"hasNextPage", "true"}}, nullptr, false}};
   for (const auto& p : infos) {
-    fake.on_data("translatableResources", {{"translatableResources", {{"edges", Json::array()}, {"pageInfo", p.info}}}});
-    auto page = invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}}), app).value();
+    fake.on_data("translatableResources",
+                 {{"translatableResources", {{"edges", Json::array()}, {"pageInfo", p.info}}}});
+    auto page = invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}}), app)
+                    .value();
     EXPECT_EQ(page["endCursor"], p.cursor);
     EXPECT_EQ(page["hasNextPage"], p.more);
   }
   fake.on_data("translatableResources", Json::object());
-  EXPECT_EQ(invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}}), app).error(),
-            "Unexpected response from translatableResources");
+  EXPECT_EQ(
+      invoke("fetch_translatable_resources", with({{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}}), app).error(),
+      "Unexpected response from translatableResources");
 }
 
 TEST_F(LiveTranslations, RegisterSendsEveryInputWithItsMarket) {
-  fake.on_data("translationsRegister",
-               {{"translationsRegister", {{"translations", Json::array({{{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}, {"outdated", false}, {"updatedAt", nullptr}}})},
-                                          {"userErrors", Json::array()}}}});
-  Json inputs = Json::array({{{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}, {"translatableContentDigest", "d1"}, {"unknown", 1}},
-                             {{"key", "title"}, {"value", "Titre CA"}, {"locale", "fr"}, {"translatableContentDigest", "d1"}, {"marketId", "gid://shopify/Market/2"}}});
-  auto r = invoke("register_translations", with({{"resourceId", "gid://shopify/Product/1"}, {"translations", inputs}}), app);
+  fake.on_data(
+      "translationsRegister",
+      {{"translationsRegister",
+        {{"translations",
+          Json::array(
+              {{{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}, {"outdated", false}, {"updatedAt", nullptr}}})},
+         {"userErrors", Json::array()}}}});
+  Json inputs = Json::array(
+      {{{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}, {"translatableContentDigest", "d1"}, {"unknown", 1}},
+       {{"key", "title"},
+        {"value", "Titre CA"},
+        {"locale", "fr"},
+        {"translatableContentDigest", "d1"},
+        {"marketId", "gid://shopify/Market/2"}}});
+  auto r =
+      invoke("register_translations", with({{"resourceId", "gid://shopify/Product/1"}, {"translations", inputs}}), app);
   ASSERT_TRUE(r.ok) << r.error();
   EXPECT_EQ(r.value().dump(), R"([{"key":"title","value":"Titre","locale":"fr","outdated":false,"updatedAt":null}])");
   auto v = fake.graphql_requests().at(0).variables;
   EXPECT_EQ(v["resourceId"], "gid://shopify/Product/1");
-  EXPECT_EQ(v["translations"].dump(),
-            R"([{"key":"title","value":"Titre","locale":"fr","translatableContentDigest":"d1","marketId":null},)"
-            R"({"key":"title","value":"Titre CA","locale":"fr","translatableContentDigest":"d1","marketId":"gid://shopify/Market/2"}])");
+  EXPECT_EQ(
+      v["translations"].dump(),
+      R"([{"key":"title","value":"Titre","locale":"fr","translatableContentDigest":"d1","marketId":null},)"
+      R"({"key":"title","value":"Titre CA","locale":"fr","translatableContentDigest":"d1","marketId":"gid://shopify/Market/2"}])");
 
   auto missing = invoke("register_translations",
                         with({{"resourceId", "gid://shopify/Product/1"},
                               {"translations", Json::array({{{"key", "k"}, {"value", "v"}, {"locale", "fr"}}})}}),
                         app);
-  EXPECT_EQ(missing.error(),
-            "invalid args `translations` for command `register_translations`: missing field `translatableContentDigest`");
+  EXPECT_EQ(
+      missing.error(),
+      "invalid args `translations` for command `register_translations`: missing field `translatableContentDigest`");
 
   struct Case {
     Json payload;
     std::string error;  // empty: succeeds with an empty list
   } cases[] = {
-      {{{"userErrors", Json::array({{{"message", "Key is invalid"}}, {{"field", {"x"}}, {"message", "Locale is invalid"}}})}},
+      {{{"userErrors",
+         Json::array({{{"message", "Key is invalid"}}, {{"field", {"x"}}, {"message", "Locale is invalid"}}})}},
        "Register rejected: Key is invalid; Locale is invalid"},
       {{{"userErrors", Json::array({{{"field", {"x"}}}})}}, "Register rejected: "},
       {nullptr, ""},
@@ -165,11 +197,11 @@ TEST_F(LiveTranslations, RegisterSendsEveryInputWithItsMarket) {
   };
   for (const auto& c : cases) {
     fake.on_data("translationsRegister", {{"translationsRegister", c.payload}});
-    auto res = invoke("register_translations", with({{"resourceId", "gid://shopify/Product/1"}, {"translations", Json::array()}}), app);
+    auto res = invoke("register_translations",
+                      with({{"resourceId", "gid://shopify/Product/1"}, {"translations", Json::array()}}), app);
     if (c.error.empty()) {
       EXPECT_EQ(res.value(), Json::array()) << c.payload.dump();
-    }
-    else EXPECT_EQ(res.error(), c.error);
+    } else EXPECT_EQ(res.error(), c.error);
   }
   fake.on_data("translationsRegister", Json::object());
   EXPECT_EQ(invoke("register_translations", with({{"resourceId", "r"}, {"translations", Json::array()}}), app).error(),
@@ -178,10 +210,13 @@ TEST_F(LiveTranslations, RegisterSendsEveryInputWithItsMarket) {
 
 TEST_F(LiveTranslations, RemoveReturnsTheRemovedTranslations) {
   fake.on_data("translationsRemove",
-               {{"translationsRemove", {{"translations", Json::array({{{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}},
-                                                                      {{"key", "body_html"}, {"value", nullptr}, {"locale", "fr"}}})},
-                                        {"userErrors", Json::array()}}}});
-  Json a = with({{"resourceId", "gid://shopify/Product/1"}, {"translationKeys", {"title", "body_html"}}, {"locales", {"fr", "de"}}});
+               {{"translationsRemove",
+                 {{"translations", Json::array({{{"key", "title"}, {"value", "Titre"}, {"locale", "fr"}},
+                                                {{"key", "body_html"}, {"value", nullptr}, {"locale", "fr"}}})},
+                  {"userErrors", Json::array()}}}});
+  Json a = with({{"resourceId", "gid://shopify/Product/1"},
+                 {"translationKeys", {"title", "body_html"}},
+                 {"locales", {"fr", "de"}}});
   auto r = invoke("remove_translations", a, app);
   ASSERT_TRUE(r.ok) << r.error();
   EXPECT_EQ(r.value().dump(), R"([{"key":"title","value":"Titre","locale":"fr","outdated":false,"updatedAt":null}])");
@@ -190,7 +225,8 @@ TEST_F(LiveTranslations, RemoveReturnsTheRemovedTranslations) {
   EXPECT_EQ(v["locales"], Json::array({"fr", "de"}));
   EXPECT_FALSE(LogCapture::instance().matching({"remove_translations{", "key_count=2", "locale_count=2"}).empty());
 
-  fake.on_data("translationsRemove", {{"translationsRemove", {{"userErrors", Json::array({{{"message", "No such key"}}})}}}});
+  fake.on_data("translationsRemove",
+               {{"translationsRemove", {{"userErrors", Json::array({{{"message", "No such key"}}})}}}});
   EXPECT_EQ(invoke("remove_translations", a, app).error(), "Remove rejected: No such key");
   fake.on_data("translationsRemove", {{"data", 1}});
   EXPECT_EQ(invoke("remove_translations", a, app).error(), "Unexpected response from translationsRemove");

@@ -14,7 +14,8 @@ using velmorada::testing::write_file;
 namespace {
 
 std::vector<tb::ParsedResource> fixture_resources() {
-  auto r = tb::read_resources_from_temp(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests/fixtures/translations/result.jsonl");
+  auto r = tb::read_resources_from_temp(std::filesystem::path(VELMORADA_SOURCE_DIR) /
+                                        "tests/fixtures/translations/result.jsonl");
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());
   return r ? *r : std::vector<tb::ParsedResource>{};
 }
@@ -24,7 +25,8 @@ struct RowText {
   bool operator==(const RowText&) const = default;
 };
 
-std::vector<RowText> rows_of(const std::vector<tb::ParsedResource>& resources, const std::optional<std::string>& market) {
+std::vector<RowText> rows_of(const std::vector<tb::ParsedResource>& resources,
+                             const std::optional<std::string>& market) {
   std::vector<RowText> out;
   for (const auto& r : resources)
     for (const auto& c : r.contents) {
@@ -57,7 +59,8 @@ TEST(TranslationLines, EachLineGivesOneResourceOrNone) {
       R"("translations":[{"key":"a"},{"key":"a","value":"A","outdated":"yes","market":{"name":5}},{"key":"c","value":"Cc","outdated":true,"market":{"name":"France"}},7]})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->contents, (std::vector<tb::ParsedContent>{{"a", std::nullopt}, {"b", std::nullopt}, {"c", "C"}}));
-  EXPECT_EQ(r->translations, (std::vector<tb::ParsedTranslation>{{"a", "A", std::nullopt, false}, {"c", "Cc", "France", true}}));
+  EXPECT_EQ(r->translations,
+            (std::vector<tb::ParsedTranslation>{{"a", "A", std::nullopt, false}, {"c", "Cc", "France", true}}));
 }
 
 TEST(TranslationRows, StatusMarketAndContentFollowTheFirstTranslation) {
@@ -102,8 +105,9 @@ TEST(TranslationFacets, ListsAreSortedAndCombosAddUpToTheRows) {
   EXPECT_EQ(facets.statuses, (std::vector<std::string>{"missing", "n/a", "outdated", "up_to_date"}));
   EXPECT_EQ(facets.markets, (std::vector<std::string>{"(all markets)", "Canada", "France"}));
   EXPECT_EQ(facets.row_count, 7u);
-  EXPECT_EQ(facets.combos, (std::vector<tb::FacetCombo>{{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 1, 1},
-                                                        {3, 0, 0, 1}, {3, 3, 0, 1}, {3, 3, 2, 1}}));
+  EXPECT_EQ(facets.combos,
+            (std::vector<tb::FacetCombo>{
+                {0, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 1, 1}, {3, 0, 0, 1}, {3, 3, 0, 1}, {3, 3, 2, 1}}));
   Json j = velmorada::wire::to_json(facets);
   EXPECT_EQ(j.dump().substr(0, 40), R"({"fields":["body_html","handle","meta_ti)");
   EXPECT_EQ(j["combos"][0].dump(), R"({"field":0,"status":0,"market":0,"n":1})");
@@ -138,7 +142,8 @@ TEST(TranslationFilter, EmptyListsDoNotRestrictAndValuesMatchExactly) {
   EXPECT_TRUE(tb::row_passes(*f, "title", "n/a", "(all markets)"));
   EXPECT_FALSE(tb::row_passes(*f, "Title", "n/a", "(all markets)"));
   EXPECT_FALSE(tb::row_passes(*f, "title", "n/a", "France"));
-  EXPECT_EQ(tb::debug_form(*f), R"x(TranslationDownloadFilter { fields: ["title"], statuses: [], markets: ["(all markets)"] })x");
+  EXPECT_EQ(tb::debug_form(*f),
+            R"x(TranslationDownloadFilter { fields: ["title"], statuses: [], markets: ["(all markets)"] })x");
 
   EXPECT_EQ(read(R"({"fields":[],"statuses":[]})").error(), "missing field `markets`");
   EXPECT_FALSE(read(R"({"fields":[1],"statuses":[],"markets":[]})"));

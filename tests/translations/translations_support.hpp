@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "wire/json_read.hpp"
 #include "support/temp_dir.hpp"
+#include "wire/json_read.hpp"
 
 namespace velmorada::testing {
 

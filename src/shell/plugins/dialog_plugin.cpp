@@ -29,7 +29,8 @@ SaveOptions read_options(const PluginCall& call) {
   out.title = o.opt_text("title");
   out.default_path = o.opt_text("defaultPath");
   const Json filters = o.opt("filters", wire::read_any).value_or(Json::array());
-  if (!filters.is_array()) throw AppError("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
+  if (!filters.is_array())
+    throw AppError("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
   for (const Json& f : filters) {
     Args fa(call.name, &f);
     out.filters.push_back({fa.text("name"), fa.text_list("extensions")});
@@ -62,9 +63,9 @@ bool DialogPlugin::invoke(const PluginCall& call) {
   if (call.command != "save") return false;
   const SaveOptions options = read_options(call);
 
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      options.title ? options.title->c_str() : "Save File", window_ ? window_(call.window) : nullptr,
-      GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title ? options.title->c_str() : "Save File",
+                                                              window_ ? window_(call.window) : nullptr,
+                                                              GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);

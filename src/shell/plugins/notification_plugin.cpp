@@ -30,7 +30,8 @@ bool NotificationPlugin::invoke(const PluginCall& call) {
     std::thread([app = app_, title = std::move(title), body = std::move(body), reply = call.reply] {
       auto sent = app->notify(title, body);
       if (!sent) {
-        log::warn("velmorada_lib::shell::notification", "notification not shown", {{"error", log::quoted(sent.error().display())}});
+        log::warn("velmorada_lib::shell::notification", "notification not shown",
+                  {{"error", log::quoted(sent.error().display())}});
         reply(error_answer(sent.error().display()));
       } else {
         reply(ok_answer(Json()));

@@ -32,7 +32,7 @@ bool OpenerPlugin::invoke(const PluginCall& call) {
   auto opened = app_->open_url(url);
   if (!opened) {
     log::warn("velmorada_lib::shell::opener", "could not open URL",
-               {{"url", log::quoted(http::redact_url(url))}, {"error", log::quoted(opened.error().display())}});
+              {{"url", log::quoted(http::redact_url(url))}, {"error", log::quoted(opened.error().display())}});
     call.reply(error_answer(opened.error().display()));
   } else {
     call.reply(ok_answer(Json()));

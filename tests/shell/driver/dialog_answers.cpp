@@ -26,8 +26,7 @@ void DialogAnswers::finish_accepting() {
   if (!ready && ++a.ticks < 100) return;
   if (GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT))
     gtk_button_clicked(GTK_BUTTON(save));
-  else
-    gtk_dialog_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT);
+  else gtk_dialog_response(GTK_DIALOG(a.dialog), GTK_RESPONSE_ACCEPT);
   g_object_unref(a.dialog);
   accepting_.reset();
 }

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -154,7 +154,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   Json call = Json::parse(raw ? raw : "", nullptr, false);
   g_free(raw);
-  auto* pending = new Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto* pending =
+      new Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
   const std::string op = call.is_object() ? call.value("op", "") : "";
   if (op == "visit") {
     // The listener answers on the program's own thread; the main loop must not wait for it.

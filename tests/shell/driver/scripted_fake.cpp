@@ -92,7 +92,8 @@ std::optional<std::string> fill_in_asked(Json& v, const std::vector<RecordedRequ
     std::vector<const Json*> found;
     for (const auto& r : asked)
       if (r.root_field == field && r.root_arguments.contains(arg)) found.push_back(&r.root_arguments[arg]);
-    const Json* pick = nth == 0 ? (found.empty() ? nullptr : found.back()) : (nth <= found.size() ? found[nth - 1] : nullptr);
+    const Json* pick =
+        nth == 0 ? (found.empty() ? nullptr : found.back()) : (nth <= found.size() ? found[nth - 1] : nullptr);
     if (!pick) return s;
     v = *pick;
     return std::nullopt;
@@ -125,8 +126,8 @@ FakeReply answer(FakeAdmin& fake, Script& script, const RecordedRequest& request
       if (reached) now = &state;
     }
     if (!now)
-      return FakeReply::errors({"fake Admin API: no scripted state reached yet for the arguments " +
-                                request.root_arguments.dump()});
+      return FakeReply::errors(
+          {"fake Admin API: no scripted state reached yet for the arguments " + request.root_arguments.dump()});
     data = now->replies[std::min(now->next, now->replies.size() - 1)];
     ++now->next;
   }

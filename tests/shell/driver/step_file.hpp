@@ -11,8 +11,8 @@ namespace velmorada::testing {
 
 struct Step {
   std::string name;
-  std::string world;  // script world; empty for the page's own
-  std::string body;   // prelude + the step's own text
+  std::string world;       // script world; empty for the page's own
+  std::string body;        // prelude + the step's own text
   bool then_load = false;  // the step navigates: the next one waits for the next finished load
 };
 
