@@ -42,7 +42,9 @@ Result<Fd> bind_listener() {
   addr.sin_port = 0;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(system_error_text(errno));
-  if (::listen(fd.get(), 16) != 0) return fail(system_error_text(errno));
+  // A full accept queue makes the kernel drop new connections, so a burst of idle ones could hold
+  // back the browser's callback for seconds of retries: take as many as the system allows.
+  if (::listen(fd.get(), SOMAXCONN) != 0) return fail(system_error_text(errno));
   return fd;
 }
 
