@@ -16,8 +16,6 @@ std::string joined(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::string ChainedError::display() const { return joined(texts); }
-
 std::string AppError::display() const { return joined(texts_); }
 
 void log_error_event(std::string_view context, const std::string& error_text) {

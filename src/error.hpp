@@ -13,23 +13,22 @@
 
 namespace velmorada {
 
-// The download subsystem's chain of texts (outermost first), until it returns AppError itself.
-struct ChainedError {
-  std::vector<std::string> texts;
-  static ChainedError of(std::string context, std::string cause) { return {{std::move(context), std::move(cause)}}; }
-  std::string display() const;
-};
-
 class AppError {
  public:
   explicit AppError(std::string text) : texts_{std::move(text)} {}
   // The Admin API failure as the user reads it.
   AppError(const ShopifyError& e) : texts_{e.display()} {}
-  AppError(const ChainedError& e) : texts_(e.texts) {}
 
   // `context` in front of this failure: "context: cause".
   AppError wrap(std::string context) && {
     texts_.insert(texts_.begin(), std::move(context));
+    return std::move(*this);
+  }
+
+  // The same failure under another outermost text, for a caller that knows better what failed
+  // (e.g. which line of a file).
+  AppError reworded(std::string outermost) && {
+    texts_.front() = std::move(outermost);
     return std::move(*this);
   }
 

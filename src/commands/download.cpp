@@ -22,10 +22,9 @@ constexpr std::string_view kNoQueryText =
     "@meta column tracking.";
 constexpr std::string_view kNoJobLine = "Could not parse export column metadata from the bulk operation.";
 
-ChainedError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
-  ChainedError e{{std::move(message)}};
-  if (cause) e.texts.push_back(std::move(*cause));
-  return e;
+AppError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
+  if (!cause) return AppError(std::move(message));
+  return AppError(std::move(*cause)).wrap(std::move(message));
 }
 
 void notify(App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
@@ -64,11 +63,11 @@ std::string success_body(std::uint64_t rows, std::string_view display, std::uint
   return body;
 }
 
-std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                                               const std::vector<csv::ColumnSpec>& columns,
-                                                               const std::vector<std::string>& recorded_headers,
-                                                               const download::LabelMap& labels, bool include_hash,
-                                                               bool collection_mode, ResultCopy* copy) {
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
+                                          const std::vector<csv::ColumnSpec>& columns,
+                                          const std::vector<std::string>& recorded_headers,
+                                          const download::LabelMap& labels, bool include_hash, bool collection_mode,
+                                          ResultCopy* copy) {
   log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
 
   RowLayout layout;
@@ -84,7 +83,7 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
   sink.include_hash = include_hash;
   CurrentParent parent;
   std::uint64_t rows = 0;
-  std::optional<ChainedError> failure;
+  std::optional<AppError> failure;
 
   auto on_ok_status = [&](long) {
     auto created = csv::Replacement::create(dest_path);
@@ -132,9 +131,9 @@ std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string
       failure = std::move(r.error());
       // A line that cannot be read would leave its record (or the record its child lines then
       // join) wrong in the file: the download fails and says where.
-      if (!failure->texts.empty() && failure->texts.front() == kUnreadableLine)
-        failure->texts.front() =
-            fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number);
+      if (failure->outermost() == kUnreadableLine)
+        failure = std::move(*failure).reworded(
+            fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number));
       return false;
     }
     rows += *r;

@@ -28,11 +28,11 @@ Result<Json> download_bulk_csv(const Args& args, App& app);
 
 // The write pass: writes the CSV at `dest_path` from `copy` when it is complete, else from a fetch
 // of `url`. Answers the row count.
-std::expected<std::uint64_t, ChainedError> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                                               const std::vector<csv::ColumnSpec>& columns,
-                                                               const std::vector<std::string>& recorded_headers,
-                                                               const download::LabelMap& labels, bool include_hash,
-                                                               bool collection_mode, ResultCopy* copy = nullptr);
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
+                                          const std::vector<csv::ColumnSpec>& columns,
+                                          const std::vector<std::string>& recorded_headers,
+                                          const download::LabelMap& labels, bool include_hash, bool collection_mode,
+                                          ResultCopy* copy = nullptr);
 
 // The name the notification shows: the path's last component, or the path itself when it has
 // none (it is a root or ends in "..").

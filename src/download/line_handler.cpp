@@ -41,7 +41,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   auto parsed = parse_into(first_try, line);
   if (!parsed) {
     log::warn(kTarget, "unparseable JSONL line", {{"error", log::quoted(parsed.error())}, {"line", log::quoted(line)}});
-    return std::unexpected(ChainedError{{std::string(kUnreadableLine), std::move(parsed.error())}});
+    return std::unexpected(AppError(std::move(parsed.error())).wrap(std::string(kUnreadableLine)));
   }
   const JValue* value = *parsed;
 
@@ -60,7 +60,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     count_child(type_name);
     if (log::enabled(log::Level::Trace, kTarget))
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
-    if (!parent_->value().is_object()) return std::unexpected(ChainedError{{"parent is not an object"}});
+    if (!parent_->value().is_object()) return std::unexpected(AppError("parent is not an object"));
     parent_->attach(type_name, value);
     return 0;
   }

@@ -15,10 +15,9 @@ namespace {
 using wire::JValue;
 constexpr std::string_view kDownloadTarget = "velmorada_lib::commands::download";
 
-ChainedError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
-  ChainedError e{{std::move(message)}};
-  if (cause) e.texts.push_back(std::move(*cause));
-  return e;
+AppError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
+  if (!cause) return AppError(std::move(message));
+  return AppError(std::move(*cause)).wrap(std::move(message));
 }
 
 }  // namespace
@@ -56,15 +55,14 @@ void walk_for_metaobject_gids(const JValue& v, GidSet& found) {
   GidCollector(found, kNone).walk(v);
 }
 
-std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::string& url,
-                                                                   const download::LabelMap& known,
-                                                                   download::ResultCopy* copy) {
+Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const download::LabelMap& known,
+                                              download::ResultCopy* copy) {
   GidSet found;
   GidCollector collector(found, known);
   wire::JsonParser parser;
   wire::Arena arena;
   std::vector<std::string_view> strings;
-  std::optional<ChainedError> line_error;
+  std::optional<AppError> line_error;
 
   auto on_line = [&](std::string_view raw, bool trailing) {
     if (copy) copy->add_line(raw, trailing);
@@ -158,7 +156,7 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
   auto found = scan_jsonl_for_metaobject_gids(url, labels, copy);
   if (!found) {
     log::warn(kDownloadTarget, "JIT scan failed; proceeding with cache-only map",
-              {{"error", log::quoted(found.error().texts.front())}});
+              {{"error", log::quoted(found.error().outermost())}});
   } else if (found->empty()) {
     log::debug(kDownloadTarget, "JIT scan found no unresolved metaobject gids");
   } else {

@@ -47,9 +47,8 @@ void walk_for_metaobject_gids(const wire::JValue& v, GidSet& found);
 
 // The metaobject ids of the whole result file less those `known` labels. With `copy`, every line
 // read also goes into it, and it is complete when the whole body arrived.
-std::expected<GidSet, ChainedError> scan_jsonl_for_metaobject_gids(const std::string& url,
-                                                                   const download::LabelMap& known,
-                                                                   download::ResultCopy* copy = nullptr);
+Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const download::LabelMap& known,
+                                              download::ResultCopy* copy = nullptr);
 
 // The lookup document and its variables for one batch of 1 to 50 ids.
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids);

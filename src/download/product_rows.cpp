@@ -80,9 +80,8 @@ std::vector<ImageRef> product_images(const Record& record) {
   return images;
 }
 
-std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
-                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order,
-                                            bool shared) {
+Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& columns, RowSink& sink,
+                       std::string_view type, std::optional<std::uint64_t> order, bool shared) {
   sink.scratch.reset();
   sink.cells.clear();
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -113,7 +112,7 @@ std::expected<void, ChainedError> write_row(const RowView& row, const std::vecto
   csv::assemble_record(sink.record, sink.cells, type, order_text, id,
                        sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
   if (auto w = sink.writer->write_record(sink.record); !w)
-    return std::unexpected(ChainedError::of("write row", w.error()));
+    return std::unexpected(AppError(w.error()).wrap("write row"));
   return {};
 }
 

@@ -37,8 +37,7 @@ void share_variant_row_cells(const JValue& product, const std::vector<ProductCol
 
 // One row; `order` is the ORDER number of a variant row. With `shared`, the columns it holds a
 // cell for take that cell and the others are read from their variant paths on.
-std::expected<void, ChainedError> write_row(const RowView& row, const std::vector<ProductColumn>& columns,
-                                            RowSink& sink, std::string_view type, std::optional<std::uint64_t> order,
-                                            bool shared = false);
+Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& columns, RowSink& sink,
+                       std::string_view type, std::optional<std::uint64_t> order, bool shared = false);
 
 }  // namespace velmorada::download

@@ -27,6 +27,6 @@ struct RowSink {
 };
 
 // Rows written, or the failure with its chain of causes.
-using RowsResult = std::expected<std::uint64_t, ChainedError>;
+using RowsResult = Result<std::uint64_t>;
 
 }  // namespace velmorada::download

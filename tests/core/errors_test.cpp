@@ -22,11 +22,15 @@ TEST(AppError, DisplayTextsAreTheirPayloadsUnchanged) {
 }
 
 TEST(AppError, ChainedErrorsJoinOutermostFirst) {
-  EXPECT_EQ(AppError(ChainedError::of("Could not write keychain", "permission denied")).display(),
+  EXPECT_EQ(AppError("permission denied").wrap("Could not write keychain").display(),
             "Could not write keychain: permission denied");
   EXPECT_EQ(AppError("cause").wrap("inner").wrap("outer").display(), "outer: inner: cause");
   EXPECT_EQ(AppError(ShopifyError::no_data()).wrap("outer").display(), "outer: No data returned in GraphQL response");
-  EXPECT_EQ(AppError(ChainedError{{"alone"}}).display(), "alone");
+  EXPECT_EQ(AppError("alone").display(), "alone");
+  // A caller names the failure better; the causes stay behind the new outermost text.
+  AppError unreadable = AppError("expected value").wrap("unreadable line");
+  EXPECT_EQ(std::move(unreadable).reworded("unreadable line 7").display(), "unreadable line 7: expected value");
+  EXPECT_EQ(AppError("alone").reworded("renamed").display(), "renamed");
 }
 
 TEST(AppError, LogErrPassesResultsThroughUnchanged) {

@@ -140,5 +140,5 @@ TEST(MetaobjectResolve, CompletionNeverFails) {
   EXPECT_EQ(unreachable.error().display(), "scan: HTTP 404 Not Found fetching JSONL");
   auto not_sent = mr::scan_jsonl_for_metaobject_gids("nonsense", none);
   ASSERT_FALSE(not_sent.has_value());
-  EXPECT_EQ(not_sent.error().texts.front(), "scan: bulk URL fetch failed");
+  EXPECT_EQ(not_sent.error().outermost(), "scan: bulk URL fetch failed");
 }
