@@ -60,5 +60,7 @@ export function useApplySteps(kind: string, logPrefix: string) {
     [kind, logPrefix, queueFollowupImports, fetchBulkOperations, navigate],
   );
 
-  return { applying, applyError, setApplyError, apply };
+  const clearApplyError = useCallback(() => setApplyError(null), []);
+
+  return { applying, applyError, clearApplyError, apply };
 }

@@ -1,8 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { readImportFile, type ParsedImportFile } from '@/lib/import/intake';
 
-/** The accepted file of an import screen; a file read after another one was picked is dropped. */
-export function useImportFile(missingIdMessage: string, onPick: () => void) {
+/**
+ * The accepted file of an import screen; a file read after another one was picked is dropped.
+ * `onReset` runs whenever the screen starts over: a file picked, or the file discarded.
+ */
+export function useImportFile(missingIdMessage: string, onReset: () => void) {
   const [file, setFile] = useState<ParsedImportFile | null>(null);
   const [intakeError, setIntakeError] = useState<string | null>(null);
   const [reading, setReading] = useState(false);
@@ -18,7 +21,7 @@ export function useImportFile(missingIdMessage: string, onPick: () => void) {
     async (picked: File) => {
       const mine = ++generation.current;
       setIntakeError(null);
-      onPick();
+      onReset();
       setReading(true);
       const intake = await readImportFile(picked, missingIdMessage);
       if (mine !== generation.current) return;
@@ -26,7 +29,7 @@ export function useImportFile(missingIdMessage: string, onPick: () => void) {
       if ('file' in intake) setFile(intake.file);
       else setIntakeError(intake.error);
     },
-    [missingIdMessage, onPick],
+    [missingIdMessage, onReset],
   );
 
   const discard = useCallback(() => {
@@ -34,7 +37,10 @@ export function useImportFile(missingIdMessage: string, onPick: () => void) {
     setReading(false);
     setFile(null);
     setIntakeError(null);
-  }, []);
+    onReset();
+  }, [onReset]);
 
   return { file, intakeError, reading, accept, discard };
 }
+
+export type ImportFile = ReturnType<typeof useImportFile>;

@@ -2,8 +2,8 @@ import { Info, Loader2, Trash2 } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { ApplyBar } from '@/components/import/ApplyBar';
 import { CountCards } from '@/components/import/CountCards';
-import { DropZone } from '@/components/import/DropZone';
 import { FileBar } from '@/components/import/FileBar';
+import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
 import { CoercionErrors, ErrorAlert, GuardWarnings, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
@@ -39,9 +39,9 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const productDefs = useProductMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
   const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
-  const { applying, applyError, setApplyError, apply } = useApplySteps('products_import', '[ImportPage]');
-  const clearApplyError = useCallback(() => setApplyError(null), [setApplyError]);
-  const { file, intakeError, reading, accept, discard } = useImportFile(MISSING_ID_PRODUCTS, clearApplyError);
+  const { applying, applyError, clearApplyError, apply } = useApplySteps('products_import', '[ImportPage]');
+  const intake = useImportFile(MISSING_ID_PRODUCTS, clearApplyError);
+  const { file, discard } = intake;
 
   const input = useMemo<ProductPlanInput | null>(
     () => (file ? { file, auth: { domain, token }, productDefs, variantDefs, labels: lookups.labels } : null),
@@ -52,11 +52,6 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const { plan, error: planError, building } = usePlanBuild(input, build);
   const steps = useMemo(() => (plan ? productImportSteps(plan) : []), [plan]);
   const unrunnable = useMemo(() => (plan ? unknownProductParts(plan) : []), [plan]);
-
-  const close = () => {
-    discard();
-    setApplyError(null);
-  };
 
   return (
     <div className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="import-page">
@@ -82,13 +77,10 @@ function ProductImport({ store }: { store: StoreRecord }) {
       )}
 
       {!file ? (
-        <>
-          <DropZone title="Drop your modified CSV here" onFile={(f) => void accept(f)} busy={reading} />
-          {intakeError && <ErrorAlert testId="import-intake-error">{intakeError}</ErrorAlert>}
-        </>
+        <FileIntake title="Drop your modified CSV here" intake={intake} />
       ) : (
         <>
-          <FileBar file={file} onPickAnother={close} />
+          <FileBar file={file} onPickAnother={discard} />
           <IgnoredColumns headers={file.headers} />
           {lookups.writeProductsMissing && (
             <ScopeAlert scope="write_products" testId="scope-write-products">
@@ -124,7 +116,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
             label={productApplyLabel(plan)}
             canApply={productPlanHasWork(plan) && unrunnable.length === 0}
             onApply={() => void apply(steps, { domain, token })}
-            onDiscard={close}
+            onDiscard={discard}
           />
         </>
       )}

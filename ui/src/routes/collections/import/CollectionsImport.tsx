@@ -2,8 +2,8 @@ import { FolderTree, Trash2 } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { ApplyBar } from '@/components/import/ApplyBar';
 import { CountCards } from '@/components/import/CountCards';
-import { DropZone } from '@/components/import/DropZone';
 import { FileBar } from '@/components/import/FileBar';
+import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
 import { CoercionErrors, ErrorAlert, GuardWarnings, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
@@ -46,9 +46,9 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const productDefs = useProductMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
   const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
-  const { applying, applyError, setApplyError, apply } = useApplySteps('collections_import', '[CollectionsPage]');
-  const clearApplyError = useCallback(() => setApplyError(null), [setApplyError]);
-  const { file, intakeError, reading, accept, discard } = useImportFile(MISSING_ID_COLLECTIONS, clearApplyError);
+  const { applying, applyError, clearApplyError, apply } = useApplySteps('collections_import', '[CollectionsPage]');
+  const intake = useImportFile(MISSING_ID_COLLECTIONS, clearApplyError);
+  const { file, discard } = intake;
 
   const input = useMemo<CollectionPlanInput | null>(
     () =>
@@ -60,11 +60,6 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const { plan, error: planError, building } = usePlanBuild(input, build);
   const steps = useMemo(() => (plan ? collectionImportSteps(plan) : []), [plan]);
   const unrunnable = useMemo(() => (plan ? unknownCollectionParts(plan) : []), [plan]);
-
-  const close = () => {
-    discard();
-    setApplyError(null);
-  };
 
   return (
     <section className="flex flex-col gap-4" data-testid="collections-import">
@@ -92,13 +87,10 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
       )}
 
       {!file ? (
-        <>
-          <DropZone title="Drop your modified collections CSV here" onFile={(f) => void accept(f)} busy={reading} />
-          {intakeError && <ErrorAlert testId="import-intake-error">{intakeError}</ErrorAlert>}
-        </>
+        <FileIntake title="Drop your modified collections CSV here" intake={intake} />
       ) : (
         <>
-          <FileBar file={file} onPickAnother={close} />
+          <FileBar file={file} onPickAnother={discard} />
           {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
           {plan && <CollectionPlanReview plan={plan} />}
           {plan && <StepList steps={steps} />}
@@ -120,7 +112,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
             label={collectionApplyLabel(plan)}
             canApply={collectionPlanHasWork(plan) && unrunnable.length === 0}
             onApply={() => void apply(steps, { domain, token }, plan ? changedMembership(plan) : [])}
-            onDiscard={close}
+            onDiscard={discard}
           />
         </>
       )}
