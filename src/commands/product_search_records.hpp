@@ -3,14 +3,57 @@
 // into this tree (wire::read<SearchData>), mirroring the query's selection (pageInfo is selected but
 // has no member, so it is skipped); a failure names the member or record ("missing field `handle`",
 // "struct ProductNode"). The preview mapping reads it and keeps what the rows need.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wire/record.hpp"
 
 namespace velmorada::commands::products {
+
+// A list as the platform pages it: {"edges": [{"node": ...}, ...]}. One pair of templates serves
+// every node; each record is named after its node ("VariantNode" gives "VariantEdge" and
+// "VariantConnection"), as reader messages name them.
+template <class Node>
+struct Edge {
+  Node node;
+};
+template <class Node>
+struct Connection {
+  std::vector<Edge<Node>> edges;
+};
+
+template <class Node, std::size_t N>
+struct NodeListName {
+  static constexpr std::string_view node = wire::table_of<Node>().name;
+  static_assert(node.ends_with("Node"), "a listed record is named ...Node");
+  static constexpr std::string_view stem = node.substr(0, node.size() - 4);
+  std::array<char, stem.size() + N - 1> text{};
+  constexpr explicit NodeListName(const char (&suffix)[N]) {
+    std::copy(stem.begin(), stem.end(), text.begin());
+    std::copy(suffix, suffix + N - 1, text.begin() + stem.size());
+  }
+  constexpr std::string_view view() const { return {text.data(), text.size()}; }
+};
+template <class Node>
+inline constexpr NodeListName<Node, 5> kEdgeName{"Edge"};
+template <class Node>
+inline constexpr NodeListName<Node, 11> kConnectionName{"Connection"};
+
+template <class Node>
+constexpr auto record_table(wire::Tag<Edge<Node>>) {
+  using R = Edge<Node>;
+  return wire::table<R>(kEdgeName<Node>.view(), wire::field("node", &R::node));
+}
+template <class Node>
+constexpr auto record_table(wire::Tag<Connection<Node>>) {
+  using R = Connection<Node>;
+  return wire::table<R>(kConnectionName<Node>.view(), wire::field("edges", &R::edges));
+}
 
 struct MetafieldNode {
   std::string namespace_;  // JSON key "namespace"
@@ -23,20 +66,7 @@ constexpr auto record_table(wire::Tag<MetafieldNode>) {
   return wire::table<R>("MetafieldNode", wire::field("namespace", &R::namespace_), wire::field("key", &R::key),
                         wire::field("value", &R::value), wire::field("type", &R::type));
 }
-struct MetafieldEdge {
-  MetafieldNode node;
-};
-constexpr auto record_table(wire::Tag<MetafieldEdge>) {
-  using R = MetafieldEdge;
-  return wire::table<R>("MetafieldEdge", wire::field("node", &R::node));
-}
-struct MetafieldConnection {
-  std::vector<MetafieldEdge> edges;
-};
-constexpr auto record_table(wire::Tag<MetafieldConnection>) {
-  using R = MetafieldConnection;
-  return wire::table<R>("MetafieldConnection", wire::field("edges", &R::edges));
-}
+using MetafieldConnection = Connection<MetafieldNode>;
 
 struct SelectedOption {
   std::optional<std::string> name;
@@ -70,20 +100,7 @@ constexpr auto record_table(wire::Tag<VariantNode>) {
                         wire::field("taxable", &R::taxable), wire::field("selectedOptions", &R::selected_options),
                         wire::field("metafields", &R::metafields));
 }
-struct VariantEdge {
-  VariantNode node;
-};
-constexpr auto record_table(wire::Tag<VariantEdge>) {
-  using R = VariantEdge;
-  return wire::table<R>("VariantEdge", wire::field("node", &R::node));
-}
-struct VariantConnection {
-  std::vector<VariantEdge> edges;
-};
-constexpr auto record_table(wire::Tag<VariantConnection>) {
-  using R = VariantConnection;
-  return wire::table<R>("VariantConnection", wire::field("edges", &R::edges));
-}
+using VariantConnection = Connection<VariantNode>;
 
 struct CategoryNode {
   std::optional<std::string> full_name;
@@ -150,20 +167,7 @@ constexpr auto record_table(wire::Tag<ProductNode>) {
       wire::field("updatedAt", &R::updated_at), wire::field("totalVariants", &R::total_variants),
       wire::field("variants", &R::variants), wire::field("metafields", &R::metafields));
 }
-struct ProductEdge {
-  ProductNode node;
-};
-constexpr auto record_table(wire::Tag<ProductEdge>) {
-  using R = ProductEdge;
-  return wire::table<R>("ProductEdge", wire::field("node", &R::node));
-}
-struct ProductConnection {
-  std::vector<ProductEdge> edges;
-};
-constexpr auto record_table(wire::Tag<ProductConnection>) {
-  using R = ProductConnection;
-  return wire::table<R>("ProductConnection", wire::field("edges", &R::edges));
-}
+using ProductConnection = Connection<ProductNode>;
 
 struct SearchData {
   ProductConnection products;

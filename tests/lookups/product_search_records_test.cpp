@@ -64,6 +64,11 @@ TEST(SearchRecords, WhatFailsTheWholeAnswer) {
        one_node(R"(["a","b","c",null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])"),
        "invalid length 19"},
       {"products missing", R"({})", "missing field `products`"},
+      // The list records are named after their node.
+      {"null product edge", R"({"products":{"edges":[null]}})", "expected struct ProductEdge"},
+      {"products as a list", R"({"products":[]})", "expected struct ProductConnection"},
+      {"variants as text", one_node(node_with(R"("variants":"none")")), "expected struct VariantConnection"},
+      {"null metafield edge", one_node(node_with(R"("metafields":{"edges":[null]})")), "expected struct MetafieldEdge"},
   };
   for (const auto& c : cases) {
     auto r = read_data(c.data);
