@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
   plan_dialogs(file.sections["dialogs"], files);
 
   FakeAdmin fake;
-  velmorada::testing::script_fake(fake, file.sections["fake"]);
+  velmorada::testing::script_fake(fake, file.sections["fake"], fs::path(road).parent_path());
   g.fake = &fake;
   g.places = {files, opened};
 

@@ -68,6 +68,17 @@ const fill = async (label, value) => {
 /** Waits until the interface shows `path`. */
 const at = (path, ms) => until(`the screen ${path} (now ${location.pathname})`, () => location.pathname === path, ms);
 
+/** Connects the store test-shop with a pasted token and waits for its dashboard naming `shopName`. */
+const connectByToken = async (shopName) => {
+  await see('Connect your store');
+  await fill('Store domain', 'test-shop');
+  await click('Advanced: paste Admin API token instead');
+  await fill('Admin API access token', 'shpat_road_token_0123456789abcdef');
+  await click('Connect with token');
+  await at('/dashboard');
+  await see(shopName);
+};
+
 /** The rows of the first shown table, as lists of squashed cell texts. */
 const tableRows = () =>
   [...(document.querySelector('table')?.querySelectorAll('tbody tr') ?? [])].map((tr) =>

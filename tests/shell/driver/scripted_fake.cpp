@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "fake/fake_admin.hpp"
@@ -136,14 +138,58 @@ FakeReply answer(FakeAdmin& fake, Script& script, const RecordedRequest& request
   return FakeReply::data(data);
 }
 
+// The store a road names with "store": a JSON file beside it, shared by the roads of one store.
+Json read_store(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) bad_section("cannot read the store " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto store = Json::parse(text.str(), nullptr, false);
+  if (store.is_discarded() || !store.is_object()) bad_section(path.string() + " is not a JSON object");
+  return store;
+}
+
+// The store's entries with the road's on top: a root field, file or part the road names is its own.
+Json joined(Json shared, const Json& own) {
+  for (const auto& [name, value] : own.items()) shared[name] = value;
+  return shared;
+}
+
+// Replaces each {"$part": NAME, ...} with that part, the object's other members laid over it.
+void put_parts(const Json& parts, Json& v, int depth = 0) {
+  if (depth > 16) bad_section("parts that name each other in a circle");
+  if (v.is_object() && v.contains("$part")) {
+    const Json name = v["$part"];
+    if (!name.is_string() || !parts.contains(name.get<std::string>())) bad_section("no part named " + name.dump());
+    Json over = std::move(v);
+    over.erase("$part");
+    v = parts[name.get<std::string>()];
+    put_parts(parts, v, depth + 1);
+    if (over.empty()) return;
+    if (!v.is_object()) bad_section("members laid over the part " + name.dump() + ", which is not an object");
+    for (auto& [key, value] : over.items()) {
+      put_parts(parts, value, depth);
+      v[key] = value;
+    }
+  } else if (v.is_structured()) {
+    for (auto& member : v) put_parts(parts, member, depth);
+  }
+}
+
 }  // namespace
 
-void script_fake(FakeAdmin& fake, const std::string& section) {
+void script_fake(FakeAdmin& fake, const std::string& section, const std::filesystem::path& road_folder) {
   if (section.empty()) return;
   const auto spec = Json::parse(section, nullptr, false);
   if (spec.is_discarded() || !spec.is_object()) bad_section("not a JSON object");
-  const Json graphql = spec.value("graphql", Json::object());
-  const Json files = spec.value("files", Json::object());
+  if (spec.contains("store") && !spec["store"].is_string()) bad_section("\"store\" wants a file name");
+  const Json store =
+      spec.contains("store") ? read_store(road_folder / spec["store"].get<std::string>()) : Json::object();
+  const Json parts = joined(store.value("parts", Json::object()), spec.value("parts", Json::object()));
+  Json graphql = joined(store.value("graphql", Json::object()), spec.value("graphql", Json::object()));
+  Json files = joined(store.value("files", Json::object()), spec.value("files", Json::object()));
+  put_parts(parts, graphql);
+  put_parts(parts, files);
   for (const auto& [field, answer_spec] : graphql.items()) {
     auto script = read_script(fake, answer_spec);
     fake.on(field, [&fake, script](const RecordedRequest& r) { return answer(fake, *script, r); });

@@ -18,13 +18,21 @@
 // "$ask:FIELD.ARG@N": of the N-th such request, counting from 1), and
 // "$staged:KEY" for a staged-upload target with that key, whose upload the fake keeps
 // (FakeAdmin::uploaded_file). Files are served with GET at https://storage.test{path}.
+//
+// Roads that walk the same store script it once, in a JSON file beside them that the section names
+// with "store": "FILE". The file holds "graphql" and "files" as above, answered unless the road
+// scripts the same root field or path itself, and "parts": named pieces of data. Anywhere in the
+// answers or files, {"$part": NAME} stands for the part NAME (the road's own "parts" first), and
+// any other members of that object are laid over it ({"$part": "export", "status": "RUNNING"}).
+#include <filesystem>
 #include <string>
 
 namespace velmorada::testing {
 
 class FakeAdmin;
 
-// Exits the process with status 2 when the section is not such JSON.
-void script_fake(FakeAdmin& fake, const std::string& section);
+// Exits the process with status 2 when the section is not such JSON. A store file it names is read
+// from `road_folder`.
+void script_fake(FakeAdmin& fake, const std::string& section, const std::filesystem::path& road_folder);
 
 }  // namespace velmorada::testing

@@ -7,186 +7,14 @@
 // the query it was started with (which carries the export's columns), first running, then
 // completed with a signed link to a grouped result file (each variant and image a line of its
 // own after its product, "/" written as "\/").
+//
+// The store itself (the shop, its definitions and products, the export as it ends up, its result
+// file) is harbour-surf-store.json, which road 3 walks too.
 
 //// section: fake
 {
+  "store": "harbour-surf-store.json",
   "graphql": {
-    "shop": {
-      "shop": {
-        "name": "Harbour Surf Co",
-        "myshopifyDomain": "test-shop.myshopify.com",
-        "plan": {"publicDisplayName": "Advanced"},
-        "currencyCode": "EUR",
-        "description": "Boards and wax",
-        "primaryDomain": {"host": "test-shop.myshopify.com"}
-      },
-      "productsCount": {"count": 2},
-      "productVariantsCount": {"count": 3}
-    },
-    "metafieldDefinitions": {
-      "$when": [
-        {"data": {"metafieldDefinitions": {"edges": [], "pageInfo": {"hasNextPage": false, "endCursor": null}}}},
-        {
-          "if": {"ownerType": "PRODUCT"},
-          "data": {
-            "metafieldDefinitions": {
-              "edges": [
-                {
-                  "node": {
-                    "id": "gid://shopify/MetafieldDefinition/301",
-                    "namespace": "custom",
-                    "key": "material",
-                    "name": "Material",
-                    "description": "What the product is made of",
-                    "type": {"name": "single_line_text_field"}
-                  }
-                }
-              ],
-              "pageInfo": {"hasNextPage": false, "endCursor": null}
-            }
-          }
-        }
-      ]
-    },
-    "products": {
-      "$when": [
-        {
-          "data": {
-            "products": {
-              "edges": [
-                {
-                  "node": {
-                    "id": "gid://shopify/Product/8001",
-                    "title": "Classic Longboard",
-                    "handle": "classic-longboard",
-                    "vendor": "Harbour Surf",
-                    "productType": "Longboard",
-                    "status": "ACTIVE",
-                    "totalInventory": 7,
-                    "description": "A board for long, slow waves.",
-                    "tags": ["boards"],
-                    "publishedAt": "2026-02-01T08:00:00Z",
-                    "createdAt": "2026-01-20T08:00:00Z",
-                    "updatedAt": "2026-11-30T08:00:00Z",
-                    "totalVariants": 2,
-                    "category": null,
-                    "featuredImage": null,
-                    "priceRangeV2": {"minVariantPrice": {"amount": "450.0", "currencyCode": "EUR"}},
-                    "variants": {
-                      "edges": [
-                        {
-                          "node": {
-                            "id": "gid://shopify/ProductVariant/9001",
-                            "title": "9ft",
-                            "sku": "LB-9",
-                            "barcode": null,
-                            "price": "450.00",
-                            "compareAtPrice": null,
-                            "inventoryQuantity": 3,
-                            "position": 1,
-                            "taxable": true,
-                            "selectedOptions": [{"name": "Length", "value": "9ft"}]
-                          }
-                        },
-                        {
-                          "node": {
-                            "id": "gid://shopify/ProductVariant/9002",
-                            "title": "10ft",
-                            "sku": "LB-10",
-                            "barcode": null,
-                            "price": "520.00",
-                            "compareAtPrice": null,
-                            "inventoryQuantity": 4,
-                            "position": 2,
-                            "taxable": true,
-                            "selectedOptions": [{"name": "Length", "value": "10ft"}]
-                          }
-                        }
-                      ]
-                    },
-                    "metafields": {
-                      "edges": [
-                        {
-                          "node": {
-                            "namespace": "custom",
-                            "key": "material",
-                            "value": "Bamboo, glassed",
-                            "type": "single_line_text_field"
-                          }
-                        }
-                      ]
-                    }
-                  }
-                },
-                {
-                  "node": {
-                    "id": "gid://shopify/Product/8002",
-                    "title": "Surf Wax",
-                    "handle": "surf-wax",
-                    "vendor": "Harbour Surf",
-                    "productType": "Wax",
-                    "status": "ACTIVE",
-                    "totalInventory": 120,
-                    "description": "",
-                    "tags": [],
-                    "publishedAt": "2026-02-01T08:00:00Z",
-                    "createdAt": "2026-01-20T08:00:00Z",
-                    "updatedAt": "2026-11-30T08:00:00Z",
-                    "totalVariants": 1,
-                    "category": null,
-                    "featuredImage": null,
-                    "priceRangeV2": {"minVariantPrice": {"amount": "6.5", "currencyCode": "EUR"}},
-                    "variants": {
-                      "edges": [
-                        {
-                          "node": {
-                            "id": "gid://shopify/ProductVariant/9003",
-                            "title": "Default Title",
-                            "sku": "WAX-1",
-                            "barcode": null,
-                            "price": "6.50",
-                            "compareAtPrice": null,
-                            "inventoryQuantity": 120,
-                            "position": 1,
-                            "taxable": true,
-                            "selectedOptions": [{"name": "Title", "value": "Default Title"}]
-                          }
-                        }
-                      ]
-                    },
-                    "metafields": {
-                      "edges": [
-                        {
-                          "node": {
-                            "namespace": "custom",
-                            "key": "material",
-                            "value": "Beeswax",
-                            "type": "single_line_text_field"
-                          }
-                        }
-                      ]
-                    }
-                  }
-                }
-              ],
-              "pageInfo": {"hasNextPage": false}
-            }
-          }
-        },
-        {
-          "if": {"first": 250},
-          "data": {
-            "products": {
-              "edges": [
-                {"node": {"id": "gid://shopify/Product/8001", "mediaCount": {"count": 2}}},
-                {"node": {"id": "gid://shopify/Product/8002", "mediaCount": {"count": 1}}}
-              ],
-              "pageInfo": {"hasNextPage": false, "endCursor": null}
-            }
-          }
-        }
-      ]
-    },
     "currentAppInstallation": {
       "currentAppInstallation": {"accessScopes": [{"handle": "read_products"}, {"handle": "write_products"}, {"handle": "read_metaobjects"}]}
     },
@@ -201,11 +29,8 @@
                 "edges": [
                   {
                     "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
+                      "$part": "export-5101",
                       "status": "RUNNING",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
                       "completedAt": null,
                       "objectCount": "3",
                       "url": null,
@@ -220,11 +45,8 @@
                 "edges": [
                   {
                     "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
+                      "$part": "export-5101",
                       "status": "RUNNING",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
                       "completedAt": null,
                       "objectCount": "5",
                       "url": null,
@@ -234,25 +56,7 @@
                 ]
               }
             },
-            {
-              "bulkOperations": {
-                "edges": [
-                  {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road2-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDI%3D&response-content-type=application%2Fjsonl",
-                      "query": "$ask:bulkOperationRunQuery.query"
-                    }
-                  }
-                ]
-              }
-            }
+            {"bulkOperations": {"edges": [{"node": {"$part": "export-5101", "query": "$ask:bulkOperationRunQuery.query"}}]}}
           ]
         }
       ]
@@ -273,9 +77,6 @@
       }
     },
     "node": {"node": {"id": "gid://shopify/BulkOperation/5101", "query": "$ask:bulkOperationRunQuery.query"}}
-  },
-  "files": {
-    "/bulk-operation-outputs/road2-5101": "{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\",\"hasOnlyDefaultVariant\":false,\"handle\":\"classic-longboard\",\"title\":\"Classic Longboard\",\"vendor\":\"Harbour Surf\",\"productType\":\"Longboard\",\"status\":\"ACTIVE\",\"totalInventory\":7,\"priceRangeV2\":{\"minVariantPrice\":{\"amount\":\"450.0\",\"currencyCode\":\"EUR\"}},\"mf_custom_material\":{\"value\":\"Bamboo, glassed\",\"type\":\"single_line_text_field\"},\"variantsCount\":{\"count\":2}}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/longboard-deck.jpg?v=1765000000\",\"altText\":\"Deck, \\\"glassed\\\" finish\"},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/longboard-fin.jpg?v=1765000000\",\"altText\":null},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9001\",\"selectedOptions\":[{\"name\":\"Length\",\"value\":\"9ft\"}],\"price\":\"450.00\",\"sku\":\"LB-9\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9002\",\"selectedOptions\":[{\"name\":\"Length\",\"value\":\"10ft\"}],\"price\":\"520.00\",\"sku\":\"LB-10\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/Product\\/8002\",\"hasOnlyDefaultVariant\":true,\"handle\":\"surf-wax\",\"title\":\"Surf Wax\",\"vendor\":\"Harbour Surf\",\"productType\":\"Wax\",\"status\":\"ACTIVE\",\"totalInventory\":120,\"priceRangeV2\":{\"minVariantPrice\":{\"amount\":\"6.5\",\"currencyCode\":\"EUR\"}},\"mf_custom_material\":{\"value\":\"Beeswax\",\"type\":\"single_line_text_field\"},\"variantsCount\":{\"count\":1}}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/surf-wax.jpg?v=1765000000\",\"altText\":\"Surf wax bar\"},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8002\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9003\",\"selectedOptions\":[{\"name\":\"Title\",\"value\":\"Default Title\"}],\"price\":\"6.50\",\"sku\":\"WAX-1\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8002\"}\n"
   }
 }
 
@@ -287,13 +88,7 @@ Export finished|Bulk Operation #5101 · 8 objects
 Download complete|4 rows written to Bulk Operation #5101.csv
 
 //// step: connect
-await see('Connect your store');
-await fill('Store domain', 'test-shop');
-await click('Advanced: paste Admin API token instead');
-await fill('Admin API access token', 'shpat_road_token_0123456789abcdef');
-await click('Connect with token');
-await at('/dashboard');
-await see('Harbour Surf Co');
+await connectByToken('Harbour Surf Co');
 return { path: location.pathname };
 
 //// step: export_columns

@@ -6,48 +6,13 @@
 //
 // The export is the one road 2 starts (the store lists it with the query it was started with);
 // each import step is a staged upload, then a bulk mutation on the uploaded file, listed running,
-// then completed with its result file.
+// then completed with its result file. The store and the finished export are those of road 2
+// (harbour-surf-store.json).
 
 //// section: fake
 {
+  "store": "harbour-surf-store.json",
   "graphql": {
-    "shop": {
-      "shop": {
-        "name": "Harbour Surf Co",
-        "myshopifyDomain": "test-shop.myshopify.com",
-        "plan": {"publicDisplayName": "Advanced"},
-        "currencyCode": "EUR",
-        "description": "Boards and wax",
-        "primaryDomain": {"host": "test-shop.myshopify.com"}
-      },
-      "productsCount": {"count": 2},
-      "productVariantsCount": {"count": 3}
-    },
-    "metafieldDefinitions": {
-      "$when": [
-        {"data": {"metafieldDefinitions": {"edges": [], "pageInfo": {"hasNextPage": false, "endCursor": null}}}},
-        {
-          "if": {"ownerType": "PRODUCT"},
-          "data": {
-            "metafieldDefinitions": {
-              "edges": [
-                {
-                  "node": {
-                    "id": "gid://shopify/MetafieldDefinition/301",
-                    "namespace": "custom",
-                    "key": "material",
-                    "name": "Material",
-                    "description": "What the product is made of",
-                    "type": {"name": "single_line_text_field"}
-                  }
-                }
-              ],
-              "pageInfo": {"hasNextPage": false, "endCursor": null}
-            }
-          }
-        }
-      ]
-    },
     "currentAppInstallation": {
       "currentAppInstallation": {
         "accessScopes": [
@@ -66,17 +31,7 @@
             "bulkOperations": {
               "edges": [
                 {
-                  "node": {
-                    "id": "gid://shopify/BulkOperation/5101",
-                    "type": "QUERY",
-                    "status": "COMPLETED",
-                    "errorCode": null,
-                    "createdAt": "2026-12-15T09:00:00Z",
-                    "completedAt": "2026-12-15T09:00:04Z",
-                    "objectCount": "8",
-                    "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                    "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                  }
+                  "node": {"$part": "export-5101"}
                 }
               ]
             }
@@ -102,17 +57,7 @@
                     }
                   },
                   {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                    }
+                    "node": {"$part": "export-5101"}
                   }
                 ]
               }
@@ -134,17 +79,7 @@
                     }
                   },
                   {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                    }
+                    "node": {"$part": "export-5101"}
                   }
                 ]
               }
@@ -166,17 +101,7 @@
                     }
                   },
                   {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                    }
+                    "node": {"$part": "export-5101"}
                   }
                 ]
               }
@@ -216,17 +141,7 @@
                     }
                   },
                   {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                    }
+                    "node": {"$part": "export-5101"}
                   }
                 ]
               }
@@ -261,17 +176,7 @@
                     }
                   },
                   {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                    }
+                    "node": {"$part": "export-5101"}
                   }
                 ]
               }
@@ -306,17 +211,7 @@
                     }
                   },
                   {
-                    "node": {
-                      "id": "gid://shopify/BulkOperation/5101",
-                      "type": "QUERY",
-                      "status": "COMPLETED",
-                      "errorCode": null,
-                      "createdAt": "2026-12-15T09:00:00Z",
-                      "completedAt": "2026-12-15T09:00:04Z",
-                      "objectCount": "8",
-                      "url": "https://storage.test/bulk-operation-outputs/road3-5101?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2Bcm9hZDM%3D&response-content-type=application%2Fjsonl",
-                      "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-                    }
+                    "node": {"$part": "export-5101"}
                   }
                 ]
               }
@@ -325,12 +220,7 @@
         }
       ]
     },
-    "node": {
-      "node": {
-        "id": "gid://shopify/BulkOperation/5101",
-        "query": "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"option1Name\",\"option1Value\",\"option2Name\",\"option2Value\",\"option3Name\",\"option3Value\",\"title\",\"vendor\",\"productType\",\"status\",\"totalInventory\",\"price\",\"sku\",\"metafields.custom.material\",\"image1Src\",\"image1Alt\",\"image2Src\",\"image2Alt\",\"variantsCount\"],\"v\":true,\"h\":true}\n{\n  products(query: \"status:active\") {\n    edges {\n      node {\n        id\n        hasOnlyDefaultVariant\n        handle\n        title\n        vendor\n        productType\n        status\n        totalInventory\n        priceRangeV2 { minVariantPrice { amount currencyCode } }\n        mf_custom_material: metafield(namespace: \"custom\", key: \"material\") { value type }\n        variantsCount { count }\n        media(query: \"media_type:IMAGE\", sortKey: POSITION, first: 2) { edges { node { __typename ... on MediaImage { image { url altText } } } } }\n        variants {\n          edges {\n            node {\n              id\n            selectedOptions { name value }\n            price\n            sku\n            }\n          }\n        }\n      }\n    }\n  }\n}"
-      }
-    },
+    "node": {"node": {"id": "gid://shopify/BulkOperation/5101", "query": {"$part": "export-5101-query"}}},
     "stagedUploadsCreate": [
       {
         "stagedUploadsCreate": {"stagedTargets": ["$staged:tmp/64217/bulk/road3-upsert/bulk_op_vars"], "userErrors": []}
@@ -373,7 +263,6 @@
     ]
   },
   "files": {
-    "/bulk-operation-outputs/road3-5101": "{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\",\"hasOnlyDefaultVariant\":false,\"handle\":\"classic-longboard\",\"title\":\"Classic Longboard\",\"vendor\":\"Harbour Surf\",\"productType\":\"Longboard\",\"status\":\"ACTIVE\",\"totalInventory\":7,\"priceRangeV2\":{\"minVariantPrice\":{\"amount\":\"450.0\",\"currencyCode\":\"EUR\"}},\"mf_custom_material\":{\"value\":\"Bamboo, glassed\",\"type\":\"single_line_text_field\"},\"variantsCount\":{\"count\":2}}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/longboard-deck.jpg?v=1765000000\",\"altText\":\"Deck, \\\"glassed\\\" finish\"},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/longboard-fin.jpg?v=1765000000\",\"altText\":null},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9001\",\"selectedOptions\":[{\"name\":\"Length\",\"value\":\"9ft\"}],\"price\":\"450.00\",\"sku\":\"LB-9\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9002\",\"selectedOptions\":[{\"name\":\"Length\",\"value\":\"10ft\"}],\"price\":\"520.00\",\"sku\":\"LB-10\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8001\"}\n{\"id\":\"gid:\\/\\/shopify\\/Product\\/8002\",\"hasOnlyDefaultVariant\":true,\"handle\":\"surf-wax\",\"title\":\"Surf Wax\",\"vendor\":\"Harbour Surf\",\"productType\":\"Wax\",\"status\":\"ACTIVE\",\"totalInventory\":120,\"priceRangeV2\":{\"minVariantPrice\":{\"amount\":\"6.5\",\"currencyCode\":\"EUR\"}},\"mf_custom_material\":{\"value\":\"Beeswax\",\"type\":\"single_line_text_field\"},\"variantsCount\":{\"count\":1}}\n{\"__typename\":\"MediaImage\",\"image\":{\"url\":\"https:\\/\\/cdn.shopify.com\\/s\\/files\\/1\\/0640\\/products\\/surf-wax.jpg?v=1765000000\",\"altText\":\"Surf wax bar\"},\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8002\"}\n{\"id\":\"gid:\\/\\/shopify\\/ProductVariant\\/9003\",\"selectedOptions\":[{\"name\":\"Title\",\"value\":\"Default Title\"}],\"price\":\"6.50\",\"sku\":\"WAX-1\",\"__parentId\":\"gid:\\/\\/shopify\\/Product\\/8002\"}\n",
     "/bulk-operation-outputs/road3-6001": "{\"data\":{\"productSet\":{\"product\":{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\"},\"userErrors\":[]}},\"__lineNumber\":0}\n",
     "/bulk-operation-outputs/road3-6002": "{\"data\":{\"metafieldsSet\":{\"metafields\":[{\"id\":\"gid:\\/\\/shopify\\/Metafield\\/7001\",\"namespace\":\"custom\",\"key\":\"material\"}],\"userErrors\":[]}},\"__lineNumber\":0}\n"
   }
@@ -390,13 +279,7 @@ Set metafields queued|Bulk Operation #6002
 Import finished|Bulk Operation #6002 · 1 objects
 
 //// step: connect
-await see('Connect your store');
-await fill('Store domain', 'test-shop');
-await click('Advanced: paste Admin API token instead');
-await fill('Admin API access token', 'shpat_road_token_0123456789abcdef');
-await click('Connect with token');
-await at('/dashboard');
-await see('Harbour Surf Co');
+await connectByToken('Harbour Surf Co');
 return { path: location.pathname };
 
 //// step: download_export

@@ -139,13 +139,7 @@ Translation export complete|2 rows written to translations-COLLECTION-fr.csv
 Translations import queued|Bulk Operation #5002 · 1 resource(s) (skipped: 1 empty)
 
 //// step: connect
-await see('Connect your store');
-await fill('Store domain', 'test-shop');
-await click('Advanced: paste Admin API token instead');
-await fill('Admin API access token', 'shpat_road_token_0123456789abcdef');
-await click('Connect with token');
-await at('/dashboard');
-await see('Harbour Surf Co');
+await connectByToken('Harbour Surf Co');
 return { path: location.pathname };
 
 //// step: export
