@@ -1,9 +1,8 @@
-import { createRoot } from 'react-dom/client';
-import { flushSync } from 'react-dom';
-import { App } from './App';
+// The page's entry, kept small: it sends the start-up reads over the bridge
+// as soon as it has been read. The interface itself (mount.tsx) is the page's
+// second script, so the native side answers while the web view is still
+// reading that much larger one.
+import { beginStartup } from './state/startup';
 import './index.css';
 
-const root = createRoot(document.getElementById('root')!);
-// Render synchronously so the start-up card is in the document before the
-// first frame, not one scheduler turn later.
-flushSync(() => root.render(<App />));
+beginStartup();

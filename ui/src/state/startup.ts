@@ -48,3 +48,24 @@ export async function readStartup(): Promise<Startup> {
   }
   return result;
 }
+
+let early: Promise<Startup> | null = null;
+
+/**
+ * Starts the start-up reads before the rest of the interface has loaded
+ * (the page's small entry calls it), so that the bridge answers
+ * while the larger script is still being read.
+ */
+export function beginStartup(): void {
+  early ??= readStartup();
+}
+
+/**
+ * The start-up reads for the one that fills the state: those begun early
+ * when there are any, handed over once, else a fresh read.
+ */
+export function takeStartup(): Promise<Startup> {
+  const reads = early ?? readStartup();
+  early = null;
+  return reads;
+}

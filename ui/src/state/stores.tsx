@@ -6,7 +6,7 @@ import type { StoreRecord } from '@/lib/storeRecord';
 import { addStore, loadStores, removeStoreRecord, saveCurrentStoreId, saveStores } from '@/lib/storeService';
 import { useConnectFlowSteps } from './connectFlow';
 import { useAdoptLook } from './lookSettings';
-import { readStartup } from './startup';
+import { takeStartup } from './startup';
 
 export interface Stores {
   /** Start-up has not finished. */
@@ -69,7 +69,7 @@ export function StoresProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    void readStartup().then((s) => {
+    void takeStartup().then((s) => {
       setStores(s.stores);
       adoptLook(s.look);
       if (s.current) setCurrent(s.current);
