@@ -320,6 +320,7 @@ export default [
       assert(await applyButton(page).isDisabled(), 'apply disabled');
 
       fail = false;
+      await page.getByRole('button', { name: 'Pick another file' }).click();
       await pick(page, 'edited-again.csv', text);
       await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 upsert', 'apply label');
       assertEqual(await page.getByTestId('count-Upsert').textContent(), 'Upsert1create / update', 'upsert card');
