@@ -163,6 +163,22 @@ constexpr auto record_table(wire::Tag<VariantProduct>) {
                         wire::field("productId", &R::product_id));
 }
 
+// The variants the store has for one product: how many, and the gids of the first two (the import
+// plan only needs to know whether there is exactly one, and which). A gid the store does not know
+// as a product has no count and no gids.
+struct ProductVariants {
+  std::string product_id{};                       // "productId"
+  std::optional<std::uint32_t> variants_count{};  // "variantsCount"
+  std::vector<std::string> variant_ids{};         // "variantIds"
+  bool operator==(const ProductVariants&) const = default;
+};
+
+constexpr auto record_table(wire::Tag<ProductVariants>) {
+  using R = ProductVariants;
+  return wire::table<R>("ProductVariants", wire::field("productId", &R::product_id),
+                        wire::field("variantsCount", &R::variants_count), wire::field("variantIds", &R::variant_ids));
+}
+
 struct CategoryResolution {
   std::string full_name{};  // "fullName"
   std::optional<std::string> gid{};

@@ -13,14 +13,15 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<models::MetafieldDefinition>& variant_defs,
                              const std::vector<import_plan::MetaobjectLabelRow>& labels,
                              const std::vector<models::CategoryResolution>& categories,
-                             const std::vector<models::VariantProduct>& variant_products) {
+                             const std::vector<models::VariantProduct>& variant_products,
+                             const std::optional<std::vector<models::ProductVariants>>& product_variants) {
   log::SpanFields span("build_import_plan",
                        {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
   auto resolver = import_plan::LabelResolver::from_rows(labels);
   auto category_resolver = CategoryResolver::from_labels(categories);
   ImportPlan plan =
       build_import_plan_core({headers, rows, product_defs, variant_defs, resolver.empty() ? nullptr : &resolver,
-                              category_resolver, variant_products});
+                              category_resolver, variant_products, product_variants});
   log::info(kTarget, "import plan built",
             {{"upsert", std::to_string(plan.upsert_product_count)},
              {"delete", std::to_string(plan.delete_product_count)},
@@ -39,8 +40,9 @@ Result<Json> build_import_plan_command(const Args& args, App&) {
   auto labels = args.get("metaobjectLabels", read_label_rows);
   auto categories = args.get("categoryLabels", read_categories);
   auto variant_products = args.get("variantProducts", read_variant_products);
-  return wire::to_json(
-      build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories, variant_products));
+  auto product_variants = args.opt("productVariants", read_product_variants);
+  return wire::to_json(build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories,
+                                         variant_products, product_variants));
 }
 
 }  // namespace velmorada::commands::import_plan

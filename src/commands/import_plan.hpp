@@ -16,7 +16,8 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<models::MetafieldDefinition>& variant_defs,
                              const std::vector<import_plan::MetaobjectLabelRow>& labels,
                              const std::vector<models::CategoryResolution>& categories,
-                             const std::vector<models::VariantProduct>& variant_products);
+                             const std::vector<models::VariantProduct>& variant_products,
+                             const std::optional<std::vector<models::ProductVariants>>& product_variants);
 
 Result<Json> build_import_plan_command(const Args& args, App& app);
 

@@ -1,6 +1,8 @@
 #include "commands/product_resolution.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -59,35 +61,101 @@ std::string chunk_context(std::size_t first, std::size_t last, std::size_t total
   return fmt::format("Could not look up the products of variants {} to {} (of {})", first, last, total);
 }
 
-// One entry per id of the chunk, paired with the answer's nodes by position.
-Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::ShopifyClient& client,
-                                                          const std::vector<std::string>& ids, std::size_t offset,
-                                                          std::size_t total) {
-  const auto context = [&] { return chunk_context(offset + 1, offset + ids.size(), total); };
+std::string product_chunk_context(std::size_t first, std::size_t last, std::size_t total) {
+  return fmt::format("Could not look up the variants of products {} to {} (of {})", first, last, total);
+}
+
+// The `nodes` list the platform answers for `ids`: one element per id asked for (null for an
+// unknown id). An answer that does not hold one is no answer to this lookup.
+Result<Json> nodes_of(const graphql::ShopifyClient& client, std::string_view query, const std::vector<std::string>& ids,
+                      std::string_view failed_event, const std::string& context) {
   Json variables = Json::object();
   variables["ids"] = ids;
-  auto data = client.query(kVariantProductsQuery, variables);
+  auto data = client.query(query, variables);
   if (!data) {
     auto text = data.error().display();
-    log::info(kTarget, "variant→product resolve chunk failed", {{"error", log::quoted(text)}});
-    return std::unexpected(lookup_failed(context(), std::move(text)));
+    log::info(kTarget, failed_event, {{"error", log::quoted(text)}});
+    return std::unexpected(lookup_failed(context, std::move(text)));
   }
-  // The platform answers one element per id asked for (null for an unknown id); an answer that
-  // does not is no answer to this lookup.
   const Json* nodes = member(*data, "nodes");
   if (!nodes || !nodes->is_array() || nodes->size() < ids.size()) {
     std::string why = nodes && nodes->is_array()
                           ? fmt::format("the answer held {} entries for {} ids", nodes->size(), ids.size())
                           : std::string("the answer held no node list");
-    log::info(kTarget, "variant→product resolve chunk failed", {{"error", log::quoted(why)}});
-    return std::unexpected(lookup_failed(context(), std::move(why)));
+    log::info(kTarget, failed_event, {{"error", log::quoted(why)}});
+    return std::unexpected(lookup_failed(context, std::move(why)));
   }
+  return *nodes;
+}
+
+// One entry per id of the chunk, paired with the answer's nodes by position.
+Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::ShopifyClient& client,
+                                                          const std::vector<std::string>& ids, std::size_t offset,
+                                                          std::size_t total) {
+  auto nodes = nodes_of(client, kVariantProductsQuery, ids, "variant→product resolve chunk failed",
+                        chunk_context(offset + 1, offset + ids.size(), total));
+  if (!nodes) return std::unexpected(nodes.error());
   std::vector<models::VariantProduct> out;
   out.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const Json* product = member((*nodes)[i], "product");
     const std::string* id = product ? text_member(*product, "id") : nullptr;
     out.push_back({ids[i], id ? std::optional<std::string>(*id) : std::nullopt});
+  }
+  return out;
+}
+
+// The count and first variant gids of one product node; none when the node is no product (null,
+// or an object of another type under the fragment). A product whose count or variant list is
+// missing is a broken answer: read as "no such product" it would pass for one.
+Result<models::ProductVariants> product_variants(const std::string& gid, const Json& node, const std::string& context) {
+  models::ProductVariants out{gid, std::nullopt, {}};
+  if (!text_member(node, "id")) return out;
+  const Json* count_object = member(node, "variantsCount");
+  const Json* count = count_object ? member(*count_object, "count") : nullptr;
+  const Json* variants = member(node, "variants");
+  const Json* list = variants ? member(*variants, "nodes") : nullptr;
+  const bool counted = count && count->is_number_integer() && count->get<std::int64_t>() >= 0 &&
+                       count->get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+  if (!counted || !list || !list->is_array()) {
+    std::string why = fmt::format("the answer for {} held no variant count or variant list", gid);
+    log::info(kTarget, "product→variants resolve chunk failed", {{"error", log::quoted(why)}});
+    return std::unexpected(lookup_failed(context, std::move(why)));
+  }
+  out.variants_count = count->get<std::uint32_t>();
+  for (const auto& v : *list)
+    if (const std::string* id = text_member(v, "id")) out.variant_ids.push_back(*id);
+  return out;
+}
+
+Result<std::vector<models::ProductVariants>> resolve_product_chunk(const graphql::ShopifyClient& client,
+                                                                   const std::vector<std::string>& ids,
+                                                                   std::size_t offset, std::size_t total) {
+  const std::string context = product_chunk_context(offset + 1, offset + ids.size(), total);
+  auto nodes = nodes_of(client, kProductVariantsQuery, ids, "product→variants resolve chunk failed", context);
+  if (!nodes) return std::unexpected(nodes.error());
+  std::vector<models::ProductVariants> out;
+  out.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto entry = product_variants(ids[i], (*nodes)[i], context);
+    if (!entry) return std::unexpected(entry.error());
+    out.push_back(std::move(*entry));
+  }
+  return out;
+}
+
+// Each chunk of at most `per_request` ids in turn; the first failure fails the whole lookup.
+template <class Entry, class Chunk>
+Result<std::vector<Entry>> in_chunks(const std::vector<std::string>& ids, std::size_t per_request, Chunk chunk) {
+  std::vector<Entry> out;
+  out.reserve(ids.size());
+  for (std::size_t offset = 0; offset < ids.size(); offset += per_request) {
+    auto end = std::min(offset + per_request, ids.size());
+    std::vector<std::string> part(ids.begin() + static_cast<std::ptrdiff_t>(offset),
+                                  ids.begin() + static_cast<std::ptrdiff_t>(end));
+    auto entries = chunk(part, offset);
+    if (!entries) return std::unexpected(entries.error());
+    for (auto& e : *entries) out.push_back(std::move(e));
   }
   return out;
 }
@@ -128,19 +196,27 @@ Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::Sho
 
 Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
                                                              const std::vector<std::string>& variant_gids) {
-  std::vector<models::VariantProduct> out;
-  out.reserve(variant_gids.size());
-  for (std::size_t offset = 0; offset < variant_gids.size(); offset += kVariantIdsPerRequest) {
-    auto end = std::min(offset + kVariantIdsPerRequest, variant_gids.size());
-    std::vector<std::string> chunk(variant_gids.begin() + static_cast<std::ptrdiff_t>(offset),
-                                   variant_gids.begin() + static_cast<std::ptrdiff_t>(end));
-    auto entries = resolve_chunk(client, chunk, offset, variant_gids.size());
-    if (!entries) return std::unexpected(entries.error());
-    for (auto& e : *entries) out.push_back(std::move(e));
-  }
-  auto resolved = count_resolved(out, [](const auto& r) { return r.product_id.has_value(); });
+  auto out = in_chunks<models::VariantProduct>(variant_gids, kVariantIdsPerRequest,
+                                               [&](const std::vector<std::string>& chunk, std::size_t offset) {
+                                                 return resolve_chunk(client, chunk, offset, variant_gids.size());
+                                               });
+  if (!out) return out;
+  auto resolved = count_resolved(*out, [](const auto& r) { return r.product_id.has_value(); });
   log::info(kTarget, "resolved variant → product ids",
-            {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out.size())}});
+            {{"resolved", std::to_string(resolved)}, {"total", std::to_string(out->size())}});
+  return out;
+}
+
+Result<std::vector<models::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
+                                                              const std::vector<std::string>& product_gids) {
+  auto out = in_chunks<models::ProductVariants>(
+      product_gids, kProductIdsPerRequest, [&](const std::vector<std::string>& chunk, std::size_t offset) {
+        return resolve_product_chunk(client, chunk, offset, product_gids.size());
+      });
+  if (!out) return out;
+  auto found = count_resolved(*out, [](const auto& r) { return r.variants_count.has_value(); });
+  log::info(kTarget, "resolved product → variant ids",
+            {{"resolved", std::to_string(found)}, {"total", std::to_string(out->size())}});
   return out;
 }
 
@@ -166,6 +242,19 @@ Result<Json> resolve_variant_products(const Args& args, App&) {
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto out = resolve_variants(*client, gids);
+  if (!out) return std::unexpected(out.error());
+  return wire::to_json(*out);
+}
+
+Result<Json> resolve_product_variants(const Args& args, App&) {
+  auto domain = args.text("domain");
+  auto token = args.text("token");
+  auto gids = args.text_list("productGids");
+  log::SpanFields span("resolve_product_variants",
+                       {{"product_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
+  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
+  if (!client) return std::unexpected(AppError(client.error()));
+  auto out = resolve_products(*client, gids);
   if (!out) return std::unexpected(out.error());
   return wire::to_json(*out);
 }

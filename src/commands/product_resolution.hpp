@@ -1,8 +1,9 @@
 #pragma once
-// Turns identifiers read from a CSV file into product gids before an import is planned: product
-// handles (collection members) and variant gids (variant rows that a products CSV deletes).
+// Looks up in the store what an import plan cannot read from the CSV file: the product gids of
+// product handles (collection members) and of variant gids (variant rows that a products CSV
+// deletes), and the variant gids of products whose file holds only their product row.
 //
-// Both answer one entry per input, in input order, with null where the store has no such product.
+// Each answers one entry per input, in input order, with null where the store has no such product.
 // A lookup that could not be made (HTTP error, throttling, GraphQL errors, an answer without the
 // list asked for) fails the whole command with a text naming that lookup: the import plans read
 // null as "absent", so a failed lookup must never pass for one.
@@ -21,10 +22,16 @@
 namespace velmorada::commands::products {
 
 inline constexpr std::size_t kVariantIdsPerRequest = 250;
+// A product costs about five points of the query's cost (the node, its count, a connection of two):
+// 100 of them keep a request near the variant lookup's 500, well under the 1,000 one may ask for.
+inline constexpr std::size_t kProductIdsPerRequest = 100;
 inline constexpr std::string_view kProductByHandleQuery =
     "query ProductByHandle($q: String!) { products(first: 5, query: $q) { edges { node { id handle } } } }";
 inline constexpr std::string_view kVariantProductsQuery =
     "query VariantProducts($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id product { id } } } }";
+inline constexpr std::string_view kProductVariantsQuery =
+    "query ProductVariantIds($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id variantsCount { count } "
+    "variants(first: 2) { nodes { id } } } } }";
 
 // "handle:" and the handle with backslashes doubled, then double quotes preceded by a backslash.
 std::string handle_search_term(std::string_view handle);
@@ -33,10 +40,14 @@ Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::Sho
                                                               const std::vector<std::string>& handles);
 Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
                                                              const std::vector<std::string>& variant_gids);
+Result<std::vector<models::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
+                                                              const std::vector<std::string>& product_gids);
 
 // Command `resolve_product_handles` {domain, token, handles}.
 Result<Json> resolve_product_handles(const Args& args, App& app);
 // Command `resolve_variant_products` {domain, token, variantGids}.
 Result<Json> resolve_variant_products(const Args& args, App& app);
+// Command `resolve_product_variants` {domain, token, productGids}.
+Result<Json> resolve_product_variants(const Args& args, App& app);
 
 }  // namespace velmorada::commands::products

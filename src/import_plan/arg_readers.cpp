@@ -46,6 +46,9 @@ wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v) 
 wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v) {
   return wire::read_list(v, wire::reader<models::VariantProduct>());
 }
+wire::R<std::vector<models::ProductVariants>> read_product_variants(const Json& v) {
+  return wire::read_list(v, wire::reader<models::ProductVariants>());
+}
 wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v) {
   return wire::read_list(v, wire::reader<models::HandleResolution>());
 }

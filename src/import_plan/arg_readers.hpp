@@ -34,6 +34,7 @@ wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v
 wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json& v);
 wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v);
 wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v);
+wire::R<std::vector<models::ProductVariants>> read_product_variants(const Json& v);
 wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
 

@@ -57,6 +57,8 @@ class ProductPlanner {
         ctx_{columns_, in.labels, in.categories} {
     for (const auto& vp : in.variant_products)
       if (vp.product_id) variant_product_[vp.variant_id] = *vp.product_id;
+    if (in.product_variants)
+      for (const auto& pv : *in.product_variants) store_variants_.emplace(pv.product_id, &pv);
   }
 
   ImportPlan run() {
@@ -193,6 +195,35 @@ class ProductPlanner {
     return std::nullopt;
   }
 
+  // The product row of an existing product without variant rows stands in for its only variant:
+  // productSet takes `variants` for the whole list, so the variant must carry the store's variant's
+  // id, or the store's variants would be deleted for a new one. The store's lookup gives that id
+  // when the product has exactly one variant; any other product is refused, saying why.
+  bool stand_in_for_store_variant(const Row& product, std::string_view id, ProductSetBuild& build) {
+    auto it = store_variants_.find(id);
+    const models::ProductVariants* store = it == store_variants_.end() ? nullptr : it->second;
+    if (store && store->variants_count == 1u && store->variant_ids.size() == 1) {
+      adopt_only_variant(ctx_, product, store->variant_ids.front(), build);
+      return true;
+    }
+    std::string label = quoted_form(product_label(product, meta_.id));
+    if (store && store->variants_count && *store->variants_count >= 2)
+      issues_.coercion_errors.push_back(fmt::format(
+          "product {}: the store has {} variants but the CSV has only the product row, so importing it would "
+          "replace them with one new variant (productSet DELETES the variants it is not sent); product skipped. "
+          "Export with variants again if the file is older than the store, or add the variant rows, or empty this "
+          "row's variant columns to update product fields only.",
+          label, *store->variants_count));
+    else
+      issues_.coercion_errors.push_back(fmt::format(
+          "product {}: the CSV has only the product row for this existing product and its variants in the store "
+          "are not known, so importing it would replace them with one new variant (productSet DELETES the variants "
+          "it is not sent); product skipped. Add the variant rows, or empty this row's variant columns to update "
+          "product fields only.",
+          label));
+    return false;
+  }
+
   void plan_upsert(const ProductGroup& g, std::string_view id, RowCommand kind) {
     const Row& product = row(g.product_row);
     const bool creates = kind == RowCommand::Create || id.empty();
@@ -222,14 +253,9 @@ class ProductPlanner {
 
     auto build = build_product_set(ctx_, product, kept, creates, issues_);
     if (!build) return;
-    if (!creates && g.variant_rows.empty() && !build->variants.empty()) {
-      issues_.coercion_errors.push_back(fmt::format(
-          "product {}: the CSV has no variant rows for this existing product, so its product row would become the "
-          "only variant and productSet would DELETE the variants it has in the store; product skipped. Re-export with "
-          "variants, or empty this row's variant columns to update product fields only.",
-          quoted_form(product_label(product, meta_.id))));
+    if (!creates && g.variant_rows.empty() && !build->variants.empty() &&
+        !stand_in_for_store_variant(product, id, *build))
       return;
-    }
 
     // {"identifier":…,"input":…}: written by hand around the input so it is not copied.
     upsert_ += '{';
@@ -324,7 +350,8 @@ class ProductPlanner {
   ProductColumns columns_;
   ProductSetContext ctx_;
   std::unordered_map<std::string, std::string> variant_product_;
-  std::map<std::string, std::vector<std::string>> variant_deletes_;  // ordered by product gid
+  std::map<std::string, const models::ProductVariants*, std::less<>> store_variants_;  // by product gid
+  std::map<std::string, std::vector<std::string>> variant_deletes_;                    // ordered by product gid
   std::string upsert_, delete_, variant_delete_, metafields_;
   PlanIssues issues_;
   ImportPlan plan_;

@@ -1,6 +1,7 @@
 #pragma once
 // The product import plan: the rows of an edited product CSV (typed-row export layout) as up to
 // four bulk steps, with counts, skipped rows and the messages the user reviews first.
+#include <optional>
 #include <vector>
 
 #include "import_plan/category_resolver.hpp"
@@ -19,6 +20,9 @@ struct ProductPlanInput {
   const import_plan::LabelResolver* labels;  // none when no label is known
   const CategoryResolver& categories;
   const std::vector<models::VariantProduct>& variant_products;
+  // The store's variants of the products whose group holds only the product row, looked up when
+  // the plan is built; none when they were not looked up.
+  const std::optional<std::vector<models::ProductVariants>>& product_variants;
 };
 
 ImportPlan build_import_plan_core(const ProductPlanInput& in);

@@ -334,6 +334,23 @@ bool options_complete(const ProductSetContext& ctx, const Row& product_row, cons
 
 }  // namespace
 
+void adopt_only_variant(const ProductSetContext& ctx, const Row& product_row, std::string_view variant_id,
+                        ProductSetBuild& build) {
+  VariantInput& variant = build.variants.front();
+  variant.id = variant_id;
+  for (const auto& col : ctx.columns.variant_fields) {
+    if (col.field != VariantField::Price && col.field != VariantField::CompareAtPrice) continue;
+    if (std::string_view value = cell(product_row, col.index); !value.empty())
+      (col.field == VariantField::Price ? variant.price : variant.compare_at_price) = value;
+  }
+  build.ignored_price_columns.clear();
+  // Inline, productSet would take them for the variant's whole metafield list and delete the rest.
+  if (!variant.metafields.empty()) {
+    build.variant_metafields.emplace_back(std::string(variant_id), std::move(variant.metafields));
+    variant.metafields.clear();
+  }
+}
+
 void append_input(std::string& out, const ProductSetBuild& build) {
   // `variants` takes its place among the other members in key order.
   out += '{';

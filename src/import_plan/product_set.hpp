@@ -51,6 +51,14 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
                                                  const std::vector<const Row*>& variant_rows, bool creates,
                                                  PlanIssues& issues);
 
+// Makes the variant built from an existing product's own row (the group has no variant rows) the
+// store's only variant `variant_id`, so productSet updates that variant in place instead of
+// replacing it. The row's variant cells then came from that variant (an export with variants
+// writes a one-variant product as its product row alone), so its prices are read too; its
+// metafields go to the metafields step by gid, as an existing variant's do.
+void adopt_only_variant(const ProductSetContext& ctx, const Row& product_row, std::string_view variant_id,
+                        ProductSetBuild& build);
+
 // The whole ProductSetInput object, keys in ascending order.
 void append_input(std::string& out, const ProductSetBuild& build);
 

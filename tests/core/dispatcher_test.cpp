@@ -51,6 +51,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "search_products",
                                      "resolve_product_handles",
                                      "resolve_variant_products",
+                                     "resolve_product_variants",
                                      "connect_shopify",
                                      "save_token",
                                      "load_token",
@@ -80,7 +81,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "probe_max_image_count",
                                      "read_collection_members",
                                      "apply_collection_membership"};
-  ASSERT_EQ(all.size(), 37u);
+  ASSERT_EQ(all.size(), 38u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
     ASSERT_NE(e, nullptr) << name;

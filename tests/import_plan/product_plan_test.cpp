@@ -34,7 +34,10 @@ class ProductPlanFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ProductPlanFixture, PlanMatches) {
   Case c = load_case("products", GetParam());
-  Json plan = run_command("build_import_plan", arguments(c, kRefKeys));
+  Json args = arguments(c, kRefKeys);
+  // The store's variants are an optional argument: a fixture without them plans without the lookup.
+  if (c.refs.contains("productVariants")) args["productVariants"] = c.refs["productVariants"];
+  Json plan = run_command("build_import_plan", args);
   expect_plan(plan, c.expect, kParts, kCounts, kLists);
 }
 

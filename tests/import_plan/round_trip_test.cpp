@@ -178,10 +178,11 @@ TEST(RoundTrip, DownloadedCollectionsReadBackUnchangedAndWithOneEdit) {
   EXPECT_EQ(plan["membership"], Json::array());
 }
 
-TEST(RoundTrip, DownloadedSingleVariantProductIsLeftAloneUnchangedAndRefusedWhenEdited) {
-  // Exported without variant rows, the product row carries the product's only variant. Unchanged
-  // it plans nothing; edited, sending that row would replace the store's variant (productSet sends
-  // the whole variant list, and the row has no variant gid), so the product is refused instead.
+TEST(RoundTrip, DownloadedSingleVariantProductIsLeftAloneUnchangedAndUpdatesItsVariantWhenEdited) {
+  // The export writes a one-variant product as its product row alone, carrying the variant's cells
+  // but not its gid. Unchanged it plans nothing; edited, sending that row without the variant's gid
+  // would replace the store's variant (productSet sends the whole variant list), so the product is
+  // refused unless the store's lookup names its only variant, which the row then updates in place.
   Table csv = download_fixture("product_one_variant_options.csv");
   std::vector<std::string> headers = csv.front();
   Table rows(csv.begin() + 1, csv.end());
@@ -198,17 +199,34 @@ TEST(RoundTrip, DownloadedSingleVariantProductIsLeftAloneUnchangedAndRefusedWhen
             Json::array({"variant \"cap\": option 2 has a name but no value — every option needs both `option2Name` "
                          "and `option2Value`; product skipped"}));
 
-  // With the option complete, the row would still become the product's only variant, without its gid.
+  // With the option complete, the row would become the product's only variant, without its gid.
   rows[0][9] = "M";  // option2Value
-  plan = run_command("build_import_plan", product_args(headers, rows));
+  Json args = product_args(headers, rows);
+  plan = run_command("build_import_plan", args);
   EXPECT_TRUE(plan["upsert"].is_null());
   EXPECT_EQ(plan["coercionErrors"],
-            Json::array({"product \"cap\": the CSV has no variant rows for this existing product, so its product row "
-                         "would become the only variant and productSet would DELETE the variants it has in the store; "
-                         "product skipped. Re-export with variants, or empty this row's variant columns to update "
-                         "product fields only."}));
+            Json::array({"product \"cap\": the CSV has only the product row for this existing product and its "
+                         "variants in the store are not known, so importing it would replace them with one new "
+                         "variant (productSet DELETES the variants it is not sent); product skipped. Add the variant "
+                         "rows, or empty this row's variant columns to update product fields only."}));
   // A refused product gets no further warning about its price columns.
   EXPECT_EQ(plan["guardWarnings"], Json::array());
+
+  // The store names the product's one variant: the row updates it, new price included.
+  args["productVariants"] = Json::array({{{"productId", "gid://shopify/Product/4"},
+                                          {"variantsCount", 1},
+                                          {"variantIds", {"gid://shopify/ProductVariant/41"}}}});
+  plan = run_command("build_import_plan", args);
+  EXPECT_EQ(plan["coercionErrors"], Json::array());
+  EXPECT_EQ(plan["guardWarnings"], Json::array());
+  auto lines = lines_of(plan["upsert"]["jsonl"]);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["identifier"], Sorted::parse(R"({"id":"gid://shopify/Product/4"})"));
+  const auto& variants = lines[0]["input"]["variants"];
+  ASSERT_EQ(variants.size(), 1u);
+  EXPECT_EQ(variants[0]["id"], "gid://shopify/ProductVariant/41");
+  EXPECT_EQ(variants[0]["price"], "16.00");
+  EXPECT_EQ(variants[0]["sku"], "C-1");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// Handle and variant resolution through the fake Admin API: one entry per input, the search terms,
-// the 250-id chunks, and failed lookups failing the command instead of passing for "not found".
+// Handle, variant and product-variant resolution through the fake Admin API: one entry per input,
+// the search terms, the id chunks, and failed lookups failing the command instead of passing for
+// "not found".
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "commands/product_resolution.hpp"
 #include "lookups/lookup_support.hpp"
@@ -256,5 +259,159 @@ TEST(ResolveVariantProducts, AFailedChunkFailsTheCommandNamingItsIds) {
     EXPECT_NE(r.error().find(c.cause), std::string::npos) << c.label << ": " << r.error();
     EXPECT_EQ(fake.graphql_requests().size(), 2u) << c.label;
     EXPECT_EQ(LogCapture::get().matching(mark, {"INFO", "variant→product resolve chunk failed"}).size(), 1u) << c.label;
+  }
+}
+
+namespace {
+
+const std::string kProductVariantsText =
+    "query ProductVariantIds($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id variantsCount { count } "
+    "variants(first: 2) { nodes { id } } } } }";
+
+Json products_args(Json ids) { return store_args({{"productGids", std::move(ids)}}); }
+
+std::vector<std::string> product_ids(std::size_t n) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i <= n; ++i) out.push_back("gid://shopify/Product/" + std::to_string(i));
+  return out;
+}
+
+// The store's catalogue by number: product n has three variants when n is a multiple of 3, else
+// one (variant n*10+k); a number ending in 99 names no product (null).
+std::size_t store_count(std::size_t n) { return n % 3 == 0 ? 3 : 1; }
+std::string store_variant(std::size_t n, std::size_t k) {
+  return "gid://shopify/ProductVariant/" + std::to_string(n * 10 + k);
+}
+
+FakeReply product_nodes_reply(const RecordedRequest& r) {
+  Json nodes = Json::array();
+  for (const auto& id : r.variables["ids"]) {
+    std::string s = id;
+    auto n = std::stoul(s.substr(s.rfind('/') + 1));
+    if (n % 100 == 99) {
+      nodes.push_back(nullptr);
+      continue;
+    }
+    // The platform lists at most `first` of them.
+    Json variants = Json::array();
+    for (std::size_t k = 1; k <= std::min<std::size_t>(store_count(n), 2); ++k)
+      variants.push_back({{"id", store_variant(n, k)}});
+    nodes.push_back({{"id", s}, {"variantsCount", {{"count", store_count(n)}}}, {"variants", {{"nodes", variants}}}});
+  }
+  return FakeReply::data({{"nodes", nodes}});
+}
+
+}  // namespace
+
+TEST(ResolveProductVariants, ChunksOf100InInputOrderPairedByPosition) {
+  struct Case {
+    std::size_t ids;
+    std::vector<std::size_t> chunk_sizes;
+  };
+  for (const auto& c : std::vector<Case>{{0, {}}, {1, {1}}, {100, {100}}, {101, {100, 1}}, {250, {100, 100, 50}}}) {
+    FakeAdmin fake;
+    fake.on("nodes", product_nodes_reply);
+    auto ids = product_ids(c.ids);
+    auto mark = LogCapture::get().mark();
+    auto r = run("resolve_product_variants", products_args(ids));
+    ASSERT_TRUE(r.ok) << c.ids << r.error();
+    auto reqs = fake.graphql_requests();
+    ASSERT_EQ(reqs.size(), c.chunk_sizes.size()) << c.ids;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < reqs.size(); ++i) {
+      EXPECT_EQ(reqs[i].document, kProductVariantsText);
+      EXPECT_EQ(reqs[i].variables["ids"],
+                Json(std::vector<std::string>(ids.begin() + offset, ids.begin() + offset + c.chunk_sizes[i])));
+      offset += c.chunk_sizes[i];
+    }
+    Json expected = Json::array();
+    std::size_t found = 0;
+    for (std::size_t n = 1; n <= c.ids; ++n) {
+      if (n % 100 == 99) {
+        expected.push_back({{"productId", ids[n - 1]}, {"variantsCount", nullptr}, {"variantIds", Json::array()}});
+        continue;
+      }
+      Json variants = store_count(n) == 1 ? Json::array({store_variant(n, 1)})
+                                          : Json::array({store_variant(n, 1), store_variant(n, 2)});
+      expected.push_back({{"productId", ids[n - 1]}, {"variantsCount", store_count(n)}, {"variantIds", variants}});
+      ++found;
+    }
+    EXPECT_EQ(r.value(), expected) << c.ids;
+    auto summary = "resolved=" + std::to_string(found) + " total=" + std::to_string(c.ids);
+    EXPECT_EQ(LogCapture::get().matching(mark, {"resolved product → variant ids", summary}).size(), 1u) << c.ids;
+  }
+}
+
+TEST(ResolveProductVariants, NodesThatAreNotProductsGiveNoCount) {
+  FakeAdmin fake;
+  Json one = {{"id", "gid://shopify/Product/1"},
+              {"variantsCount", {{"count", 1}}},
+              {"variants", {{"nodes", Json::array({{{"id", "gid://shopify/ProductVariant/11"}}})}}}};
+  fake.on_data("nodes", {{"nodes", Json::array({one, nullptr, Json::object(), one, one})}});
+  Json ids = {"gid://shopify/Product/1", "gid://shopify/Product/404", "gid://shopify/ProductVariant/3",
+              "gid://shopify/Product/1"};
+  auto r = run("resolve_product_variants", products_args(ids));
+  ASSERT_TRUE(r.ok) << r.error();
+  Json found = {{"productId", "gid://shopify/Product/1"},
+                {"variantsCount", 1},
+                {"variantIds", Json::array({"gid://shopify/ProductVariant/11"})}};
+  auto none = [](const char* id) {
+    return Json{{"productId", id}, {"variantsCount", nullptr}, {"variantIds", Json::array()}};
+  };
+  EXPECT_EQ(r.value(),
+            Json::array({found, none("gid://shopify/Product/404"), none("gid://shopify/ProductVariant/3"), found}));
+}
+
+// The planner reads "no count" as "not known" and refuses the product; a lookup that could not be
+// made must fail the command instead of passing for that.
+TEST(ResolveProductVariants, AFailedChunkFailsTheCommandNamingItsIds) {
+  // The second chunk's answer: the reply given, or the sound answer with its first node replaced.
+  struct Case {
+    const char* label;
+    std::function<FakeReply(const RecordedRequest&)> reply;
+    const char* cause;
+  };
+  auto fixed = [](FakeReply reply) { return [reply](const RecordedRequest&) { return reply; }; };
+  auto first_node = [](Json node) {
+    return [node](const RecordedRequest& r) {
+      Json body = Json::parse(product_nodes_reply(r).body);
+      body["data"]["nodes"][0] = node;
+      return FakeReply::json(body);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"throttled", fixed(throttled_reply()), "Shopify GraphQL error: Throttled"},
+      {"not a gid", fixed(FakeReply::errors({"Invalid global id 'abc'"})),
+       "Shopify GraphQL error: Invalid global id 'abc'"},
+      {"unauthorised", fixed(FakeReply::json({{"errors", "[API] Invalid API key or access token"}}, 401)),
+       "Invalid Admin API access token. Please check your token."},
+      {"no node list", fixed(FakeReply::data(Json::object())), "the answer held no node list"},
+      {"short node list", fixed(FakeReply::data({{"nodes", Json::array({nullptr})}})),
+       "the answer held 1 entries for 100 ids"},
+      {"a product without its count",
+       first_node({{"id", "gid://shopify/Product/101"}, {"variants", {{"nodes", Json::array()}}}}),
+       "the answer for gid://shopify/Product/101 held no variant count or variant list"},
+      {"a product without its variants",
+       first_node({{"id", "gid://shopify/Product/101"}, {"variantsCount", {{"count", 1}}}}),
+       "the answer for gid://shopify/Product/101 held no variant count or variant list"},
+      {"a negative count",
+       first_node({{"id", "gid://shopify/Product/101"},
+                   {"variantsCount", {{"count", -1}}},
+                   {"variants", {{"nodes", Json::array()}}}}),
+       "the answer for gid://shopify/Product/101 held no variant count or variant list"},
+  };
+  for (const auto& c : cases) {
+    FakeAdmin fake;
+    int n = 0;
+    fake.on("nodes", [&](const RecordedRequest& r) { return ++n == 2 ? c.reply(r) : product_nodes_reply(r); });
+    auto mark = LogCapture::get().mark();
+    auto r = run("resolve_product_variants", products_args(product_ids(250)));
+    ASSERT_FALSE(r.ok) << c.label;
+    EXPECT_EQ(r.error().rfind("Could not look up the variants of products 101 to 200 (of 250): ", 0), 0u)
+        << c.label << ": " << r.error();
+    EXPECT_NE(r.error().find(c.cause), std::string::npos) << c.label << ": " << r.error();
+    EXPECT_EQ(fake.graphql_requests().size(), 2u) << c.label << ": nothing is looked up after a failure";
+    EXPECT_EQ(LogCapture::get().matching(mark, {"INFO", "product→variants resolve chunk failed"}).size(), 1u)
+        << c.label;
   }
 }

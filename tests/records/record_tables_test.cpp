@@ -110,6 +110,8 @@ TEST(RecordTables, SharedRecordsRoundTrip) {
   expect_round_trip(models::MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "t"});
   expect_round_trip(models::HandleResolution{"h", std::nullopt});
   expect_round_trip(models::VariantProduct{"v", "p"});
+  expect_round_trip(models::ProductVariants{"p", 3, {"v1", "v2"}});
+  expect_round_trip(models::ProductVariants{"p", std::nullopt, {}});
   expect_round_trip(models::CategoryResolution{"Apparel", "gid://shopify/TaxonomyCategory/aa"});
   expect_round_trip(models::MarketSummary{"gid://shopify/Market/1", "Europe"});
   expect_round_trip(models::BulkOperationDetails{"o", "QUERY", "n", "COMPLETED", "12", "2026-01-01T00:00:00Z",

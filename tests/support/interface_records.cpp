@@ -32,6 +32,7 @@ std::string interface_records_ts() {
   ts.add<models::ProductPreview>();
   ts.add<models::HandleResolution>();
   ts.add<models::VariantProduct>();
+  ts.add<models::ProductVariants>();
   // Bulk operations and their results.
   ts.add<models::BulkOperationDetails>();
   ts.add<commands::inspect::BulkResultSummary>();

@@ -56,6 +56,9 @@ function importBackend({ scopes = ['read_products', 'write_products', 'read_meta
   ]);
   b.override('resolve_taxonomy_categories', ({ names }) => names.map((fullName) => ({ fullName, gid: null })));
   b.override('resolve_variant_products', ({ variantGids }) => variantGids.map((variantId) => ({ variantId, productId: null })));
+  b.override('resolve_product_variants', ({ productGids }) =>
+    productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: [productId.replace('Product/', 'ProductVariant/9')] })),
+  );
   b.override('resolve_product_handles', ({ handles }) =>
     handles.map((handle, i) => ({ handle, gid: `gid://shopify/Product/${100 + i}` })),
   );
@@ -281,6 +284,58 @@ export default [
       await waitFor(() => starts(b).length === 2, 'second step');
       assertEqual([starts(b)[1].domain, starts(b)[1].token], [A, `tok-${A}`], 'second step store');
       assertEqual(new URL(page.url()).pathname, '/import', 'no navigation after the switch');
+    },
+  },
+  {
+    name: 'import: a product updated from its product row alone has its store variant looked up first; a failed lookup plans nothing',
+    async fn(t) {
+      const b = importBackend();
+      const WAX = 'gid://shopify/Product/8002';
+      const text = [
+        'title,sku,price,TYPE,ORDER,id,COMMAND',
+        'Board,,450.0,PRODUCT,,gid://shopify/Product/8001,',
+        ',LB-9,450.00,PRODUCT_VARIANT,1,gid://shopify/ProductVariant/9001,',
+        `Wax,WAX-1,7.00,PRODUCT,,${WAX},UPDATE`,
+        'Fin,FIN-1,20.00,PRODUCT,,,CREATE',
+      ].join('\n');
+      let fail = true;
+      b.override('resolve_product_variants', ({ productGids }) => {
+        if (fail) throw 'Could not look up the variants of products 1 to 1 (of 1): Shopify GraphQL error: Throttled';
+        return productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: ['gid://shopify/ProductVariant/9003'] }));
+      });
+      // The scripted planner upserts the wax only when told its store variant.
+      b.override('build_import_plan', ({ productVariants }) =>
+        productVariants?.some((p) => p.productId === WAX && p.variantIds[0] === 'gid://shopify/ProductVariant/9003')
+          ? productPlan({ variantDelete: null, variantDeleteCount: 0, metafields: null, metafieldsCount: 0, guardWarnings: [], actedRowIndices: [2] })
+          : productPlan({ upsert: null, upsertProductCount: 0, coercionErrors: ['product "Wax": refused'] }),
+      );
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', text);
+      await page
+        .getByTestId('import-plan-error')
+        .getByText("Couldn't build the import plan: Could not look up the variants of products 1 to 1 (of 1): Shopify GraphQL error: Throttled")
+        .waitFor();
+      assertEqual(b.callsOf('build_import_plan').length, 0, 'planner not called without the lookup');
+      assert(await applyButton(page).isDisabled(), 'apply disabled');
+
+      fail = false;
+      await page.getByRole('button', { name: 'Pick another file' }).click();
+      await pick(page, 'edited-again.csv', text);
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 upsert', 'apply label');
+      assertEqual(await page.getByTestId('count-Upsert').textContent(), 'Upsert1create / update', 'upsert card');
+      assertEqual(await page.getByTestId('import-coercion-errors').count(), 0, 'no refusal');
+      assertEqual(
+        b.callsOf('resolve_product_variants').map((c) => [c.args.domain, c.args.productGids]),
+        [[A, [WAX]], [A, [WAX]]],
+        'only the product without variant rows is looked up, once per file',
+      );
+      assertEqual(
+        b.callsOf('build_import_plan').at(-1).args.productVariants,
+        [{ productId: WAX, variantsCount: 1, variantIds: ['gid://shopify/ProductVariant/9003'] }],
+        'the answer handed to the planner',
+      );
+      assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 1, 'the wax row previewed');
     },
   },
   {

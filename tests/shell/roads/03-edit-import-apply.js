@@ -1,8 +1,10 @@
-// Road 3: the round trip. Download a finished product export from History, change one cell of it
-// (a variant's price), import the file from the import screen and see the plan hold that product
-// alone: the other product's rows are unchanged and plan nothing. Apply it, follow the upsert and
-// the metafield step queued behind it in History, inspect the result, and read what was uploaded:
-// one line for the edited product, with the new price.
+// Road 3: the round trip. Download a finished product export from History, change two cells of it
+// (a variant's price, and the price of a product with one variant, which the export writes as its
+// product row alone), import the file from the import screen and see the plan hold those two
+// products: the one-variant product's variant gid, which the file does not hold, is looked up in the
+// store first. Apply it, follow the upsert and the metafield step queued behind it in History,
+// inspect the result, and read what was uploaded: one line per edited product, with the new prices,
+// the one-variant product's line naming its variant so it is updated in place.
 //
 // The export is the one road 2 starts (the store lists it with the query it was started with);
 // each import step is a staged upload, then a bulk mutation on the uploaded file, listed running,
@@ -24,6 +26,11 @@
       }
     },
     "metaobjectDefinitions": {"metaobjectDefinitions": {"nodes": [], "pageInfo": {"hasNextPage": false, "endCursor": null}}},
+    "nodes": {
+      "nodes": [
+        {"id": "gid://shopify/Product/8002", "variantsCount": {"count": 1}, "variants": {"nodes": [{"id": "gid://shopify/ProductVariant/9003"}]}}
+      ]
+    },
     "bulkOperations": {
       "$when": [
         {
@@ -95,7 +102,7 @@
                       "errorCode": null,
                       "createdAt": "2026-12-15T10:00:00Z",
                       "completedAt": "2026-12-15T10:00:09Z",
-                      "objectCount": "1",
+                      "objectCount": "2",
                       "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
                       "query": "$ask:bulkOperationRunMutation.mutation@1"
                     }
@@ -135,7 +142,7 @@
                       "errorCode": null,
                       "createdAt": "2026-12-15T10:00:00Z",
                       "completedAt": "2026-12-15T10:00:09Z",
-                      "objectCount": "1",
+                      "objectCount": "2",
                       "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
                       "query": "$ask:bulkOperationRunMutation.mutation@1"
                     }
@@ -170,7 +177,7 @@
                       "errorCode": null,
                       "createdAt": "2026-12-15T10:00:00Z",
                       "completedAt": "2026-12-15T10:00:09Z",
-                      "objectCount": "1",
+                      "objectCount": "2",
                       "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
                       "query": "$ask:bulkOperationRunMutation.mutation@1"
                     }
@@ -192,7 +199,7 @@
                       "errorCode": null,
                       "createdAt": "2026-12-15T10:01:00Z",
                       "completedAt": "2026-12-15T10:01:09Z",
-                      "objectCount": "1",
+                      "objectCount": "2",
                       "url": "https://storage.test/bulk-operation-outputs/road3-6002?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMg%3D%3D&response-content-type=application%2Fjsonl",
                       "query": "$ask:bulkOperationRunMutation.mutation@2"
                     }
@@ -205,7 +212,7 @@
                       "errorCode": null,
                       "createdAt": "2026-12-15T10:00:00Z",
                       "completedAt": "2026-12-15T10:00:09Z",
-                      "objectCount": "1",
+                      "objectCount": "2",
                       "url": "https://storage.test/bulk-operation-outputs/road3-6001?GoogleAccessId=assets%40velmorada-tests.iam.example&Expires=1799999999&Signature=c2lnbmVk%2BNjAwMQ%3D%3D&response-content-type=application%2Fjsonl",
                       "query": "$ask:bulkOperationRunMutation.mutation@1"
                     }
@@ -263,8 +270,8 @@
     ]
   },
   "files": {
-    "/bulk-operation-outputs/road3-6001": "{\"data\":{\"productSet\":{\"product\":{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\"},\"userErrors\":[]}},\"__lineNumber\":0}\n",
-    "/bulk-operation-outputs/road3-6002": "{\"data\":{\"metafieldsSet\":{\"metafields\":[{\"id\":\"gid:\\/\\/shopify\\/Metafield\\/7001\",\"namespace\":\"custom\",\"key\":\"material\"}],\"userErrors\":[]}},\"__lineNumber\":0}\n"
+    "/bulk-operation-outputs/road3-6001": "{\"data\":{\"productSet\":{\"product\":{\"id\":\"gid:\\/\\/shopify\\/Product\\/8001\"},\"userErrors\":[]}},\"__lineNumber\":0}\n{\"data\":{\"productSet\":{\"product\":{\"id\":\"gid:\\/\\/shopify\\/Product\\/8002\"},\"userErrors\":[]}},\"__lineNumber\":1}\n",
+    "/bulk-operation-outputs/road3-6002": "{\"data\":{\"metafieldsSet\":{\"metafields\":[{\"id\":\"gid:\\/\\/shopify\\/Metafield\\/7001\",\"namespace\":\"custom\",\"key\":\"material\"}],\"userErrors\":[]}},\"__lineNumber\":0}\n{\"data\":{\"metafieldsSet\":{\"metafields\":[{\"id\":\"gid:\\/\\/shopify\\/Metafield\\/7002\",\"namespace\":\"custom\",\"key\":\"material\"}],\"userErrors\":[]}},\"__lineNumber\":1}\n"
   }
 }
 
@@ -274,9 +281,9 @@ accept:catalogue-edited.csv
 
 //// section: notifications
 Download complete|4 rows written to catalogue.csv
-Import finished|Bulk Operation #6001 · 1 objects
+Import finished|Bulk Operation #6001 · 2 objects
 Set metafields queued|Bulk Operation #6002
-Import finished|Bulk Operation #6002 · 1 objects
+Import finished|Bulk Operation #6002 · 2 objects
 
 //// step: connect
 await connectByToken('Harbour Surf Co');
@@ -293,15 +300,19 @@ await until('the download to end', () => !button.disabled, 30000);
 same('the download failure mark', button.getAttribute('data-failed'), 'false');
 return { done: true };
 
-//// step: edit_one_cell world=road
-// As a user does in a spreadsheet: the 10ft longboard's price goes from 520.00 to 499.00.
+//// step: edit_two_cells world=road
+// As a user does in a spreadsheet: the 10ft longboard's price goes from 520.00 to 499.00, and the
+// surf wax's, on its product row (it has one variant), from 6.50 to 7.00.
 const text = await driver('read', { name: 'catalogue.csv' });
-const before = csvTable(text).rows[2];
-same('the row to edit', [before.id, before.price], ['gid://shopify/ProductVariant/9002', '520.00']);
-const edited = editCell(text, 2, 'price', '499.00');
+const before = csvTable(text).rows;
+same('the rows to edit', [[before[2].id, before[2].price], [before[3].id, before[3].price, before[3].TYPE]], [
+  ['gid://shopify/ProductVariant/9002', '520.00'],
+  ['gid://shopify/Product/8002', '6.50', 'PRODUCT'],
+]);
+const edited = editCell(editCell(text, 2, 'price', '499.00'), 3, 'price', '7.00');
 const cells = (t) => csvCells(t).flat().map((c) => c.text);
 const changed = cells(text).flatMap((c, i) => (c === cells(edited)[i] ? [] : [[c, cells(edited)[i]]]));
-same('the cells changed', changed, [['520.00', '499.00']]);
+same('the cells changed', changed, [['520.00', '499.00'], ['6.50', '7.00']]);
 await driver('write', { name: 'catalogue-edited.csv', text: edited });
 return { changed };
 
@@ -324,12 +335,12 @@ return { file: squash(bar.textContent) };
 await until('the plan', () => document.querySelector('[data-testid=import-count-cards]'));
 const count = (title) => squash(document.querySelector(`[data-testid="count-${title}"] .text-xl`)?.textContent);
 same('the counts', Object.fromEntries(['Upsert', 'Delete', 'Del. variants', 'Metafields', 'Unchanged', 'Skipped'].map((t) => [t, count(t)])), {
-  Upsert: '1', Delete: '0', 'Del. variants': '0', Metafields: '1', Unchanged: '1', Skipped: '0',
+  Upsert: '2', Delete: '0', 'Del. variants': '0', Metafields: '2', Unchanged: '0', Skipped: '0',
 });
-for (const notice of ['import-plan-error', 'import-unknown-parts', 'import-delete-alert'])
+for (const notice of ['import-plan-error', 'import-unknown-parts', 'import-delete-alert', 'import-coercion-errors'])
   if (document.querySelector(`[data-testid=${notice}]`)) throw new Error(`the plan shows ${notice}`);
 // The rows the plan acts on: the edited longboard's (its product row and both variants, since
-// productSet sends the whole product), none of the wax's.
+// productSet sends the whole product), and the wax's product row.
 const preview = document.querySelector('[data-testid=import-preview]');
 const headers = [...preview.querySelectorAll('thead th')].map((th) => squash(th.textContent));
 const rows = [...preview.querySelectorAll('tbody tr')].map((tr) =>
@@ -338,6 +349,7 @@ same('the planned rows', rows.map((r) => [r.id, r.price]), [
   ['gid://shopify/Product/8001', '450.0'],
   ['gid://shopify/ProductVariant/9001', '450.00'],
   ['gid://shopify/ProductVariant/9002', '499.00'],
+  ['gid://shopify/Product/8002', '7.00'],
 ]);
 const apply = await until('the apply button', () => {
   const b = document.querySelector('[data-testid=import-apply]');
@@ -367,7 +379,7 @@ document.querySelector('tr[data-job-id="gid://shopify/BulkOperation/6001"] butto
 const dialog = await until('the inspector', () => document.querySelector('[data-testid=import-inspector]'));
 await until('the result to be read', () => dialog.querySelector('[data-testid=applied-cleanly]'));
 const tile = (name) => squash(dialog.querySelector(`[data-testid="tile-${name}"]`)?.textContent);
-same('the tiles', [tile('total-lines'), tile('success'), tile('errors')], ['1Total lines', '1Success', '0Errors']);
+same('the tiles', [tile('total-lines'), tile('success'), tile('errors')], ['2Total lines', '2Success', '0Errors']);
 return { dialog: squash(dialog.textContent) };
 
 //// step: inspect_closed
@@ -376,20 +388,26 @@ await until('the inspector to close', () => !document.querySelector('[data-testi
 return { path: location.pathname };
 
 //// step: uploads world=road
-// What reached the store: the upsert's file holds the edited product only, with the new price.
+// What reached the store: the upsert's file holds the two edited products, with the new prices;
+// the wax's only variant named by the gid the store was asked for, so it is updated in place.
+const variantLookups = (await driver('asked')).filter((r) => r.rootField === 'nodes').map((r) => r.arguments.ids);
+same('the variant lookups', variantLookups, [['gid://shopify/Product/8002']]);
 const upsert = await driver('uploaded', { key: 'tmp/64217/bulk/road3-upsert/bulk_op_vars' });
-const lines = (upsert ?? '').split('\n').filter((l) => l !== '');
-same('the number of upsert lines', lines.length, 1);
-const line = JSON.parse(lines[0]);
-same('the product upserted', line.identifier, { id: 'gid://shopify/Product/8001' });
-same('its variants', line.input.variants.map((v) => [v.id, v.price, v.sku]), [
+const lines = (upsert ?? '').split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+same('the products upserted', lines.map((l) => l.identifier), [{ id: 'gid://shopify/Product/8001' }, { id: 'gid://shopify/Product/8002' }]);
+same('the longboard\'s variants', lines[0].input.variants.map((v) => [v.id, v.price, v.sku]), [
   ['gid://shopify/ProductVariant/9001', '450.00', 'LB-9'],
   ['gid://shopify/ProductVariant/9002', '499.00', 'LB-10'],
 ]);
-same('its title', line.input.title, 'Classic Longboard');
+same('its title', lines[0].input.title, 'Classic Longboard');
+same('the wax\'s variants', lines[1].input.variants.map((v) => [v.id, v.price, v.sku]), [
+  ['gid://shopify/ProductVariant/9003', '7.00', 'WAX-1'],
+]);
+same('its title', lines[1].input.title, 'Surf Wax');
 const metafields = await driver('uploaded', { key: 'tmp/64217/bulk/road3-metafields/bulk_op_vars' });
 same('the metafield lines', (metafields ?? '').split('\n').filter((l) => l !== '').map((l) => JSON.parse(l)), [
   { metafields: [{ key: 'material', namespace: 'custom', ownerId: 'gid://shopify/Product/8001', type: 'single_line_text_field', value: 'Bamboo, glassed' }] },
+  { metafields: [{ key: 'material', namespace: 'custom', ownerId: 'gid://shopify/Product/8002', type: 'single_line_text_field', value: 'Beeswax' }] },
 ]);
 // Each step: a staged target, the upload to it, then the mutation on the uploaded file.
 const asked = (await driver('asked'))
@@ -401,4 +419,4 @@ same('the upload requests', asked, [
 ]);
 const runs = (await driver('asked')).filter((r) => r.rootField === 'bulkOperationRunMutation').map((r) => r.arguments.stagedUploadPath);
 same('the files the mutations ran on', runs, ['tmp/64217/bulk/road3-upsert/bulk_op_vars', 'tmp/64217/bulk/road3-metafields/bulk_op_vars']);
-return { upsert: lines[0] };
+return { upsert: lines };

@@ -19,6 +19,7 @@ import type {
   MetaobjectEntry,
   MetaobjectLabelRow,
   ProductPreview,
+  ProductVariants,
   ShopifyCreds,
   ShopLocale,
   StoreDetails,
@@ -71,6 +72,10 @@ export const resolveProductHandles = (a: StoreAuth, handles: string[]) =>
 
 export const resolveVariantProducts = (a: StoreAuth, variantGids: string[]) =>
   invoke<VariantProduct[]>('resolve_variant_products', { ...auth(a), variantGids });
+
+/** Each product's variant count and first two variant gids; fails when any lookup fails. */
+export const resolveProductVariants = (a: StoreAuth, productGids: string[]) =>
+  invoke<ProductVariants[]>('resolve_product_variants', { ...auth(a), productGids });
 
 export const resolveTaxonomyCategories = (a: StoreAuth, names: string[]) =>
   invoke<CategoryResolution[]>('resolve_taxonomy_categories', { ...auth(a), names });
@@ -194,6 +199,7 @@ export const buildImportPlan = (p: {
   metaobjectLabels: MetaobjectLabelRow[];
   categoryLabels: CategoryResolution[];
   variantProducts: VariantProduct[];
+  productVariants?: ProductVariants[];
 }) =>
   invoke<ImportPlan>('build_import_plan', {
     headers: p.headers,
@@ -203,6 +209,7 @@ export const buildImportPlan = (p: {
     metaobjectLabels: p.metaobjectLabels,
     categoryLabels: p.categoryLabels,
     variantProducts: p.variantProducts,
+    ...(p.productVariants ? { productVariants: p.productVariants } : {}),
   });
 
 export const buildCollectionImportPlan = (p: {

@@ -109,6 +109,12 @@ export interface VariantProduct {
   productId: string | null;
 }
 
+export interface ProductVariants {
+  productId: string;
+  variantsCount: number | null;
+  variantIds: string[];
+}
+
 export interface JobMarket {
   id: string;
   name: string;

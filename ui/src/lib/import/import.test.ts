@@ -6,7 +6,7 @@ import { isImageColumn, isKnownImportColumn } from './columns';
 import { checkParsed, EMPTY_CSV_MESSAGE, MISSING_ID_PRODUCTS } from './intake';
 import { KeptLookup } from './keptLookup';
 import { LatestOnly, type Outcome } from './latestOnly';
-import { collectCategoryNames, collectOrphanVariantDeletes, collectProductHandles } from './lookupsOfFile';
+import { collectCategoryNames, collectOrphanVariantDeletes, collectProductHandles, collectProductRowOnlyUpdates } from './lookupsOfFile';
 import { collectionImportSteps, productImportSteps, unknownCollectionParts, unknownProductParts } from './steps';
 import { fileSummary, previewRows } from './text';
 
@@ -69,6 +69,23 @@ describe('lookups of a file', () => {
   ])('orphan variant deletes: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
     expect(collectOrphanVariantDeletes(headers, rows)).toEqual(expected);
+  });
+
+  const P = 'gid://shopify/Product/';
+  it.each<[string, string, string[]]>([
+    ['a product row alone, UPDATE or empty command', `TYPE,id,COMMAND\nPRODUCT,${P}1,UPDATE\nPRODUCT,${P}2,\nPRODUCT,${P}3, update `, [`${P}1`, `${P}2`, `${P}3`]],
+    ['a product with variant rows is not sent', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,\nPRODUCT,${P}2,`, [`${P}2`]],
+    ['a variant row marked DELETE still counts as a variant row', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,DELETE`, []],
+    ['a variant row after other rows still belongs to the product', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nCOLLECTION,x,\n PRODUCT_VARIANT ,${V}11,`, []],
+    ['the last product of the file', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,\nPRODUCT, ${P}2 ,`, [`${P}2`]],
+    ['CREATE, DELETE and unknown commands are not updates', `TYPE,id,COMMAND\nPRODUCT,${P}1,CREATE\nPRODUCT,${P}2,DELETE\nPRODUCT,${P}3,MERGE`, []],
+    ['no product gid: empty, a handle, a variant gid', `TYPE,id,COMMAND\nPRODUCT,,\nPRODUCT,12345,\nPRODUCT,${V}1,`, []],
+    ['no COMMAND column reads as UPDATE', `TYPE,id\nPRODUCT,${P}1`, [`${P}1`]],
+    ['each gid once', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT,${P}1,`, [`${P}1`]],
+    ['no TYPE column', `id,COMMAND\n${P}1,`, []],
+  ])('products updated from their product row alone: %s', (_name, text, expected) => {
+    const { headers, rows } = parseCsvText(text);
+    expect(collectProductRowOnlyUpdates(headers, rows)).toEqual(expected);
   });
 
   it.each<[string, string, string[]]>([

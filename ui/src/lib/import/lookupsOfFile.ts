@@ -1,6 +1,7 @@
 // What the planners cannot look up themselves, gathered from the parsed rows:
 // taxonomy category names, the variants deleted without their product row,
-// and the product handles of collection memberships.
+// the products updated from their product row alone, and the product handles
+// of collection memberships.
 import { cellAt, columnIndex, distinct } from './cells';
 
 /** The trimmed, non-empty "category" cells of every row, each once. */
@@ -40,6 +41,37 @@ export function collectOrphanVariantDeletes(headers: readonly string[], rows: re
 }
 
 const PRODUCT_GID = 'gid://shopify/Product/';
+
+/**
+ * The products updated from their product row alone: a PRODUCT row with a
+ * product gid in "id" and an UPDATE (or empty) command, and no PRODUCT_VARIANT
+ * row after it before the next product. The row stands in for the product's
+ * only variant, whose gid the file does not hold, so the store is asked. Each
+ * gid once.
+ */
+export function collectProductRowOnlyUpdates(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+  const type = columnIndex(headers, 'TYPE');
+  const id = columnIndex(headers, 'id');
+  if (type < 0 || id < 0) return [];
+  const command = columnIndex(headers, 'COMMAND');
+  const gids: string[] = [];
+  let open: string | null = null; // the gid of the product whose rows are being read, while it qualifies
+  const close = () => {
+    if (open !== null) gids.push(open);
+    open = null;
+  };
+  for (const row of rows) {
+    const t = cellAt(row, type).trim();
+    if (t === 'PRODUCT_VARIANT') open = null;
+    if (t !== 'PRODUCT') continue;
+    close();
+    const gid = cellAt(row, id).trim();
+    const cmd = cellAt(row, command).trim().toUpperCase();
+    if (gid.startsWith(PRODUCT_GID) && (cmd === '' || cmd === 'UPDATE')) open = gid;
+  }
+  close();
+  return distinct(gids);
+}
 
 /** The handles named in the "products" column of every row; gids need no lookup. */
 export function collectProductHandles(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
