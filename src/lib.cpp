@@ -114,8 +114,6 @@ Answer run_command(const CommandEntry& entry, const Args& reader, App& app) {
     Result<Json> r = entry.fn(reader, app);
     if (!r) return error_answer(r.error().display());
     return {true, wire::write_json(*r)};
-  } catch (const AppError& e) {
-    return error_answer(e.display());
   } catch (const std::exception& e) {
     log::error("velmorada_lib", "command failed unexpectedly", {{"error", log::quoted(e.what())}});
     return error_answer(e.what());

@@ -22,17 +22,18 @@ Args::Args(std::string_view command, const Json* payload, bool bytes)
 Args::Args(std::string_view command, const ArgsText* text)
     : command_(command), payload_(nullptr), bytes_(false), text_(text), parsed_(text->members.size()) {}
 
-void Args::check_payload(std::string_view key) const {
+Result<void> Args::check_payload(std::string_view key) const {
   if (bytes_) {
-    throw AppError(
+    return fail(
         fmt::format("invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC "
                     "call used a bytes payload",
                     key, command_, command_, key));
   }
+  return {};
 }
 
-const Json* Args::find(std::string_view key) const {
-  check_payload(key);
+Result<const Json*> Args::find(std::string_view key) const {
+  if (auto bytes = check_payload(key); !bytes) return std::unexpected(std::move(bytes.error()));
   if (text_) {
     auto i = member(key, true);
     return i ? member_json(*i) : nullptr;
@@ -75,13 +76,13 @@ const Json* Args::member_json(std::size_t i) const {
   return parsed_[i].get();
 }
 
-void Args::missing(std::string_view key) const {
-  throw AppError(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command_,
-                             command_, key));
+AppError Args::missing(std::string_view key) const {
+  return AppError(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command_,
+                              command_, key));
 }
 
-void Args::wrong(std::string_view key, const std::string& detail) const {
-  throw AppError(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
+AppError Args::wrong(std::string_view key, const std::string& detail) const {
+  return AppError(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
 }
 
 }  // namespace velmorada

@@ -1,11 +1,13 @@
 #pragma once
 // Reads one command's arguments from its JSON object, in the order the command asks for them.
-// The first failing argument ends the read: its AppError, with the dispatcher's argument error
-// text, is thrown and the dispatcher answers with it, so no command checks each argument it reads.
+// A failing argument answers its AppError, with the dispatcher's argument error text, which the
+// command hands back as its own answer.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "error.hpp"
@@ -35,47 +37,52 @@ class Args {
   // The arguments as text; each one a command asks for is read into JSON when asked for.
   Args(std::string_view command, const ArgsText* text);
 
-  // A required argument read with `reader` (a function Json -> wire::R<T>).
+  // What `reader` (a function Json -> wire::R<T>) reads: T.
   template <class F>
-  auto get(std::string_view key, F reader) const {
-    const Json* v = find(key);
-    if (!v) missing(key);
-    auto r = reader(*v);
-    if (!r) wrong(key, r.error());
-    return std::move(*r);
+  using Read = typename std::invoke_result_t<F, const Json&>::value_type;
+
+  // A required argument read with `reader`.
+  template <class F>
+  Result<Read<F>> get(std::string_view key, F reader) const {
+    auto v = find(key);
+    if (!v) return std::unexpected(std::move(v.error()));
+    if (!*v) return std::unexpected(missing(key));
+    return checked(key, reader(**v));
   }
   // An optional argument: absent or null gives none.
   template <class F>
-  auto opt(std::string_view key, F reader) const
-      -> std::optional<typename std::invoke_result_t<F, const Json&>::value_type> {
-    const Json* v = find(key);
-    if (!v || v->is_null()) return std::nullopt;
-    auto r = reader(*v);
-    if (!r) wrong(key, r.error());
-    return std::move(*r);
+  Result<std::optional<Read<F>>> opt(std::string_view key, F reader) const {
+    auto v = find(key);
+    if (!v) return std::unexpected(std::move(v.error()));
+    if (!*v || (*v)->is_null()) return std::optional<Read<F>>();
+    auto r = checked(key, reader(**v));
+    if (!r) return std::unexpected(std::move(r.error()));
+    return std::optional<Read<F>>(std::move(*r));
   }
 
-  std::string text(std::string_view key) const { return get(key, wire::read_string); }
-  std::optional<std::string> opt_text(std::string_view key) const { return opt(key, wire::read_string); }
-  bool boolean(std::string_view key) const { return get(key, wire::read_bool); }
-  std::optional<bool> opt_bool(std::string_view key) const { return opt(key, wire::read_bool); }
-  std::int64_t i64(std::string_view key) const { return get(key, wire::read_i64); }
-  std::optional<std::int64_t> opt_i64(std::string_view key) const { return opt(key, wire::read_i64); }
-  std::optional<std::int32_t> opt_i32(std::string_view key) const { return opt(key, wire::read_i32); }
-  std::vector<std::string> text_list(std::string_view key) const { return get(key, wire::read_string_list); }
-  std::vector<std::vector<std::string>> text_rows(std::string_view key) const {
+  Result<std::string> text(std::string_view key) const { return get(key, wire::read_string); }
+  Result<std::optional<std::string>> opt_text(std::string_view key) const { return opt(key, wire::read_string); }
+  Result<bool> boolean(std::string_view key) const { return get(key, wire::read_bool); }
+  Result<std::optional<bool>> opt_bool(std::string_view key) const { return opt(key, wire::read_bool); }
+  Result<std::int64_t> i64(std::string_view key) const { return get(key, wire::read_i64); }
+  Result<std::optional<std::int64_t>> opt_i64(std::string_view key) const { return opt(key, wire::read_i64); }
+  Result<std::optional<std::int32_t>> opt_i32(std::string_view key) const { return opt(key, wire::read_i32); }
+  Result<std::vector<std::string>> text_list(std::string_view key) const { return get(key, wire::read_string_list); }
+  Result<std::vector<std::vector<std::string>>> text_rows(std::string_view key) const {
     return get(key, wire::read_string_rows);
   }
   // Any JSON value, for arguments read by a record reader of the command's own.
-  Json raw(std::string_view key) const { return get(key, wire::read_any); }
+  Result<Json> raw(std::string_view key) const { return get(key, wire::read_any); }
 
   // A required argument the command reads itself: `reader` takes its JSON text when the call came
   // as text, else its JSON value (both overloads answer alike).
   template <class F>
-  auto get_own(std::string_view key, F reader) const {
-    auto r = text_ ? read_member_text(key, reader) : reader(*found(key));
-    if (!r) wrong(key, r.error());
-    return std::move(*r);
+  Result<Read<F>> get_own(std::string_view key, F reader) const {
+    if (!text_) return get(key, reader);
+    if (auto bytes = check_payload(key); !bytes) return std::unexpected(std::move(bytes.error()));
+    auto i = member(key, true);
+    if (!i) return std::unexpected(missing(key));
+    return checked(key, reader(text_->members[*i].value));
   }
 
   // The first argument named `key` as JSON, or none: what identifies a call in the log.
@@ -84,25 +91,19 @@ class Args {
   const std::string& command() const { return command_; }
 
  private:
-  const Json* find(std::string_view key) const;
-  const Json* found(std::string_view key) const {
-    const Json* v = find(key);
-    if (!v) missing(key);
-    return v;
-  }
+  // The argument named `key`, or null when there is none.
+  Result<const Json*> find(std::string_view key) const;
   // The index of the last (or first) member named `key` in the text form, or none.
   std::optional<std::size_t> member(std::string_view key, bool last) const;
   const Json* member_json(std::size_t i) const;
-  template <class F>
-  auto read_member_text(std::string_view key, F reader) const {
-    check_payload(key);
-    auto i = member(key, true);
-    if (!i) missing(key);
-    return reader(text_->members[*i].value);
+  template <class T>
+  Result<T> checked(std::string_view key, wire::R<T> r) const {
+    if (!r) return std::unexpected(wrong(key, r.error()));
+    return std::move(*r);
   }
-  void check_payload(std::string_view key) const;
-  [[noreturn]] void missing(std::string_view key) const;
-  [[noreturn]] void wrong(std::string_view key, const std::string& detail) const;
+  Result<void> check_payload(std::string_view key) const;
+  AppError missing(std::string_view key) const;
+  AppError wrong(std::string_view key, const std::string& detail) const;
 
   std::string command_;
   const Json* payload_;
@@ -110,5 +111,15 @@ class Args {
   const ArgsText* text_ = nullptr;
   mutable std::vector<std::unique_ptr<Json>> parsed_;  // the text form's members read so far
 };
+
+// Several arguments read at once, in the order given: all their values, or the failure of the
+// first that did not read.
+template <class... T>
+Result<std::tuple<T...>> read_all(Result<T>... reads) {
+  std::optional<AppError> failed;
+  ((failed || reads ? void() : void(failed.emplace(std::move(reads.error())))), ...);
+  if (failed) return std::unexpected(std::move(*failed));
+  return std::tuple<T...>(std::move(*reads)...);
+}
 
 }  // namespace velmorada

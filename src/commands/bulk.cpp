@@ -132,8 +132,9 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
 }
 
 Result<Json> get_bulk_operations(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kListQuery, Json());
@@ -152,9 +153,9 @@ Result<Json> get_bulk_operations(const Args& args, App&) {
 }
 
 Result<Json> cancel_bulk_operation(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string op_id = args.text("opId");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("opId"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, op_id] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto data = client->query(kCancelMutation, Json{{"id", op_id}});

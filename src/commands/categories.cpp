@@ -73,9 +73,9 @@ Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql
 }
 
 Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto names = args.text_list("names");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("names"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, names] = std::move(*read);
   log::SpanFields span("resolve_taxonomy_categories",
                        {{"names", log::quoted_list(names)}, {"count", std::to_string(names.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

@@ -110,9 +110,9 @@ Result<std::vector<import_plan::StoreMembers>> read_members(const graphql::Shopi
 }
 
 Result<Json> read_collection_members(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto ids = args.text_list("collectionIds");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("collectionIds"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, ids] = std::move(*read);
   log::SpanFields span("read_collection_members", {{"count", std::to_string(ids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
@@ -122,10 +122,11 @@ Result<Json> read_collection_members(const Args& args, App&) {
 }
 
 Result<Json> apply_collection_membership(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto changes = args.get(
-      "membership", [](const Json& v) { return wire::read_list(v, wire::reader<import_plan::MembershipChange>()); });
+  auto read = read_all(args.text("domain"), args.text("token"), args.get("membership", [](const Json& v) {
+    return wire::read_list(v, wire::reader<import_plan::MembershipChange>());
+  }));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, changes] = std::move(*read);
   log::SpanFields span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));

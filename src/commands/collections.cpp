@@ -107,12 +107,10 @@ std::string build_collections_query(const std::vector<std::string>& columns, Col
 }
 
 Result<Json> start_bulk_collection_export(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  bool include_row_hash = args.boolean("includeRowHash");
-  std::vector<std::string> columns = args.text_list("columns");
-  std::string collection_type = args.text("collectionType");
-  std::string filter = args.text("filterQuery");
+  auto read = read_all(args.text("domain"), args.text("token"), args.boolean("includeRowHash"),
+                       args.text_list("columns"), args.text("collectionType"), args.text("filterQuery"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, include_row_hash, columns, collection_type, filter] = std::move(*read);
 
   log::SpanFields span("start_bulk_collection_export", {{"columns", log::quoted_list(columns)},
                                                         {"filter_query", log::quoted(filter)},

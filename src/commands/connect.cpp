@@ -319,7 +319,10 @@ velmorada::connect::Deadline deadline_after(std::uint64_t seconds) {
 }  // namespace
 
 Result<Json> connect_shopify(const Args& args, App& app) {
-  std::string shop = text::to_lower(wire::trim(args.text("shop")));
+  auto read = read_all(args.text("shop"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [typed] = std::move(*read);
+  std::string shop = text::to_lower(wire::trim(typed));
   if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
     return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, shop));
 

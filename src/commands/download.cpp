@@ -89,8 +89,8 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
     auto created = csv::Replacement::create(dest_path);
     if (!created) {
       log::error(kTarget, "open destination failed",
-                 {{"error", log::quoted(created.error())}, {"dest_path", log::quoted(dest_path)}});
-      failure = chained(fmt::format("Could not create '{}'", dest_path), created.error());
+                 {{"error", log::quoted(created.error().display())}, {"dest_path", log::quoted(dest_path)}});
+      failure = std::move(created.error()).wrap(fmt::format("Could not create '{}'", dest_path));
       return false;
     }
     out.emplace(std::move(*created));
@@ -109,7 +109,7 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
     std::vector<std::string> header = csv::build_header(data_headers, include_hash);
     std::vector<std::string_view> fields(header.begin(), header.end());
     if (auto w = out->writer().write_record(fields); !w) {
-      failure = chained("write header", w.error());
+      failure = std::move(w.error()).wrap("write header");
       return false;
     }
     return true;
@@ -167,20 +167,18 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
   rows += *last;
   if (auto f = out->commit(); !f) {
     log::error(kTarget, "replace destination failed",
-               {{"error", log::quoted(f.error())}, {"dest_path", log::quoted(dest_path)}});
-    return std::unexpected(chained("flush csv", f.error()));
+               {{"error", log::quoted(f.error().display())}, {"dest_path", log::quoted(dest_path)}});
+    return std::unexpected(std::move(f.error()).wrap("flush csv"));
   }
   log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
   return rows;
 }
 
 Result<Json> download_bulk_csv(const Args& args, App& app) {
-  const std::string url = args.text("url");
-  const std::string dest_path = args.text("destPath");
-  const std::string op_id = args.text("opId");
-  const std::string domain = args.text("domain");
-  const std::string token = args.text("token");
-  const std::string store_id = args.text("storeId");
+  auto read = read_all(args.text("url"), args.text("destPath"), args.text("opId"), args.text("domain"),
+                       args.text("token"), args.text("storeId"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [url, dest_path, op_id, domain, token, store_id] = std::move(*read);
 
   log::SpanFields span("download_bulk_csv", {{"url", log::quoted(http::redact_url(url))},
                                              {"dest_path", log::quoted(dest_path)},

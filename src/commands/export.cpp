@@ -21,13 +21,11 @@ job_meta::JobMeta product_export_meta(std::vector<std::string> columns, bool inc
 }
 
 Result<Json> start_bulk_export(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string query = args.text("shopifyQuery");
-  std::vector<std::string> chosen = args.text_list("columns");
-  bool include_variants = args.boolean("includeVariants");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("shopifyQuery"), args.text_list("columns"),
+                       args.boolean("includeVariants"), args.boolean("includeRowHash"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, query, chosen, include_variants, include_row_hash] = std::move(*read);
   std::vector<std::string> columns = csv::recorded_headers(std::move(chosen), include_variants);
-  bool include_row_hash = args.boolean("includeRowHash");
 
   log::SpanFields span("start_bulk_export", {{"shopify_query", log::quoted(query)},
                                              {"columns", log::quoted_list(columns)},

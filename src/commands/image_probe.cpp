@@ -55,9 +55,9 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
 }
 
 Result<Json> probe_max_image_count_command(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto filter = args.text("filter");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("filter"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, filter] = std::move(*read);
   log::SpanFields span("probe_max_image_count", {{"filter", log::quoted(filter)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));

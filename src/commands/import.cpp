@@ -91,11 +91,10 @@ std::string scrub_target_secrets(std::string text, const StagedTarget& target) {
 }
 
 Result<Json> start_bulk_import(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string mutation = args.text("mutationString");
-  std::string jsonl = args.text("jsonlContent");
-  std::optional<job_meta::JobMeta> meta = args.opt("meta", job_meta::read_meta);
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("mutationString"), args.text("jsonlContent"),
+                       args.opt("meta", job_meta::read_meta));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, mutation, jsonl, meta] = std::move(*read);
 
   log::SpanFields span("start_bulk_import", {{"mutation_string", log::quoted(mutation)},
                                              {"meta", job_meta::log_form(meta)},

@@ -113,7 +113,9 @@ void ResultScanner::handle_line(std::string_view bytes) {
 }
 
 Result<Json> inspect_bulk_result(const Args& args, App&) {
-  std::string url = args.text("url");
+  auto read = read_all(args.text("url"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [url] = std::move(*read);
   log::SpanFields span("inspect_bulk_result",
                        {{"url", log::quoted(http::redact_url(url))}, {"url_len", std::to_string(url.size())}});
   if (url.empty()) return fail("bulk operation has no result URL (still pending or no output)");

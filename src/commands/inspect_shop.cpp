@@ -9,8 +9,9 @@ namespace velmorada::commands::inspect_shop {
 
 Result<Json> get_access_scopes(const Args& args, App&) {
   constexpr std::string_view kTarget = "velmorada_lib::commands::inspect_shop";
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, token);
   if (!client) return std::unexpected(AppError(client.error()));

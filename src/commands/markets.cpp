@@ -41,8 +41,9 @@ Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& cl
 }
 
 Result<Json> list_markets_command(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
   auto markets = fetch_markets(*client);

@@ -88,8 +88,9 @@ models::MetafieldDefinition to_definition(MetafieldNode&& n) {
 }
 
 Result<Json> run(const Args& args, std::string_view owner_type) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
   auto defs = fetch_metafield_definitions(domain, std::move(token), owner_type);
   if (!defs) return std::unexpected(defs.error());
   return wire::to_json(*defs);

@@ -61,9 +61,9 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
 }
 
 Result<Json> fetch_metaobjects_command(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto type_name = args.text("typeName");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("typeName"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, type_name] = std::move(*read);
   log::SpanFields span("fetch_metaobjects", {{"type_name", log::quoted(type_name)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));

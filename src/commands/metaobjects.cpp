@@ -75,8 +75,8 @@ struct OwnerPages {
 };
 
 // Scans every page of the three owner types' metafield definitions for referenced definitions.
-std::expected<std::vector<std::string>, std::string> referenced_ids(const graphql::ShopifyClient& client,
-                                                                    const std::unordered_set<std::string>& known) {
+Result<std::vector<std::string>> referenced_ids(const graphql::ShopifyClient& client,
+                                                const std::unordered_set<std::string>& known) {
   std::array<OwnerPages, 3> owners{
       {{"product", true, std::nullopt}, {"variant", true, std::nullopt}, {"collection", true, std::nullopt}}};
   IdSet referenced;
@@ -90,13 +90,12 @@ std::expected<std::vector<std::string>, std::string> referenced_ids(const graphq
     Json variables = Json::object();
     for (std::size_t i = 0; i < owners.size(); ++i) {
       const auto& o = owners[i];
-      if (o.cursor && !followed[i].first_time(*o.cursor))
-        return std::unexpected(std::string(graphql::kRepeatedCursorText));
+      if (o.cursor && !followed[i].first_time(*o.cursor)) return fail(std::string(graphql::kRepeatedCursorText));
       variables[std::string(o.alias)] = o.active;
       variables[std::string(o.alias) + "Cursor"] = graphql::cursor_value(o.cursor);
     }
     auto data = client.query(kDiscoverQuery, variables);
-    if (!data) return std::unexpected(data.error().display());
+    if (!data) return std::unexpected(AppError(data.error()));
     for (auto& o : owners) {
       if (!o.active) continue;
       const Json* conn = member(*data, o.alias);
@@ -144,7 +143,7 @@ std::pair<std::string, Json> build_definitions_resolver_query(const std::vector<
   return {fmt::format("query Resolve({}) {{\n{}}}", declarations, lines), std::move(variables)};
 }
 
-std::expected<std::vector<MetaobjectDefinitionSummary>, std::string> discover_referenced_definitions(
+Result<std::vector<MetaobjectDefinitionSummary>> discover_referenced_definitions(
     const graphql::ShopifyClient& client, const std::vector<MetaobjectDefinitionSummary>& known) {
   std::unordered_set<std::string> known_ids;
   for (const auto& d : known) known_ids.insert(d.id);
@@ -162,15 +161,16 @@ std::expected<std::vector<MetaobjectDefinitionSummary>, std::string> discover_re
                                    ids->begin() + static_cast<std::ptrdiff_t>(end));
     auto [query, variables] = build_definitions_resolver_query(batch);
     auto data = client.query(query, variables);
-    if (!data) return std::unexpected(data.error().display());
+    if (!data) return std::unexpected(AppError(data.error()));
     for (auto& def : read_resolved(*data, batch.size())) discovered.push_back(std::move(def));
   }
   return discovered;
 }
 
 Result<Json> list_metaobject_definitions(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
 
@@ -196,7 +196,7 @@ Result<Json> list_metaobject_definitions(const Args& args, App&) {
     for (auto& d : *more) defs.push_back(std::move(d));
   } else {
     log::warn(kTarget, "metaobject discovery via metafield validations failed; surfacing phase-1 only",
-              {{"error", log::quoted(more.error())}});
+              {{"error", log::quoted(more.error().display())}});
   }
   log::info(kTarget, "listed metaobject definitions",
             {{"phase1", std::to_string(phase1)},

@@ -106,7 +106,7 @@ std::vector<MetaobjectDefinitionSummary> parse_definitions(const Json& data, std
 
 // The definitions that metafield validations reference and `known` does not hold. The error text
 // is the failed request's.
-std::expected<std::vector<MetaobjectDefinitionSummary>, std::string> discover_referenced_definitions(
+Result<std::vector<MetaobjectDefinitionSummary>> discover_referenced_definitions(
     const graphql::ShopifyClient& client, const std::vector<MetaobjectDefinitionSummary>& known);
 
 // One Resolve document for up to 50 definition gids: aliases d0, d1, … and variables id0, id1, ….

@@ -221,9 +221,9 @@ Result<std::vector<models::ProductVariants>> resolve_products(const graphql::Sho
 }
 
 Result<Json> resolve_product_handles(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto handles = args.text_list("handles");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("handles"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, handles] = std::move(*read);
   log::SpanFields span("resolve_product_handles",
                        {{"handles", log::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
@@ -234,9 +234,9 @@ Result<Json> resolve_product_handles(const Args& args, App&) {
 }
 
 Result<Json> resolve_variant_products(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto gids = args.text_list("variantGids");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("variantGids"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, gids] = std::move(*read);
   log::SpanFields span("resolve_variant_products",
                        {{"variant_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
@@ -247,9 +247,9 @@ Result<Json> resolve_variant_products(const Args& args, App&) {
 }
 
 Result<Json> resolve_product_variants(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto gids = args.text_list("productGids");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("productGids"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, gids] = std::move(*read);
   log::SpanFields span("resolve_product_variants",
                        {{"product_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

@@ -49,12 +49,10 @@ std::int64_t effective_page_size(std::optional<std::int64_t> first) {
 }
 
 Result<Json> search_products(const Args& args, App&) {
-  auto domain = args.text("domain");
-  auto token = args.text("token");
-  auto query = args.text("query");
-  auto first = args.opt_i64("first");
-  auto include_variants = args.opt_bool("includeVariants");
-  auto include_variant_metafields = args.opt_bool("includeVariantMetafields");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("query"), args.opt_i64("first"),
+                       args.opt_bool("includeVariants"), args.opt_bool("includeVariantMetafields"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, query, first, include_variants, include_variant_metafields] = std::move(*read);
 
   log::SpanFields span("search_products", {{"query", log::quoted(query)}, {"q", log::quoted(query)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

@@ -123,8 +123,9 @@ Result<void> write_map(const keyring::Entry& e, const StoredTokens& map) {
 namespace velmorada::commands::secrets {
 
 Result<Json> save_token(const Args& args, App&) {
-  std::string store_id = args.text("storeId");
-  std::string token = args.text("token");
+  auto read = read_all(args.text("storeId"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [store_id, token] = std::move(*read);
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     map[store_id] = std::move(token);
     if (auto w = secrets::write_map(e, map); !w) return std::unexpected(w.error());
@@ -135,7 +136,9 @@ Result<Json> save_token(const Args& args, App&) {
 }
 
 Result<Json> load_token(const Args& args, App&) {
-  std::string store_id = args.text("storeId");
+  auto read = read_all(args.text("storeId"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [store_id] = std::move(*read);
   return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
     auto it = map.find(store_id);
     if (it != map.end()) return Json(it->second);
@@ -154,7 +157,9 @@ Result<Json> load_all_tokens(const Args&, App&) {
 }
 
 Result<Json> delete_token(const Args& args, App&) {
-  std::string store_id = args.text("storeId");
+  auto read = read_all(args.text("storeId"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [store_id] = std::move(*read);
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     if (map.erase(store_id) == 0) return Json(nullptr);
     if (!map.empty()) {

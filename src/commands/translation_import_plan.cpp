@@ -41,12 +41,10 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
 }
 
 Result<Json> build_translation_import_plan(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_type = args.text("resourceType");
-  std::string target_locale = args.text("targetLocale");
-  std::vector<std::string> headers = args.text_list("headers");
-  std::vector<std::vector<std::string>> rows = args.text_rows("rows");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceType"), args.text("targetLocale"),
+                       args.text_list("headers"), args.text_rows("rows"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, resource_type, target_locale, headers, rows] = std::move(*read);
 
   log::SpanFields span("build_translation_import_plan", {{"row_count", std::to_string(rows.size())}});
 

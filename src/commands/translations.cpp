@@ -110,8 +110,9 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
 }
 
 Result<Json> list_shop_locales(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
   auto data = client->query(kShopLocalesQuery, nullptr);
@@ -127,23 +128,21 @@ Result<Json> list_shop_locales(const Args& args, App&) {
 }
 
 Result<Json> fetch_translatable_resources_command(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_type = args.text("resourceType");
-  std::string target_locale = args.text("targetLocale");
-  std::optional<std::int32_t> first = args.opt_i32("first");
-  std::optional<std::string> after = args.opt_text("afterCursor");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceType"), args.text("targetLocale"),
+                       args.opt_i32("first"), args.opt_text("afterCursor"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, resource_type, target_locale, first, after] = std::move(*read);
   auto page = fetch_translatable_resources(domain, std::move(token), resource_type, target_locale, first, after);
   if (!page) return std::unexpected(page.error());
   return wire::to_json(*page);
 }
 
 Result<Json> register_translations(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_id = args.text("resourceId");
-  auto inputs =
-      args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); });
+  auto read = read_all(
+      args.text("domain"), args.text("token"), args.text("resourceId"),
+      args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); }));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, resource_id, inputs] = std::move(*read);
   log::SpanFields span("register_translations",
                        {{"resource_id", log::quoted(resource_id)}, {"count", std::to_string(inputs.size())}});
   auto client = client_for(domain, std::move(token));
@@ -167,11 +166,10 @@ Result<Json> register_translations(const Args& args, App&) {
 }
 
 Result<Json> remove_translations(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_id = args.text("resourceId");
-  std::vector<std::string> keys = args.text_list("translationKeys");
-  std::vector<std::string> locales = args.text_list("locales");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceId"),
+                       args.text_list("translationKeys"), args.text_list("locales"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, resource_id, keys, locales] = std::move(*read);
   log::SpanFields span("remove_translations", {{"translation_keys", log::quoted_list(keys)},
                                                {"locales", log::quoted_list(locales)},
                                                {"resource_id", log::quoted(resource_id)},

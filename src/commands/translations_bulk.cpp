@@ -51,12 +51,10 @@ std::string completion_body(std::uint64_t rows, std::string_view dest_path) {
 }
 
 Result<Json> start_translations_bulk_export(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_type = args.text("resourceType");
-  std::string target_locale = args.text("targetLocale");
-  std::optional<std::string> market_id = args.opt_text("marketId");
-  std::optional<std::string> market_name = args.opt_text("marketName");
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceType"), args.text("targetLocale"),
+                       args.opt_text("marketId"), args.opt_text("marketName"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token, resource_type, target_locale, market_id, market_name] = std::move(*read);
 
   log::SpanFields span("start_translations_bulk_export", {{"market_id", optional_field(market_id)},
                                                           {"market_name", optional_field(market_name)},
@@ -92,13 +90,10 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
 }
 
 Result<Json> prepare_translations_download(const Args& args, App&) {
-  std::string url = args.text("url");
-  std::string op_id = args.text("opId");
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_type = args.text("resourceType");
-  std::string target_locale = args.text("targetLocale");
-  std::optional<std::string> market_name = args.opt_text("marketName");
+  auto given = read_all(args.text("url"), args.text("opId"), args.text("domain"), args.text("token"),
+                        args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"));
+  if (!given) return std::unexpected(std::move(given.error()));
+  auto [url, op_id, domain, token, resource_type, target_locale, market_name] = std::move(*given);
 
   log::SpanFields span("prepare_translations_download",
                        {{"url", log::quoted(http::redact_url(url))}, {"market_name", optional_field(market_name)}});
@@ -125,14 +120,11 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
 }
 
 Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
-  std::string op_id = args.text("opId");
-  std::string dest_path = args.text("destPath");
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
-  std::string resource_type = args.text("resourceType");
-  std::string target_locale = args.text("targetLocale");
-  std::optional<std::string> market_name = args.opt_text("marketName");
-  TranslationDownloadFilter filter = args.get("filter", wire::reader<TranslationDownloadFilter>());
+  auto read = read_all(args.text("opId"), args.text("destPath"), args.text("domain"), args.text("token"),
+                       args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"),
+                       args.get("filter", wire::reader<TranslationDownloadFilter>()));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [op_id, dest_path, domain, token, resource_type, target_locale, market_name, filter] = std::move(*read);
 
   log::SpanFields span("write_translations_csv_filtered", {{"dest_path", log::quoted(dest_path)},
                                                            {"dest", log::quoted(dest_path)},
@@ -153,15 +145,15 @@ Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
   auto out = csv::Replacement::create(dest_path);
   if (!out) {
     log::error(kTarget, "open destination failed",
-               {{"error", log::quoted(out.error())}, {"dest_path", log::quoted(dest_path)}});
-    return std::unexpected(AppError(out.error()).wrap("Could not create '" + dest_path + "'"));
+               {{"error", log::quoted(out.error().display())}, {"dest_path", log::quoted(dest_path)}});
+    return std::unexpected(std::move(out.error()).wrap("Could not create '" + dest_path + "'"));
   }
   if (auto h = out->writer().write_record(kCsvHeader); !h)
-    return std::unexpected(AppError(h.error()).wrap("write header"));
+    return std::unexpected(std::move(h.error()).wrap("write header"));
 
   auto written = write_filtered_rows(out->writer(), *reader, {resource_type, target_locale, market_name, filter});
   if (!written) return std::unexpected(written.error());
-  if (auto f = out->commit(); !f) return std::unexpected(AppError(f.error()).wrap("flush csv"));
+  if (auto f = out->commit(); !f) return std::unexpected(std::move(f.error()).wrap("flush csv"));
 
   remove_cache_file(path);
   if (auto shown = app.notify("Translation export complete", completion_body(*written, dest_path)); !shown)

@@ -83,8 +83,9 @@ std::string with_thousands_separators(std::uint64_t n) {
 namespace velmorada::commands::verify {
 
 Result<Json> verify_store(const Args& args, App&) {
-  std::string domain = args.text("domain");
-  std::string token = args.text("token");
+  auto read = read_all(args.text("domain"), args.text("token"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [domain, token] = std::move(*read);
 
   auto normalized = utils::normalize_domain(domain);
   std::string host;

@@ -23,7 +23,7 @@ std::filesystem::path temp_beside(const std::filesystem::path& dest) {
 
 }  // namespace
 
-std::expected<Replacement, std::string> Replacement::create(const std::filesystem::path& dest) {
+Result<Replacement> Replacement::create(const std::filesystem::path& dest) {
   std::error_code ec;
   auto status = std::filesystem::status(dest, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -43,7 +43,7 @@ std::expected<Replacement, std::string> Replacement::create(const std::filesyste
     // like the file it replaces would get.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return Replacement(Writer::adopt(fd), std::move(temp), target);
-    if (errno != EEXIST || attempt >= 16) return std::unexpected(os_error_text(errno));
+    if (errno != EEXIST || attempt >= 16) return fail(os_error_text(errno));
   }
 }
 
@@ -65,11 +65,11 @@ Replacement::~Replacement() {
   if (!temp_.empty()) (void)::unlink(temp_.c_str());
 }
 
-std::expected<void, std::string> Replacement::commit() {
+Result<void> Replacement::commit() {
   auto closed = writer_->close();
   writer_.reset();
   if (closed && !temp_.empty() && std::rename(temp_.c_str(), dest_.c_str()) != 0)
-    closed = std::unexpected(os_error_text(errno));
+    closed = std::unexpected(AppError(os_error_text(errno)));
   if (!closed) return closed;  // the destructor removes the temporary file
   done_ = true;
   return {};

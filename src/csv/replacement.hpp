@@ -10,6 +10,7 @@
 #include <string>
 
 #include "csv/writer.hpp"
+#include "error.hpp"
 
 namespace velmorada::csv {
 
@@ -17,7 +18,7 @@ class Replacement {
  public:
   // The error is the system's text for the temporary file, which fails where the destination
   // itself could not be created (missing folder, no write permission).
-  static std::expected<Replacement, std::string> create(const std::filesystem::path& dest);
+  static Result<Replacement> create(const std::filesystem::path& dest);
 
   Replacement(Replacement&& other) noexcept;
   Replacement& operator=(Replacement&&) = delete;
@@ -26,7 +27,7 @@ class Replacement {
 
   Writer& writer() { return *writer_; }
   // Writes out the buffer, closes the temporary file and renames it over the destination.
-  std::expected<void, std::string> commit();
+  Result<void> commit();
 
  private:
   Replacement(Writer writer, std::filesystem::path temp, std::filesystem::path dest);

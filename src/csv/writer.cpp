@@ -68,9 +68,9 @@ std::string os_error_text(int err) {
   return fmt::format("{} (os error {})", text, err);
 }
 
-std::expected<Writer, std::string> Writer::create(const std::filesystem::path& path) {
+Result<Writer> Writer::create(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
+  if (fd < 0) return fail(os_error_text(errno));
   return Writer(fd);
 }
 
@@ -104,12 +104,12 @@ void Writer::append_field(std::string& out, std::string_view f) {
   out += '"';
 }
 
-std::expected<void, std::string> Writer::write_record(std::span<const std::string_view> fields) {
+Result<void> Writer::write_record(std::span<const std::string_view> fields) {
   if (fields_per_record_ == 0) {
     fields_per_record_ = fields.size();
   } else if (fields.size() != fields_per_record_) {
-    return std::unexpected(fmt::format("found record with {} fields, but the previous record has {} fields",
-                                       fields.size(), fields_per_record_));
+    return fail(fmt::format("found record with {} fields, but the previous record has {} fields", fields.size(),
+                            fields_per_record_));
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) buffer_ += ',';
@@ -120,7 +120,7 @@ std::expected<void, std::string> Writer::write_record(std::span<const std::strin
   return {};
 }
 
-std::expected<void, std::string> Writer::drain() {
+Result<void> Writer::drain() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -128,7 +128,7 @@ std::expected<void, std::string> Writer::drain() {
       if (errno == EINTR) continue;
       int err = errno;
       buffer_.erase(0, done);
-      return std::unexpected(os_error_text(err));
+      return fail(os_error_text(err));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -136,13 +136,13 @@ std::expected<void, std::string> Writer::drain() {
   return {};
 }
 
-std::expected<void, std::string> Writer::flush() { return drain(); }
+Result<void> Writer::flush() { return drain(); }
 
-std::expected<void, std::string> Writer::close() {
+Result<void> Writer::close() {
   auto drained = drain();
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && drained) return std::unexpected(os_error_text(errno));
+  if (::close(fd) != 0 && drained) return fail(os_error_text(errno));
   return drained;
 }
 

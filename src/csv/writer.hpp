@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include "error.hpp"
 
 namespace velmorada::csv {
 
@@ -15,7 +16,7 @@ class Writer {
  public:
   // Creates or truncates the file (a new file gets 0666 less the umask). The error is the
   // system's text, e.g. "No such file or directory (os error 2)".
-  static std::expected<Writer, std::string> create(const std::filesystem::path& path);
+  static Result<Writer> create(const std::filesystem::path& path);
   // Writes into a file the caller has opened for writing; the writer closes it.
   static Writer adopt(int fd) { return Writer(fd); }
 
@@ -24,18 +25,18 @@ class Writer {
   Writer(const Writer&) = delete;
   ~Writer();  // writes out what is still buffered (errors cannot be reported here) and closes
 
-  std::expected<void, std::string> write_record(std::span<const std::string_view> fields);
+  Result<void> write_record(std::span<const std::string_view> fields);
   // Writes out the buffer; the file then holds every record written so far.
-  std::expected<void, std::string> flush();
+  Result<void> flush();
   // Writes out the buffer and closes the file, reporting either failure; nothing can be written after.
-  std::expected<void, std::string> close();
+  Result<void> close();
 
   // Appends one field's CSV text (quoted when needed) to `out`.
   static void append_field(std::string& out, std::string_view field);
 
  private:
   explicit Writer(int fd);
-  std::expected<void, std::string> drain();
+  Result<void> drain();
 
   int fd_ = -1;
   std::string buffer_;

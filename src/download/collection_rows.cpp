@@ -136,7 +136,7 @@ RowsResult flush_collection(const Record& record, const std::vector<CollectionCo
   csv::assemble_record(sink.record, sink.cells, "COLLECTION", {}, id,
                        sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
   if (auto w = sink.writer->write_record(sink.record); !w)
-    return std::unexpected(AppError(w.error()).wrap("write collection row"));
+    return std::unexpected(std::move(w.error()).wrap("write collection row"));
   return 1;
 }
 

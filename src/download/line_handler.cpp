@@ -16,11 +16,14 @@ const JValue* parent_id_of(const JValue& v) {
 
 }  // namespace
 
-std::expected<const JValue*, std::string> CurrentParent::parse_into(Arena& arena, std::string_view line) {
+Result<const JValue*> CurrentParent::parse_into(Arena& arena, std::string_view line) {
   Arena::Mark mark = arena.mark();
   auto parsed = parser_.parse(arena.copy(line), arena);
-  if (!parsed) arena.rollback(mark);
-  return parsed;
+  if (!parsed) {
+    arena.rollback(mark);
+    return fail(std::move(parsed.error()));
+  }
+  return *parsed;
 }
 
 RowsResult CurrentParent::flush(const RowLayout& layout, RowSink& sink) {
@@ -40,8 +43,9 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   Arena::Mark mark = first_try.mark();
   auto parsed = parse_into(first_try, line);
   if (!parsed) {
-    log::warn(kTarget, "unparseable JSONL line", {{"error", log::quoted(parsed.error())}, {"line", log::quoted(line)}});
-    return std::unexpected(AppError(std::move(parsed.error())).wrap(std::string(kUnreadableLine)));
+    log::warn(kTarget, "unparseable JSONL line",
+              {{"error", log::quoted(parsed.error().display())}, {"line", log::quoted(line)}});
+    return std::unexpected(std::move(parsed.error()).wrap(std::string(kUnreadableLine)));
   }
   const JValue* value = *parsed;
 

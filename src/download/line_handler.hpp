@@ -13,6 +13,7 @@
 #include "download/product_rows.hpp"
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
+#include "error.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
 
@@ -48,7 +49,7 @@ class CurrentParent {
  private:
   RowsResult flush(const RowLayout& layout, RowSink& sink);
   // Copies the line into `arena` and parses it there, so the value outlives the line buffer.
-  std::expected<const JValue*, std::string> parse_into(Arena& arena, std::string_view line);
+  Result<const JValue*> parse_into(Arena& arena, std::string_view line);
 
   // The current record lives in arenas_[current_]; a new top-level line is parsed into the other
   // one, so the finished record can be written and dropped while the new one is kept.

@@ -32,13 +32,13 @@ std::optional<std::string_view> text_column(sqlite3_stmt* st, int col) {
 }
 
 // Fills `labels` from the query's rows; the SQL layer's message when the query fails.
-std::expected<void, std::string> read_rows(sqlite3* db, std::string_view store_id, LabelMap& labels) {
+Result<void> read_rows(sqlite3* db, std::string_view store_id, LabelMap& labels) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, kLabelQuery.data(), static_cast<int>(kLabelQuery.size()), &raw, nullptr);
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> st(raw);
-  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db, rc));
+  if (rc != SQLITE_OK) return fail(sqlite_error(db, rc));
   rc = sqlite3_bind_text(st.get(), 1, store_id.data(), static_cast<int>(store_id.size()), SQLITE_TRANSIENT);
-  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db, rc));
+  if (rc != SQLITE_OK) return fail(sqlite_error(db, rc));
   struct Row {
     std::string gid;
     std::string label;
@@ -52,7 +52,7 @@ std::expected<void, std::string> read_rows(sqlite3* db, std::string_view store_i
     if (auto label = label_of(*display, text_column(st.get(), 2)))
       rows.push_back({std::string(*gid), std::string(*label)});
   }
-  if (rc != SQLITE_DONE) return std::unexpected(sqlite_error(db, rc));
+  if (rc != SQLITE_DONE) return fail(sqlite_error(db, rc));
   labels.reserve(rows.size());
   for (auto& r : rows) labels.insert_or_assign(std::move(r.gid), std::move(r.label));
   return {};
@@ -83,14 +83,14 @@ std::string read_only_uri(const std::string& path) {
   return out;
 }
 
-std::expected<Database, std::string> open_database(const App& app) {
+Result<Database> open_database(const App& app) {
   auto dir = app.app_data_dir();
-  if (!dir) return std::unexpected(dir.error().display());
+  if (!dir) return std::unexpected(dir.error());
   std::string uri = read_only_uri((*dir / kDatabaseFile).string());
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
   Database db(raw);
-  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(raw, rc));
+  if (rc != SQLITE_OK) return fail(sqlite_error(raw, rc));
   sqlite3_busy_timeout(db.get(), 30'000);
   return db;
 }
@@ -106,12 +106,12 @@ LabelMap load_label_map(const App& app, std::string_view store_id) {
   auto db = open_database(app);
   if (!db) {
     log::warn(kCacheTarget, "metaobject cache pool open failed; substitution disabled",
-              {{"error", log::quoted(db.error())}});
+              {{"error", log::quoted(db.error().display())}});
     return labels;
   }
   if (auto read = read_rows(db->get(), store_id, labels); !read) {
     log::warn(kCacheTarget, "metaobject_labels query failed; substitution disabled",
-              {{"error", log::quoted(read.error())}});
+              {{"error", log::quoted(read.error().display())}});
     return LabelMap{};
   }
   log::debug(kCacheTarget, "loaded metaobject label map",

@@ -14,6 +14,7 @@
 
 #include "app.hpp"
 #include "download/cell_text.hpp"
+#include "error.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
 
@@ -43,7 +44,7 @@ using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 std::string read_only_uri(const std::string& path);
 
 // Opens velmorada.db in the per-application data directory read only (never creating it).
-std::expected<Database, std::string> open_database(const App& app);
+Result<Database> open_database(const App& app);
 
 // The cached labels of one store. Never fails: an unreadable cache is an empty map and a warning.
 LabelMap load_label_map(const App& app, std::string_view store_id);

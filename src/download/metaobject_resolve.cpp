@@ -114,8 +114,8 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
   return {fmt::format("query Resolve({}) {{\n{}}}", declarations, selections), std::move(variables)};
 }
 
-std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const graphql::ShopifyClient& client,
-                                                                         const std::vector<std::string>& gids) {
+Result<download::LabelMap> resolve_metaobject_labels(const graphql::ShopifyClient& client,
+                                                     const std::vector<std::string>& gids) {
   download::LabelMap labels;
   labels.reserve(gids.size());
   std::size_t chunks = 0;
@@ -126,7 +126,7 @@ std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const g
     auto [document, variables] = build_resolver_query(batch);
     ++chunks;
     auto data = client.query(document, variables);
-    if (!data) return std::unexpected(data.error().display());
+    if (!data) return std::unexpected(AppError(data.error()));
     for (std::size_t i = 0; i < batch.size(); ++i) {
       auto it = data->find(fmt::format("m{}", i));
       if (it == data->end() || !it->is_object()) continue;
@@ -173,7 +173,7 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
       auto live = resolve_metaobject_labels(*client, gids);
       if (!live) {
         log::warn(kDownloadTarget, "JIT metaobject resolve failed; proceeding with cache-only map",
-                  {{"error", log::quoted(live.error())}});
+                  {{"error", log::quoted(live.error().display())}});
         unresolved = n;
       } else {
         const std::uint64_t m = live->size();

@@ -55,8 +55,8 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
 
 // Labels of the ids that have one; the error is the failed request's text (labels already
 // found are dropped then).
-std::expected<download::LabelMap, std::string> resolve_metaobject_labels(const graphql::ShopifyClient& client,
-                                                                         const std::vector<std::string>& gids);
+Result<download::LabelMap> resolve_metaobject_labels(const graphql::ShopifyClient& client,
+                                                     const std::vector<std::string>& gids);
 
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
 // without a label. Never fails.

@@ -112,7 +112,7 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
   csv::assemble_record(sink.record, sink.cells, type, order_text, id,
                        sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
   if (auto w = sink.writer->write_record(sink.record); !w)
-    return std::unexpected(AppError(w.error()).wrap("write row"));
+    return std::unexpected(std::move(w.error()).wrap("write row"));
   return {};
 }
 

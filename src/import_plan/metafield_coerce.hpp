@@ -63,7 +63,9 @@ class LabelResolver {
   HitMap lower_;
 };
 
-// The cell's value text for `type`, or the message saying why it does not fit.
+// The cell's value text for `type`, or the message saying why it does not fit. That message is plan
+// data (it goes into the plan's coercion errors, for the user to mend the cell), not a failure, so it
+// is a plain text.
 std::expected<std::string, std::string> coerce_for_import(std::string_view cell, std::string_view type,
                                                           const LabelResolver* resolver);
 

@@ -19,12 +19,12 @@ std::optional<fs::path> absolute_var(const EnvLookup& env, const char* name) {
 
 }  // namespace
 
-std::expected<AppDirs, std::string> app_dirs(std::string_view identifier, const EnvLookup& env) {
+Result<AppDirs> app_dirs(std::string_view identifier, const EnvLookup& env) {
   auto home = absolute_var(env, "HOME");
   auto data_home = absolute_var(env, "XDG_DATA_HOME");
   auto config_home = absolute_var(env, "XDG_CONFIG_HOME");
   if (!data_home || !config_home) {
-    if (!home) return std::unexpected("no home directory to hold the application's files");
+    if (!home) return fail("no home directory to hold the application's files");
     if (!data_home) data_home = *home / ".local" / "share";
     if (!config_home) config_home = *home / ".config";
   }

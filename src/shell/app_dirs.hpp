@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "error.hpp"
 
 namespace velmorada::shell {
 
@@ -22,7 +23,7 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 // `env` gives the environment (HOME, XDG_DATA_HOME, XDG_CONFIG_HOME). A base variable that is
 // unset, empty or not absolute is ignored, as the XDG rules say; without a usable HOME there is
 // no per-application directory.
-std::expected<AppDirs, std::string> app_dirs(std::string_view identifier, const EnvLookup& env);
+Result<AppDirs> app_dirs(std::string_view identifier, const EnvLookup& env);
 
 // The process environment, with the password database standing in for an unset HOME.
 EnvLookup process_env();

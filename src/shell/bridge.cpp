@@ -76,10 +76,10 @@ void on_main_thread(std::function<void()> fn) {
 Bridge::Bridge(std::string window_label, const Router& router)
     : window_label_(std::move(window_label)), router_(router) {}
 
-std::expected<void, std::string> Bridge::install(WebKitUserContentManager* content, const AppContext& ctx,
-                                                 const std::vector<std::string>& page_scripts) {
+Result<void> Bridge::install(WebKitUserContentManager* content, const AppContext& ctx,
+                             const std::vector<std::string>& page_scripts) {
   const char* allow[] = {"velmorada://app/*", nullptr};
-  auto add = [&](const std::string& name, const char* world) -> std::expected<void, std::string> {
+  auto add = [&](const std::string& name, const char* world) -> Result<void> {
     auto text = shell_file_text(ctx, name);
     if (!text) return std::unexpected(text.error());
     WebKitUserScript* script =
@@ -95,7 +95,7 @@ std::expected<void, std::string> Bridge::install(WebKitUserContentManager* conte
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
                    G_CALLBACK(on_message), this);
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld))
-    return std::unexpected("the command bridge handler could not be registered");
+    return fail("the command bridge handler could not be registered");
   // The relay first: the page's side posts through it.
   if (auto r = add("page/bridge_relay.js", kBridgeWorld); !r) return r;
   if (auto r = add("page/bridge_client.js", nullptr); !r) return r;
@@ -132,8 +132,8 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   g_free(raw);
   read_message(std::move(text), [this, answer = std::move(answer)](ParsedMessage call) mutable {
     if (!call) {
-      log::warn(kTarget, "bridge message refused", {{"error", log::quoted(call.error())}});
-      answer(error_answer(call.error()));
+      log::warn(kTarget, "bridge message refused", {{"error", log::quoted(call.error().display())}});
+      answer(error_answer(call.error().display()));
       return;
     }
     router_.route(std::move(*call), window_label_, true, std::move(answer));

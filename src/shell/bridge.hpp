@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "error.hpp"
 #include "shell/context.hpp"
 #include "shell/router.hpp"
 
@@ -25,8 +26,8 @@ class Bridge {
 
   // Registers the handler and adds the bridge's scripts, then `page_scripts` (resource paths of
   // the shell's bundle, run in the page's world after the bridge is defined).
-  std::expected<void, std::string> install(WebKitUserContentManager* content, const AppContext& ctx,
-                                           const std::vector<std::string>& page_scripts);
+  Result<void> install(WebKitUserContentManager* content, const AppContext& ctx,
+                       const std::vector<std::string>& page_scripts);
   // The web view whose page the messages come from.
   void attach(WebKitWebView* view) { view_ = view; }
 

@@ -33,27 +33,27 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
 
 }  // namespace
 
-std::expected<BridgeCall, std::string> parse_bridge_message(std::string text) {
+Result<BridgeCall> parse_bridge_message(std::string text) {
   auto message = std::make_shared<const std::string>(std::move(text));
   if (auto call = call_with_text(message)) return std::move(*call);
   auto parsed = wire::parse(*message);
-  if (!parsed) return std::unexpected("invalid bridge message: not JSON");
-  if (!parsed->is_object()) return std::unexpected("invalid bridge message: expected an object with `cmd`");
+  if (!parsed) return fail("invalid bridge message: not JSON");
+  if (!parsed->is_object()) return fail("invalid bridge message: expected an object with `cmd`");
   BridgeCall call;
   bool have_cmd = false, have_args = false;
   for (auto it = parsed->begin(); it != parsed->end(); ++it) {
     if (it.key() == "cmd") {
-      if (have_cmd) return std::unexpected("invalid bridge message: `cmd` given twice");
-      if (!it->is_string()) return std::unexpected("invalid bridge message: `cmd` must be a text");
+      if (have_cmd) return fail("invalid bridge message: `cmd` given twice");
+      if (!it->is_string()) return fail("invalid bridge message: `cmd` must be a text");
       call.cmd = it->get<std::string>();
       have_cmd = true;
     } else if (it.key() == "args") {
-      if (have_args) return std::unexpected("invalid bridge message: `args` given twice");
+      if (have_args) return fail("invalid bridge message: `args` given twice");
       call.args = std::move(*it);  // the message is dropped after this; its arguments can be large
       have_args = true;
     }
   }
-  if (!have_cmd) return std::unexpected("invalid bridge message: missing `cmd`");
+  if (!have_cmd) return fail("invalid bridge message: missing `cmd`");
   if (!have_args) call.args = Json::object();
   return call;
 }

@@ -19,7 +19,7 @@ struct BridgeCall {
 };
 
 // Reads one message text; the error is the text the page receives.
-std::expected<BridgeCall, std::string> parse_bridge_message(std::string text);
+Result<BridgeCall> parse_bridge_message(std::string text);
 
 struct PluginCommand {
   std::string_view group;

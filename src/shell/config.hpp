@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {
@@ -32,7 +33,7 @@ struct AppConfig {
 };
 
 // Reads the configuration text. Every failure names what is wrong; the caller treats it as fatal.
-std::expected<AppConfig, std::string> parse_config(std::string_view text);
+Result<AppConfig> parse_config(std::string_view text);
 
 // A reverse-domain name safe to use as one directory name: ASCII letters, digits, '-' and '_' in
 // at least two dot-separated labels.

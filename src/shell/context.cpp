@@ -19,13 +19,13 @@ namespace {
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 constexpr int kFatalStatus = 101;
 
-std::expected<std::string, std::string> resource_text(GResource* res, const std::string& path) {
+Result<std::string> resource_text(GResource* res, const std::string& path) {
   GError* err = nullptr;
   GBytes* bytes = g_resource_lookup_data(res, path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
   if (!bytes) {
     std::string msg = fmt::format("embedded file {} missing: {}", path, err->message);
     g_error_free(err);
-    return std::unexpected(msg);
+    return fail(std::move(msg));
   }
   gsize size = 0;
   const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
@@ -34,11 +34,11 @@ std::expected<std::string, std::string> resource_text(GResource* res, const std:
   return text;
 }
 
-std::expected<Json, std::string> shell_json(const AppContext& ctx, std::string_view name) {
+Result<Json> shell_json(const AppContext& ctx, std::string_view name) {
   auto text = shell_file_text(ctx, name);
   if (!text) return std::unexpected(text.error());
   auto parsed = wire::parse(*text);
-  if (!parsed) return std::unexpected(fmt::format("{} is not valid JSON: {}", name, parsed.error()));
+  if (!parsed) return fail(fmt::format("{} is not valid JSON: {}", name, parsed.error()));
   return *parsed;
 }
 
@@ -47,15 +47,15 @@ std::expected<Json, std::string> shell_json(const AppContext& ctx, std::string_v
 std::string interface_file_path(std::string_view name) { return fmt::format("/app/velmorada/ui/{}", name); }
 std::string shell_file_path(std::string_view name) { return fmt::format("/app/velmorada/shell/{}", name); }
 
-std::expected<std::string, std::string> shell_file_text(const AppContext& ctx, std::string_view name) {
+Result<std::string> shell_file_text(const AppContext& ctx, std::string_view name) {
   return resource_text(ctx.shell_files, shell_file_path(name));
 }
 
-std::expected<AppContext, std::string> run::inner() {
+Result<AppContext> run::inner() {
   AppContext ctx;
   ctx.shell_files = velmorada_shell_files_get_resource();
   ctx.interface_files = velmorada_interface_files_get_resource();
-  if (!ctx.shell_files || !ctx.interface_files) return std::unexpected("embedded files are missing");
+  if (!ctx.shell_files || !ctx.interface_files) return fail("embedded files are missing");
 
   auto config_text = shell_file_text(ctx, "velmorada.conf.json");
   if (!config_text) return std::unexpected(config_text.error());
@@ -68,13 +68,13 @@ std::expected<AppContext, std::string> run::inner() {
   auto sets = shell_json(ctx, "permissions.json");
   if (!sets) return std::unexpected(sets.error());
   auto table = resolve_permissions(*capability, *sets);
-  if (!table) return std::unexpected("permissions: " + table.error());
+  if (!table) return std::unexpected(std::move(table.error()).wrap("permissions"));
   ctx.permissions = std::move(*table);
 
   // Every request falls back to the entry page, so it must be there.
   if (!g_resource_get_info(ctx.interface_files, interface_file_path("index.html").c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE,
                            nullptr, nullptr, nullptr))
-    return std::unexpected("the embedded interface has no index.html");
+    return fail("the embedded interface has no index.html");
   return ctx;
 }
 
@@ -86,7 +86,7 @@ void fatal_stop(const std::string& message) {
 
 AppContext build_context() {
   struct Job {
-    std::expected<AppContext, std::string> result = std::unexpected(std::string("not built"));
+    Result<AppContext> result = fail(std::string("not built"));
   } job;
 
   pthread_attr_t attr;
@@ -101,7 +101,7 @@ AppContext build_context() {
         try {
           j->result = run::inner();
         } catch (const std::exception& e) {
-          j->result = std::unexpected(std::string(e.what()));
+          j->result = fail(std::string(e.what()));
         }
         return nullptr;
       },
@@ -109,7 +109,7 @@ AppContext build_context() {
   pthread_attr_destroy(&attr);
   if (rc != 0) fatal_stop(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
   pthread_join(thread, nullptr);
-  if (!job.result) fatal_stop("failed to create the generated application context: " + job.result.error());
+  if (!job.result) fatal_stop("failed to create the generated application context: " + job.result.error().display());
   return std::move(*job.result);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
 #include "shell/config.hpp"
 #include "shell/permissions.hpp"
 
@@ -23,11 +24,11 @@ struct AppContext {
 // Resource paths inside the two embedded bundles.
 std::string interface_file_path(std::string_view name);
 std::string shell_file_path(std::string_view name);
-std::expected<std::string, std::string> shell_file_text(const AppContext& ctx, std::string_view name);
+Result<std::string> shell_file_text(const AppContext& ctx, std::string_view name);
 
 namespace run {
 // Builds the context from the embedded files; an error is fatal to the caller.
-std::expected<AppContext, std::string> inner();
+Result<AppContext> inner();
 }  // namespace run
 
 // Runs `run::inner` on a thread of its own with an 8 MiB stack and waits for it. Ends the process

@@ -15,14 +15,14 @@ constexpr int kNotifyTimeoutMs = 5000;
 
 }  // namespace
 
-std::expected<void, std::string> send_notification(const std::string& app_name, const std::string& icon,
-                                                   const std::string& title, const std::string& body) {
+Result<void> send_notification(const std::string& app_name, const std::string& icon, const std::string& title,
+                               const std::string& body) {
   GError* raw = nullptr;
   // GIO keeps one shared session connection per process; this returns a new reference to it.
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
   if (!bus) {
     std::unique_ptr<GError, ErrorFree> err(raw);
-    return std::unexpected(std::string("notification service unavailable: ") + err->message);
+    return fail(std::string("notification service unavailable: ") + err->message);
   }
   GVariantBuilder actions, hints;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -35,17 +35,17 @@ std::expected<void, std::string> send_notification(const std::string& app_name, 
   g_object_unref(bus);
   if (!result) {
     std::unique_ptr<GError, ErrorFree> err(raw);
-    return std::unexpected(std::string("notification failed: ") + err->message);
+    return fail(std::string("notification failed: ") + err->message);
   }
   g_variant_unref(result);
   return {};
 }
 
-std::expected<void, std::string> open_with_default_handler(const std::string& url) {
+Result<void> open_with_default_handler(const std::string& url) {
   GError* raw = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) {
     std::unique_ptr<GError, ErrorFree> err(raw);
-    return std::unexpected(std::string("could not open the URL: ") + err->message);
+    return fail(std::string("could not open the URL: ") + err->message);
   }
   return {};
 }

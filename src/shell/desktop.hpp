@@ -4,12 +4,13 @@
 // Both may be called from any thread; a failure comes back as text, never ends the program.
 #include <expected>
 #include <string>
+#include "error.hpp"
 
 namespace velmorada::shell {
 
-std::expected<void, std::string> send_notification(const std::string& app_name, const std::string& icon,
-                                                   const std::string& title, const std::string& body);
+Result<void> send_notification(const std::string& app_name, const std::string& icon, const std::string& title,
+                               const std::string& body);
 
-std::expected<void, std::string> open_with_default_handler(const std::string& url);
+Result<void> open_with_default_handler(const std::string& url);
 
 }  // namespace velmorada::shell

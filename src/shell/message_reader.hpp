@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "error.hpp"
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {
 
-using ParsedMessage = std::expected<BridgeCall, std::string>;
+using ParsedMessage = Result<BridgeCall>;
 
 // Texts from this size on are parsed off the event-loop thread.
 inline constexpr std::size_t kReadOffLoopFrom = 256 * 1024;

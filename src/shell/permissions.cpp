@@ -5,13 +5,11 @@
 namespace velmorada::shell {
 namespace {
 
-using Fail = std::unexpected<std::string>;
-
-std::expected<std::vector<std::string>, std::string> text_list(const Json& v, std::string_view what) {
-  if (!v.is_array()) return Fail(fmt::format("{} must be a list of texts", what));
+Result<std::vector<std::string>> text_list(const Json& v, std::string_view what) {
+  if (!v.is_array()) return fail(fmt::format("{} must be a list of texts", what));
   std::vector<std::string> out;
   for (const auto& e : v) {
-    if (!e.is_string()) return Fail(fmt::format("{} must be a list of texts", what));
+    if (!e.is_string()) return fail(fmt::format("{} must be a list of texts", what));
     out.push_back(e.get<std::string>());
   }
   return out;
@@ -40,35 +38,35 @@ bool wildcard_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::expected<PermissionTable, std::string> resolve_permissions(const Json& capability, const Json& sets) {
-  if (!capability.is_object()) return Fail("capability must be an object");
-  if (!sets.is_object()) return Fail("permission sets must be an object");
+Result<PermissionTable> resolve_permissions(const Json& capability, const Json& sets) {
+  if (!capability.is_object()) return fail("capability must be an object");
+  if (!sets.is_object()) return fail("permission sets must be an object");
   auto windows = text_list(capability.value("windows", Json()), "capability `windows`");
-  if (!windows) return Fail(windows.error());
+  if (!windows) return std::unexpected(std::move(windows.error()));
   auto grants = text_list(capability.value("permissions", Json()), "capability `permissions`");
-  if (!grants) return Fail(grants.error());
+  if (!grants) return std::unexpected(std::move(grants.error()));
   auto local = capability.find("local");
-  if (local != capability.end() && !local->is_boolean()) return Fail("capability `local` must be true or false");
+  if (local != capability.end() && !local->is_boolean()) return fail("capability `local` must be true or false");
   const bool local_only = local == capability.end() || local->get<bool>();
 
   PermissionTable table;
   for (const auto& grant : *grants) {
     auto set = sets.find(grant);
-    if (set == sets.end() || !set->is_object()) return Fail(fmt::format("unknown permission set \"{}\"", grant));
+    if (set == sets.end() || !set->is_object()) return fail(fmt::format("unknown permission set \"{}\"", grant));
     const Json commands = set->value("commands", Json::object());
-    if (!commands.is_object()) return Fail(fmt::format("permission set \"{}\": `commands` must be an object", grant));
+    if (!commands.is_object()) return fail(fmt::format("permission set \"{}\": `commands` must be an object", grant));
     for (const auto& [group, names] : commands.items()) {
       auto list = text_list(names, fmt::format("permission set \"{}\" group \"{}\"", grant, group));
-      if (!list) return Fail(list.error());
+      if (!list) return std::unexpected(std::move(list.error()));
       for (const auto& name : *list)
         table.allowed[fmt::format("{}{}|{}", kPluginPrefix, group, name)] = PermissionEntry{*windows, local_only};
     }
     const Json scope = set->value("scope", Json::object());
-    if (!scope.is_object()) return Fail(fmt::format("permission set \"{}\": `scope` must be an object", grant));
+    if (!scope.is_object()) return fail(fmt::format("permission set \"{}\": `scope` must be an object", grant));
     for (const auto& [group, rule] : scope.items()) {
       auto allow = text_list(rule.is_object() ? rule.value("allow", Json()) : Json(),
                              fmt::format("permission set \"{}\" scope \"{}\" `allow`", grant, group));
-      if (!allow) return Fail(allow.error());
+      if (!allow) return std::unexpected(std::move(allow.error()));
       auto& patterns = table.scopes[group];
       patterns.insert(patterns.end(), allow->begin(), allow->end());
     }

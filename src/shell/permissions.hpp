@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {
@@ -25,7 +26,7 @@ struct PermissionTable {
 
 // Resolves a capability (windows, local, permission set names) against the shell's permission
 // sets into the table. An unknown set name is an error.
-std::expected<PermissionTable, std::string> resolve_permissions(const Json& capability, const Json& sets);
+Result<PermissionTable> resolve_permissions(const Json& capability, const Json& sets);
 
 struct Decision {
   bool allowed = false;

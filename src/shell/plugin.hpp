@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "error.hpp"
 #include "lib.hpp"
 #include "wire/json_read.hpp"
 
@@ -40,11 +41,11 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual std::string_view group() const = 0;
-  virtual std::expected<void, std::string> setup(PluginHost& /*host*/) { return {}; }
+  virtual Result<void> setup(PluginHost& /*host*/) { return {}; }
   // Resource paths of scripts run in the page's main world at document start.
   virtual std::vector<std::string> page_scripts() const { return {}; }
   // Serves one invocation the permissions granted. False when this shell does not provide the
-  // command; arguments are read with `Args`, whose errors the caller answers.
+  // command; arguments are read with `Args`, and one that does not read is the answer.
   virtual bool invoke(const PluginCall& call) = 0;
   virtual void on_exit() {}
 };

@@ -40,8 +40,6 @@ void Router::route(BridgeCall call, std::string_view window, bool local, Reply r
   try {
     if (!p->invoke(PluginCall{call.cmd, parts->command, call.args, window, reply}))
       reply(error_answer(not_available_text(call.cmd)));
-  } catch (const AppError& e) {
-    reply(error_answer(e.display()));
   } catch (const std::exception& e) {
     log::error("velmorada_lib::shell", "plugin command failed unexpectedly",
                {{"command", log::quoted(call.cmd)}, {"error", log::quoted(e.what())}});

@@ -42,50 +42,46 @@ Json without_repeats(const Json& parsed) {
   return out;
 }
 
-std::expected<Json, std::string> read_store_file(const fs::path& file) {
+Result<Json> read_store_file(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) {
-    if (ec) return std::unexpected(fmt::format("could not read settings file {}: {}", file.string(), ec.message()));
+    if (ec) return fail(fmt::format("could not read settings file {}: {}", file.string(), ec.message()));
     return Json::object();
   }
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::unexpected(fmt::format("could not read settings file {}: {}", file.string(), errno_text(errno)));
+  if (!in) return fail(fmt::format("could not read settings file {}: {}", file.string(), errno_text(errno)));
   std::ostringstream buf;
   buf << in.rdbuf();
   auto parsed = wire::parse(buf.str());
-  if (!parsed)
-    return std::unexpected(fmt::format("settings file {} is not valid JSON: {}", file.string(), parsed.error()));
-  if (!parsed->is_object())
-    return std::unexpected(fmt::format("settings file {} does not hold a JSON object", file.string()));
+  if (!parsed) return fail(fmt::format("settings file {} is not valid JSON: {}", file.string(), parsed.error()));
+  if (!parsed->is_object()) return fail(fmt::format("settings file {} does not hold a JSON object", file.string()));
   return without_repeats(*parsed);
 }
 
 }  // namespace
 
-std::expected<fs::path, std::string> store_file(const fs::path& data_dir, std::string_view path) {
-  if (path.empty()) return std::unexpected("settings path is empty");
-  if (path.find('\0') != std::string_view::npos) return std::unexpected("settings path contains a NUL character");
+Result<fs::path> store_file(const fs::path& data_dir, std::string_view path) {
+  if (path.empty()) return fail("settings path is empty");
+  if (path.find('\0') != std::string_view::npos) return fail("settings path contains a NUL character");
   fs::path p{std::string(path)};
   if (p.is_absolute())
-    return std::unexpected(fmt::format("settings path {} must be relative to the application data directory", path));
+    return fail(fmt::format("settings path {} must be relative to the application data directory", path));
   for (const auto& part : p)
-    if (part == "..")
-      return std::unexpected(fmt::format("settings path {} leaves the application data directory", path));
-  if (!p.has_filename() || p.filename() == ".")
-    return std::unexpected(fmt::format("settings path {} does not name a file", path));
+    if (part == "..") return fail(fmt::format("settings path {} leaves the application data directory", path));
+  if (!p.has_filename() || p.filename() == ".") return fail(fmt::format("settings path {} does not name a file", path));
   return (data_dir / p).lexically_normal();
 }
 
-std::expected<void, std::string> write_file_atomically(const fs::path& file, std::string_view text) {
+Result<void> write_file_atomically(const fs::path& file, std::string_view text) {
   static std::atomic<unsigned> counter{0};
   const fs::path dir = file.parent_path();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return std::unexpected(fmt::format("could not create {}: {}", dir.string(), ec.message()));
+  if (ec) return fail(fmt::format("could not create {}: {}", dir.string(), ec.message()));
 
   const fs::path tmp = dir / fmt::format(".{}.tmp-{}-{}", file.filename().string(), ::getpid(), counter++);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(fmt::format("could not write {}: {}", tmp.string(), errno_text(errno)));
+  if (fd < 0) return fail(fmt::format("could not write {}: {}", tmp.string(), errno_text(errno)));
   bool ok = write_all(fd, text) && ::fsync(fd) == 0;
   int err = errno;
   ok = (::close(fd) == 0) && ok;
@@ -95,7 +91,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path& file, std
   }
   if (!ok) {
     ::unlink(tmp.c_str());
-    return std::unexpected(fmt::format("could not save {}: {}", file.string(), errno_text(err)));
+    return fail(fmt::format("could not save {}: {}", file.string(), errno_text(err)));
   }
   // Make the rename itself durable; a failure here leaves a complete file either way.
   if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
@@ -107,7 +103,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path& file, std
 
 SettingsStores::SettingsStores(DataDir data_dir) : data_dir_(std::move(data_dir)) {}
 
-std::expected<std::uint32_t, std::string> SettingsStores::load(std::string_view path) {
+Result<std::uint32_t> SettingsStores::load(std::string_view path) {
   auto dir = data_dir_();
   if (!dir) return std::unexpected(dir.error());
   auto file = store_file(*dir, path);
@@ -115,7 +111,7 @@ std::expected<std::uint32_t, std::string> SettingsStores::load(std::string_view 
   if (auto it = by_file_.find(*file); it != by_file_.end()) return it->second;
   auto data = read_store_file(*file);
   if (!data) {
-    log::warn(kTarget, "settings file refused", {{"error", log::quoted(data.error())}});
+    log::warn(kTarget, "settings file refused", {{"error", log::quoted(data.error().display())}});
     return std::unexpected(data.error());
   }
   const std::uint32_t rid = next_rid_++;
@@ -124,39 +120,39 @@ std::expected<std::uint32_t, std::string> SettingsStores::load(std::string_view 
   return rid;
 }
 
-std::expected<SettingsStores::Store*, std::string> SettingsStores::find(std::uint32_t rid) {
+Result<SettingsStores::Store*> SettingsStores::find(std::uint32_t rid) {
   auto it = stores_.find(rid);
-  if (it == stores_.end()) return std::unexpected(fmt::format("no open settings store with id {}", rid));
+  if (it == stores_.end()) return fail(fmt::format("no open settings store with id {}", rid));
   return &it->second;
 }
 
-std::expected<const SettingsStores::Store*, std::string> SettingsStores::find(std::uint32_t rid) const {
+Result<const SettingsStores::Store*> SettingsStores::find(std::uint32_t rid) const {
   auto it = stores_.find(rid);
-  if (it == stores_.end()) return std::unexpected(fmt::format("no open settings store with id {}", rid));
+  if (it == stores_.end()) return fail(fmt::format("no open settings store with id {}", rid));
   return &it->second;
 }
 
-std::expected<Json, std::string> SettingsStores::get(std::uint32_t rid, std::string_view key) const {
+Result<Json> SettingsStores::get(std::uint32_t rid, std::string_view key) const {
   auto store = find(rid);
   if (!store) return std::unexpected(store.error());
   auto it = (*store)->data.find(key);
   return it == (*store)->data.end() ? Json() : *it;
 }
 
-std::expected<void, std::string> SettingsStores::set(std::uint32_t rid, std::string_view key, Json value) {
+Result<void> SettingsStores::set(std::uint32_t rid, std::string_view key, Json value) {
   auto store = find(rid);
   if (!store) return std::unexpected(store.error());
   (*store)->data[std::string(key)] = std::move(value);
   return {};
 }
 
-std::expected<bool, std::string> SettingsStores::remove(std::uint32_t rid, std::string_view key) {
+Result<bool> SettingsStores::remove(std::uint32_t rid, std::string_view key) {
   auto store = find(rid);
   if (!store) return std::unexpected(store.error());
   return (*store)->data.erase(std::string(key)) > 0;
 }
 
-std::expected<void, std::string> SettingsStores::save(std::uint32_t rid) {
+Result<void> SettingsStores::save(std::uint32_t rid) {
   auto store = find(rid);
   if (!store) return std::unexpected(store.error());
   const std::string text = (*store)->data.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -166,7 +162,7 @@ std::expected<void, std::string> SettingsStores::save(std::uint32_t rid) {
 void SettingsStores::save_all() {
   for (const auto& [rid, store] : stores_) {
     if (auto r = save(rid); !r)
-      log::warn(kTarget, "settings file not saved at exit", {{"error", log::quoted(r.error())}});
+      log::warn(kTarget, "settings file not saved at exit", {{"error", log::quoted(r.error().display())}});
   }
 }
 

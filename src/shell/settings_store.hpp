@@ -12,28 +12,28 @@
 #include <string>
 #include <string_view>
 
+#include "error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {
 
 // The file a store path names: relative to `data_dir`, never leaving it.
-std::expected<std::filesystem::path, std::string> store_file(const std::filesystem::path& data_dir,
-                                                             std::string_view path);
+Result<std::filesystem::path> store_file(const std::filesystem::path& data_dir, std::string_view path);
 
 // Writes `text` to `file` through a temporary file in the same directory and a rename.
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& file, std::string_view text);
+Result<void> write_file_atomically(const std::filesystem::path& file, std::string_view text);
 
 class SettingsStores {
  public:
-  using DataDir = std::function<std::expected<std::filesystem::path, std::string>()>;
+  using DataDir = std::function<Result<std::filesystem::path>()>;
   explicit SettingsStores(DataDir data_dir);
 
   // Opens the store at `path` (a missing file is an empty store); the same file gives the same id.
-  std::expected<std::uint32_t, std::string> load(std::string_view path);
-  std::expected<Json, std::string> get(std::uint32_t rid, std::string_view key) const;  // null when absent
-  std::expected<void, std::string> set(std::uint32_t rid, std::string_view key, Json value);
-  std::expected<bool, std::string> remove(std::uint32_t rid, std::string_view key);  // whether it was there
-  std::expected<void, std::string> save(std::uint32_t rid);
+  Result<std::uint32_t> load(std::string_view path);
+  Result<Json> get(std::uint32_t rid, std::string_view key) const;  // null when absent
+  Result<void> set(std::uint32_t rid, std::string_view key, Json value);
+  Result<bool> remove(std::uint32_t rid, std::string_view key);  // whether it was there
+  Result<void> save(std::uint32_t rid);
   // Saves every open store (at exit); failures are logged.
   void save_all();
 
@@ -42,8 +42,8 @@ class SettingsStores {
     std::filesystem::path file;
     Json data;  // always an object, in file order with new keys after
   };
-  std::expected<Store*, std::string> find(std::uint32_t rid);
-  std::expected<const Store*, std::string> find(std::uint32_t rid) const;
+  Result<Store*> find(std::uint32_t rid);
+  Result<const Store*> find(std::uint32_t rid) const;
 
   DataDir data_dir_;
   std::map<std::uint32_t, Store> stores_;

@@ -27,8 +27,8 @@ class Shell {
   Shell(AppContext context, std::vector<std::unique_ptr<Plugin>> plugins, Hooks hooks)
       : context_(std::move(context)), plugins_(std::move(plugins)), hooks_(std::move(hooks)) {}
 
-  std::expected<void, std::string> run(int argc, char** argv) {
-    if (!gtk_init_check(&argc, &argv)) return std::unexpected("cannot open the display");
+  Result<void> run(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv)) return fail("cannot open the display");
     mark_main_thread();
     g_set_application_name(context_.config.product_name.c_str());
 
@@ -38,7 +38,7 @@ class Shell {
     std::vector<Plugin*> routed{&app_plugin_};
     if (auto r = app_plugin_.setup(host); !r) return std::unexpected(r.error());
     for (auto& p : plugins_) {
-      if (auto r = p->setup(host); !r) return std::unexpected(fmt::format("plugin {}: {}", p->group(), r.error()));
+      if (auto r = p->setup(host); !r) return fail(fmt::format("plugin {}: {}", p->group(), r.error().display()));
       routed.push_back(p.get());
     }
     router_ = std::make_unique<Router>(context_.permissions, std::move(routed), app_);
@@ -51,7 +51,7 @@ class Shell {
         },
         this);
     gtk_main();
-    if (failure_) return std::unexpected(*failure_);
+    if (failure_) return fail(*failure_);
 
     for (auto& p : plugins_) p->on_exit();
     return {};
@@ -73,7 +73,7 @@ class Shell {
       if (!cfg.create) continue;
       auto w = AppWindow::open(cfg, WindowSetup{context_, *router_, app_, scripts, [this] { on_window_closed(); }});
       if (!w) {
-        failure_ = fmt::format("window {}: {}", cfg.label, w.error());
+        failure_ = fmt::format("window {}: {}", cfg.label, w.error().display());
         gtk_main_quit();
         return;
       }
@@ -112,7 +112,7 @@ int run_shell(int argc, char** argv, Hooks hooks) {
   auto plugins = default_plugins();
   AppContext context = build_context();
   Shell shell(std::move(context), std::move(plugins), std::move(hooks));
-  if (auto r = shell.run(argc, argv); !r) fatal_stop("error while running application: " + r.error());
+  if (auto r = shell.run(argc, argv); !r) fatal_stop("error while running application: " + r.error().display());
   return 0;
 }
 

@@ -4,29 +4,28 @@
 
 namespace velmorada::shell {
 
-ShellApp::ShellApp(const AppConfig& config, std::expected<AppDirs, std::string> dirs)
-    : config_(config), dirs_(std::move(dirs)) {}
+ShellApp::ShellApp(const AppConfig& config, Result<AppDirs> dirs) : config_(config), dirs_(std::move(dirs)) {}
 
 Json ShellApp::plugin_config(std::string_view section) const { return config_.plugin_section(section); }
 
 Result<std::filesystem::path> ShellApp::app_data_dir() const {
-  if (!dirs_) return fail(dirs_.error());
+  if (!dirs_) return std::unexpected(dirs_.error());
   return dirs_->data;
 }
 
 Result<std::filesystem::path> ShellApp::app_log_dir() const {
-  if (!dirs_) return fail(dirs_.error());
+  if (!dirs_) return std::unexpected(dirs_.error());
   return dirs_->log;
 }
 
 Result<void> ShellApp::notify(const std::string& title, const std::string& body) {
   if (auto sent = send_notification(config_.product_name, config_.identifier, title, body); !sent)
-    return fail(sent.error());
+    return std::unexpected(std::move(sent.error()));
   return {};
 }
 
 Result<void> ShellApp::open_url(const std::string& url) {
-  if (auto opened = open_with_default_handler(url); !opened) return fail(opened.error());
+  if (auto opened = open_with_default_handler(url); !opened) return std::unexpected(std::move(opened.error()));
   return {};
 }
 

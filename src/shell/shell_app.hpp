@@ -3,6 +3,7 @@
 // sections, the per-application directories named after the identifier, notifications over the
 // session bus and the system browser.
 #include "app.hpp"
+#include "error.hpp"
 #include "shell/app_dirs.hpp"
 #include "shell/config.hpp"
 
@@ -10,7 +11,7 @@ namespace velmorada::shell {
 
 class ShellApp : public App {
  public:
-  ShellApp(const AppConfig& config, std::expected<AppDirs, std::string> dirs);
+  ShellApp(const AppConfig& config, Result<AppDirs> dirs);
 
   Json plugin_config(std::string_view section) const override;
   Result<std::filesystem::path> app_data_dir() const override;
@@ -20,7 +21,7 @@ class ShellApp : public App {
 
  private:
   const AppConfig& config_;
-  std::expected<AppDirs, std::string> dirs_;
+  Result<AppDirs> dirs_;
 };
 
 }  // namespace velmorada::shell

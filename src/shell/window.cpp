@@ -40,7 +40,7 @@ AppWindow::~AppWindow() {
   }
 }
 
-std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(const WindowConfig& config, WindowSetup setup) {
+Result<std::unique_ptr<AppWindow>> AppWindow::open(const WindowConfig& config, WindowSetup setup) {
   std::unique_ptr<AppWindow> w(new AppWindow(config.label, setup.router));
   w->on_closed_ = std::move(setup.on_closed);
 

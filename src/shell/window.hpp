@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "error.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
 
@@ -24,7 +25,7 @@ struct WindowSetup {
 
 class AppWindow {
  public:
-  static std::expected<std::unique_ptr<AppWindow>, std::string> open(const WindowConfig& config, WindowSetup setup);
+  static Result<std::unique_ptr<AppWindow>> open(const WindowConfig& config, WindowSetup setup);
   ~AppWindow();
 
   const std::string& label() const { return label_; }

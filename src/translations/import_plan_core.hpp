@@ -56,7 +56,9 @@ constexpr auto record_table(wire::Tag<TranslationImportPlan>) {
 // The id without "gid://shopify/", then its part after the last "/".
 std::string short_id_of(std::string_view gid);
 
-// The id of the one market named exactly `name`, or the warning text when none or several are.
+// The id of the one market named exactly `name`, or the warning text when none or several are. The
+// text is plan data (it goes into the plan's guard warnings and the row is skipped), not a failure,
+// so it stays a plain text.
 std::expected<std::string, std::string> resolve_market_id(std::string_view name,
                                                           const std::vector<models::MarketSummary>& markets);
 

@@ -6,13 +6,9 @@
 using namespace velmorada;
 
 namespace {
-std::string failure(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const AppError& e) {
-    return e.display();
-  }
-  return "(no failure)";
+template <class T>
+std::string failure(const Result<T>& read) {
+  return read ? "(no failure)" : read.error().display();
 }
 }  // namespace
 
@@ -21,27 +17,26 @@ TEST(Args, TextsOfEveryArgumentFailure) {
   Json empty = Json::object();
   struct Case {
     const char* what;
-    std::function<void()> read;
+    std::function<std::string()> read;
     std::string text;
   };
   std::vector<Case> cases{
       {"first missing key wins",
        [&] {
          Args a("save_token", &empty);
-         a.text("storeId");
-         a.text("token");
+         return failure(read_all(a.text("storeId"), a.text("token")));
        },
        "invalid args `storeId` for command `save_token`: command save_token missing required key storeId"},
       {"wrong type",
        [&] {
          Args a("search_products", &search);
-         a.opt_i64("first");
+         return failure(a.opt_i64("first"));
        },
        "invalid args `first` for command `search_products`: invalid type: string \"10\", expected i64"},
       {"bytes payload",
        [&] {
          Args a("save_token", &empty, true);
-         a.text("storeId");
+         return failure(a.text("storeId"));
        },
        "invalid args `storeId` for command `save_token`: command save_token expected a value for key storeId but the "
        "IPC call used a bytes payload"},
@@ -49,39 +44,42 @@ TEST(Args, TextsOfEveryArgumentFailure) {
        [&] {
          Json arr = Json::array({"x"});
          Args a("delete_token", &arr);
-         a.text("storeId");
+         return failure(a.text("storeId"));
        },
        "invalid args `storeId` for command `delete_token`: command delete_token missing required key storeId"},
       {"null in a required text",
        [&] {
          Json j = {{"storeId", nullptr}};
          Args a("delete_token", &j);
-         a.text("storeId");
+         return failure(a.text("storeId"));
        },
        "invalid args `storeId` for command `delete_token`: invalid type: null, expected a string"},
       {"list of the wrong elements",
        [&] {
          Json j = {{"handles", {1}}};
          Args a("resolve_product_handles", &j);
-         a.text_list("handles");
+         return failure(a.text_list("handles"));
        },
        "invalid args `handles` for command `resolve_product_handles`: invalid type: integer `1`, expected a string"},
       {"out of range",
        [&] {
          Json j = {{"first", 3000000000LL}};
          Args a("fetch_translatable_resources", &j);
-         a.opt_i32("first");
+         return failure(a.opt_i32("first"));
        },
        "invalid args `first` for command `fetch_translatable_resources`: invalid value: integer `3000000000`, expected "
        "i32"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure(c.read), c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(c.read(), c.text) << c.what;
 }
 
 TEST(Args, OptionalAbsentOrNullIsNoneAndExtraKeysAreIgnored) {
   Json j = Json::parse(R"({"first":null,"extra":{"deep":[1,2]},"includeVariants":true})");
   Args a("search_products", &j);
-  EXPECT_FALSE(a.opt_i64("first").has_value());
-  EXPECT_FALSE(a.opt_bool("includeVariantMetafields").has_value());
-  EXPECT_EQ(a.opt_bool("includeVariants"), true);
+  auto read = read_all(a.opt_i64("first"), a.opt_bool("includeVariantMetafields"), a.opt_bool("includeVariants"));
+  ASSERT_TRUE(read) << read.error().display();
+  auto [first, variant_metafields, variants] = *read;
+  EXPECT_FALSE(first.has_value());
+  EXPECT_FALSE(variant_metafields.has_value());
+  EXPECT_EQ(variants, true);
 }

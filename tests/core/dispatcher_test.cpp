@@ -107,6 +107,32 @@ TEST(Dispatcher, ArgumentFailuresAnswerTheirTextAndRunNothing) {
            {"get_bulk_operations",
             {{"domain", 5}, {"token", "t"}},
             "invalid args `domain` for command `get_bulk_operations`: invalid type: integer `5`, expected a string"},
+           // The failing argument is the first in the command's own order, the last one included.
+           {"start_bulk_export",
+            {{"domain", "a"},
+             {"token", "t"},
+             {"shopifyQuery", ""},
+             {"columns", Json::array()},
+             {"includeVariants", true},
+             {"includeRowHash", "yes"}},
+            "invalid args `includeRowHash` for command `start_bulk_export`: invalid type: string \"yes\", expected a "
+            "boolean"},
+           {"start_bulk_export",
+            {{"domain", "a"}, {"token", "t"}, {"columns", 1}, {"includeRowHash", "yes"}},
+            "invalid args `shopifyQuery` for command `start_bulk_export`: command start_bulk_export missing required "
+            "key "
+            "shopifyQuery"},
+           {"register_translations",
+            {{"domain", "a"}, {"token", "t"}, {"resourceId", "r"}, {"translations", 5}},
+            "invalid args `translations` for command `register_translations`: invalid type: integer `5`, expected a "
+            "sequence"},
+           {"download_bulk_csv",
+            {{"url", "u"}, {"destPath", "/tmp/x.csv"}, {"opId", "o"}, {"domain", "a"}, {"token", "t"}},
+            "invalid args `storeId` for command `download_bulk_csv`: command download_bulk_csv missing required key "
+            "storeId"},
+           {"connect_shopify",
+            {{"shop", 1}},
+            "invalid args `shop` for command `connect_shopify`: invalid type: integer `1`, expected a string"},
        }) {
     auto r = invoke(c.name, c.args, app());
     ASSERT_TRUE(r.handled) << c.name;

@@ -79,7 +79,7 @@ TEST(CsvWriter, RecordsEndWithLfAndKeepTheirLength) {
     std::vector<std::string_view> short_record{"only one"};
     auto bad = w->write_record(short_record);
     ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error(), "found record with 1 fields, but the previous record has 2 fields");
+    EXPECT_EQ(bad.error().display(), "found record with 1 fields, but the previous record has 2 fields");
     ASSERT_TRUE(w->flush().has_value());
   }
   EXPECT_EQ(read_file(path), "a,b\n,\"x,y\"\n");
@@ -98,7 +98,7 @@ TEST(CsvWriter, CreateTruncatesAndReportsTheSystemError) {
 
   auto missing = Writer::create(dir.path() / "no-such-dir" / "out.csv");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().display(), "No such file or directory (os error 2)");
 }
 
 TEST(CsvWriter, WriteErrorsAreReported) {
@@ -109,7 +109,7 @@ TEST(CsvWriter, WriteErrorsAreReported) {
   ASSERT_TRUE(w->write_record(small).has_value());  // still in the buffer
   auto f = w->flush();
   ASSERT_FALSE(f.has_value());
-  EXPECT_EQ(f.error(), "No space left on device (os error 28)");
+  EXPECT_EQ(f.error().display(), "No space left on device (os error 28)");
 }
 
 TEST(CsvWriter, ExportHeaderLayout) {

@@ -69,7 +69,7 @@ TEST(MetaobjectResolve, AsksInBatchesOfFifty) {
   auto client = graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "tok");
   ASSERT_TRUE(client.has_value());
   auto labels = mr::resolve_metaobject_labels(*client, gids);
-  ASSERT_TRUE(labels.has_value()) << labels.error();
+  ASSERT_TRUE(labels.has_value()) << labels.error().display();
   auto asked = d.label_requests();
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[0].variables.size(), 50u);

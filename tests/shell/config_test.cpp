@@ -33,7 +33,7 @@ std::string manifest_text() {
 
 AppConfig manifest() {
   auto cfg = parse_config(manifest_text());
-  EXPECT_TRUE(cfg) << cfg.error();
+  EXPECT_TRUE(cfg) << cfg.error().display();
   return cfg ? *cfg : AppConfig{};
 }
 

@@ -24,7 +24,7 @@ Json manifest_json(const std::string& name) {
 const PermissionTable& table() {
   static const PermissionTable t = [] {
     auto r = resolve_permissions(manifest_json("capabilities/main.json"), manifest_json("permissions.json"));
-    EXPECT_TRUE(r) << r.error();
+    EXPECT_TRUE(r) << r.error().display();
     return r ? *r : PermissionTable{};
   }();
   return t;
@@ -124,7 +124,7 @@ TEST(Permissions, MalformedCapabilityOrSetsAreErrors) {
   const Json sets = manifest_json("permissions.json");
   auto unknown = resolve_permissions(Json::parse(R"({"windows":["main"],"permissions":["fs:default"]})"), sets);
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "unknown permission set \"fs:default\"");
+  EXPECT_EQ(unknown.error().display(), "unknown permission set \"fs:default\"");
   EXPECT_FALSE(resolve_permissions(Json::parse(R"({"windows":"main","permissions":[]})"), sets));
   EXPECT_FALSE(resolve_permissions(Json::parse(R"({"windows":["main"],"permissions":[1]})"), sets));
   EXPECT_FALSE(resolve_permissions(Json::parse(R"({"windows":["main"],"permissions":["x"]})"),

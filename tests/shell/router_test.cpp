@@ -36,9 +36,11 @@ class RecordingPlugin : public Plugin {
   std::string_view group() const override { return group_; }
   bool invoke(const PluginCall& call) override {
     ++calls;
-    if (call.command == "throws_arg") {
+    if (call.command == "bad_arg") {
       Args a(call.name, &call.args);
-      (void)a.text("missing");
+      auto missing = a.text("missing");
+      call.reply(missing ? ok_answer(*missing) : error_answer(missing.error().display()));
+      return true;
     }
     if (call.command == "throws") throw std::runtime_error("plugin broke");
     if (call.command != "echo") return false;
@@ -120,7 +122,7 @@ TEST(BridgeMessage, WireFormat) {
     auto r = parse_bridge_message(c.text);
     if (c.error) {
       ASSERT_FALSE(r) << c.text;
-      EXPECT_EQ(r.error(), c.error) << c.text;
+      EXPECT_EQ(r.error().display(), c.error) << c.text;
     } else {
       EXPECT_TRUE(r) << c.text;
     }
@@ -179,10 +181,10 @@ TEST(Router, GrantedCommandsReachTheirPlugin) {
 
 TEST(Router, PluginFailuresBecomeErrorTexts) {
   Fixture f;
-  f.permissions.allowed["plugin:window|throws_arg"] = {{"main"}, true};
+  f.permissions.allowed["plugin:window|bad_arg"] = {{"main"}, true};
   f.permissions.allowed["plugin:window|throws"] = {{"main"}, true};
-  EXPECT_EQ(f.error("plugin:window|throws_arg"),
-            "invalid args `missing` for command `plugin:window|throws_arg`: command plugin:window|throws_arg missing "
+  EXPECT_EQ(f.error("plugin:window|bad_arg"),
+            "invalid args `missing` for command `plugin:window|bad_arg`: command plugin:window|bad_arg missing "
             "required key missing");
   EXPECT_EQ(f.error("plugin:window|throws"), "plugin broke");
 }

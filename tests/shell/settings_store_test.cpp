@@ -31,7 +31,7 @@ void write(const fs::path& p, const std::string& text) {
 }
 
 SettingsStores stores_in(const fs::path& dir) {
-  return SettingsStores([dir]() -> std::expected<fs::path, std::string> { return dir; });
+  return SettingsStores([dir]() -> Result<fs::path> { return dir; });
 }
 
 }  // namespace
@@ -60,15 +60,16 @@ TEST(SettingsStore, PathsStayInsideTheDataDirectory) {
   for (const auto& c : cases) {
     auto r = store_file(data, c.path);
     if (c.file) {
-      ASSERT_TRUE(r) << c.path << ": " << r.error();
+      ASSERT_TRUE(r) << c.path << ": " << r.error().display();
       EXPECT_EQ(*r, c.file) << c.path;
     } else {
       EXPECT_FALSE(r) << c.path;
     }
   }
   EXPECT_FALSE(store_file(data, std::string_view("a\0b", 3)));
-  EXPECT_EQ(store_file(data, "../x.json").error(), "settings path ../x.json leaves the application data directory");
-  EXPECT_EQ(store_file(data, "/x.json").error(),
+  EXPECT_EQ(store_file(data, "../x.json").error().display(),
+            "settings path ../x.json leaves the application data directory");
+  EXPECT_EQ(store_file(data, "/x.json").error().display(),
             "settings path /x.json must be relative to the application data directory");
 }
 
@@ -77,7 +78,7 @@ TEST(SettingsStore, MissingFileIsAnEmptyStoreAndSaveCreatesIt) {
   const fs::path data = tmp.path() / "not-yet" / "com.velmorada.velmorada";
   auto stores = stores_in(data);
   auto rid = stores.load("stores.json");
-  ASSERT_TRUE(rid) << rid.error();
+  ASSERT_TRUE(rid) << rid.error().display();
   EXPECT_EQ(stores.get(*rid, "stores").value(), Json());
   EXPECT_FALSE(fs::exists(data / "stores.json"));
   ASSERT_TRUE(stores.set(*rid, "theme", "dark"));
@@ -143,7 +144,7 @@ TEST(SettingsStore, FilesThatAreNotAnObjectAreRefusedAndNeverOverwritten) {
       auto stores = stores_in(tmp.path());
       auto rid = stores.load("stores.json");
       ASSERT_FALSE(rid) << c.name;
-      EXPECT_NE(rid.error().find(file.string()), std::string::npos) << rid.error();
+      EXPECT_NE(rid.error().display().find(file.string()), std::string::npos) << rid.error().display();
       stores.save_all();
     }
     EXPECT_EQ(read(file), c.text) << c.name;
@@ -165,10 +166,10 @@ TEST(SettingsStore, EveryOpenStoreSavedAtExit) {
 }
 
 TEST(SettingsStore, NoDataDirectory) {
-  SettingsStores stores([]() -> std::expected<fs::path, std::string> { return std::unexpected("no home directory"); });
+  SettingsStores stores([]() -> Result<fs::path> { return fail("no home directory"); });
   auto r = stores.load("stores.json");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "no home directory");
+  EXPECT_EQ(r.error().display(), "no home directory");
 }
 
 TEST(SettingsStore, SurvivesAKillDuringSave) {

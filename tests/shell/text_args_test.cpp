@@ -99,10 +99,10 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
     auto call = parse_bridge_message(c.message);
     if (c.refused) {
       ASSERT_FALSE(call) << c.message;
-      EXPECT_EQ(call.error(), c.refused) << c.message;
+      EXPECT_EQ(call.error().display(), c.refused) << c.message;
       continue;
     }
-    ASSERT_TRUE(call) << c.message << ": " << call.error();
+    ASSERT_TRUE(call) << c.message << ": " << call.error().display();
     EXPECT_TRUE(call->text) << "read into a tree: " << c.message;
     Answer got = f.route(std::move(*call));
 

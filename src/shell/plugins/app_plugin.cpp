@@ -5,7 +5,7 @@
 
 namespace velmorada::shell {
 
-std::expected<void, std::string> AppPlugin::setup(PluginHost& host) {
+Result<void> AppPlugin::setup(PluginHost& host) {
   config_ = &host.config;
   return {};
 }

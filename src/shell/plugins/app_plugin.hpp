@@ -1,5 +1,6 @@
 #pragma once
 // The shell's own "app" group: what the application reports about itself.
+#include "error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -7,7 +8,7 @@ namespace velmorada::shell {
 class AppPlugin : public Plugin {
  public:
   std::string_view group() const override { return "app"; }
-  std::expected<void, std::string> setup(PluginHost& host) override;
+  Result<void> setup(PluginHost& host) override;
   bool invoke(const PluginCall& call) override;
 
  private:

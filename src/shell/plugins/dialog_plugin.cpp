@@ -21,19 +21,25 @@ struct SaveOptions {
   std::vector<FileFilter> filters;
 };
 
-SaveOptions read_options(const PluginCall& call) {
+Result<SaveOptions> read_options(const PluginCall& call) {
   Args a(call.name, &call.args);
-  SaveOptions out;
-  const Json options = a.opt("options", wire::read_any).value_or(Json::object());
+  auto given = a.opt("options", wire::read_any);
+  if (!given) return std::unexpected(std::move(given.error()));
+  const Json options = std::move(*given).value_or(Json::object());
   Args o(call.name, &options);
-  out.title = o.opt_text("title");
-  out.default_path = o.opt_text("defaultPath");
-  const Json filters = o.opt("filters", wire::read_any).value_or(Json::array());
+  auto read = read_all(o.opt_text("title"), o.opt_text("defaultPath"), o.opt("filters", wire::read_any));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [title, default_path, given_filters] = std::move(*read);
+  SaveOptions out{std::move(title), std::move(default_path), {}};
+  const Json filters = std::move(given_filters).value_or(Json::array());
   if (!filters.is_array())
-    throw AppError("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
+    return fail("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
   for (const Json& f : filters) {
     Args fa(call.name, &f);
-    out.filters.push_back({fa.text("name"), fa.text_list("extensions")});
+    auto filter = read_all(fa.text("name"), fa.text_list("extensions"));
+    if (!filter) return std::unexpected(std::move(filter.error()));
+    auto [name, extensions] = std::move(*filter);
+    out.filters.push_back({std::move(name), std::move(extensions)});
   }
   return out;
 }
@@ -54,14 +60,19 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-std::expected<void, std::string> DialogPlugin::setup(PluginHost& host) {
+Result<void> DialogPlugin::setup(PluginHost& host) {
   window_ = host.window;
   return {};
 }
 
 bool DialogPlugin::invoke(const PluginCall& call) {
   if (call.command != "save") return false;
-  const SaveOptions options = read_options(call);
+  auto read = read_options(call);
+  if (!read) {
+    call.reply(error_answer(read.error().display()));
+    return true;
+  }
+  const SaveOptions& options = *read;
 
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title ? options.title->c_str() : "Save File",
                                                               window_ ? window_(call.window) : nullptr,

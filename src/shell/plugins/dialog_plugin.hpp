@@ -1,6 +1,7 @@
 #pragma once
 // Native dialogs: the save dialog (GtkFileChooserNative) with a proposed name, the page's
 // filters and overwrite confirmation; answers the chosen path, or null when dismissed.
+#include "error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -8,7 +9,7 @@ namespace velmorada::shell {
 class DialogPlugin : public Plugin {
  public:
   std::string_view group() const override { return "dialog"; }
-  std::expected<void, std::string> setup(PluginHost& host) override;
+  Result<void> setup(PluginHost& host) override;
   bool invoke(const PluginCall& call) override;
 
  private:

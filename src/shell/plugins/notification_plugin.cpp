@@ -7,8 +7,27 @@
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {
+namespace {
 
-std::expected<void, std::string> NotificationPlugin::setup(PluginHost& host) {
+struct Notification {
+  std::string title;
+  std::string body;
+};
+
+Result<Notification> read_notification(const PluginCall& call) {
+  Args a(call.name, &call.args);
+  auto options = a.get("options", wire::read_any);
+  if (!options) return std::unexpected(std::move(options.error()));
+  Args o(call.name, &*options);
+  auto read = read_all(o.text("title"), o.opt_text("body"));
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto [title, body] = std::move(*read);
+  return Notification{std::move(title), std::move(body).value_or("")};
+}
+
+}  // namespace
+
+Result<void> NotificationPlugin::setup(PluginHost& host) {
   app_ = host.app;
   return {};
 }
@@ -21,14 +40,14 @@ bool NotificationPlugin::invoke(const PluginCall& call) {
   } else if (call.command == "request_permission") {
     call.reply(ok_answer("granted"));
   } else if (call.command == "notify") {
-    Args a(call.name, &call.args);
-    const Json options = a.get("options", wire::read_any);
-    Args o(call.name, &options);
-    std::string title = o.text("title");
-    std::string body = o.opt_text("body").value_or("");
+    auto note = read_notification(call);
+    if (!note) {
+      call.reply(error_answer(note.error().display()));
+      return true;
+    }
     // The notification service may be slow or absent; the page never waits on the event loop for it.
-    std::thread([app = app_, title = std::move(title), body = std::move(body), reply = call.reply] {
-      auto sent = app->notify(title, body);
+    std::thread([app = app_, note = std::move(*note), reply = call.reply] {
+      auto sent = app->notify(note.title, note.body);
       if (!sent) {
         log::warn("velmorada_lib::shell::notification", "notification not shown",
                   {{"error", log::quoted(sent.error().display())}});

@@ -10,7 +10,7 @@
 
 namespace velmorada::shell {
 
-std::expected<void, std::string> OpenerPlugin::setup(PluginHost& host) {
+Result<void> OpenerPlugin::setup(PluginHost& host) {
   permissions_ = &host.permissions;
   app_ = host.app;
   return {};
@@ -19,9 +19,14 @@ std::expected<void, std::string> OpenerPlugin::setup(PluginHost& host) {
 bool OpenerPlugin::invoke(const PluginCall& call) {
   if (call.command != "open_url") return false;
   Args a(call.name, &call.args);
-  const std::string url = a.text("url");
+  auto read = read_all(a.text("url"), a.opt_text("with"));
+  if (!read) {
+    call.reply(error_answer(read.error().display()));
+    return true;
+  }
+  const auto& [url, with] = *read;
   // Only the system's default handler opens URLs; naming a program to run is not offered.
-  if (a.opt_text("with")) {
+  if (with) {
     call.reply(error_answer("opening a URL with a chosen program is not available"));
     return true;
   }

@@ -1,5 +1,6 @@
 #pragma once
 // The URL opener: hands an address inside the opener's scope to the system's default browser.
+#include "error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -7,7 +8,7 @@ namespace velmorada::shell {
 class OpenerPlugin : public Plugin {
  public:
   std::string_view group() const override { return "opener"; }
-  std::expected<void, std::string> setup(PluginHost& host) override;
+  Result<void> setup(PluginHost& host) override;
   bool invoke(const PluginCall& call) override;
 
  private:

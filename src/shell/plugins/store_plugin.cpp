@@ -7,19 +7,26 @@ namespace velmorada::shell {
 namespace {
 
 template <class T>
-Answer answer(const std::expected<T, std::string>& r) {
-  if (!r) return error_answer(r.error());
+Answer answer(const Result<T>& r) {
+  if (!r) return error_answer(r.error().display());
   if constexpr (std::is_void_v<T>) return ok_answer(Json());
   else return ok_answer(Json(*r));
 }
 
+// The store's answer to arguments that read, else the argument failure.
+template <class... T, class F>
+Answer answer(Result<std::tuple<T...>> read, F run) {
+  if (!read) return error_answer(read.error().display());
+  return answer(std::apply(run, std::move(*read)));
+}
+
 }  // namespace
 
-std::expected<void, std::string> StorePlugin::setup(PluginHost& host) {
+Result<void> StorePlugin::setup(PluginHost& host) {
   std::shared_ptr<App> app = host.app;
-  stores_ = std::make_unique<SettingsStores>([app]() -> std::expected<std::filesystem::path, std::string> {
+  stores_ = std::make_unique<SettingsStores>([app]() -> Result<std::filesystem::path> {
     auto dir = app->app_data_dir();
-    if (!dir) return std::unexpected(dir.error().display());
+    if (!dir) return std::unexpected(std::move(dir.error()));
     return std::move(*dir);
   });
   return {};
@@ -27,20 +34,21 @@ std::expected<void, std::string> StorePlugin::setup(PluginHost& host) {
 
 bool StorePlugin::invoke(const PluginCall& call) {
   Args a(call.name, &call.args);
+  auto rid = [&] { return a.get("rid", wire::read_u32); };
   if (call.command == "load") {
-    call.reply(answer(stores_->load(a.text("path"))));
+    call.reply(answer(read_all(a.text("path")), [&](const std::string& path) { return stores_->load(path); }));
   } else if (call.command == "get") {
-    auto rid = a.get("rid", wire::read_u32);
-    call.reply(answer(stores_->get(rid, a.text("key"))));
+    call.reply(answer(read_all(rid(), a.text("key")),
+                      [&](std::uint32_t r, const std::string& key) { return stores_->get(r, key); }));
   } else if (call.command == "set") {
-    auto rid = a.get("rid", wire::read_u32);
-    auto key = a.text("key");
-    call.reply(answer(stores_->set(rid, key, a.raw("value"))));
+    call.reply(answer(
+        read_all(rid(), a.text("key"), a.raw("value")),
+        [&](std::uint32_t r, const std::string& key, Json value) { return stores_->set(r, key, std::move(value)); }));
   } else if (call.command == "delete") {
-    auto rid = a.get("rid", wire::read_u32);
-    call.reply(answer(stores_->remove(rid, a.text("key"))));
+    call.reply(answer(read_all(rid(), a.text("key")),
+                      [&](std::uint32_t r, const std::string& key) { return stores_->remove(r, key); }));
   } else if (call.command == "save") {
-    call.reply(answer(stores_->save(a.get("rid", wire::read_u32))));
+    call.reply(answer(read_all(rid()), [&](std::uint32_t r) { return stores_->save(r); }));
   } else {
     return false;
   }

@@ -3,6 +3,7 @@
 // per-application data directory; every open store is saved at exit.
 #include <memory>
 
+#include "error.hpp"
 #include "shell/plugin.hpp"
 #include "shell/settings_store.hpp"
 
@@ -11,7 +12,7 @@ namespace velmorada::shell {
 class StorePlugin : public Plugin {
  public:
   std::string_view group() const override { return "store"; }
-  std::expected<void, std::string> setup(PluginHost& host) override;
+  Result<void> setup(PluginHost& host) override;
   bool invoke(const PluginCall& call) override;
   void on_exit() override;
 

@@ -4,21 +4,21 @@
 
 namespace velmorada::shell {
 
-std::expected<void, std::string> UpdaterPlugin::setup(PluginHost& host) {
+Result<void> UpdaterPlugin::setup(PluginHost& host) {
   const Json section = host.config.plugin_section("updater");
-  if (!section.is_object()) return std::unexpected("updater: the configuration has no `updater` section");
+  if (!section.is_object()) return fail("updater: the configuration has no `updater` section");
   auto endpoints = section.find("endpoints");
   if (endpoints == section.end() || !endpoints->is_array() || endpoints->empty())
-    return std::unexpected("updater: `endpoints` must list at least one address");
+    return fail("updater: `endpoints` must list at least one address");
   for (const auto& e : *endpoints) {
     // Update manifests are only ever fetched over HTTPS.
     if (!e.is_string() || !e.get_ref<const std::string&>().starts_with("https://"))
-      return std::unexpected("updater: every endpoint must be an https:// address");
+      return fail("updater: every endpoint must be an https:// address");
     endpoints_.push_back(e.get<std::string>());
   }
   auto key = section.find("pubkey");
   if (key == section.end() || !key->is_string() || key->get_ref<const std::string&>().empty())
-    return std::unexpected("updater: `pubkey` must be the public key text");
+    return fail("updater: `pubkey` must be the public key text");
   pubkey_ = key->get<std::string>();
   return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -11,7 +12,7 @@ namespace velmorada::shell {
 class UpdaterPlugin : public Plugin {
  public:
   std::string_view group() const override { return "updater"; }
-  std::expected<void, std::string> setup(PluginHost& host) override;
+  Result<void> setup(PluginHost& host) override;
   bool invoke(const PluginCall&) override { return false; }
 
   const std::vector<std::string>& endpoints() const { return endpoints_; }
