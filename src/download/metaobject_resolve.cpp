@@ -205,6 +205,8 @@ struct Lookups {
           continue;
         }
         client.emplace(std::move(*made));
+        // The batches go one after another to the same store: one kept connection serves them all.
+        client->session = std::make_shared<http::Session>();
         lookup.emplace(*client);
       }
       if (auto asked = lookup->ask(*batch); !asked) failure = asked.error();

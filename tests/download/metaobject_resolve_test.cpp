@@ -100,7 +100,9 @@ TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
   auto count = mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels);
   EXPECT_EQ(count, 59u);
   EXPECT_EQ(labels, (download::LabelMap{{gid(0), "cached"}}));
-  EXPECT_EQ(d.label_requests().size(), 2u);
+  auto asked = d.label_requests();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].remote_port, asked[1].remote_port) << "the batches share one connection";
   EXPECT_EQ(LogCapture::get()
                 .matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
                            "Shopify GraphQL error: Throttled"})
