@@ -33,11 +33,11 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
 }
 
 Result<Json> build_import_plan_command(const Args& args, App&) {
-  auto read = read_all(args.text_list("headers"), args.get_own("rows", ReadRowTable{}),
-                       args.get("productMetafieldDefs", read_definitions),
-                       args.get("variantMetafieldDefs", read_definitions), args.get("metaobjectLabels", read_label_rows),
-                       args.get("categoryLabels", read_categories), args.get("variantProducts", read_variant_products),
-                       args.opt("productVariants", read_product_variants));
+  auto read =
+      read_all(args.text_list("headers"), args.get_own("rows", ReadRowTable{}),
+               args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
+               args.get("metaobjectLabels", read_label_rows), args.get("categoryLabels", read_categories),
+               args.get("variantProducts", read_variant_products), args.opt("productVariants", read_product_variants));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, product_defs, variant_defs, labels, categories, variant_products, product_variants] =
       std::move(*read);

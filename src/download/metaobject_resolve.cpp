@@ -1,6 +1,7 @@
 #include "download/metaobject_resolve.hpp"
 
 #include <algorithm>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -24,7 +25,9 @@ AppError chained(std::string message, std::optional<std::string> cause = std::nu
 
 void GidCollector::text(std::string_view s) {
   if (s.size() >= kMetaobjectGidPrefix.size() && s.starts_with(kMetaobjectGidPrefix)) {
-    if (!known_.contains(s) && !found_.contains(s)) found_.emplace(s);
+    if (known_.contains(s) || found_.contains(s)) return;
+    found_.emplace(s);
+    if (batches_) batches_->add(s);
     return;
   }
   if (s.empty() || s.front() != '[') return;
@@ -55,21 +58,30 @@ void walk_for_metaobject_gids(const JValue& v, GidSet& found) {
   GidCollector(found, kNone).walk(v);
 }
 
-Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const download::LabelMap& known,
-                                              download::ResultCopy* copy) {
+namespace {
+
+// What one scan pass leaves: its transfer's outcome, a bad line's error, and the ids found.
+struct ScanPass {
+  download::StreamOutcome outcome;
+  std::optional<AppError> line_error;
   GidSet found;
-  GidCollector collector(found, known);
+};
+
+// The pass itself, which logs nothing, so it can run on a thread of its own.
+ScanPass scan_pass(const std::string& url, const download::LabelMap& known, download::ResultCopy* copy,
+                   GidBatches* batches) {
+  ScanPass pass;
+  GidCollector collector(pass.found, known, batches);
   wire::JsonParser parser;
   wire::Arena arena;
   std::vector<std::string_view> strings;
-  std::optional<AppError> line_error;
 
   auto on_line = [&](std::string_view raw, bool trailing) {
     if (copy) copy->add_line(raw, trailing);
     // After a bad line the scan is over; a copy still takes the rest, for the write to meet it too.
-    if (line_error) return true;
+    if (pass.line_error) return true;
     if (auto bad = wire::utf8_error(raw)) {
-      line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
+      pass.line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
       return copy != nullptr;
     }
     std::string_view line = wire::trim_view(raw);
@@ -80,22 +92,35 @@ Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const down
       for (std::string_view s : strings) collector.text(s);
     return true;
   };
-  auto outcome = download::stream_lines(
+  pass.outcome = download::stream_lines(
       url, [](long) { return true; }, on_line);
+  return pass;
+}
+
+// The pass's answer, on the thread that logs.
+Result<GidSet> scan_result(ScanPass pass, download::ResultCopy* copy) {
   using Kind = download::StreamOutcome::Kind;
+  const download::StreamOutcome& outcome = pass.outcome;
   if (copy && outcome.kind == Kind::Done) copy->finish();
-  if (line_error) return std::unexpected(std::move(*line_error));
+  if (pass.line_error) return std::unexpected(std::move(*pass.line_error));
   switch (outcome.kind) {
     case Kind::NotSent: return std::unexpected(chained("scan: bulk URL fetch failed", outcome.error));
     case Kind::BadStatus:
       return std::unexpected(
           chained(fmt::format("scan: HTTP {} fetching JSONL", download::status_text(outcome.status))));
     case Kind::BodyFailed: return std::unexpected(chained("scan: stream read error", outcome.error));
-    case Kind::Stopped: return std::unexpected(std::move(*line_error));
+    case Kind::Stopped: return std::unexpected(chained("scan: stopped"));
     case Kind::Done: break;
   }
-  log::debug(kTarget, "scan: unresolved metaobject gids", {{"unresolved", std::to_string(found.size())}});
-  return found;
+  log::debug(kTarget, "scan: unresolved metaobject gids", {{"unresolved", std::to_string(pass.found.size())}});
+  return std::move(pass.found);
+}
+
+}  // namespace
+
+Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const download::LabelMap& known,
+                                              download::ResultCopy* copy) {
+  return scan_result(scan_pass(url, known, copy, nullptr), copy);
 }
 
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids) {
@@ -114,46 +139,99 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
   return {fmt::format("query Resolve({}) {{\n{}}}", declarations, selections), std::move(variables)};
 }
 
+Result<void> LabelLookup::ask(const std::vector<std::string>& batch) {
+  auto [document, variables] = build_resolver_query(batch);
+  ++chunks_;
+  requested_ += batch.size();
+  auto data = client_.query(document, variables);
+  if (!data) {
+    labels_.clear();
+    return std::unexpected(AppError(data.error()));
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    auto it = data->find(fmt::format("m{}", i));
+    if (it == data->end() || !it->is_object()) continue;
+    auto text_of = [&](const char* key) -> std::optional<std::string_view> {
+      auto m = it->find(key);
+      if (m == it->end() || !m->is_string()) return std::nullopt;
+      return std::string_view(m->get_ref<const std::string&>());
+    };
+    auto display = text_of("displayName");
+    if (auto label = download::label_of(display.value_or(""), text_of("handle")))
+      labels_.insert_or_assign(batch[i], std::string(*label));
+  }
+  return {};
+}
+
+void LabelLookup::log_done() const {
+  log::debug(kTarget, "JIT metaobject lookup complete",
+             {{"resolved", std::to_string(labels_.size())},
+              {"requested", std::to_string(requested_)},
+              {"chunks", std::to_string(chunks_)}});
+  if (labels_.size() < requested_)
+    log::warn(kTarget, "some metaobject gids did not resolve (deleted or no access)",
+              {{"missing", std::to_string(requested_ - labels_.size())}});
+}
+
 Result<download::LabelMap> resolve_metaobject_labels(const graphql::ShopifyClient& client,
                                                      const std::vector<std::string>& gids) {
-  download::LabelMap labels;
-  labels.reserve(gids.size());
-  std::size_t chunks = 0;
+  LabelLookup lookup(client);
   for (std::size_t start = 0; start < gids.size(); start += kBatchSize) {
     std::vector<std::string> batch(
         gids.begin() + static_cast<std::ptrdiff_t>(start),
         gids.begin() + static_cast<std::ptrdiff_t>(std::min(gids.size(), start + kBatchSize)));
-    auto [document, variables] = build_resolver_query(batch);
-    ++chunks;
-    auto data = client.query(document, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      auto it = data->find(fmt::format("m{}", i));
-      if (it == data->end() || !it->is_object()) continue;
-      auto text_of = [&](const char* key) -> std::optional<std::string_view> {
-        auto m = it->find(key);
-        if (m == it->end() || !m->is_string()) return std::nullopt;
-        return std::string_view(m->get_ref<const std::string&>());
-      };
-      auto display = text_of("displayName");
-      if (auto label = download::label_of(display.value_or(""), text_of("handle")))
-        labels.insert_or_assign(batch[i], std::string(*label));
+    if (auto asked = lookup.ask(batch); !asked) return std::unexpected(asked.error());
+  }
+  lookup.log_done();
+  return lookup.take();
+}
+
+namespace {
+
+// The store's answers for the batches the scan hands over, asked on this thread as they come.
+struct Lookups {
+  std::optional<graphql::ShopifyClient> client;
+  std::optional<std::string> client_error;
+  std::optional<LabelLookup> lookup;
+  std::optional<std::string> failure;  // the request that failed; later batches are not sent
+
+  void run(GidBatches& batches, std::string_view domain, const std::string& token) {
+    while (std::optional<std::vector<std::string>> batch = batches.take()) {
+      if (client_error || failure) continue;  // the scan still hands over the rest
+      if (!client) {
+        auto made = graphql::ShopifyClient::from_raw_domain(domain, token);
+        if (!made) {
+          client_error = made.error().display();
+          continue;
+        }
+        client.emplace(std::move(*made));
+        // The batches go one after another to the same store: one kept connection serves them all.
+        client->session = std::make_shared<http::Session>();
+        lookup.emplace(*client);
+      }
+      if (auto asked = lookup->ask(*batch); !asked) failure = asked.error().display();
     }
   }
-  log::debug(kTarget, "JIT metaobject lookup complete",
-             {{"resolved", std::to_string(labels.size())},
-              {"requested", std::to_string(gids.size())},
-              {"chunks", std::to_string(chunks)}});
-  if (labels.size() < gids.size())
-    log::warn(kTarget, "some metaobject gids did not resolve (deleted or no access)",
-              {{"missing", std::to_string(gids.size() - labels.size())}});
-  return labels;
-}
+};
+
+}  // namespace
 
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
                               download::LabelMap& labels, download::ResultCopy* copy) {
+  // The scan reads the file on a thread of its own; this one asks for each batch of new ids as soon
+  // as it is full, so the lookups mostly overlap the transfer instead of following it.
+  GidBatches batches(kBatchSize);
+  ScanPass pass;
+  std::thread scanner([&] {
+    pass = scan_pass(url, labels, copy, &batches);
+    batches.close();
+  });
+  Lookups lookups;
+  lookups.run(batches, domain, token);
+  scanner.join();
+
   std::uint64_t unresolved = 0;
-  auto found = scan_jsonl_for_metaobject_gids(url, labels, copy);
+  auto found = scan_result(std::move(pass), copy);
   if (!found) {
     log::warn(kDownloadTarget, "JIT scan failed; proceeding with cache-only map",
               {{"error", log::quoted(found.error().outermost())}});
@@ -163,24 +241,21 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
     const std::uint64_t n = found->size();
     log::info(kDownloadTarget, "JIT scan found unresolved metaobject gids; resolving",
               {{"unresolved_count", std::to_string(n)}});
-    auto client = graphql::ShopifyClient::from_raw_domain(domain, token);
-    if (!client) {
+    if (lookups.client_error) {
       log::warn(kDownloadTarget, "could not build Shopify client for JIT resolve; proceeding with cache-only map",
-                {{"error", log::quoted(client.error().display())}});
+                {{"error", log::quoted(*lookups.client_error)}});
+      unresolved = n;
+    } else if (lookups.failure) {
+      log::warn(kDownloadTarget, "JIT metaobject resolve failed; proceeding with cache-only map",
+                {{"error", log::quoted(*lookups.failure)}});
       unresolved = n;
     } else {
-      std::vector<std::string> gids(found->begin(), found->end());
-      auto live = resolve_metaobject_labels(*client, gids);
-      if (!live) {
-        log::warn(kDownloadTarget, "JIT metaobject resolve failed; proceeding with cache-only map",
-                  {{"error", log::quoted(live.error().display())}});
-        unresolved = n;
-      } else {
-        const std::uint64_t m = live->size();
-        log::info(kDownloadTarget, "JIT lookup added labels to in-memory map", {{"added", std::to_string(m)}});
-        unresolved = m > n ? 0 : n - m;
-        for (auto& [gid, label] : *live) labels.insert_or_assign(gid, std::move(label));
-      }
+      lookups.lookup->log_done();
+      download::LabelMap live = lookups.lookup->take();
+      const std::uint64_t m = live.size();
+      log::info(kDownloadTarget, "JIT lookup added labels to in-memory map", {{"added", std::to_string(m)}});
+      unresolved = m > n ? 0 : n - m;
+      for (auto& [gid, label] : live) labels.insert_or_assign(gid, std::move(label));
     }
   }
   if (unresolved > 0)

@@ -1,7 +1,8 @@
 #pragma once
 // Labels for the metaobject ids that the local cache lacks: one streamed pass over the result
 // file collects every metaobject id in it, and the store is asked for the missing ones in
-// batches of 50. Nothing here can fail a download: failures are logged and the ids stay raw.
+// batches of 50, one batch after another, while the pass goes on. Nothing here can fail a
+// download: failures are logged and the ids stay raw.
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "download/gid_batches.hpp"
 #include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
 #include "error.hpp"
@@ -28,10 +30,11 @@ using GidSet = std::unordered_set<std::string, download::TextHash, std::equal_to
 
 // Collects metaobject ids from values: every string that starts with the metaobject id prefix,
 // also inside strings that hold a JSON list (as list-valued metafields store them). Ids that
-// `known` already labels are not collected.
+// `known` already labels are not collected. With `batches`, each new id also goes there.
 class GidCollector {
  public:
-  GidCollector(GidSet& found, const download::LabelMap& known) : found_(found), known_(known) {}
+  GidCollector(GidSet& found, const download::LabelMap& known, GidBatches* batches = nullptr)
+      : found_(found), known_(known), batches_(batches) {}
   void walk(const wire::JValue& v);
   // One string value.
   void text(std::string_view s);
@@ -39,6 +42,7 @@ class GidCollector {
  private:
   GidSet& found_;
   const download::LabelMap& known_;
+  GidBatches* batches_;
   wire::JsonParser parser_;
   wire::Arena arena_{4096};
 };
@@ -52,6 +56,23 @@ Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const down
 
 // The lookup document and its variables for one batch of 1 to 50 ids.
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids);
+
+// The labels of batches asked one after another; once a batch fails, none is kept.
+class LabelLookup {
+ public:
+  explicit LabelLookup(const graphql::ShopifyClient& client) : client_(client) {}
+  // Asks for one batch of 1 to 50 ids; the error is the failed request's text.
+  Result<void> ask(const std::vector<std::string>& batch);
+  // The DEBUG summary, and a WARN when ids stayed without a label.
+  void log_done() const;
+  download::LabelMap take() { return std::move(labels_); }
+
+ private:
+  const graphql::ShopifyClient& client_;
+  download::LabelMap labels_;
+  std::size_t requested_ = 0;
+  std::size_t chunks_ = 0;
+};
 
 // Labels of the ids that have one; the error is the failed request's text (labels already
 // found are dropped then).

@@ -114,7 +114,7 @@ std::expected<bool, ShopifyError> detail::post(
   req.body = request_body(query_text, variables);
   req.follow_redirects = false;  // the token never travels to another address
 
-  auto resp = http::perform(req);
+  auto resp = http::perform(req, client.session.get());
   if (!resp) {
     log::error(kTarget, "network error", {{"error", log::quoted(resp.error().text)}, {"url", log::quoted(req.url)}});
     return std::unexpected(ShopifyError::network(resp.error().text, resp.error().while_connecting));

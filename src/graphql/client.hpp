@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "http/http.hpp"
 #include "shopify_error.hpp"
 #include "wire/json_read.hpp"
 
@@ -19,6 +21,8 @@ inline constexpr std::string_view kUserAgent = "velmorada";
 struct ShopifyClient {
   std::string host;
   std::string access_token;
+  // Set for a run of read-only queries from one thread: they share one kept connection.
+  std::shared_ptr<http::Session> session{};
 
   // Accepts the store address as the user gave it; only an empty address is refused.
   static std::expected<ShopifyClient, ShopifyError> from_raw_domain(std::string_view raw_domain, std::string token);

@@ -80,19 +80,33 @@ struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
-// Whether the connection stood (TLS handshake done for https, TCP connected for http).
+// Whether the connection stood (TLS handshake done for https, TCP connected for http, or a kept
+// connection taken up, which has no connect times of its own).
 bool connection_established(CURL* c, const std::string& url) {
   curl_off_t t = 0;
   bool tls = url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0;
   curl_easy_getinfo(c, tls ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &t);
-  return t > 0;
+  if (t > 0) return true;
+  long connects = 0;
+  curl_off_t pretransfer = 0;
+  curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &connects);
+  curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  return connects == 0 && pretransfer > 0;
 }
 
-// Runs one transfer; returns the curl code and fills `status` and `connected`.
-CURLcode run(const Request& req, Transfer& t, long& status, bool& connected) {
+// Runs one transfer; returns the curl code and fills `status` and `connected`. With `session`, its
+// handle (and the connection it keeps) is reused with every option set anew.
+CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Session* session = nullptr) {
   global_init();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  CURL* c = curl.get();
+  std::unique_ptr<CURL, CurlDeleter> curl;
+  CURL* c = nullptr;
+  if (session) {
+    c = static_cast<CURL*>(session->handle());
+    curl_easy_reset(c);
+  } else {
+    curl.reset(curl_easy_init());
+    c = curl.get();
+  }
   t.curl = c;
   curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
   const char* protocols = req.allow_plain_http ? "http,https" : "https";
@@ -204,14 +218,22 @@ std::string& last_error_text() {
   return text;
 }
 
-std::expected<Response, Error> perform(const Request& req) {
+Session::Session() {
+  global_init();
+  handle_ = curl_easy_init();
+  if (!handle_) throw std::bad_alloc();
+}
+
+Session::~Session() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
+
+std::expected<Response, Error> perform(const Request& req, Session* session) {
   Response resp;
   Transfer t;
   t.sink = &resp.body;
   t.headers = &resp.headers;
   long status = 0;
   bool connected = false;
-  CURLcode code = run(req, t, status, connected);
+  CURLcode code = run(req, t, status, connected, session);
   resp.status = status;
   if (code != CURLE_OK) {
     if (status == 0 || failed_in_redirect(req, status))

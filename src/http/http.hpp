@@ -64,8 +64,24 @@ struct Error {
   bool while_connecting = false;
 };
 
-// Sends the request and reads the whole body. Fails only when no response head arrived.
-std::expected<Response, Error> perform(const Request& req);
+// Keeps the connection of one request open for the next of the same sequence (the same host), so
+// those skip the TCP and TLS setup. Only for read-only queries: a request on a kept connection
+// that the server closed meanwhile is sent again on a new one. Used by one thread at a time.
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  void* handle() const { return handle_; }
+
+ private:
+  void* handle_;
+};
+
+// Sends the request and reads the whole body. Fails only when no response head arrived. With
+// `session`, the request goes over its kept connection when there is one.
+std::expected<Response, Error> perform(const Request& req, Session* session = nullptr);
 
 // Sends the request and hands the body to `on_chunk` as it arrives (return false to stop).
 // `on_status` is called once with the status before the first chunk; return false to skip the body.

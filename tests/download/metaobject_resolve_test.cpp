@@ -100,13 +100,40 @@ TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
   auto count = mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels);
   EXPECT_EQ(count, 59u);
   EXPECT_EQ(labels, (download::LabelMap{{gid(0), "cached"}}));
-  EXPECT_EQ(d.label_requests().size(), 2u);
+  auto asked = d.label_requests();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].remote_port, asked[1].remote_port) << "the batches share one connection";
   EXPECT_EQ(LogCapture::get()
                 .matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
                            "Shopify GraphQL error: Throttled"})
                 .size(),
             1u);
   EXPECT_EQ(LogCapture::get().matching({"WARN", "unresolved_label_count=59"}).size(), 1u);
+}
+
+TEST(MetaobjectResolve, LabelsAskedDuringAScanThatBreaksAreDropped) {
+  // The first batch is asked while the file is still being read; the transfer then breaks, so
+  // the scan failed and none of the labels it got may be used.
+  LogCapture::get().clear();
+  DownloadRun d;
+  std::string body;
+  for (int i = 0; i < 400; ++i) {
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
+    d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
+  }
+  d.fake.on_path("GET", "/results/cut.jsonl", [body](const RecordedRequest&) {
+    FakeReply reply = FakeReply::text(body, 200, "application/jsonl");
+    reply.cut_off = true;
+    return reply;
+  });
+  download::LabelMap labels{{gid(0), "cached"}};
+  auto count =
+      mr::complete_labels("https://storage.test/results/cut.jsonl?X-Goog-Signature=s", FakeAdmin::kShop, "tok", labels);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(labels, (download::LabelMap{{gid(0), "cached"}}));
+  EXPECT_FALSE(d.label_requests().empty());
+  EXPECT_EQ(LogCapture::get().matching({"WARN", "JIT scan failed", "scan: stream read error"}).size(), 1u);
+  EXPECT_TRUE(LogCapture::get().matching({"JIT metaobject lookup complete"}).empty());
 }
 
 TEST(MetaobjectResolve, CompletionNeverFails) {

@@ -181,6 +181,7 @@ struct FakeAdmin::Impl {
     r.method = req.method;
     r.host = req.get_header_value("Host");
     r.path = req.path;
+    r.remote_port = req.remote_port;
     if (auto q = req.target.find('?'); q != std::string::npos) r.query_string = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) r.headers.emplace(lower(k), v);
     r.body = std::move(body);
@@ -300,8 +301,12 @@ FakeAdmin::FakeAdmin(std::vector<std::string> extra_host_names) : impl_(std::mak
 
   auto& srv = *impl_->server;
   Impl* impl = impl_.get();
-  // Our client opens a fresh connection per request; closing after each answer keeps shutdown quick.
-  srv.set_keep_alive_max_count(1);
+  // Our client opens a fresh connection per request and closes it after the answer, except in a
+  // session of queries, which keeps one connection for all of them; the fake keeps it too.
+  srv.set_keep_alive_max_count(1000);
+  // An answer goes out in several writes; without this, each one after the first on a kept
+  // connection would wait for the client's delayed acknowledgement.
+  srv.set_tcp_nodelay(true);
   srv.Get(".*", [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res, {}, {}); });
   auto with_body = [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;

@@ -26,6 +26,7 @@ struct RecordedRequest {
   std::string host;  // the Host header
   std::string path;  // without the query string
   std::string query_string;
+  int remote_port = 0;  // the client's end of the connection: one value for requests over one connection
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::string body;
   // For GraphQL requests: the parsed body.

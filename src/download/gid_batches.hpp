@@ -1,0 +1,59 @@
+#pragma once
+// Hands the metaobject ids the scan finds, in batches of a fixed size, from the scanning thread to
+// the thread that asks the store for their labels, so the lookups run while the file is still
+// being read. The last batch (the rest) goes over when the scan closes the queue.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorada::download {
+
+class GidBatches {
+ public:
+  explicit GidBatches(std::size_t batch_size) : batch_size_(batch_size) {}
+
+  // Scanning side: one more id (each id once).
+  void add(std::string_view gid) {
+    filling_.emplace_back(gid);
+    if (filling_.size() == batch_size_) hand_over();
+  }
+  // Scanning side, last: the rest goes over, then the end.
+  void close() {
+    if (!filling_.empty()) hand_over();
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_all();
+  }
+
+  // Asking side: the next batch, or none once the scan has closed and every batch was taken.
+  std::optional<std::vector<std::string>> take() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !full_.empty() || closed_; });
+    if (full_.empty()) return std::nullopt;
+    std::vector<std::string> batch = std::move(full_.front());
+    full_.pop_front();
+    return batch;
+  }
+
+ private:
+  void hand_over() {
+    std::lock_guard lock(mutex_);
+    full_.push_back(std::move(filling_));
+    filling_.clear();
+    ready_.notify_all();
+  }
+
+  const std::size_t batch_size_;
+  std::vector<std::string> filling_;  // scanning side only
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::vector<std::string>> full_;
+  bool closed_ = false;
+};
+
+}  // namespace velmorada::download
