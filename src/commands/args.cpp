@@ -2,19 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "wire/json_parser.hpp"
-
 namespace velmorada {
-
-ArgsText args_text(std::shared_ptr<const std::string> message, std::string_view args) {
-  wire::Arena arena;
-  wire::JsonParser parser;
-  auto outline = parser.outline(args, arena);
-  ArgsText out{std::move(message), outline && outline->object, {}};
-  if (outline)
-    for (const auto& m : outline->members) out.members.push_back({std::string(m.key), m.value});
-  return out;
-}
 
 Args::Args(std::string_view command, const Json* payload, bool bytes)
     : command_(command), payload_(payload), bytes_(bytes) {}

@@ -27,9 +27,6 @@ struct ArgsText {
   std::vector<Member> members;                 // in the order they came, repeated keys included
 };
 
-// Splits `args` (valid JSON text inside `message`) into its members.
-ArgsText args_text(std::shared_ptr<const std::string> message, std::string_view args);
-
 class Args {
  public:
   // `payload` is the arguments object; `bytes` marks an invocation whose payload was raw bytes.

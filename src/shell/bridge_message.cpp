@@ -8,13 +8,13 @@ namespace velmorada::shell {
 namespace {
 
 // The call of a command that reads its arguments as text, when the message is a well-formed one:
-// the text is checked and split without building its tree. None for any other message, which is
-// read into a tree and refused or routed as ever.
+// the text is checked and split, down to the members of `args`, in one pass without building its
+// tree. None for any other message, which is read into a tree and refused or routed as ever.
 std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string>& message) {
   if (wire::utf8_error(*message)) return std::nullopt;
   wire::Arena arena;
   wire::JsonParser parser;
-  auto outline = parser.outline(*message, arena);
+  auto outline = parser.outline(*message, arena, "args");
   if (!outline || !outline->object) return std::nullopt;
   const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr;
   for (const auto& m : outline->members) {
@@ -28,7 +28,10 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   if (!name || !(*name)->is_string()) return std::nullopt;
   const CommandEntry* entry = find_command((*name)->string());
   if (!entry || !entry->reads_text) return std::nullopt;
-  return BridgeCall{std::string(entry->name), Json(), args_text(message, args ? args->value : "{}")};
+  // No `args` reads as `{}`.
+  ArgsText text{message, !args || outline->inner_object, {}};
+  for (const auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value});
+  return BridgeCall{std::string(entry->name), Json(), std::move(text)};
 }
 
 }  // namespace

@@ -123,6 +123,11 @@ struct JsonParser::State {
   bool build = true;
   // When set, the members of the outermost object are listed here with the text of their values.
   std::vector<MemberText>* outline = nullptr;
+  // When set (with `outline`), the members of the outermost object's member named `inner_key`
+  // are listed in its `inner`, when that member's value is an object.
+  Outline* inner = nullptr;
+  std::string_view inner_key = {};
+  bool in_inner = false;  // reading the value of the outermost object's member named `inner_key`
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -407,10 +412,13 @@ struct JsonParser::State {
         ++p;
         skip_ws();
         const char* value_start = p;
+        if (inner && depth == 1) begin_inner(m.key);
         if (!value(m.value)) return false;
         if (build) members.push_back(m);
-        if (outline && depth == 1)
-          outline->push_back({m.key, {value_start, static_cast<std::size_t>(p - value_start)}});
+        MemberText text{m.key, {value_start, static_cast<std::size_t>(p - value_start)}};
+        if (outline && depth == 1) outline->push_back(text);
+        if (in_inner && depth == 2) inner->inner.push_back(text);
+        if (depth == 1) in_inner = false;
         skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -435,6 +443,15 @@ struct JsonParser::State {
     out.size = static_cast<std::uint32_t>(n);
     out.members = ms;
     return true;
+  }
+
+  // At the value of a member of the outermost object named `key`: when it is the inner member, its
+  // members are listed while it is read, in place of any earlier one's.
+  void begin_inner(std::string_view key) {
+    in_inner = key == inner_key;
+    if (!in_inner) return;
+    inner->inner.clear();
+    inner->inner_object = p < end && *p == '{';
   }
 
   bool value(JValue& out) {
@@ -487,10 +504,15 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
   return st.p == st.end;
 }
 
-std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena) {
+std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena,
+                                                                    std::optional<std::string_view> inner) {
   Outline out;
   State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
            false,       &out.members};
+  if (inner) {
+    st.inner = &out;
+    st.inner_key = *inner;
+  }
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
   JValue root;

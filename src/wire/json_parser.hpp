@@ -6,6 +6,7 @@
 // reader refuses the repeat. The input must be valid UTF-8 (wire::parse and the line readers check
 // that first).
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,10 @@ class JsonParser {
 
   // Checks `text` the same way without building the value and, when it is an object, lists its
   // members in order: each key (unescaped into `arena` when it needed it) with the text of its
-  // value, so that a caller can read a large member its own way and the rest as it likes.
+  // value, so that a caller can read a large member its own way and the rest as it likes. When
+  // `inner` names one of those members, the members of its value are listed the same way in the
+  // same pass (the last such member's, when the key repeats), so a large object inside the text
+  // is not walked a second time to be split.
   struct MemberText {
     std::string_view key;
     std::string_view value;
@@ -36,8 +40,11 @@ class JsonParser {
   struct Outline {
     bool object = false;
     std::vector<MemberText> members;  // empty unless `object`
+    bool inner_object = false;        // the member named `inner` is there and its value is an object
+    std::vector<MemberText> inner;    // that object's members; empty unless `inner_object`
   };
-  std::expected<Outline, std::string> outline(std::string_view text, Arena& arena);
+  std::expected<Outline, std::string> outline(std::string_view text, Arena& arena,
+                                              std::optional<std::string_view> inner = std::nullopt);
 
   // Reads `text` when it is a list of lists of strings, each inner list appended to `rows` as views
   // into `text` (or into `arena` when unescaped). False at anything else, valid JSON of another

@@ -164,6 +164,57 @@ TEST(JsonLine, OutlineListsTheOuterMembersWithTheTextOfTheirValues) {
   EXPECT_FALSE(parser.outline("{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}", arena).has_value());
 }
 
+TEST(JsonLine, OutlineListsTheInnerMembersInTheSamePass) {
+  struct Case {
+    std::string json;
+    bool inner_object;
+    std::vector<std::string> inner;  // "key=value text"
+  };
+  const Case cases[] = {
+      {" {\"x\":1, \"args\" : { \"a\" : [1, {\"b\":2}] , \"a\\u0062\":\"s\" ,\"a\":null } ,\"y\":{}}",
+       true,
+       {"a=[1, {\"b\":2}]", "ab=\"s\"", "a=null"}},
+      {R"({"args":{}})", true, {}},
+      {R"({"\u0061rgs":{"a":1}})", true, {"a=1"}},
+      // Only the outer member of that name: not one inside another member, nor one inside itself.
+      {R"({"x":{"args":{"a":1}},"y":[{"args":{"a":1}}]})", false, {}},
+      {R"({"args":{"args":{"a":1},"b":{"c":2}}})", true, {"args={\"a\":1}", "b={\"c\":2}"}},
+      {R"([{"args":{"a":1}}])", false, {}},
+      // Not an object.
+      {R"({"args":[{"a":1}]})", false, {}},
+      {R"({"args":"{\"a\":1}"})", false, {}},
+      {R"({"args":null})", false, {}},
+      // Repeated: the last one's.
+      {R"({"args":{"a":1},"x":2,"args":{"b":2}})", true, {"b=2"}},
+      {R"({"args":{"a":1},"args":5})", false, {}},
+      {R"({"args":5,"args":{"a":1}})", true, {"a=1"}},
+  };
+  for (const auto& c : cases) {
+    Arena arena;
+    JsonParser parser;
+    auto o = parser.outline(c.json, arena, "args");
+    ASSERT_TRUE(o.has_value()) << c.json << ": " << o.error();
+    EXPECT_EQ(o->inner_object, c.inner_object) << c.json;
+    std::vector<std::string> got;
+    for (const auto& m : o->inner) got.push_back(std::string(m.key) + "=" + std::string(m.value));
+    EXPECT_EQ(got, c.inner) << c.json;
+    // The outer members are listed as without an inner member.
+    auto plain = parser.outline(c.json, arena);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_EQ(o->members.size(), plain->members.size()) << c.json;
+    for (std::size_t i = 0; i < o->members.size(); ++i) EXPECT_EQ(o->members[i].value, plain->members[i].value);
+    EXPECT_FALSE(plain->inner_object) << c.json;
+    EXPECT_TRUE(plain->inner.empty()) << c.json;
+  }
+  Arena arena;
+  JsonParser parser;
+  // Nothing is asked for by default, not even a member with an empty key.
+  EXPECT_FALSE(parser.outline(R"({"":{"a":1}})", arena)->inner_object);
+  // Still checked as strictly inside the inner member.
+  for (const char* bad : {R"({"args":{"a":tru}})", R"({"args":{"a":1,}})", R"({"args":{"a":1})"})
+    EXPECT_FALSE(parser.outline(bad, arena, "args").has_value()) << bad;
+}
+
 TEST(JsonLine, StringTableReadsOnlyListsOfListsOfStrings) {
   struct Case {
     const char* json;

@@ -79,7 +79,45 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
       {"{\"args\":{" + kHeaders + ",\"rows\":" + kRows + ",\"x\":" + deep_ok + "," + kRest +
            "},\"extra\":[1],\"cmd\":\"build\\u005fimport_plan\"}",
        nullptr},
+      // Arguments that are no object, or an empty one.
+      {R"({"cmd":"build_import_plan","args":"{\"rows\":[]}"})", nullptr},
+      {R"({"cmd":"build_import_plan","args":true})", nullptr},
+      {R"({"cmd":"build_import_plan","args":[{)" + kHeaders + ",\"rows\":" + kRows + "," + kRest + "}]}", nullptr},
+      {R"({"cmd":"build_import_plan","args":{}})", nullptr},
+      // Members named like arguments deeper down count for nothing: not inside another argument
+      // (after the real one, where the last would win), nor inside rows, nor under another
+      // outer member or a nested `args`.
+      {plan_message(kHeaders + ",\"rows\":" + kRows + R"(,"x":{"rows":5,"headers":7},)" + kRest), nullptr},
+      {plan_message(kHeaders + ",\"rows\":" + kRows + R"(,"args":{"rows":5},)" + kRest), nullptr},
+      {with_rows(R"([["args","rows"],{"args":{"rows":5}}])"), nullptr},
+      {R"({"meta":{"args":{"rows":5}},"cmd":"build_import_plan","args":{)" + kHeaders + ",\"rows\":" + kRows + "," +
+           kRest + R"(},"more":[{"args":{"rows":5}}]})",
+       nullptr},
+      // Escaped names of arguments and of `args` itself.
+      {R"({"cmd":"build_import_plan","\u0061rgs":{)" + kHeaders + ",\"r\\u006fws\":" + kRows + "," + kRest + "}}",
+       nullptr},
+      {plan_message(kHeaders + ",\"rows\":" + kRows + ",\"r\\u006fws\":5," + kRest), nullptr},
+      // White space of every kind JSON allows, around and inside the arguments.
+      {"\r\n{\"cmd\":\"build_import_plan\",\"args\"\t:\r\n{\r\n" + kHeaders + "\n,\t\"rows\"\r:\n" + kRows + " ,\n" +
+           kRest + "\t}\r\n}\t",
+       nullptr},
+      {"{\"cmd\":\"build_import_plan\",\"args\": { \n\t } }", nullptr},
       // Messages refused before any command runs.
+      {"\xef\xbb\xbf" + with_rows(kRows), "invalid bridge message: not JSON"},
+      {R"({"cmd":"build_import_plan","args":)"
+       "\xef\xbb\xbf{" +
+           kHeaders + "}}",
+       "invalid bridge message: not JSON"},
+      {R"({"cmd":"build_import_plan","args":{)" + kHeaders + "\f}}", "invalid bridge message: not JSON"},
+      {R"({"cmd":"build_import_plan","args":{)" + kHeaders + "\xc2\xa0}}", "invalid bridge message: not JSON"},
+      {R"({"cmd":"build_import_plan","args":{)" + kHeaders + ",\"ro\xffws\":" + kRows + "}}",
+       "invalid bridge message: not JSON"},
+      {with_rows("[[\"\xc0\xaf\"]]"), "invalid bridge message: not JSON"},
+      {with_rows("[[\"\xed\xa0\x80\"]]"), "invalid bridge message: not JSON"},
+      {with_rows("[[\"\xe2\x82\"]]"), "invalid bridge message: not JSON"},
+      {"{\"cmd\":\"build_import_plan\",\"args\":{\"headers\":[\"\xf4\x90\x80\x80\"]}}",
+       "invalid bridge message: not JSON"},
+      {R"({"cmd":"build_import_plan","args":{},"args":5})", "invalid bridge message: `args` given twice"},
       {with_rows(R"([["a)"
                  "\xff"
                  R"("]])"),
