@@ -28,12 +28,12 @@ using velmorada::Json;
 class BenchApp : public velmorada::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
-  std::expected<std::filesystem::path, std::string> app_data_dir() const override {
+  velmorada::Result<std::filesystem::path> app_data_dir() const override {
     return std::filesystem::temp_directory_path();
   }
-  std::expected<std::filesystem::path, std::string> app_log_dir() const override { return std::unexpected("none"); }
-  std::expected<void, std::string> notify(const std::string&, const std::string&) override { return {}; }
-  std::expected<void, std::string> open_url(const std::string&) override { return {}; }
+  velmorada::Result<std::filesystem::path> app_log_dir() const override { return velmorada::fail("none"); }
+  velmorada::Result<void> notify(const std::string&, const std::string&) override { return {}; }
+  velmorada::Result<void> open_url(const std::string&) override { return {}; }
 };
 
 long peak_rss_mib() {

@@ -42,10 +42,10 @@ namespace {
 class BenchApp : public App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
-  std::expected<fs::path, std::string> app_data_dir() const override { return std::unexpected("none"); }
-  std::expected<fs::path, std::string> app_log_dir() const override { return std::unexpected("none"); }
-  std::expected<void, std::string> notify(const std::string&, const std::string&) override { return {}; }
-  std::expected<void, std::string> open_url(const std::string&) override { return {}; }
+  velmorada::Result<fs::path> app_data_dir() const override { return velmorada::fail("none"); }
+  velmorada::Result<fs::path> app_log_dir() const override { return velmorada::fail("none"); }
+  velmorada::Result<void> notify(const std::string&, const std::string&) override { return {}; }
+  velmorada::Result<void> open_url(const std::string&) override { return {}; }
 };
 
 // Writes about `bytes` of result lines: products with six translatable fields and a mix of
