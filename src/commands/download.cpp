@@ -11,8 +11,6 @@
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
-#include "wire/trim.hpp"
-#include "wire/utf8.hpp"
 
 namespace velmorada::commands::download {
 namespace {
@@ -67,7 +65,7 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
                                           const std::vector<csv::ColumnSpec>& columns,
                                           const std::vector<std::string>& recorded_headers,
                                           const download::LabelMap& labels, bool include_hash, bool collection_mode,
-                                          ResultCopy* copy) {
+                                          ResultCopy* copy, const ChunkPlan& plan) {
   log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
 
   RowLayout layout;
@@ -77,12 +75,7 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
 
   // The user's previous file stays until the whole result has been written.
   std::optional<csv::Replacement> out;
-  download::Substituter substituter(labels);
-  RowSink sink;
-  sink.labels = &substituter;
-  sink.include_hash = include_hash;
-  CurrentParent parent;
-  std::uint64_t rows = 0;
+  std::optional<ChunkedRows> rows;
   std::optional<AppError> failure;
 
   auto on_ok_status = [&](long) {
@@ -94,7 +87,6 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
       return false;
     }
     out.emplace(std::move(*created));
-    sink.writer = &out->writer();
     bool has_handle = false;
     for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
     if (!has_handle)
@@ -112,37 +104,19 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
       failure = std::move(w.error()).wrap("write header");
       return false;
     }
+    rows.emplace(layout, labels, include_hash, fields.size(), out->writer(), plan);
     return true;
   };
-
-  // Lines are numbered as the file has them (blank ones included), so a failure names the line
-  // the user can find in the result file.
-  std::uint64_t line_number = 0;
-  auto on_line = [&](std::string_view raw, bool trailing) {
-    ++line_number;
-    if (auto bad = wire::utf8_error(raw)) {
-      failure = chained(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number), *bad);
-      return false;
-    }
-    std::string_view line = wire::trim_view(raw);
-    if (line.empty()) return true;
-    auto r = parent.handle_line(line, layout, sink);
-    if (!r) {
-      failure = std::move(r.error());
-      // A line that cannot be read would leave its record (or the record its child lines then
-      // join) wrong in the file: the download fails and says where.
-      if (failure->outermost() == kUnreadableLine)
-        failure = std::move(*failure).reworded(
-            fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number));
-      return false;
-    }
-    rows += *r;
-    return true;
-  };
+  auto on_line = [&](std::string_view raw, bool trailing) { return rows->add_line(raw, trailing); };
 
   // The label scan's complete copy, when there is one, spares the second transfer.
   StreamOutcome outcome =
       copy && copy->complete() ? copy->replay(on_ok_status, on_line) : stream_lines(url, on_ok_status, on_line);
+  // The lines read before the stream ended are still becoming rows: a failure among them comes
+  // first in the file, so it wins over the stream's own.
+  std::optional<RowsResult> written;
+  if (rows) written = rows->finish();
+  if (written && !*written) return std::unexpected(std::move(written->error()));
   switch (outcome.kind) {
     case StreamOutcome::Kind::NotSent:
       log_error_event("bulk URL fetch failed", outcome.error);
@@ -160,18 +134,14 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::str
     case StreamOutcome::Kind::Done: break;
   }
   if (!out) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
-
-  auto last = parent.finish(layout, sink);
-  parent.log_counts();
-  if (!last) return std::unexpected(std::move(last.error()));
-  rows += *last;
+  rows->log_counts();
   if (auto f = out->commit(); !f) {
     log::error(kTarget, "replace destination failed",
                {{"error", log::quoted(f.error().display())}, {"dest_path", log::quoted(dest_path)}});
     return std::unexpected(std::move(f.error()).wrap("flush csv"));
   }
-  log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(rows)}});
-  return rows;
+  log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(**written)}});
+  return **written;
 }
 
 Result<Json> download_bulk_csv(const Args& args, App& app) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -76,6 +77,12 @@ Result<Writer> Writer::create(const std::filesystem::path& path) {
 
 Writer::Writer(int fd) : fd_(fd) { buffer_.reserve(kBufferSize * 2); }
 
+Writer Writer::in_memory(std::size_t fields_per_record) {
+  Writer w(-1);
+  w.fields_per_record_ = fields_per_record;
+  return w;
+}
+
 Writer::Writer(Writer&& other) noexcept
     : fd_(other.fd_), buffer_(std::move(other.buffer_)), fields_per_record_(other.fields_per_record_) {
   other.fd_ = -1;
@@ -116,23 +123,48 @@ Result<void> Writer::write_record(std::span<const std::string_view> fields) {
     append_field(buffer_, fields[i]);
   }
   buffer_ += '\n';
-  if (buffer_.size() >= kBufferSize) return drain();
+  if (fd_ >= 0 && buffer_.size() >= kBufferSize) return drain();
   return {};
 }
 
+Result<void> Writer::write_text(std::string_view records) {
+  if (fd_ < 0) {
+    buffer_.append(records);
+    return {};
+  }
+  if (buffer_.size() + records.size() < kBufferSize) {
+    buffer_.append(records);
+    return {};
+  }
+  if (auto d = drain(); !d) return d;
+  return write_out(records);
+}
+
+std::string Writer::take_text(std::string next) {
+  next.clear();
+  return std::exchange(buffer_, std::move(next));
+}
+
 Result<void> Writer::drain() {
+  if (fd_ < 0) return {};
+  auto written = write_out(buffer_);
+  if (written) buffer_.clear();
+  return written;
+}
+
+Result<void> Writer::write_out(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
-      buffer_.erase(0, done);
+      std::string rest(bytes.substr(done));  // `bytes` may be the buffer itself
+      buffer_ = std::move(rest);
       return fail(os_error_text(err));
     }
     done += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
   return {};
 }
 

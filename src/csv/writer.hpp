@@ -19,6 +19,8 @@ class Writer {
   static Result<Writer> create(const std::filesystem::path& path);
   // Writes into a file the caller has opened for writing; the writer closes it.
   static Writer adopt(int fd) { return Writer(fd); }
+  // Keeps the records in memory, for take_text(); every record must have `fields_per_record` fields.
+  static Writer in_memory(std::size_t fields_per_record);
 
   Writer(Writer&& other) noexcept;
   Writer& operator=(Writer&&) = delete;
@@ -26,6 +28,10 @@ class Writer {
   ~Writer();  // writes out what is still buffered (errors cannot be reported here) and closes
 
   Result<void> write_record(std::span<const std::string_view> fields);
+  // Whole records already in CSV form, such as an in-memory writer's text.
+  Result<void> write_text(std::string_view records);
+  // An in-memory writer's records so far; it goes on in `next` (emptied), whose memory it reuses.
+  std::string take_text(std::string next = {});
   // Writes out the buffer; the file then holds every record written so far.
   Result<void> flush();
   // Writes out the buffer and closes the file, reporting either failure; nothing can be written after.
@@ -37,6 +43,8 @@ class Writer {
  private:
   explicit Writer(int fd);
   Result<void> drain();
+  // Writes `bytes` out; on a failure the bytes not yet written are what the buffer keeps.
+  Result<void> write_out(std::string_view bytes);
 
   int fd_ = -1;
   std::string buffer_;

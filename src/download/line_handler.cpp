@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "log/log.hpp"
 
 namespace velmorada::download {
@@ -42,17 +44,13 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   Arena& first_try = may_be_child ? arenas_[current_] : arenas_[1 - current_];
   Arena::Mark mark = first_try.mark();
   auto parsed = parse_into(first_try, line);
-  if (!parsed) {
-    log::warn(kTarget, "unparseable JSONL line",
-              {{"error", log::quoted(parsed.error().display())}, {"line", log::quoted(line)}});
-    return std::unexpected(std::move(parsed.error()).wrap(std::string(kUnreadableLine)));
-  }
+  if (!parsed) return std::unexpected(std::move(parsed.error()).wrap(std::string(kUnreadableLine)));
   const JValue* value = *parsed;
 
   if (parent_id_of(*value)) {
     if (!parent_) {
       first_try.rollback(mark);
-      ++orphans_;
+      counts_.orphan();
       log::trace(kTarget, "orphan child with no current parent \u2014 skipping");
       return 0;
     }
@@ -61,7 +59,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
       value = *parse_into(arenas_[current_], line);
     }
     std::string_view type_name = child_type_name(*value);
-    count_child(type_name);
+    counts_.child(type_name);
     if (log::enabled(log::Level::Trace, kTarget))
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
     if (!parent_->value().is_object()) return std::unexpected(AppError("parent is not an object"));
@@ -85,7 +83,13 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
 
 RowsResult CurrentParent::finish(const RowLayout& layout, RowSink& sink) { return flush(layout, sink); }
 
-void CurrentParent::count_child(std::string_view type_name) {
+void CurrentParent::reset() {
+  parent_.reset();
+  arenas_[0].reset();
+  arenas_[1].reset();
+}
+
+void LineCounts::child(std::string_view type_name) {
   for (auto& [name, n] : children_)
     if (name == type_name) {
       ++n;
@@ -94,7 +98,16 @@ void CurrentParent::count_child(std::string_view type_name) {
   children_.emplace_back(std::string(type_name), 1);
 }
 
-void CurrentParent::log_counts() const {
+void LineCounts::add(const LineCounts& later) {
+  for (const auto& [name, n] : later.children_) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.first == name; });
+    if (it == children_.end()) children_.emplace_back(name, n);
+    else it->second += n;
+  }
+  orphans_ += later.orphans_;
+}
+
+void LineCounts::log() const {
   std::uint64_t total = 0;
   std::string by_type;
   for (const auto& [name, n] : children_) {

@@ -33,6 +33,23 @@ struct RowLayout {
   std::vector<CollectionColumn> collection_columns;
 };
 
+// What the DEBUG summary of a download says about its child lines: how many were attached per
+// type name, and how many orphans were skipped.
+class LineCounts {
+ public:
+  void child(std::string_view type_name);
+  void orphan() { ++orphans_; }
+  // Adds the counts of lines that come after these in the file.
+  void add(const LineCounts& later);
+  // One DEBUG event; each line has its own event only at TRACE, so a large file never turns into
+  // a log of its size.
+  void log() const;
+
+ private:
+  std::vector<std::pair<std::string, std::uint64_t>> children_;  // few type names, in first-seen order
+  std::uint64_t orphans_ = 0;
+};
+
 // The record being assembled, carried from line to line.
 class CurrentParent {
  public:
@@ -42,9 +59,10 @@ class CurrentParent {
   RowsResult handle_line(std::string_view line, const RowLayout& layout, RowSink& sink);
   // After the last line: writes the record still being assembled, if any.
   RowsResult finish(const RowLayout& layout, RowSink& sink);
-  // One DEBUG event with the child lines attached per type name and the orphans skipped; each
-  // line has its own event only at TRACE, so a large file never turns into a log of its size.
-  void log_counts() const;
+  // Drops the record being assembled, for a fresh start at another record's first line.
+  void reset();
+  // The counts of the lines handled since the last call.
+  LineCounts take_counts() { return std::exchange(counts_, {}); }
 
  private:
   RowsResult flush(const RowLayout& layout, RowSink& sink);
@@ -57,9 +75,7 @@ class CurrentParent {
   int current_ = 0;
   JsonParser parser_;
   std::optional<Record> parent_;
-  void count_child(std::string_view type_name);
-  std::vector<std::pair<std::string, std::uint64_t>> children_;  // few type names, in first-seen order
-  std::uint64_t orphans_ = 0;
+  LineCounts counts_;
 };
 
 }  // namespace velmorada::download

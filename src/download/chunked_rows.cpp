@@ -1,0 +1,214 @@
+#include "download/chunked_rows.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "log/log.hpp"
+#include "wire/trim.hpp"
+#include "wire/utf8.hpp"
+
+namespace velmorada::download {
+namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+
+// A line where a new chunk may begin: it starts a record for sure. A line without the text
+// "__parentId" cannot be a child line (one that has it may still be a record's first line, but
+// then the chunk simply goes on).
+bool starts_record(std::string_view raw) {
+  std::string_view line = wire::trim_view(raw);
+  return !line.empty() && line.find("__parentId") == std::string_view::npos;
+}
+
+}  // namespace
+
+unsigned workers_for(unsigned cores) { return cores > 2 ? std::min(cores - 2, 6u) : 1u; }
+
+ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields)
+    : labels_(labels), writer_(csv::Writer::in_memory(fields)) {
+  sink_.writer = &writer_;
+  sink_.labels = &labels_;
+  sink_.include_hash = include_hash;
+}
+
+ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::string spare) {
+  ChunkRows out;
+  parent_.reset();
+  // Lines are numbered as the file has them (blank ones included), so a failure names the line
+  // the user can find in the result file.
+  std::uint64_t line_number = chunk.first_line - 1;
+  auto fail_with = [&](AppError e) {
+    out.failure = std::move(e);
+    writer_.take_text(std::move(spare));
+    return std::move(out);
+  };
+  for (std::string_view rest = chunk.text; !rest.empty();) {
+    std::size_t lf = rest.find('\n');
+    const bool trailing = lf == std::string_view::npos;  // only the file's last bytes lack their LF
+    std::string_view raw = rest.substr(0, lf);
+    rest.remove_prefix(trailing ? rest.size() : lf + 1);
+    ++line_number;
+    if (auto bad = wire::utf8_error(raw))
+      return fail_with(AppError(std::move(*bad))
+                           .wrap(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line",
+                                             line_number)));
+    std::string_view line = wire::trim_view(raw);
+    if (line.empty()) continue;
+    auto r = parent_.handle_line(line, layout, sink_);
+    if (!r) {
+      // A line that cannot be read would leave its record (or the record its child lines then
+      // join) wrong in the file: the download fails and says where.
+      AppError e = std::move(r.error());
+      if (e.outermost() == kUnreadableLine) {
+        out.unreadable = std::string(line);
+        e = std::move(e).reworded(
+            fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number));
+      }
+      return fail_with(std::move(e));
+    }
+    out.rows += *r;
+  }
+  auto last = parent_.finish(layout, sink_);
+  if (!last) return fail_with(std::move(last.error()));
+  out.rows += *last;
+  out.counts = parent_.take_counts();
+  out.csv = writer_.take_text(std::move(spare));
+  out.spent = std::move(chunk.text);
+  return out;
+}
+
+ChunkedRows::ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields,
+                         csv::Writer& out, ChunkPlan plan)
+    : layout_(layout), labels_(labels), include_hash_(include_hash), fields_(fields), out_(out), plan_(plan) {
+  const unsigned workers = std::max(plan_.workers, 1u);
+  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+ChunkedRows::~ChunkedRows() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    jobs_.clear();  // after a failure nobody waits for the chunks behind it
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+void ChunkedRows::work() {
+  ChunkWorker worker(labels_, include_hash_, fields_);
+  for (;;) {
+    Job job;
+    std::string buffer;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+      if (!spares_.empty()) {
+        buffer = std::move(spares_.back());
+        spares_.pop_back();
+      }
+    }
+    ChunkRows rows;
+    if (!failed_) {
+      try {
+        rows = worker.rows_of(std::move(job.chunk), layout_, std::move(buffer));
+      } catch (...) {
+        rows.thrown = std::current_exception();  // rethrown on the reading thread
+      }
+    }
+    done(job.index, std::move(rows));
+  }
+}
+
+void ChunkedRows::done(std::uint64_t index, ChunkRows rows) {
+  std::unique_lock lock(mutex_);
+  ready_.emplace(index, std::move(rows));
+  if (writing_) return;  // the writing worker takes this one too when its turn comes
+  writing_ = true;
+  for (auto next = ready_.find(written_); next != ready_.end() && !failed_; next = ready_.find(written_)) {
+    ChunkRows turn = std::move(next->second);
+    ready_.erase(next);
+    lock.unlock();
+    write(std::move(turn));
+    lock.lock();
+    ++written_;
+    room_.notify_all();
+  }
+  writing_ = false;
+  room_.notify_all();
+}
+
+void ChunkedRows::write(ChunkRows rows) {
+  auto stop = [&] {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+  };
+  if (rows.thrown) {
+    thrown_ = rows.thrown;
+    return stop();
+  }
+  if (rows.failure) {
+    failure_ = std::move(rows.failure);
+    unreadable_ = std::move(rows.unreadable);
+    return stop();
+  }
+  if (auto w = out_.write_text(rows.csv); !w) {
+    failure_ = std::move(w.error()).wrap(layout_.collection_mode ? "write collection row" : "write row");
+    return stop();
+  }
+  rows_ += rows.rows;
+  counts_.add(rows.counts);
+  give_back(std::move(rows.csv));
+  give_back(std::move(rows.spent));
+}
+
+bool ChunkedRows::add_line(std::string_view raw, bool trailing) {
+  if (failed_) return false;
+  if (filling_.text.size() >= plan_.chunk_bytes && starts_record(raw)) send();
+  filling_.text.append(raw);
+  if (!trailing) filling_.text += '\n';
+  ++lines_;
+  return true;
+}
+
+void ChunkedRows::send() {
+  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()})};
+  std::unique_lock lock(mutex_);
+  // A few chunks per worker may be out; past that the reading waits for the writing.
+  room_.wait(lock, [&] { return failed_ || sent_ - written_ < 2 * threads_.size(); });
+  ++sent_;
+  jobs_.push_back(std::move(job));
+  wake_.notify_one();
+}
+
+std::string ChunkedRows::spare() {
+  std::lock_guard lock(mutex_);
+  if (spares_.empty()) return {};
+  std::string s = std::move(spares_.back());
+  spares_.pop_back();
+  return s;
+}
+
+void ChunkedRows::give_back(std::string buffer) {
+  if (buffer.capacity() == 0) return;
+  buffer.clear();
+  std::lock_guard lock(mutex_);
+  spares_.push_back(std::move(buffer));
+}
+
+RowsResult ChunkedRows::finish() {
+  if (!failed_ && !filling_.text.empty()) send();
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] { return failed_ || written_ == sent_; });
+  if (thrown_) std::rethrow_exception(thrown_);
+  if (!unreadable_.empty())
+    log::warn(kTarget, "unparseable JSONL line",
+              {{"error", log::quoted(failure_->display())}, {"line", log::quoted(unreadable_)}});
+  if (failure_) return std::unexpected(*failure_);
+  return rows_;
+}
+
+}  // namespace velmorada::download

@@ -1,0 +1,130 @@
+#pragma once
+// The write pass's rows, made on several threads. The lines are gathered into chunks of whole
+// records (a chunk starts at a top-level line, where a record starts), each chunk becomes its CSV
+// text on a worker thread, and the texts are written out in the file's order. A failure is the
+// one the lines give read one after another: the first in the file wins, and names its line.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "csv/writer.hpp"
+#include "download/line_handler.hpp"
+#include "download/metaobject_cache.hpp"
+#include "error.hpp"
+
+namespace velmorada::download {
+
+// Workers for a machine with `cores`: the reading thread and the transfer keep one core each.
+unsigned workers_for(unsigned cores);
+
+// How the lines are shared out. A chunk closes at the first record start past `chunk_bytes`, so
+// a few chunks per worker in flight keep memory at a few MiB; tests pick tiny chunks.
+struct ChunkPlan {
+  std::size_t chunk_bytes = 256 * 1024;
+  unsigned workers = workers_for(std::thread::hardware_concurrency());
+};
+
+// Lines of the file from `first_line` on, each with its LF but a trailing last one.
+struct LineChunk {
+  std::uint64_t first_line = 1;
+  std::string text;
+};
+
+// What one chunk gave: its CSV text and row count, or the failure of one of its lines.
+struct ChunkRows {
+  std::string csv;
+  std::string spent;  // the chunk's text, given back for its memory
+  std::uint64_t rows = 0;
+  LineCounts counts;
+  std::optional<AppError> failure;
+  std::string unreadable;  // the line that did not parse, for the log
+  std::exception_ptr thrown;
+};
+
+class ChunkedRows {
+ public:
+  // `out` holds the header already; `fields` is its field count.
+  ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields,
+              csv::Writer& out, ChunkPlan plan = {});
+  ~ChunkedRows();
+  ChunkedRows(const ChunkedRows&) = delete;
+  ChunkedRows& operator=(const ChunkedRows&) = delete;
+
+  // One line as the stream hands it over (`trailing` for the bytes after the last LF). False once
+  // a chunk has failed: the stream should stop, and finish() answers the failure.
+  bool add_line(std::string_view raw, bool trailing);
+  // After the stream: the lines still waiting become rows. The row count, or the first failure.
+  RowsResult finish();
+  // The DEBUG summary of the child lines of the chunks written.
+  void log_counts() const { counts_.log(); }
+
+ private:
+  struct Job {
+    std::uint64_t index = 0;
+    LineChunk chunk;
+  };
+  void work();
+  void send();
+  // A worker's finished chunk. The chunks are written in the file's order by whichever worker
+  // finishes the next one, so no thread waits for another's chunk and the reading thread only reads.
+  void done(std::uint64_t index, ChunkRows rows);
+  void write(ChunkRows rows);
+  // A used buffer for new text, when there is one: buffers go round, so a large download does not
+  // map and unmap memory for every chunk.
+  std::string spare();
+  void give_back(std::string buffer);
+
+  const RowLayout& layout_;
+  const LabelMap& labels_;
+  const bool include_hash_;
+  const std::size_t fields_;
+  csv::Writer& out_;
+  const ChunkPlan plan_;
+
+  // The reading thread's own.
+  LineChunk filling_;
+  std::uint64_t lines_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a job for the workers, or the end
+  std::condition_variable room_;  // a chunk written, or a failure
+  std::deque<Job> jobs_;
+  std::vector<std::string> spares_;
+  bool closing_ = false;
+  std::uint64_t sent_ = 0;
+  std::uint64_t written_ = 0;                 // chunks written, all before any unwritten one
+  std::map<std::uint64_t, ChunkRows> ready_;  // finished chunks that wait for an earlier one
+  bool writing_ = false;                      // a worker is writing: only it touches what follows
+  std::atomic<bool> failed_ = false;
+  std::uint64_t rows_ = 0;
+  LineCounts counts_;
+  std::optional<AppError> failure_;
+  std::string unreadable_;
+  std::exception_ptr thrown_;
+  std::vector<std::thread> threads_;
+};
+
+// One chunk's rows, on the calling thread, with the state one worker keeps from chunk to chunk.
+class ChunkWorker {
+ public:
+  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields);
+  // `spare` becomes the buffer of the next chunk's CSV text.
+  ChunkRows rows_of(LineChunk chunk, const RowLayout& layout, std::string spare = {});
+
+ private:
+  CurrentParent parent_;
+  Substituter labels_;
+  csv::Writer writer_;
+  RowSink sink_;
+};
+
+}  // namespace velmorada::download

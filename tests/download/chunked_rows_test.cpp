@@ -1,0 +1,150 @@
+// The write pass shares a result file's records out among worker threads in chunks. However the
+// lines are cut into chunks and however many workers there are, the file must be the one the
+// lines give read one after another, and a failure must name the same line.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "csv/export_columns.hpp"
+#include "csv/export_layout.hpp"
+#include "download/chunked_rows.hpp"
+#include "download/download_harness.hpp"
+#include "wire/line_cutter.hpp"
+
+using namespace velmorada;
+using namespace velmorada::download;
+using velmorada::testing::read_text;
+using velmorada::testing::TempDir;
+
+namespace {
+
+struct Written {
+  std::string csv;
+  std::string error;
+  std::uint64_t rows = 0;
+  bool operator==(const Written&) const = default;
+};
+
+// The plans every body goes through: one chunk on one worker is the reference.
+const ChunkPlan kPlans[] = {{std::size_t{1} << 30, 1}, {1, 3}, {200, 2}, {4096, 6}};
+
+struct Layout {
+  RowLayout rows;
+  std::size_t fields = 0;
+};
+
+Layout product_layout(const std::vector<std::string>& data_headers, bool include_variants) {
+  Layout l;
+  l.rows.product_columns = product_columns(csv::reconstruct_columns(data_headers, include_variants));
+  l.fields = csv::build_header({}, true).size() + l.rows.product_columns.size();
+  return l;
+}
+
+Written write_all(std::string_view body, const Layout& layout, const LabelMap& labels, const ChunkPlan& plan) {
+  TempDir dir;
+  auto writer = csv::Writer::create(dir.path() / "out.csv");
+  EXPECT_TRUE(writer.has_value());
+  Written out;
+  {
+    ChunkedRows rows(layout.rows, labels, true, layout.fields, *writer, plan);
+    wire::LineCutter cutter;
+    bool go_on = cutter.feed(body, [&](std::string_view line) { return rows.add_line(line, false); });
+    if (go_on && !cutter.rest().empty()) rows.add_line(cutter.rest(), true);
+    auto made = rows.finish();
+    if (made) out.rows = *made;
+    else out.error = made.error().display();
+  }
+  EXPECT_TRUE(writer->close().has_value());
+  out.csv = read_text(dir.path() / "out.csv");
+  return out;
+}
+
+void expect_same_for_every_plan(std::string_view body, const Layout& layout, const LabelMap& labels = {}) {
+  const Written reference = write_all(body, layout, labels, kPlans[0]);
+  for (const ChunkPlan& plan : kPlans) {
+    SCOPED_TRACE(fmt::format("chunk {} bytes, {} workers", plan.chunk_bytes, plan.workers));
+    EXPECT_EQ(write_all(body, layout, labels, plan), reference);
+  }
+}
+
+// Products with variant and media child lines, blank lines between, a child before any product.
+std::string products_body(int products) {
+  std::string body =
+      R"({"id":"gid://shopify/ProductVariant/1","__parentId":"gid://shopify/Product/0"})"
+      "\n\n";
+  for (int p = 1; p <= products; ++p) {
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{0}","handle":"shirt-{0}","title":"Shirt, \"{0}\""}})", p);
+    body += p % 7 == 0 ? "\r\n\n" : "\n";
+    for (int v = 0; v < p % 4; ++v)
+      body += fmt::format(
+          R"({{"id":"gid://shopify/ProductVariant/{0}{1}","sku":"S-{0}-{1}","price":"{1}.50","__parentId":"gid://shopify/Product/{0}"}})"
+          "\n",
+          p, v);
+  }
+  return body;
+}
+
+Layout shirts() { return product_layout({"handle", "title", "variants.sku", "variants.price"}, true); }
+
+}  // namespace
+
+TEST(ChunkedRows, EveryFixtureGivesTheSameFileWhateverTheChunks) {
+  struct Case {
+    const char* name;
+    bool include_variants;
+    bool collection;
+  };
+  const Case cases[] = {
+      {"product_many_variants", true, false},  {"product_variant_rows", true, false},
+      {"product_default_variant", true, false}, {"product_one_variant_options", true, false},
+      {"product_no_variants", false, false},    {"product_media_children", true, false},
+      {"reassembly_bad_input", true, false},    {"product_labels", true, false},
+      {"collection_custom", false, true},       {"collection_smart", false, true},
+  };
+  const LabelMap labels = {{"gid://shopify/Metaobject/2", "Blue"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> headers =
+        velmorada::testing::data_columns_of(read_text(velmorada::testing::fixture(std::string(c.name) + ".csv")));
+    Layout layout = product_layout(headers, c.include_variants);
+    if (c.collection) {
+      layout.rows = RowLayout{true, {}, collection_columns(headers)};
+      layout.fields = csv::build_header(headers, true).size();
+    }
+    expect_same_for_every_plan(read_text(velmorada::testing::fixture(std::string(c.name) + ".jsonl")), layout, labels);
+  }
+}
+
+TEST(ChunkedRows, ManyRecordsWithBlankLinesAnOrphanAndATrailingLine) {
+  std::string body = products_body(300) + R"({"id":"gid://shopify/Product/999","handle":"last"})";
+  const Written reference = write_all(body, shirts(), {}, kPlans[0]);
+  EXPECT_EQ(reference.error, "");
+  EXPECT_EQ(reference.rows, 301u + 75 * 2 + 75 * 3);  // every product, and variant rows where 2 or more
+  expect_same_for_every_plan(body, shirts());
+}
+
+TEST(ChunkedRows, AFailureNamesTheSameLineWhateverTheChunks) {
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* error;
+  };
+  auto with_line = [](int number, std::string_view line) {
+    std::string body = products_body(200);
+    std::size_t at = 0;
+    for (int n = 1; n < number; ++n) at = body.find('\n', at) + 1;
+    return body.substr(0, at) + std::string(line) + "\n" + body.substr(at);
+  };
+  const Case cases[] = {
+      {"unreadable", with_line(150, "{\"id\": oops}"), "unreadable line 150"},
+      {"not utf-8", with_line(321, "{\"title\":\"\xC3\x28\"}"), "non-utf8 line 321"},
+      {"unreadable last", products_body(50) + "{\"id\"", "unreadable last line"},
+      {"two failures: the first wins", with_line(40, "{nope") + "\xFF\n", "unreadable line 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Written reference = write_all(c.body, shirts(), {}, kPlans[0]);
+    EXPECT_TRUE(reference.error.starts_with(c.error)) << reference.error;
+    for (const ChunkPlan& plan : kPlans) EXPECT_EQ(write_all(c.body, shirts(), {}, plan).error, reference.error);
+  }
+}
