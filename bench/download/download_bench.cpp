@@ -3,8 +3,11 @@
 // of the same URL (the transfer's own ceiling) and a plain Python converter of the file
 // (python_convert.py: json.loads per line, csv.writer, row hashes). For each size it prints wall
 // time, input MB/s and peak RSS of each, and the download's speed as a share of each reference.
-// The download's figures cover both its passes (the metaobject scan over the network and the write
-// from its private copy). Files are generated into a temporary directory and removed afterwards.
+// The download's figures cover all of it: the metaobject scan over the network, the label lookups,
+// and the rows. Each size runs twice: "cold", with an empty label cache, so the store is asked for
+// all 3000 metaobject labels the file refers to, and "warm", with every label in the local cache
+// (as after the interface has synced the store's metaobjects). Both must write the same CSV.
+// Files are generated into a temporary directory and removed afterwards.
 //   bench_download [--large] [MB ...]     default sizes 10 and 100 MB; --large adds 1000 MB
 //   BENCH_NO_PYTHON=1 leaves the Python reference out; BENCH_KEEP_CSV=DIR keeps the download's CSVs.
 #include <sys/resource.h>
@@ -24,6 +27,9 @@
 
 #include <fmt/format.h>
 
+#include <sqlite3.h>
+
+#include "database/migrations.hpp"
 #include "fake/fake_admin.hpp"
 #include "generate.hpp"
 #include "job_meta.hpp"
@@ -126,6 +132,31 @@ class Spawner {
   int in_ = -1;
 };
 
+// The local label cache holding every metaobject the generated files refer to, with the labels the
+// fake answers for them.
+void warm_label_cache(const std::filesystem::path& data_dir) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open((data_dir / "velmorada.db").c_str(), &db) != SQLITE_OK) throw std::runtime_error("open cache");
+  std::string sql = "BEGIN;";
+  for (const auto& m : database::migrations()) sql += std::string(m.sql) + ";\n";
+  for (int id = bench::kFirstMetaobject; id < bench::kFirstMetaobject + bench::kMetaobjectPool; ++id)
+    sql += fmt::format(
+        "INSERT OR REPLACE INTO metaobject_labels VALUES ('bench','gid://shopify/Metaobject/{0}','color','Label "
+        "{0}','h',1);",
+        id);
+  sql += "COMMIT;";
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) throw std::runtime_error(err ? err : "seed");
+  sqlite3_close(db);
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 std::string self_dir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -172,9 +203,9 @@ int main(int argc, char** argv) {
     return testing::FakeReply::data(data);
   });
 
-  fmt::print("{:>7} {:>9} | {:>25} | {:>25} | {:>25} | {:>6} {:>6}\n", "", "", "download_bulk_csv", "curl -o /dev/null",
-             "python json+csv", "ours/", "ours/");
-  fmt::print("{:>7} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>6}\n", "size", "rows",
+  fmt::print("{:>12} {:>9} | {:>25} | {:>25} | {:>25} | {:>6} {:>6}\n", "", "", "download_bulk_csv",
+             "curl -o /dev/null", "python json+csv", "ours/", "ours/");
+  fmt::print("{:>12} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>6}\n", "size", "rows",
              "s", "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "s", "MB/s", "peak RSS", "curl", "python");
   for (std::uint64_t mb : sizes_mb) {
     const auto file = tmp.path() / fmt::format("result-{}.jsonl", mb);
@@ -206,12 +237,21 @@ int main(int argc, char** argv) {
                                   "--data-dir", data_dir.string(), "--log-dir", log_dir.string(), args.dump()})
       cmd.push_back(a);
     if (std::getenv("BENCH_NO_LOG")) cmd.erase(cmd.end() - 3, cmd.end() - 1);
-    Measured d = spawner.run(cmd, tmp.path() / "runner.out");
-    if (d.status != 0) {
-      std::cerr << "download failed: " << d.out << "\n";
+    std::filesystem::remove(data_dir / "velmorada.db");
+    Measured cold = spawner.run(cmd, tmp.path() / "runner.out");
+    const std::string cold_csv = read_file(tmp.path() / "out.csv");
+    warm_label_cache(data_dir);
+    Measured warm = spawner.run(cmd, tmp.path() / "runner.out");
+    for (const Measured* d : {&cold, &warm})
+      if (d->status != 0) {
+        std::cerr << "download failed: " << d->out << "\n";
+        return 1;
+      }
+    if (read_file(tmp.path() / "out.csv") != cold_csv) {
+      std::cerr << "the warm download wrote another CSV than the cold one\n";
       return 1;
     }
-    const double rows = std::stod(d.out);
+    const double rows = std::stod(warm.out);
 
     Measured c = spawner.run({"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", "--connect-to",
                               fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
@@ -235,15 +275,18 @@ int main(int argc, char** argv) {
       if (m.seconds <= 0) return fmt::format("{:>6} {:>8} {:>9}", "-", "-", "-");
       return fmt::format("{:>6.2f} {:>8.1f} {:>7.1f}MB", m.seconds, rate(m), m.peak_rss_mb);
     };
-    const std::string vs_python = py.seconds > 0 ? fmt::format("{:>5.1f}x", rate(d) / rate(py)) : std::string("     -");
-    fmt::print("{:>5}MB {:>9} | {} | {} | {} | {:>5.2f}x {}\n", mb, static_cast<std::uint64_t>(rows), column(d),
-               column(c), column(py), rate(d) / rate(c), vs_python);
-    // The fake copies the whole body before its first byte; the download meets that wait on both passes.
+    for (const auto& [name, d] : {std::pair{"cold", &cold}, std::pair{"warm", &warm}}) {
+      const std::string vs_python =
+          py.seconds > 0 ? fmt::format("{:>5.1f}x", rate(*d) / rate(py)) : std::string("     -");
+      fmt::print("{:>5}MB {:>4} {:>9} | {} | {} | {} | {:>5.2f}x {}\n", mb, name, static_cast<std::uint64_t>(rows),
+                 column(*d), column(c), column(py), rate(*d) / rate(c), vs_python);
+    }
+    // The fake copies the whole body before its first byte; the download meets that wait once.
     const double first_byte = std::stod(c.out);
     fmt::print(
-        "{:>17} download: {:.1f} input MB per CPU second; the fake's time to first byte {:.2f}s (met once: the write "
-        "reads the private copy)\n",
-        "", input_mb / d.cpu_seconds, first_byte);
+        "{:>22} download: {:.1f} (cold) and {:.1f} (warm) input MB per CPU second; the fake's time to first "
+        "byte {:.2f}s\n",
+        "", input_mb / cold.cpu_seconds, input_mb / warm.cpu_seconds, first_byte);
     std::fflush(stdout);
     // BENCH_KEEP_CSV=DIR keeps each download's CSV there, to compare outputs of two builds.
     if (const char* keep = std::getenv("BENCH_KEEP_CSV"))

@@ -9,8 +9,6 @@
 namespace velmorada::bench {
 namespace {
 
-constexpr int kMetaobjectPool = 3000;
-
 const char* const kWords[] = {"linen",   "oak",   "classic", "summer",     "organic", "slim",
                               "vintage", "Café",  "deluxe",  "heavy-duty", "soft",    "bold",
                               "urban",   "größe", "natural", "compact",    "\"pro\"", "mini"};
@@ -37,7 +35,7 @@ std::string lit(const std::string& s) {
 }
 
 std::string metaobject(std::mt19937& rng) {
-  return fmt::format("gid://shopify/Metaobject/{}", 1000 + rng() % kMetaobjectPool);
+  return fmt::format("gid://shopify/Metaobject/{}", kFirstMetaobject + rng() % kMetaobjectPool);
 }
 
 // Mostly a few variants, sometimes many, up to 50.

@@ -15,6 +15,10 @@ struct Generated {
   std::uint64_t lines = 0;
 };
 
+// The metaobject ids the file refers to: gid://shopify/Metaobject/<first> to <first + count - 1>.
+inline constexpr int kFirstMetaobject = 1000;
+inline constexpr int kMetaobjectPool = 3000;
+
 // The headers the export of this file records (variants and row hashes included).
 std::vector<std::string> generated_columns();
 

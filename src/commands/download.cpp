@@ -61,87 +61,165 @@ std::string success_body(std::uint64_t rows, std::string_view display, std::uint
   return body;
 }
 
-Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                          const std::vector<csv::ColumnSpec>& columns,
-                                          const std::vector<std::string>& recorded_headers,
-                                          const download::LabelMap& labels, bool include_hash, bool collection_mode,
-                                          ResultCopy* copy, const ChunkPlan& plan) {
-  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
+namespace {
 
+// Everything a download writes its CSV with; the same for every pass that writes it.
+struct CsvSpec {
+  std::string dest_path;
   RowLayout layout;
-  layout.collection_mode = collection_mode;
-  layout.product_columns = product_columns(columns);
-  if (collection_mode) layout.collection_columns = collection_columns(recorded_headers);
+  std::vector<std::string> recorded_headers;
+  const download::LabelMap& labels;
+  bool include_hash = false;
+  ChunkPlan plan;
+};
 
-  // The user's previous file stays until the whole result has been written.
-  std::optional<csv::Replacement> out;
-  std::optional<ChunkedRows> rows;
-  std::optional<AppError> failure;
+// One write of the CSV: the destination (created once the result's status is in, so a refused
+// link leaves the user's file alone), its header, and the rows of the lines handed over.
+class CsvWrite {
+ public:
+  explicit CsvWrite(const CsvSpec& spec) : spec_(spec) {}
 
-  auto on_ok_status = [&](long) {
-    auto created = csv::Replacement::create(dest_path);
+  // The status is in: the file and its header. False when they could not be made.
+  bool open(LabelGate gate = {}) {
+    auto created = csv::Replacement::create(spec_.dest_path);
     if (!created) {
       log::error(kTarget, "open destination failed",
-                 {{"error", log::quoted(created.error().display())}, {"dest_path", log::quoted(dest_path)}});
-      failure = std::move(created.error()).wrap(fmt::format("Could not create '{}'", dest_path));
+                 {{"error", log::quoted(created.error().display())}, {"dest_path", log::quoted(spec_.dest_path)}});
+      failure_ = std::move(created.error()).wrap(fmt::format("Could not create '{}'", spec_.dest_path));
       return false;
     }
-    out.emplace(std::move(*created));
+    out_.emplace(std::move(*created));
+    const RowLayout& layout = spec_.layout;
     bool has_handle = false;
     for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
     if (!has_handle)
       log::warn(kTarget,
                 "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
     std::vector<std::string> data_headers;
-    if (collection_mode) {
-      data_headers = recorded_headers;
+    if (layout.collection_mode) {
+      data_headers = spec_.recorded_headers;
     } else {
       for (const auto& c : layout.product_columns) data_headers.push_back(c.header);
     }
-    std::vector<std::string> header = csv::build_header(data_headers, include_hash);
+    std::vector<std::string> header = csv::build_header(data_headers, spec_.include_hash);
     std::vector<std::string_view> fields(header.begin(), header.end());
-    if (auto w = out->writer().write_record(fields); !w) {
-      failure = std::move(w.error()).wrap("write header");
+    if (auto w = out_->writer().write_record(fields); !w) {
+      failure_ = std::move(w.error()).wrap("write header");
       return false;
     }
-    rows.emplace(layout, labels, include_hash, fields.size(), out->writer(), plan);
+    rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), spec_.plan, std::move(gate));
     return true;
-  };
-  auto on_line = [&](std::string_view raw, bool trailing) { return rows->add_line(raw, trailing); };
+  }
+  bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
+  bool gave_up() { return rows_ && rows_->gave_up(); }
+  // The lines handed over become rows (those still on their way included).
+  void finish_rows() {
+    if (rows_ && !written_) written_ = rows_->finish();
+  }
 
+  // After the stream: the row count once the file has replaced the destination, or the failure.
+  Result<std::uint64_t> close(const StreamOutcome& outcome) {
+    // The lines read before the stream ended may still be becoming rows: a failure among them
+    // comes first in the file, so it wins over the stream's own.
+    finish_rows();
+    if (written_ && !*written_) return std::unexpected(std::move(written_->error()));
+    switch (outcome.kind) {
+      case StreamOutcome::Kind::NotSent:
+        log_error_event("bulk URL fetch failed", outcome.error);
+        return std::unexpected(chained("Could not fetch bulk URL", outcome.error));
+      case StreamOutcome::Kind::BadStatus: {
+        std::string status = status_text(outcome.status);
+        log::error(kTarget, "non-success status on bulk URL", {{"status", log::quoted(status)}});
+        return std::unexpected(chained(fmt::format("HTTP {} fetching bulk URL", status)));
+      }
+      case StreamOutcome::Kind::BodyFailed:
+        // A cut connection or a body shorter than announced: the file lacks rows, so this is a failure.
+        log_error_event("stream chunk error", outcome.error);
+        return std::unexpected(chained("Stream read error", outcome.error));
+      case StreamOutcome::Kind::Stopped: return std::unexpected(std::move(*failure_));
+      case StreamOutcome::Kind::Done: break;
+    }
+    if (!out_) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
+    rows_->log_counts();
+    if (auto f = out_->commit(); !f) {
+      log::error(kTarget, "replace destination failed",
+                 {{"error", log::quoted(f.error().display())}, {"dest_path", log::quoted(spec_.dest_path)}});
+      return std::unexpected(std::move(f.error()).wrap("flush csv"));
+    }
+    log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(**written_)}});
+    return **written_;
+  }
+
+ private:
+  const CsvSpec& spec_;
+  std::optional<csv::Replacement> out_;  // the user's previous file stays until the whole result is written
+  std::optional<ChunkedRows> rows_;
+  std::optional<RowsResult> written_;
+  std::optional<AppError> failure_;
+};
+
+// The CSV written from the scan's own lines while the labels are still being asked for. Each chunk
+// of rows waits until the ids found before its end are answered, so it has the labels a write
+// after the scan would have. When the scan or a lookup fails, the labels are not those, and when
+// the rows would hold the scan up waiting for labels, they give up: either way this write is
+// dropped for one from the copy after the scan.
+class WriteDuringScan : public ScanFollower {
+ public:
+  explicit WriteDuringScan(const CsvSpec& spec) : write_(spec) {}
+
+  void start(GidBatches& batches) override {
+    opened_ = write_.open({&live, [&batches] { return batches.hand_over_rest(); }});
+    started_ = true;
+  }
+  void line(std::string_view raw, bool trailing) override {
+    if (opened_ && going_) going_ = write_.add(raw, trailing);
+  }
+  void end() override {
+    if (holds()) write_.finish_rows();
+  }
+
+  // The rows stand: the scan's labels are the download's, and the rows did not give up waiting
+  // for them (the store answered too slowly for the scan not to be held up).
+  bool holds() { return started_ && labels_hold && !write_.gave_up(); }
+  Result<std::uint64_t> close() {
+    StreamOutcome outcome;
+    if (!opened_) outcome.kind = StreamOutcome::Kind::Stopped;
+    return write_.close(outcome);
+  }
+
+ private:
+  CsvWrite write_;
+  bool started_ = false;
+  bool opened_ = false;
+  bool going_ = true;
+};
+
+RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
+                    bool collection_mode) {
+  RowLayout layout;
+  layout.collection_mode = collection_mode;
+  layout.product_columns = product_columns(columns);
+  if (collection_mode) layout.collection_columns = collection_columns(recorded_headers);
+  return layout;
+}
+
+}  // namespace
+
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
+                                          const std::vector<csv::ColumnSpec>& columns,
+                                          const std::vector<std::string>& recorded_headers,
+                                          const download::LabelMap& labels, bool include_hash, bool collection_mode,
+                                          ResultCopy* copy, const ChunkPlan& plan) {
+  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
+  CsvSpec spec{dest_path, layout_of(columns, recorded_headers, collection_mode), recorded_headers, labels, include_hash,
+               plan};
+  CsvWrite write(spec);
+  auto on_ok_status = [&](long) { return write.open(); };
+  auto on_line = [&](std::string_view raw, bool trailing) { return write.add(raw, trailing); };
   // The label scan's complete copy, when there is one, spares the second transfer.
   StreamOutcome outcome =
       copy && copy->complete() ? copy->replay(on_ok_status, on_line) : stream_lines(url, on_ok_status, on_line);
-  // The lines read before the stream ended are still becoming rows: a failure among them comes
-  // first in the file, so it wins over the stream's own.
-  std::optional<RowsResult> written;
-  if (rows) written = rows->finish();
-  if (written && !*written) return std::unexpected(std::move(written->error()));
-  switch (outcome.kind) {
-    case StreamOutcome::Kind::NotSent:
-      log_error_event("bulk URL fetch failed", outcome.error);
-      return std::unexpected(chained("Could not fetch bulk URL", outcome.error));
-    case StreamOutcome::Kind::BadStatus: {
-      std::string status = status_text(outcome.status);
-      log::error(kTarget, "non-success status on bulk URL", {{"status", log::quoted(status)}});
-      return std::unexpected(chained(fmt::format("HTTP {} fetching bulk URL", status)));
-    }
-    case StreamOutcome::Kind::BodyFailed:
-      // A cut connection or a body shorter than announced: the file lacks rows, so this is a failure.
-      log_error_event("stream chunk error", outcome.error);
-      return std::unexpected(chained("Stream read error", outcome.error));
-    case StreamOutcome::Kind::Stopped: return std::unexpected(std::move(*failure));
-    case StreamOutcome::Kind::Done: break;
-  }
-  if (!out) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
-  rows->log_counts();
-  if (auto f = out->commit(); !f) {
-    log::error(kTarget, "replace destination failed",
-               {{"error", log::quoted(f.error().display())}, {"dest_path", log::quoted(dest_path)}});
-    return std::unexpected(std::move(f.error()).wrap("flush csv"));
-  }
-  log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(**written)}});
-  return **written;
+  return write.close(outcome);
 }
 
 Result<Json> download_bulk_csv(const Args& args, App& app) {
@@ -165,22 +243,38 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   const std::vector<std::string> recorded_headers = meta->columns;
 
   auto labels = download::load_label_map(app, store_id);
-  // The scan keeps a private copy of what it reads, so the file crosses the network once; when the
-  // copy cannot be made or the scan's transfer failed, the write fetches the file again.
+  // The scan keeps a private copy of what it reads, so the file crosses the network once, and the
+  // rows are written from its lines as it goes. When the scan or a lookup failed, the rows are
+  // written again from the copy, or, when the copy cannot be made or the scan's transfer failed,
+  // from a second fetch.
   std::unique_ptr<ResultCopy> copy = ResultCopy::create();
-  const std::uint64_t unresolved = download::complete_labels(url, domain, token, labels, copy.get());
-
-  auto written = stream_jsonl_to_csv(url, dest_path, columns, recorded_headers, labels, meta->include_row_hash,
-                                     collection_mode, copy.get());
+  CsvSpec spec{dest_path,
+               layout_of(columns, recorded_headers, collection_mode),
+               recorded_headers,
+               labels,
+               meta->include_row_hash,
+               {}};
+  std::optional<Result<std::uint64_t>> written;
+  std::uint64_t unresolved = 0;
+  {
+    WriteDuringScan during(spec);
+    unresolved = download::complete_labels(url, domain, token, labels, copy.get(), &during);
+    if (during.holds()) written = during.close();
+    else log::debug(kTarget, "rows made during the scan are dropped; they are written again");
+  }
+  // The rows made during the scan (and their file) are gone before they are written again.
+  if (!written)
+    written = stream_jsonl_to_csv(url, dest_path, columns, recorded_headers, labels, meta->include_row_hash,
+                                  collection_mode, copy.get());
   copy.reset();
-  if (!written) {
-    std::string text = written.error().display();
+  if (!*written) {
+    std::string text = written->error().display();
     notify(app, "Download failed", text, "failed to fire failure notification");
     return fail(std::move(text));
   }
-  notify(app, "Download complete", success_body(*written, display_name(dest_path), unresolved),
+  notify(app, "Download complete", success_body(**written, display_name(dest_path), unresolved),
          "failed to fire success notification");
-  return Json(*written);
+  return Json(**written);
 }
 
 }  // namespace velmorada::commands::download

@@ -25,8 +25,8 @@ bool starts_record(std::string_view raw) {
 
 unsigned workers_for(unsigned cores) { return cores > 2 ? std::min(cores - 2, 6u) : 1u; }
 
-ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields)
-    : labels_(labels), writer_(csv::Writer::in_memory(fields)) {
+ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live)
+    : live_(live), labels_(labels, &live_copy_), writer_(csv::Writer::in_memory(fields)) {
   sink_.writer = &writer_;
   sink_.labels = &labels_;
   sink_.include_hash = include_hash;
@@ -35,6 +35,7 @@ ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t 
 ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::string spare) {
   ChunkRows out;
   parent_.reset();
+  if (live_) live_seen_ = live_->copy_since(live_seen_, live_copy_);
   // Lines are numbered as the file has them (blank ones included), so a failure names the line
   // the user can find in the result file.
   std::uint64_t line_number = chunk.first_line - 1;
@@ -50,9 +51,9 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
     rest.remove_prefix(trailing ? rest.size() : lf + 1);
     ++line_number;
     if (auto bad = wire::utf8_error(raw))
-      return fail_with(AppError(std::move(*bad))
-                           .wrap(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line",
-                                             line_number)));
+      return fail_with(
+          AppError(std::move(*bad))
+              .wrap(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number)));
     std::string_view line = wire::trim_view(raw);
     if (line.empty()) continue;
     auto r = parent_.handle_line(line, layout, sink_);
@@ -79,13 +80,25 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
 }
 
 ChunkedRows::ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields,
-                         csv::Writer& out, ChunkPlan plan)
-    : layout_(layout), labels_(labels), include_hash_(include_hash), fields_(fields), out_(out), plan_(plan) {
+                         csv::Writer& out, ChunkPlan plan, LabelGate gate)
+    : layout_(layout),
+      labels_(labels),
+      include_hash_(include_hash),
+      fields_(fields),
+      out_(out),
+      plan_(plan),
+      gate_(std::move(gate)) {
+  if (gate_.labels)
+    gate_.labels->on_change([this] {
+      std::lock_guard lock(mutex_);
+      wake_.notify_all();
+    });
   const unsigned workers = std::max(plan_.workers, 1u);
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
 }
 
 ChunkedRows::~ChunkedRows() {
+  if (gate_.labels) gate_.labels->on_change(nullptr);
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -96,13 +109,13 @@ ChunkedRows::~ChunkedRows() {
 }
 
 void ChunkedRows::work() {
-  ChunkWorker worker(labels_, include_hash_, fields_);
+  ChunkWorker worker(labels_, include_hash_, fields_, gate_.labels);
   for (;;) {
     Job job;
     std::string buffer;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return closing_ || !jobs_.empty(); });
+      wake_.wait(lock, [&] { return closing_ || (!jobs_.empty() && may_start(jobs_.front())); });
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
@@ -121,6 +134,10 @@ void ChunkedRows::work() {
     }
     done(job.index, std::move(rows));
   }
+}
+
+bool ChunkedRows::may_start(const Job& job) const {
+  return !gate_.labels || gate_.labels->ids_answered() >= job.ids_needed;
 }
 
 void ChunkedRows::done(std::uint64_t index, ChunkRows rows) {
@@ -175,10 +192,18 @@ bool ChunkedRows::add_line(std::string_view raw, bool trailing) {
 }
 
 void ChunkedRows::send() {
-  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()})};
+  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()}), gate_.ids_found ? gate_.ids_found() : 0};
   std::unique_lock lock(mutex_);
-  // A few chunks per worker may be out; past that the reading waits for the writing.
-  room_.wait(lock, [&] { return failed_ || sent_ - written_ < 2 * threads_.size(); });
+  // A few chunks per worker may be out; past that the reading waits for the writing, but never
+  // for labels: rows that wait for them give up instead, and are made again later.
+  auto room = [&] { return failed_ || sent_ - written_ < 2 * threads_.size(); };
+  if (gate_.labels && !room() && !jobs_.empty() && !may_start(jobs_.front())) {
+    given_up_ = true;
+    failed_ = true;
+    room_.notify_all();
+    return;
+  }
+  room_.wait(lock, room);
   ++sent_;
   jobs_.push_back(std::move(job));
   wake_.notify_one();
@@ -199,11 +224,17 @@ void ChunkedRows::give_back(std::string buffer) {
   spares_.push_back(std::move(buffer));
 }
 
+bool ChunkedRows::gave_up() {
+  std::lock_guard lock(mutex_);
+  return given_up_;
+}
+
 RowsResult ChunkedRows::finish() {
   if (!failed_ && !filling_.text.empty()) send();
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return failed_ || written_ == sent_; });
   if (thrown_) std::rethrow_exception(thrown_);
+  if (given_up_) return std::unexpected(AppError("gave up waiting for labels"));
   if (!unreadable_.empty())
     log::warn(kTarget, "unparseable JSONL line",
               {{"error", log::quoted(failure_->display())}, {"line", log::quoted(unreadable_)}});

@@ -3,11 +3,12 @@
 // records (a chunk starts at a top-level line, where a record starts), each chunk becomes its CSV
 // text on a worker thread, and the texts are written out in the file's order. A failure is the
 // one the lines give read one after another: the first in the file wins, and names its line.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <atomic>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "csv/writer.hpp"
 #include "download/line_handler.hpp"
+#include "download/live_labels.hpp"
 #include "download/metaobject_cache.hpp"
 #include "error.hpp"
 
@@ -25,6 +27,14 @@ namespace velmorada::download {
 
 // Workers for a machine with `cores`: the reading thread and the transfer keep one core each.
 unsigned workers_for(unsigned cores);
+
+// Rows made while the store is still asked for labels: `ids_found()`, asked on the reading thread
+// as a chunk closes, hands over the ids found so far and answers how many there are in all; the
+// chunk becomes rows once `labels` has answered that many, with the labels answered by then.
+struct LabelGate {
+  LiveLabels* labels = nullptr;
+  std::function<std::uint64_t()> ids_found;
+};
 
 // How the lines are shared out. A chunk closes at the first record start past `chunk_bytes`, so
 // a few chunks per worker in flight keep memory at a few MiB; tests pick tiny chunks.
@@ -53,8 +63,8 @@ struct ChunkRows {
 class ChunkedRows {
  public:
   // `out` holds the header already; `fields` is its field count.
-  ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields,
-              csv::Writer& out, ChunkPlan plan = {});
+  ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields, csv::Writer& out,
+              ChunkPlan plan = {}, LabelGate gate = {});
   ~ChunkedRows();
   ChunkedRows(const ChunkedRows&) = delete;
   ChunkedRows& operator=(const ChunkedRows&) = delete;
@@ -64,6 +74,9 @@ class ChunkedRows {
   bool add_line(std::string_view raw, bool trailing);
   // After the stream: the lines still waiting become rows. The row count, or the first failure.
   RowsResult finish();
+  // With a label gate: the chunks waiting for labels filled the queue, and rather than hold the
+  // reading up, the rows were given up (add_line answers false from then on).
+  bool gave_up();
   // The DEBUG summary of the child lines of the chunks written.
   void log_counts() const { counts_.log(); }
 
@@ -71,7 +84,9 @@ class ChunkedRows {
   struct Job {
     std::uint64_t index = 0;
     LineChunk chunk;
+    std::uint64_t ids_needed = 0;  // answered ids the chunk waits for
   };
+  bool may_start(const Job& job) const;
   void work();
   void send();
   // A worker's finished chunk. The chunks are written in the file's order by whichever worker
@@ -89,6 +104,7 @@ class ChunkedRows {
   const std::size_t fields_;
   csv::Writer& out_;
   const ChunkPlan plan_;
+  const LabelGate gate_;
 
   // The reading thread's own.
   LineChunk filling_;
@@ -104,7 +120,8 @@ class ChunkedRows {
   std::uint64_t written_ = 0;                 // chunks written, all before any unwritten one
   std::map<std::uint64_t, ChunkRows> ready_;  // finished chunks that wait for an earlier one
   bool writing_ = false;                      // a worker is writing: only it touches what follows
-  std::atomic<bool> failed_ = false;
+  std::atomic<bool> failed_ = false;          // a failure or a give-up: nothing more is made
+  bool given_up_ = false;
   std::uint64_t rows_ = 0;
   LineCounts counts_;
   std::optional<AppError> failure_;
@@ -116,12 +133,15 @@ class ChunkedRows {
 // One chunk's rows, on the calling thread, with the state one worker keeps from chunk to chunk.
 class ChunkWorker {
  public:
-  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields);
+  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr);
   // `spare` becomes the buffer of the next chunk's CSV text.
   ChunkRows rows_of(LineChunk chunk, const RowLayout& layout, std::string spare = {});
 
  private:
   CurrentParent parent_;
+  const LiveLabels* live_;
+  LabelMap live_copy_;
+  std::size_t live_seen_ = 0;
   Substituter labels_;
   csv::Writer writer_;
   RowSink sink_;

@@ -4,6 +4,7 @@
 // being read. The last batch (the rest) goes over when the scan closes the queue.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,12 @@ class GidBatches {
   void add(std::string_view gid) {
     filling_.emplace_back(gid);
     if (filling_.size() == batch_size_) hand_over();
+  }
+  // Scanning side: whatever is gathered goes over now, not when the batch is full (rows that are
+  // being made wait for it). Answers how many ids went over in all.
+  std::uint64_t hand_over_rest() {
+    if (!filling_.empty()) hand_over();
+    return handed_;
   }
   // Scanning side, last: the rest goes over, then the end.
   void close() {
@@ -42,6 +49,7 @@ class GidBatches {
 
  private:
   void hand_over() {
+    handed_ += filling_.size();
     std::lock_guard lock(mutex_);
     full_.push_back(std::move(filling_));
     filling_.clear();
@@ -50,6 +58,7 @@ class GidBatches {
 
   const std::size_t batch_size_;
   std::vector<std::string> filling_;  // scanning side only
+  std::uint64_t handed_ = 0;          // scanning side only
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::vector<std::string>> full_;

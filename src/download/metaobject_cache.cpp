@@ -119,14 +119,21 @@ LabelMap load_label_map(const App& app, std::string_view store_id) {
   return labels;
 }
 
+const std::string* Substituter::find(std::string_view gid) const {
+  if (auto it = labels_.find(gid); it != labels_.end()) return &it->second;
+  if (!more_) return nullptr;
+  auto it = more_->find(gid);
+  return it == more_->end() ? nullptr : &it->second;
+}
+
 std::string_view Substituter::apply(std::string_view cell, download::CellScratch& scratch) {
-  if (labels_.empty()) return cell;
+  if (labels_.empty() && (!more_ || more_->empty())) return cell;
   std::string_view t = wire::trim_view(cell);
   if (t.empty()) return cell;
   constexpr std::string_view kGidPrefix = "gid://shopify/";
   if (t.size() >= kGidPrefix.size() && t.starts_with(kGidPrefix)) {
-    auto it = labels_.find(t);
-    return it == labels_.end() ? cell : std::string_view(it->second);
+    const std::string* label = find(t);
+    return label ? std::string_view(*label) : cell;
   }
   if (t.front() != '[') return cell;
   arena_.reset();
@@ -139,8 +146,8 @@ std::string_view Substituter::apply(std::string_view cell, download::CellScratch
     if (!first) out += ',';
     first = false;
     if (e.is_string()) {
-      if (auto it = labels_.find(e.string()); it != labels_.end()) {
-        wire::append_json_string(out, it->second);
+      if (const std::string* label = find(e.string())) {
+        wire::append_json_string(out, *label);
         continue;
       }
     }

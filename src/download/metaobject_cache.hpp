@@ -60,11 +60,15 @@ std::string substitute_labels(std::string_view cell, const LabelMap& labels);
 // The same for the row writers, without a copy for cells that stay unchanged.
 class Substituter {
  public:
-  explicit Substituter(const LabelMap& labels) : labels_(labels) {}
+  // `more`, when given, holds labels that `labels` lacks.
+  explicit Substituter(const LabelMap& labels, const LabelMap* more = nullptr) : labels_(labels), more_(more) {}
   std::string_view apply(std::string_view cell, download::CellScratch& scratch);
 
  private:
+  const std::string* find(std::string_view gid) const;
+
   const LabelMap& labels_;
+  const LabelMap* more_;
   wire::JsonParser parser_;
   wire::Arena arena_{4096};
 };

@@ -69,7 +69,7 @@ struct ScanPass {
 
 // The pass itself, which logs nothing, so it can run on a thread of its own.
 ScanPass scan_pass(const std::string& url, const download::LabelMap& known, download::ResultCopy* copy,
-                   GidBatches* batches) {
+                   GidBatches* batches, ScanFollower* follower = nullptr) {
   ScanPass pass;
   GidCollector collector(pass.found, known, batches);
   wire::JsonParser parser;
@@ -85,15 +85,20 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
       return copy != nullptr;
     }
     std::string_view line = wire::trim_view(raw);
-    if (line.empty()) return true;
-    // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
-    arena.reset();
-    if (parser.string_values(line, arena, strings))
-      for (std::string_view s : strings) collector.text(s);
+    if (!line.empty()) {
+      // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
+      arena.reset();
+      if (parser.string_values(line, arena, strings))
+        for (std::string_view s : strings) collector.text(s);
+    }
+    if (follower) follower->line(raw, trailing);
     return true;
   };
-  pass.outcome = download::stream_lines(
-      url, [](long) { return true; }, on_line);
+  auto on_ok_status = [&](long) {
+    if (follower && batches) follower->start(*batches);
+    return true;
+  };
+  pass.outcome = download::stream_lines(url, on_ok_status, on_line);
   return pass;
 }
 
@@ -195,13 +200,14 @@ struct Lookups {
   std::optional<LabelLookup> lookup;
   std::optional<std::string> failure;  // the request that failed; later batches are not sent
 
-  void run(GidBatches& batches, std::string_view domain, const std::string& token) {
+  void run(GidBatches& batches, std::string_view domain, const std::string& token, LiveLabels* live) {
     while (std::optional<std::vector<std::string>> batch = batches.take()) {
       if (client_error || failure) continue;  // the scan still hands over the rest
       if (!client) {
         auto made = graphql::ShopifyClient::from_raw_domain(domain, token);
         if (!made) {
           client_error = made.error().display();
+          if (live) live->give_up();
           continue;
         }
         client.emplace(std::move(*made));
@@ -209,29 +215,45 @@ struct Lookups {
         client->session = std::make_shared<http::Session>();
         lookup.emplace(*client);
       }
-      if (auto asked = lookup->ask(*batch); !asked) failure = asked.error().display();
+      if (auto asked = lookup->ask(*batch); !asked) {
+        failure = asked.error().display();
+        if (live) live->give_up();
+      } else if (live) {
+        live->answered(batch->size(), labels_of(*batch));
+      }
     }
+  }
+
+  std::vector<std::pair<std::string, std::string>> labels_of(const std::vector<std::string>& batch) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& gid : batch)
+      if (auto it = lookup->labels().find(gid); it != lookup->labels().end()) out.emplace_back(gid, it->second);
+    return out;
   }
 };
 
 }  // namespace
 
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
-                              download::LabelMap& labels, download::ResultCopy* copy) {
+                              download::LabelMap& labels, download::ResultCopy* copy, ScanFollower* follower) {
   // The scan reads the file on a thread of its own; this one asks for each batch of new ids as soon
   // as it is full, so the lookups mostly overlap the transfer instead of following it.
   GidBatches batches(kBatchSize);
   ScanPass pass;
   std::thread scanner([&] {
-    pass = scan_pass(url, labels, copy, &batches);
+    pass = scan_pass(url, labels, copy, &batches, follower);
     batches.close();
   });
   Lookups lookups;
-  lookups.run(batches, domain, token);
+  lookups.run(batches, domain, token, follower ? &follower->live : nullptr);
   scanner.join();
 
   std::uint64_t unresolved = 0;
   auto found = scan_result(std::move(pass), copy);
+  if (follower) {
+    follower->labels_hold = found && !lookups.client_error && !lookups.failure;
+    follower->end();
+  }
   if (!found) {
     log::warn(kDownloadTarget, "JIT scan failed; proceeding with cache-only map",
               {{"error", log::quoted(found.error().outermost())}});

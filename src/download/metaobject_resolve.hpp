@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "download/gid_batches.hpp"
+#include "download/live_labels.hpp"
 #include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
 #include "error.hpp"
@@ -66,6 +67,7 @@ class LabelLookup {
   // The DEBUG summary, and a WARN when ids stayed without a label.
   void log_done() const;
   download::LabelMap take() { return std::move(labels_); }
+  const download::LabelMap& labels() const { return labels_; }
 
  private:
   const graphql::ShopifyClient& client_;
@@ -79,9 +81,28 @@ class LabelLookup {
 Result<download::LabelMap> resolve_metaobject_labels(const graphql::ShopifyClient& client,
                                                      const std::vector<std::string>& gids);
 
+// What else reads the scan's lines as they come: the CSV's rows, made with the labels answered so
+// far while the store is still asked. The scan calls start() once a 2xx status is in, then line()
+// for each line after taking the line's ids.
+class ScanFollower {
+ public:
+  virtual ~ScanFollower() = default;
+  virtual void start(GidBatches& batches) = 0;
+  virtual void line(std::string_view raw, bool trailing) = 0;
+  // The scan and every lookup are over: the follower finishes what it reads `labels` for, as they
+  // are about to take the store's answers.
+  virtual void end() = 0;
+
+  LiveLabels live;  // the store's answers, batch by batch
+  // Set at the end: the scan read the whole file and every lookup was answered, so the labels the
+  // follower had are the download's labels.
+  bool labels_hold = false;
+};
+
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
 // without a label. Never fails.
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
-                              download::LabelMap& labels, download::ResultCopy* copy = nullptr);
+                              download::LabelMap& labels, download::ResultCopy* copy = nullptr,
+                              ScanFollower* follower = nullptr);
 
 }  // namespace velmorada::download

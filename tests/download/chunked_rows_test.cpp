@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "csv/export_columns.hpp"
 #include "csv/export_layout.hpp"
 #include "download/chunked_rows.hpp"
@@ -40,15 +42,20 @@ Layout product_layout(const std::vector<std::string>& data_headers, bool include
   return l;
 }
 
-Written write_all(std::string_view body, const Layout& layout, const LabelMap& labels, const ChunkPlan& plan) {
+// `before_line`, when given, runs before each line is handed over.
+Written write_all(std::string_view body, const Layout& layout, const LabelMap& labels, const ChunkPlan& plan,
+                  LabelGate gate = {}, const std::function<void()>& before_line = {}) {
   TempDir dir;
   auto writer = csv::Writer::create(dir.path() / "out.csv");
   EXPECT_TRUE(writer.has_value());
   Written out;
   {
-    ChunkedRows rows(layout.rows, labels, true, layout.fields, *writer, plan);
+    ChunkedRows rows(layout.rows, labels, true, layout.fields, *writer, plan, gate);
     wire::LineCutter cutter;
-    bool go_on = cutter.feed(body, [&](std::string_view line) { return rows.add_line(line, false); });
+    bool go_on = cutter.feed(body, [&](std::string_view line) {
+      if (before_line) before_line();
+      return rows.add_line(line, false);
+    });
     if (go_on && !cutter.rest().empty()) rows.add_line(cutter.rest(), true);
     auto made = rows.finish();
     if (made) out.rows = *made;
@@ -69,9 +76,8 @@ void expect_same_for_every_plan(std::string_view body, const Layout& layout, con
 
 // Products with variant and media child lines, blank lines between, a child before any product.
 std::string products_body(int products) {
-  std::string body =
-      R"({"id":"gid://shopify/ProductVariant/1","__parentId":"gid://shopify/Product/0"})"
-      "\n\n";
+  std::string body = R"({"id":"gid://shopify/ProductVariant/1","__parentId":"gid://shopify/Product/0"})"
+                     "\n\n";
   for (int p = 1; p <= products; ++p) {
     body += fmt::format(R"({{"id":"gid://shopify/Product/{0}","handle":"shirt-{0}","title":"Shirt, \"{0}\""}})", p);
     body += p % 7 == 0 ? "\r\n\n" : "\n";
@@ -95,7 +101,7 @@ TEST(ChunkedRows, EveryFixtureGivesTheSameFileWhateverTheChunks) {
     bool collection;
   };
   const Case cases[] = {
-      {"product_many_variants", true, false},  {"product_variant_rows", true, false},
+      {"product_many_variants", true, false},   {"product_variant_rows", true, false},
       {"product_default_variant", true, false}, {"product_one_variant_options", true, false},
       {"product_no_variants", false, false},    {"product_media_children", true, false},
       {"reassembly_bad_input", true, false},    {"product_labels", true, false},
@@ -146,5 +152,38 @@ TEST(ChunkedRows, AFailureNamesTheSameLineWhateverTheChunks) {
     const Written reference = write_all(c.body, shirts(), {}, kPlans[0]);
     EXPECT_TRUE(reference.error.starts_with(c.error)) << reference.error;
     for (const ChunkPlan& plan : kPlans) EXPECT_EQ(write_all(c.body, shirts(), {}, plan).error, reference.error);
+  }
+}
+
+// Labels the store answers while the rows are made reach every worker, whichever chunk it takes.
+TEST(ChunkedRows, LabelsAnsweredDuringTheWriteReachEveryChunk) {
+  std::string body;
+  LabelMap all;
+  for (int p = 1; p <= 400; ++p) {
+    std::string gid = fmt::format("gid://shopify/Metaobject/{}", p);
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}","mf_custom_color":{{"value":"{}"}}}})", p,
+                        p, gid) +
+            "\n";
+    all[gid] = fmt::format("Colour {}", p);
+  }
+  const Layout layout = product_layout({"handle", "metafields.custom.color"}, false);
+  const Written reference = write_all(body, layout, all, kPlans[0]);
+  ASSERT_NE(reference.csv.find(",Colour 400,"), std::string::npos) << reference.csv.substr(0, 200);
+  for (const ChunkPlan& plan : kPlans) {
+    SCOPED_TRACE(fmt::format("chunk {} bytes, {} workers", plan.chunk_bytes, plan.workers));
+    // Line p holds id p; the store answers the ids found as each chunk is handed over.
+    LiveLabels live;
+    std::uint64_t found = 0;
+    LabelGate gate{&live, [&] {
+                     std::vector<std::pair<std::string, std::string>> batch;
+                     for (std::uint64_t i = live.ids_answered(); i < found; ++i) {
+                       std::string gid = fmt::format("gid://shopify/Metaobject/{}", i + 1);
+                       batch.emplace_back(gid, all.at(gid));
+                     }
+                     const std::size_t ids = batch.size();
+                     live.answered(ids, std::move(batch));
+                     return found;
+                   }};
+    EXPECT_EQ(write_all(body, layout, {}, plan, gate, [&] { ++found; }), reference);
   }
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "commands/download.hpp"
 #include "download/download_harness.hpp"
@@ -430,4 +432,66 @@ TEST_F(DownloadCommand, ScanCopyLeavesNothingBehindAndAFailedScanFetchesAgain) {
   if (old_tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
   else ::unsetenv("TMPDIR");
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
+// The rows are made while the scan still reads the file, each chunk once the store has answered
+// for the ids found before its end. When a lookup fails, or the answers are so slow that the
+// waiting rows would hold the scan up, those rows are dropped and the file is written again from
+// the scan's copy: the CSV is always the one a write after the scan gives.
+TEST_F(DownloadCommand, RowsMadeDuringTheScanAreDroppedWhenTheirLabelsDoNotHold) {
+  auto body_of = [](int products, int distinct_ids) {
+    std::string body;
+    for (int i = 0; i < products; ++i)
+      body +=
+          fmt::format(
+              R"({{"id":"gid://shopify/Product/{}","handle":"p{}","mf_custom_color":{{"value":"gid://shopify/Metaobject/{}","type":"metaobject_reference"}},"descriptionHtml":"{}"}})",
+              i, i, i % distinct_ids, std::string(200, 'x')) +
+          "\n";
+    return body;
+  };
+  const std::string small = body_of(40, 40), large = body_of(20000, 10);  // the large one is many chunks
+  struct Case {
+    const char* what;
+    const std::string& body;
+    bool lookup_fails;
+    int answer_ms;
+    bool dropped;  // the rows made during the scan were dropped (when the timing can decide, either)
+    bool labelled;
+  };
+  const Case cases[] = {
+      {"answers in time", small, false, 0, false, true},
+      {"a lookup fails", small, true, 0, true, false},
+      {"answers too slow for the scan", large, false, 300, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture::get().clear();
+    DownloadRun run;
+    run.job({"handle", "metafields.custom.color"}, false, false);
+    for (int i = 0; i < 40; ++i)
+      run.live[fmt::format("gid://shopify/Metaobject/{}", i)] = {{"displayName", fmt::format("Colour {}", i)}};
+    auto answer = [&run, c](const RecordedRequest& r) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.answer_ms));
+      if (c.lookup_fails) return FakeReply::errors({"Throttled"});
+      Json data = Json::object();
+      for (auto it = r.variables.begin(); it != r.variables.end(); ++it)
+        data["m" + it.key().substr(2)] = run.live.at(it.value().get<std::string>());
+      return FakeReply::data(data);
+    };
+    run.fake.on("metaobject", answer);
+    auto r = run.run(run.serve(c.body));
+    ASSERT_TRUE(r.ok) << r.json;
+    const std::string csv = read_text(run.dest());
+    EXPECT_EQ(csv.find("gid://shopify/Metaobject/") == std::string::npos, c.labelled) << csv.substr(0, 300);
+    EXPECT_EQ(csv.find(",Colour 7,") != std::string::npos, c.labelled);
+    EXPECT_EQ(LogCapture::get().matching({"rows made during the scan are dropped"}).size(), c.dropped ? 1u : 0u);
+    if (&c.body == &large) {
+      // However the timing falls, a quick store gives the same file.
+      DownloadRun quick;
+      quick.job({"handle", "metafields.custom.color"}, false, false);
+      quick.live = run.live;
+      ASSERT_TRUE(quick.run(quick.serve(c.body)).ok);
+      EXPECT_EQ(read_text(quick.dest()), csv);
+    }
+  }
 }
