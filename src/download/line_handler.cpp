@@ -20,7 +20,7 @@ const JValue* parent_id_of(const JValue& v) {
 
 Result<const JValue*> CurrentParent::parse_into(Arena& arena, std::string_view line) {
   Arena::Mark mark = arena.mark();
-  auto parsed = parser_.parse(arena.copy(line), arena);
+  auto parsed = parser_.parse(line, arena);
   if (!parsed) {
     arena.rollback(mark);
     return fail(std::move(parsed.error()));

@@ -55,7 +55,8 @@ class CurrentParent {
  public:
   bool has_parent() const { return parent_.has_value(); }
 
-  // One trimmed, non-empty line. Answers the rows written because the line completed a record.
+  // One trimmed, non-empty line, whose text stays until its record is written. Answers the rows
+  // written because the line completed a record.
   RowsResult handle_line(std::string_view line, const RowLayout& layout, RowSink& sink);
   // After the last line: writes the record still being assembled, if any.
   RowsResult finish(const RowLayout& layout, RowSink& sink);
@@ -66,7 +67,8 @@ class CurrentParent {
 
  private:
   RowsResult flush(const RowLayout& layout, RowSink& sink);
-  // Copies the line into `arena` and parses it there, so the value outlives the line buffer.
+  // Parses the line into `arena`. The value refers to the line's text, so the lines of a record
+  // must stay until it is written (they do: a chunk holds whole records).
   Result<const JValue*> parse_into(Arena& arena, std::string_view line);
 
   // The current record lives in arenas_[current_]; a new top-level line is parsed into the other
