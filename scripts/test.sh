@@ -7,6 +7,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/format.sh" --check
 build="${VELMORADA_BUILD_DIR:-$top/build}"
 # The benchmarks are not part of the program, but they must keep building against it.
-ninja -C "$build" bench
+ninja -C "$build" bench_programs
 # A test that fails once under a loaded machine gets one more run; a real fault fails both.
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2
