@@ -2,6 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "commands/bulk.hpp"
 #include "csv/export_layout.hpp"
 #include "csv/replacement.hpp"
@@ -11,6 +17,7 @@
 #include "http/http.hpp"
 #include "job_meta.hpp"
 #include "log/log.hpp"
+#include "wire/line_cutter.hpp"
 
 namespace velmorada::commands::download {
 namespace {
@@ -111,7 +118,8 @@ class CsvWrite {
     return true;
   }
   bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
-  bool gave_up() { return rows_ && rows_->gave_up(); }
+  std::optional<ChunkedRows::Behind> fell_behind() const { return rows_ ? rows_->fell_behind() : std::nullopt; }
+  void resume() { rows_->resume(); }
   // The lines handed over become rows (those still on their way included).
   void finish_rows() {
     if (rows_ && !written_) written_ = rows_->finish();
@@ -160,27 +168,45 @@ class CsvWrite {
 
 // The CSV written from the scan's own lines while the labels are still being asked for. Each chunk
 // of rows waits until the ids found before its end are answered, so it has the labels a write
-// after the scan would have. When the scan or a lookup fails, the labels are not those, and when
-// the rows would hold the scan up waiting for labels, they give up: either way this write is
-// dropped for one from the copy after the scan.
+// after the scan would have. When the answers are so slow that the waiting rows would hold the
+// scan up, the rows fall behind: a thread of their own reads the rest from the scan's copy, as
+// far as the scan has gone, and waits for the labels instead. When the scan or a lookup fails,
+// the labels are not those, and this write is dropped for one from the copy after the scan.
 class WriteDuringScan : public ScanFollower {
  public:
-  explicit WriteDuringScan(const CsvSpec& spec) : write_(spec) {}
+  WriteDuringScan(const CsvSpec& spec, const ResultCopy* copy) : write_(spec), copy_(copy) {}
+  ~WriteDuringScan() override { stop_reading(); }
 
   void start(GidBatches& batches) override {
     opened_ = write_.open({&live, [&batches] { return batches.hand_over_rest(); }});
     started_ = true;
   }
   void line(std::string_view raw, bool trailing) override {
-    if (opened_ && going_) going_ = write_.add(raw, trailing);
+    scanned_ += raw.size() + (trailing ? 0 : 1);
+    if (reading_.joinable()) {
+      progress_.notify_one();
+      return;
+    }
+    if (!opened_ || !going_) return;
+    going_ = write_.add(raw, trailing);
+    if (auto behind = write_.fell_behind(); behind && copy_) {
+      followed_ = true;
+      reading_ = std::thread([this, at = *behind] { read_copy(at.offset); });
+    }
   }
   void end() override {
+    if (reading_.joinable()) {
+      scan_over_ = true;
+      progress_.notify_all();
+      reading_.join();
+      log::debug(kTarget, "rows fell behind the scan; they were read from its copy");
+    }
     if (holds()) write_.finish_rows();
   }
 
-  // The rows stand: the scan's labels are the download's, and the rows did not give up waiting
-  // for them (the store answered too slowly for the scan not to be held up).
-  bool holds() { return started_ && labels_hold && !write_.gave_up(); }
+  // The rows stand: the scan's labels are the download's, and every line became rows (the rows
+  // that fell behind read the whole copy).
+  bool holds() { return started_ && labels_hold && (followed_ ? read_to_end_.load() : !write_.fell_behind()); }
   Result<std::uint64_t> close() {
     StreamOutcome outcome;
     if (!opened_) outcome.kind = StreamOutcome::Kind::Stopped;
@@ -188,10 +214,55 @@ class WriteDuringScan : public ScanFollower {
   }
 
  private:
+  // The lines from `offset` on, read from the copy no further than the scan has gone (so their
+  // ids are in the batches), until the scan is over.
+  void read_copy(std::uint64_t offset) {
+    write_.resume();
+    std::string block(1 << 20, '\0');
+    wire::LineCutter cutter;
+    auto take = [&](std::string_view line) { return write_.add(line, false); };
+    for (std::uint64_t at = offset;;) {
+      const bool over = scan_over_;
+      const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
+      if (ready > at) {
+        long n = copy_->read_at(block.data(), std::min<std::uint64_t>(block.size(), ready - at), at);
+        if (n <= 0) return;
+        at += static_cast<std::uint64_t>(n);
+        // A line that fails ends the rows, and the failure is theirs to answer.
+        if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)), take)) break;
+        continue;
+      }
+      if (!over) {
+        std::unique_lock lock(mutex_);
+        progress_.wait_for(lock, std::chrono::milliseconds(1));  // a missed wake-up costs a millisecond
+        continue;
+      }
+      if (!copy_->complete() || at != copy_->bytes_in_file()) return;
+      if (!cutter.rest().empty()) write_.add(cutter.rest(), true);
+      break;
+    }
+    read_to_end_ = true;
+  }
+  void stop_reading() {
+    if (!reading_.joinable()) return;
+    live.give_up();  // rows waiting for labels go on, so the reader is not held
+    scan_over_ = true;
+    progress_.notify_all();
+    reading_.join();
+  }
+
   CsvWrite write_;
+  const ResultCopy* copy_;
   bool started_ = false;
   bool opened_ = false;
   bool going_ = true;
+  bool followed_ = false;
+  std::atomic<std::uint64_t> scanned_ = 0;  // the file's bytes the scan has taken the ids of
+  std::atomic<bool> scan_over_ = false;
+  std::atomic<bool> read_to_end_ = false;
+  std::mutex mutex_;
+  std::condition_variable progress_;
+  std::thread reading_;
 };
 
 RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
@@ -257,7 +328,7 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   std::optional<Result<std::uint64_t>> written;
   std::uint64_t unresolved = 0;
   {
-    WriteDuringScan during(spec);
+    WriteDuringScan during(spec, copy.get());
     unresolved = download::complete_labels(url, domain, token, labels, copy.get(), &during);
     if (during.holds()) written = during.close();
     else log::debug(kTarget, "rows made during the scan are dropped; they are written again");

@@ -1,7 +1,8 @@
 #pragma once
 // Hands the metaobject ids the scan finds, in batches of a fixed size, from the scanning thread to
 // the thread that asks the store for their labels, so the lookups run while the file is still
-// being read. The last batch (the rest) goes over when the scan closes the queue.
+// being read. The last batch (the rest) goes over when the scan closes the queue, or earlier when
+// rows being made wait for it (from any thread).
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,19 +21,21 @@ class GidBatches {
 
   // Scanning side: one more id (each id once).
   void add(std::string_view gid) {
+    std::lock_guard lock(mutex_);
     filling_.emplace_back(gid);
     if (filling_.size() == batch_size_) hand_over();
   }
-  // Scanning side: whatever is gathered goes over now, not when the batch is full (rows that are
+  // Any thread: whatever is gathered goes over now, not when the batch is full (rows that are
   // being made wait for it). Answers how many ids went over in all.
   std::uint64_t hand_over_rest() {
+    std::lock_guard lock(mutex_);
     if (!filling_.empty()) hand_over();
     return handed_;
   }
   // Scanning side, last: the rest goes over, then the end.
   void close() {
-    if (!filling_.empty()) hand_over();
     std::lock_guard lock(mutex_);
+    if (!filling_.empty()) hand_over();
     closed_ = true;
     ready_.notify_all();
   }
@@ -48,17 +51,17 @@ class GidBatches {
   }
 
  private:
+  // Under the lock.
   void hand_over() {
     handed_ += filling_.size();
-    std::lock_guard lock(mutex_);
     full_.push_back(std::move(filling_));
     filling_.clear();
     ready_.notify_all();
   }
 
   const std::size_t batch_size_;
-  std::vector<std::string> filling_;  // scanning side only
-  std::uint64_t handed_ = 0;          // scanning side only
+  std::vector<std::string> filling_;
+  std::uint64_t handed_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::vector<std::string>> full_;

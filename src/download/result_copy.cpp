@@ -49,15 +49,32 @@ void ResultCopy::put(std::string_view bytes) {
   if (failed_) return;
   if (buffer_.size() + bytes.size() > kBlock) flush();
   if (bytes.size() >= kBlock) {
-    if (!failed_ && !write_all(fd_, bytes)) failed_ = true;
+    write_out(bytes);
     return;
   }
   buffer_.append(bytes);
 }
 
 void ResultCopy::flush() {
-  if (!failed_ && !buffer_.empty() && !write_all(fd_, buffer_)) failed_ = true;
+  if (!buffer_.empty()) write_out(buffer_);
   buffer_.clear();
+}
+
+void ResultCopy::write_out(std::string_view bytes) {
+  if (failed_) return;
+  if (!write_all(fd_, bytes)) {
+    failed_ = true;
+    return;
+  }
+  in_file_ += bytes.size();
+}
+
+long ResultCopy::read_at(char* into, std::size_t n, std::uint64_t at) const {
+  for (;;) {
+    ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
 }
 
 void ResultCopy::add_line(std::string_view line, bool trailing) {

@@ -3,6 +3,7 @@
 // the CSV is written from the copy instead of a second transfer of the whole file. The copy is an
 // unnamed file in the temporary directory: created 0600 with O_EXCL and unlinked at once, so
 // nobody else can open it and nothing stays behind, not even after a crash.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ class ResultCopy {
   void finish();
   bool complete() const { return complete_; }
 
+  // For a reader on another thread that follows the copy while it is written: the bytes in the
+  // file so far (all of the body once finish() found the copy complete), and a read of some of them.
+  std::uint64_t bytes_in_file() const { return in_file_; }
+  long read_at(char* into, std::size_t n, std::uint64_t at) const;
+
   // The copy's lines to `on_line`, after `on_ok_status`, as stream_lines hands out a transfer's.
   StreamOutcome replay(const std::function<bool(long)>& on_ok_status, const LineHandler& on_line);
 
@@ -34,9 +40,11 @@ class ResultCopy {
   explicit ResultCopy(int fd);
   void put(std::string_view bytes);
   void flush();
+  void write_out(std::string_view bytes);
 
   int fd_;
   std::string buffer_;
+  std::atomic<std::uint64_t> in_file_ = 0;
   bool failed_ = false;
   bool complete_ = false;
 };

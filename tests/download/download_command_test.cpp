@@ -435,10 +435,11 @@ TEST_F(DownloadCommand, ScanCopyLeavesNothingBehindAndAFailedScanFetchesAgain) {
 }
 
 // The rows are made while the scan still reads the file, each chunk once the store has answered
-// for the ids found before its end. When a lookup fails, or the answers are so slow that the
-// waiting rows would hold the scan up, those rows are dropped and the file is written again from
-// the scan's copy: the CSV is always the one a write after the scan gives.
-TEST_F(DownloadCommand, RowsMadeDuringTheScanAreDroppedWhenTheirLabelsDoNotHold) {
+// for the ids found before its end. When the answers are so slow that the waiting rows would hold
+// the scan up, the rows fall behind and read on from the scan's copy; when a lookup fails, they
+// are dropped and the file is written again from the copy. The CSV is always the one a write
+// after the scan gives.
+TEST_F(DownloadCommand, RowsMadeDuringTheScanStandOnlyWhenTheirLabelsHold) {
   auto body_of = [](int products, int distinct_ids) {
     std::string body;
     for (int i = 0; i < products; ++i)
@@ -455,13 +456,15 @@ TEST_F(DownloadCommand, RowsMadeDuringTheScanAreDroppedWhenTheirLabelsDoNotHold)
     const std::string& body;
     bool lookup_fails;
     int answer_ms;
-    bool dropped;  // the rows made during the scan were dropped (when the timing can decide, either)
+    bool dropped;  // the rows made during the scan were dropped
+    bool behind;   // they fell behind the scan
     bool labelled;
   };
   const Case cases[] = {
-      {"answers in time", small, false, 0, false, true},
-      {"a lookup fails", small, true, 0, true, false},
-      {"answers too slow for the scan", large, false, 300, true, true},
+      {"answers in time", small, false, 0, false, false, true},
+      {"a lookup fails", small, true, 0, true, false, false},
+      {"answers too slow for the scan", large, false, 300, false, true, true},
+      {"answers too slow, then a lookup fails", large, true, 300, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -485,7 +488,8 @@ TEST_F(DownloadCommand, RowsMadeDuringTheScanAreDroppedWhenTheirLabelsDoNotHold)
     EXPECT_EQ(csv.find("gid://shopify/Metaobject/") == std::string::npos, c.labelled) << csv.substr(0, 300);
     EXPECT_EQ(csv.find(",Colour 7,") != std::string::npos, c.labelled);
     EXPECT_EQ(LogCapture::get().matching({"rows made during the scan are dropped"}).size(), c.dropped ? 1u : 0u);
-    if (&c.body == &large) {
+    EXPECT_EQ(LogCapture::get().matching({"rows fell behind the scan"}).size(), c.behind ? 1u : 0u);
+    if (&c.body == &large && c.labelled) {
       // However the timing falls, a quick store gives the same file.
       DownloadRun quick;
       quick.job({"handle", "metafields.custom.color"}, false, false);
