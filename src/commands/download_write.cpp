@@ -1,0 +1,178 @@
+#include "commands/download_write.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "commands/download.hpp"
+#include "csv/export_layout.hpp"
+#include "log/log.hpp"
+#include "wire/line_cutter.hpp"
+
+namespace velmorada::commands::download {
+namespace {
+
+AppError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
+  if (!cause) return AppError(std::move(message));
+  return AppError(std::move(*cause)).wrap(std::move(message));
+}
+
+}  // namespace
+
+RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
+                    bool collection_mode) {
+  RowLayout layout;
+  layout.collection_mode = collection_mode;
+  layout.product_columns = product_columns(columns);
+  if (collection_mode) layout.collection_columns = collection_columns(recorded_headers);
+  return layout;
+}
+
+bool CsvWrite::open(LabelGate gate) {
+  auto created = csv::Replacement::create(spec_.dest_path);
+  if (!created) {
+    log::error(kTarget, "open destination failed",
+               {{"error", log::quoted(created.error().display())}, {"dest_path", log::quoted(spec_.dest_path)}});
+    failure_ = std::move(created.error()).wrap(fmt::format("Could not create '{}'", spec_.dest_path));
+    return false;
+  }
+  out_.emplace(std::move(*created));
+  const RowLayout& layout = spec_.layout;
+  bool has_handle = false;
+  for (const auto& c : layout.product_columns) has_handle = has_handle || c.header == "handle";
+  if (!has_handle)
+    log::warn(kTarget,
+              "export columns have no 'handle' \u2014 re-import keys products on handle and will fail without it");
+  std::vector<std::string> data_headers;
+  if (layout.collection_mode) {
+    data_headers = spec_.recorded_headers;
+  } else {
+    for (const auto& c : layout.product_columns) data_headers.push_back(c.header);
+  }
+  std::vector<std::string> header = csv::build_header(data_headers, spec_.include_hash);
+  std::vector<std::string_view> fields(header.begin(), header.end());
+  if (auto w = out_->writer().write_record(fields); !w) {
+    failure_ = std::move(w.error()).wrap("write header");
+    return false;
+  }
+  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), spec_.plan, std::move(gate));
+  return true;
+}
+
+void CsvWrite::finish_rows() {
+  if (rows_ && !written_) written_ = rows_->finish();
+}
+
+Result<std::uint64_t> CsvWrite::close(const StreamOutcome& outcome) {
+  // The lines read before the stream ended may still be becoming rows: a failure among them
+  // comes first in the file, so it wins over the stream's own.
+  finish_rows();
+  if (written_ && !*written_) return std::unexpected(std::move(written_->error()));
+  switch (outcome.kind) {
+    case StreamOutcome::Kind::NotSent:
+      log_error_event("bulk URL fetch failed", outcome.error);
+      return std::unexpected(chained("Could not fetch bulk URL", outcome.error));
+    case StreamOutcome::Kind::BadStatus: {
+      std::string status = status_text(outcome.status);
+      log::error(kTarget, "non-success status on bulk URL", {{"status", log::quoted(status)}});
+      return std::unexpected(chained(fmt::format("HTTP {} fetching bulk URL", status)));
+    }
+    case StreamOutcome::Kind::BodyFailed:
+      // A cut connection or a body shorter than announced: the file lacks rows, so this is a failure.
+      log_error_event("stream chunk error", outcome.error);
+      return std::unexpected(chained("Stream read error", outcome.error));
+    case StreamOutcome::Kind::Stopped: return std::unexpected(std::move(*failure_));
+    case StreamOutcome::Kind::Done: break;
+  }
+  if (!out_) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
+  rows_->log_counts();
+  if (auto f = out_->commit(); !f) {
+    log::error(kTarget, "replace destination failed",
+               {{"error", log::quoted(f.error().display())}, {"dest_path", log::quoted(spec_.dest_path)}});
+    return std::unexpected(std::move(f.error()).wrap("flush csv"));
+  }
+  log::info(kTarget, "CSV write complete", {{"row_count", std::to_string(**written_)}});
+  return **written_;
+}
+
+WriteDuringScan::~WriteDuringScan() { stop_reading(); }
+
+void WriteDuringScan::start(GidBatches& batches) {
+  opened_ = write_.open({&live, [&batches] { return batches.hand_over_rest(); }});
+  started_ = true;
+}
+
+void WriteDuringScan::line(std::string_view raw, bool trailing) {
+  scanned_ += raw.size() + (trailing ? 0 : 1);
+  if (reading_.joinable()) {
+    progress_.notify_one();
+    return;
+  }
+  if (!opened_ || !going_) return;
+  going_ = write_.add(raw, trailing);
+  if (auto behind = write_.fell_behind(); behind && copy_) {
+    followed_ = true;
+    reading_ = std::thread([this, at = *behind] { read_copy(at.offset); });
+  }
+}
+
+void WriteDuringScan::end() {
+  if (reading_.joinable()) {
+    scan_over_ = true;
+    progress_.notify_all();
+    reading_.join();
+    log::debug(kTarget, "rows fell behind the scan; they were read from its copy");
+  }
+  if (holds()) write_.finish_rows();
+}
+
+bool WriteDuringScan::holds() const {
+  return started_ && labels_hold && (followed_ ? read_to_end_.load() : !write_.fell_behind());
+}
+
+Result<std::uint64_t> WriteDuringScan::close() {
+  StreamOutcome outcome;
+  if (!opened_) outcome.kind = StreamOutcome::Kind::Stopped;
+  return write_.close(outcome);
+}
+
+// The lines from `offset` on, read from the copy no further than the scan has gone (so their ids
+// are in the batches), until the scan is over.
+void WriteDuringScan::read_copy(std::uint64_t offset) {
+  write_.resume();
+  std::string block(1 << 20, '\0');
+  wire::LineCutter cutter;
+  auto take = [&](std::string_view line) { return write_.add(line, false); };
+  for (std::uint64_t at = offset;;) {
+    const bool over = scan_over_;
+    const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
+    if (ready > at) {
+      long n = copy_->read_at(block.data(), std::min<std::uint64_t>(block.size(), ready - at), at);
+      if (n <= 0) return;
+      at += static_cast<std::uint64_t>(n);
+      // A line that fails ends the rows, and the failure is theirs to answer.
+      if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)), take)) break;
+      continue;
+    }
+    if (!over) {
+      std::unique_lock lock(mutex_);
+      progress_.wait_for(lock, std::chrono::milliseconds(1));  // a missed wake-up costs a millisecond
+      continue;
+    }
+    if (!copy_->complete() || at != copy_->bytes_in_file()) return;
+    if (!cutter.rest().empty()) write_.add(cutter.rest(), true);
+    break;
+  }
+  read_to_end_ = true;
+}
+
+void WriteDuringScan::stop_reading() {
+  if (!reading_.joinable()) return;
+  live.give_up();  // rows waiting for labels go on, so the reader is not held
+  scan_over_ = true;
+  progress_.notify_all();
+  reading_.join();
+}
+
+}  // namespace velmorada::commands::download

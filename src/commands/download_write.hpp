@@ -1,0 +1,103 @@
+#pragma once
+// How a download writes its CSV: from the lines of a transfer or of the scan's private copy
+// (CsvWrite), or behind the label scan itself while the labels are still being asked for
+// (WriteDuringScan).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "csv/export_columns.hpp"
+#include "csv/replacement.hpp"
+#include "download/chunked_rows.hpp"
+#include "download/line_handler.hpp"
+#include "download/metaobject_resolve.hpp"
+#include "download/result_copy.hpp"
+#include "download/result_stream.hpp"
+#include "error.hpp"
+
+namespace velmorada::commands::download {
+
+using namespace velmorada::download;
+
+// Everything a download writes its CSV with; the same for every pass that writes it.
+struct CsvSpec {
+  std::string dest_path;
+  RowLayout layout;
+  std::vector<std::string> recorded_headers;
+  const LabelMap& labels;
+  bool include_hash = false;
+  ChunkPlan plan;
+};
+
+RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
+                    bool collection_mode);
+
+// One write of the CSV: the destination (created once the result's status is in, so a refused
+// link leaves the user's file alone), its header, and the rows of the lines handed over.
+class CsvWrite {
+ public:
+  explicit CsvWrite(const CsvSpec& spec) : spec_(spec) {}
+
+  // The status is in: the file and its header. False when they could not be made.
+  bool open(LabelGate gate = {});
+  bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
+  std::optional<ChunkedRows::Behind> fell_behind() const { return rows_ ? rows_->fell_behind() : std::nullopt; }
+  void resume() { rows_->resume(); }
+  // The lines handed over become rows (those still on their way included).
+  void finish_rows();
+  // After the stream: the row count once the file has replaced the destination, or the failure.
+  Result<std::uint64_t> close(const StreamOutcome& outcome);
+
+ private:
+  const CsvSpec& spec_;
+  std::optional<csv::Replacement> out_;  // the user's previous file stays until the whole result is written
+  std::optional<ChunkedRows> rows_;
+  std::optional<RowsResult> written_;
+  std::optional<AppError> failure_;
+};
+
+// The CSV written from the scan's own lines while the labels are still being asked for. Each chunk
+// of rows waits until the ids found before its end are answered, so it has the labels a write
+// after the scan would have. When the answers are so slow that the waiting rows would hold the
+// scan up, the rows fall behind: a thread of their own reads the rest from the scan's copy, as
+// far as the scan has gone, and waits for the labels instead. When the scan or a lookup fails,
+// the labels are not those, and this write is dropped for one from the copy after the scan.
+class WriteDuringScan : public ScanFollower {
+ public:
+  WriteDuringScan(const CsvSpec& spec, const ResultCopy* copy) : write_(spec), copy_(copy) {}
+  ~WriteDuringScan() override;
+
+  void start(GidBatches& batches) override;
+  void line(std::string_view raw, bool trailing) override;
+  void end() override;
+
+  // The rows stand: the scan's labels are the download's, and every line became rows (the rows
+  // that fell behind read the whole copy).
+  bool holds() const;
+  Result<std::uint64_t> close();
+
+ private:
+  void read_copy(std::uint64_t offset);
+  void stop_reading();
+
+  CsvWrite write_;
+  const ResultCopy* copy_;
+  bool started_ = false;
+  bool opened_ = false;
+  bool going_ = true;
+  bool followed_ = false;
+  std::atomic<std::uint64_t> scanned_ = 0;  // the file's bytes the scan has taken the ids of
+  std::atomic<bool> scan_over_ = false;
+  std::atomic<bool> read_to_end_ = false;
+  std::mutex mutex_;
+  std::condition_variable progress_;
+  std::thread reading_;
+};
+
+}  // namespace velmorada::commands::download
