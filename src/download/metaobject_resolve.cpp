@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "download/raw_gids.hpp"
 #include "download/result_stream.hpp"
 #include "log/log.hpp"
 #include "wire/trim.hpp"
@@ -25,7 +26,7 @@ AppError chained(std::string message, std::optional<std::string> cause = std::nu
 
 void GidCollector::text(std::string_view s) {
   if (s.size() >= kMetaobjectGidPrefix.size() && s.starts_with(kMetaobjectGidPrefix)) {
-    if (known_.contains(s) || found_.contains(s)) return;
+    if (knows(s)) return;
     found_.emplace(s);
     if (batches_) batches_->add(s);
     return;
@@ -75,6 +76,7 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
   wire::JsonParser parser;
   wire::Arena arena;
   std::vector<std::string_view> strings;
+  std::vector<std::string_view> raw_ids;
 
   auto on_line = [&](std::string_view raw, bool trailing) {
     if (copy) copy->add_line(raw, trailing);
@@ -85,7 +87,11 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
       return copy != nullptr;
     }
     std::string_view line = wire::trim_view(raw);
-    if (!line.empty()) {
+    // Most lines hold only ids met before, or none: their raw text tells, and they need no parse.
+    const bool nothing_new =
+        line.empty() || (download::raw_metaobject_gids(line, raw_ids) &&
+                         std::ranges::all_of(raw_ids, [&](std::string_view id) { return collector.knows(id); }));
+    if (!nothing_new) {
       // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
       arena.reset();
       if (parser.string_values(line, arena, strings))

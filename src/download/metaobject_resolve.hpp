@@ -39,6 +39,8 @@ class GidCollector {
   void walk(const wire::JValue& v);
   // One string value.
   void text(std::string_view s);
+  // Whether `gid` is labelled already or was collected before.
+  bool knows(std::string_view gid) const { return (!known_.empty() && known_.contains(gid)) || found_.contains(gid); }
 
  private:
   GidSet& found_;

@@ -5,6 +5,7 @@
 
 #include "download/download_harness.hpp"
 #include "download/metaobject_resolve.hpp"
+#include "download/raw_gids.hpp"
 #include "support/log_capture.hpp"
 
 using namespace velmorada;
@@ -168,4 +169,74 @@ TEST(MetaobjectResolve, CompletionNeverFails) {
   auto not_sent = mr::scan_jsonl_for_metaobject_gids("nonsense", none);
   ASSERT_FALSE(not_sent.has_value());
   EXPECT_EQ(not_sent.error().outermost(), "scan: bulk URL fetch failed");
+}
+
+TEST(MetaobjectResolve, RawTextTellsWhichLinesNeedAParse) {
+  struct Case {
+    const char* line;
+    std::optional<std::vector<std::string_view>> ids;  // none: only a parse can tell
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":"gid://shopify/MediaImage/1","alt":"x \"pro\" \\ \n y"})", std::vector<std::string_view>{}},
+      {R"({"v":"\u00e9 \u003C \u0047 \uD83D\uDE00"})", std::vector<std::string_view>{}},  // escapes of no id's text
+      {R"({"v":"gid://shopify/Metaobject/1","w":{"x":"gid://shopify/Metaobject/"}})",
+       std::vector<std::string_view>{"gid://shopify/Metaobject/1", "gid://shopify/Metaobject/"}},
+      {R"({"v":"[\"gid://shopify/Metaobject/1\",\"gid://shopify/Metaobject/2\"]"})",
+       std::vector<std::string_view>{"gid://shopify/Metaobject/1", "gid://shopify/Metaobject/2"}},
+      // Escapes that can spell an id, or a piece of an escape one level down.
+      {R"({"v":"gid:\/\/shopify\/Metaobject\/1"})", std::nullopt},
+      {R"({"v":"\u0067id://shopify/Metaobject/1"})", std::nullopt},
+      {R"({"v":"gid://shopify/\u004detaobject/1"})", std::nullopt},
+      {R"({"v":"[\"\\u0067id://shopify/Metaobject/1\"]"})", std::nullopt},
+      {R"({"v":"[\"\u005Cu0067id://shopify/Metaobject/1\"]"})", std::nullopt},
+      {R"({"v":"[\"\\\u00750067id://shopify/Metaobject/1\"]"})", std::nullopt},
+      {R"({"v":"[\"\\u00\u00367id://shopify/Metaobject/1\"]"})", std::nullopt},
+      // The prefix where the raw text cannot tell the id it starts.
+      {R"({"v":"x gid://shopify/Metaobject/1"})", std::nullopt},
+      {R"({"v":"gid://shopify/Metaobject/1\"x"})", std::nullopt},
+      {R"({"v":"[\u0022gid://shopify/Metaobject/1\u0022]"})", std::nullopt},
+      {R"(["[\"[\\\"gid://shopify/Metaobject/6\\\"]\"]"])", std::nullopt},
+      {R"({"v":"gid://shopify/Metaobject/1)", std::nullopt},
+      {R"(gid://shopify/Metaobject/1)", std::nullopt},
+  };
+  std::vector<std::string_view> ids;
+  for (const auto& c : cases) {
+    bool told = mr::raw_metaobject_gids(c.line, ids);
+    EXPECT_EQ(told, c.ids.has_value()) << c.line;
+    if (told && c.ids) {
+      EXPECT_EQ(ids, *c.ids) << c.line;
+    }
+  }
+}
+
+// A line whose raw text shows only known ids is not parsed; each line here also holds a new id
+// in a form only a parse can read, which the scan must still find.
+TEST(MetaobjectResolve, ScanFindsIdsInEveryWrittenForm) {
+  struct Case {
+    std::string line;
+    std::set<std::string> found;
+  };
+  const std::string known = R"({"k":"gid://shopify/Metaobject/1",)";
+  const std::vector<Case> cases = {
+      {known + R"("v":"gid:\/\/shopify\/Metaobject\/2"})", {gid(2)}},
+      {known + R"("v":"\u0067id://shopify/Metaobject/3"})", {gid(3)}},
+      {known + R"("v":"[\"\\u0067id://shopify/Metaobject/4\"]"})", {gid(4)}},
+      {known + R"("v":"[\"\u005cu0067id://shopify/Metaobject/5\"]"})", {gid(5)}},
+      {known + R"("v":"[\"\\\u00750067id://shopify/Metaobject/6\"]"})", {gid(6)}},
+      {known + R"("v":"[\u0022gid://shopify/Metaobject/7\u0022]"})", {gid(7)}},
+      {known + R"("v":"[\"gid://shopify/Metaobject/1\",\"gid://shopify/Metaobject/8\"]"})", {gid(8)}},
+      {known + R"("v":"gid://shopify/Metaobject/1\u0030"})", {gid(10)}},
+      {known + R"("v":"gid://shopify/Metaobject/1\"x"})", {gid(1) + "\"x"}},
+      {known + R"("v":"[\"gid://shopify/Metaobject/1\"]"})", {}},
+      {known + R"("v":"gid://shopify/Metaobject/9")", {}},  // a line that does not parse counts for nothing
+      {R"({"id":"gid://shopify/MediaImage/1","alt":"gid:/\/shopify"})", {}},
+  };
+  DownloadRun d;
+  const download::LabelMap labels{{gid(1), "One"}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string url = d.fake.serve_file(fmt::format("/results/form-{}.jsonl", i), cases[i].line + "\n");
+    auto found = mr::scan_jsonl_for_metaobject_gids(url, labels);
+    ASSERT_TRUE(found.has_value()) << cases[i].line;
+    EXPECT_EQ(std::set<std::string>(found->begin(), found->end()), cases[i].found) << cases[i].line;
+  }
 }

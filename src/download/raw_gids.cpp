@@ -1,0 +1,89 @@
+#include "download/raw_gids.hpp"
+
+#include <array>
+#include <cstring>
+
+#include "download/metaobject_resolve.hpp"
+
+namespace velmorada::download {
+namespace {
+
+// Why the raw text is enough. An id is a string (of the line, or of a JSON list inside one of its
+// strings, to any depth) that starts with the prefix. Read one level down, each character of a
+// string is either written as itself or comes from an escape. An escape that yields a character of
+// the prefix is `\/` or `\u00XX`; one that yields a piece of such an escape (a backslash, `u`, a hex
+// digit, a slash) is `\\` or `\u00XX` again, and `\\` followed by the rest written as itself leaves
+// the same `\/` or `\u00XX` in the raw text. So when the raw text holds no `\/` and no `\u00XX` of
+// any of those characters, every id at any depth starts where the prefix stands written in the raw
+// text. The id then runs to the quote that ends its string: a plain quote when the prefix follows
+// a plain quote (a string of the line), an escaped one when it follows an escaped one (a string of
+// a list inside a string). Any other surrounding is left to the parse.
+constexpr std::array<bool, 128> escape_targets() {
+  std::array<bool, 128> t{};
+  for (char c : kMetaobjectGidPrefix) t[static_cast<unsigned char>(c)] = true;
+  for (char c : std::string_view("\\/u0123456789abcdefABCDEF")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 128> kEscapeTargets = escape_targets();
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Whether the backslash at `at` starts `\/` or a `\uXXXX` of one of the escape targets.
+bool escapes_a_target(std::string_view line, std::size_t at) {
+  if (at + 1 >= line.size()) return false;
+  if (line[at + 1] == '/') return true;
+  if (line[at + 1] != 'u' || at + 6 > line.size()) return false;
+  int cp = 0;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    int h = hex_value(line[k]);
+    if (h < 0) return false;
+    cp = cp * 16 + h;
+  }
+  return cp < 0x80 && kEscapeTargets[static_cast<std::size_t>(cp)];
+}
+
+std::size_t find(std::string_view line, char c, std::size_t from) {
+  if (from >= line.size()) return std::string_view::npos;
+  const void* hit = std::memchr(line.data() + from, c, line.size() - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) : std::string_view::npos;
+}
+
+std::size_t find_prefix(std::string_view line, std::size_t from) {
+  if (from >= line.size()) return std::string_view::npos;
+  const void* hit =
+      ::memmem(line.data() + from, line.size() - from, kMetaobjectGidPrefix.data(), kMetaobjectGidPrefix.size());
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) : std::string_view::npos;
+}
+
+// Backslashes right before `at`.
+std::size_t backslashes_before(std::string_view line, std::size_t at) {
+  std::size_t n = 0;
+  while (at > n && line[at - n - 1] == '\\') ++n;
+  return n;
+}
+
+}  // namespace
+
+bool raw_metaobject_gids(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
+  for (std::size_t at = find(line, '\\', 0); at != std::string_view::npos; at = find(line, '\\', at + 1))
+    if (escapes_a_target(line, at)) return false;
+  constexpr std::size_t kPrefixSize = kMetaobjectGidPrefix.size();
+  for (std::size_t at = find_prefix(line, 0); at != std::string_view::npos; at = find_prefix(line, at + kPrefixSize)) {
+    std::size_t end = at + kPrefixSize;
+    while (end < line.size() && line[end] != '"' && line[end] != '\\') ++end;
+    if (end == line.size()) return false;
+    const std::size_t escaped = line[end] == '\\' ? 1 : 0;
+    if (escaped && (end + 1 == line.size() || line[end + 1] != '"')) return false;
+    if (at == 0 || line[at - 1] != '"' || backslashes_before(line, at - 1) != escaped) return false;
+    out.push_back(line.substr(at, end - at));
+  }
+  return true;
+}
+
+}  // namespace velmorada::download
