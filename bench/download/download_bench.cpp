@@ -200,7 +200,12 @@ int main(int argc, char** argv) {
     for (auto it = r.variables.begin(); it != r.variables.end(); ++it)
       data["m" + it.key().substr(2)] = {{"displayName", "Label " + it.value().get<std::string>().substr(25)},
                                         {"handle", "h"}};
-    return testing::FakeReply::data(data);
+    // With a bare "application/json" the fake's server would compress each answer with brotli at
+    // its slowest setting (the client accepts br), about 3 ms a batch on this machine: the lookups,
+    // one after another, would then time the fake rather than the download.
+    testing::FakeReply reply = testing::FakeReply::data(data);
+    reply.content_type = "application/json; charset=utf-8";
+    return reply;
   });
 
   fmt::print("{:>12} {:>9} | {:>25} | {:>25} | {:>25} | {:>6} {:>6}\n", "", "", "download_bulk_csv",
