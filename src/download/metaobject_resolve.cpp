@@ -79,8 +79,7 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
   std::vector<std::string_view> raw_ids;
 
   auto on_line = [&](std::string_view raw, bool trailing) {
-    if (copy) copy->add_line(raw, trailing);
-    // After a bad line the scan is over; a copy still takes the rest, for the write to meet it too.
+    // After a bad line the scan is over; with a copy the transfer goes on, for the copy's sake.
     if (pass.line_error) return true;
     if (auto bad = wire::utf8_error(raw)) {
       pass.line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
@@ -104,7 +103,11 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
     if (follower && batches) follower->start(*batches);
     return true;
   };
-  pass.outcome = download::stream_lines(url, on_ok_status, on_line);
+  // The copy takes the body as it comes, in the stream's own blocks; after a bad line, too, so
+  // that the write meets that line as well.
+  download::BodyHandler to_copy;
+  if (copy) to_copy = [copy](std::string_view bytes) { copy->add(bytes); };
+  pass.outcome = download::stream_lines(url, on_ok_status, on_line, to_copy);
   return pass;
 }
 

@@ -41,26 +41,9 @@ std::unique_ptr<ResultCopy> ResultCopy::create() {
   return std::unique_ptr<ResultCopy>(new ResultCopy(fd));
 }
 
-ResultCopy::ResultCopy(int fd) : fd_(fd) { buffer_.reserve(kBlock); }
-
 ResultCopy::~ResultCopy() { ::close(fd_); }
 
-void ResultCopy::put(std::string_view bytes) {
-  if (failed_) return;
-  if (buffer_.size() + bytes.size() > kBlock) flush();
-  if (bytes.size() >= kBlock) {
-    write_out(bytes);
-    return;
-  }
-  buffer_.append(bytes);
-}
-
-void ResultCopy::flush() {
-  if (!buffer_.empty()) write_out(buffer_);
-  buffer_.clear();
-}
-
-void ResultCopy::write_out(std::string_view bytes) {
+void ResultCopy::add(std::string_view bytes) {
   if (failed_) return;
   if (!write_all(fd_, bytes)) {
     failed_ = true;
@@ -77,13 +60,7 @@ long ResultCopy::read_at(char* into, std::size_t n, std::uint64_t at) const {
   }
 }
 
-void ResultCopy::add_line(std::string_view line, bool trailing) {
-  put(line);
-  if (!trailing) put("\n");
-}
-
 void ResultCopy::finish() {
-  flush();
   complete_ = !failed_;
   if (failed_) log::debug(kTarget, "private copy of the result file failed; it is read again");
 }

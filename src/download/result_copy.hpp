@@ -22,8 +22,8 @@ class ResultCopy {
   ResultCopy(const ResultCopy&) = delete;
   ResultCopy& operator=(const ResultCopy&) = delete;
 
-  // Each line as the stream hands it over (`trailing` for the bytes after the last LF).
-  void add_line(std::string_view line, bool trailing);
+  // The body's bytes, in order, as the stream hands them over.
+  void add(std::string_view bytes);
   // The transfer read the whole body: the copy is complete unless a write to it failed.
   void finish();
   bool complete() const { return complete_; }
@@ -37,13 +37,9 @@ class ResultCopy {
   StreamOutcome replay(const std::function<bool(long)>& on_ok_status, const LineHandler& on_line);
 
  private:
-  explicit ResultCopy(int fd);
-  void put(std::string_view bytes);
-  void flush();
-  void write_out(std::string_view bytes);
+  explicit ResultCopy(int fd) : fd_(fd) {}
 
   int fd_;
-  std::string buffer_;
   std::atomic<std::uint64_t> in_file_ = 0;
   bool failed_ = false;
   bool complete_ = false;

@@ -18,7 +18,7 @@ std::string status_text(long status) {
 }
 
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
-                           const LineHandler& on_line) {
+                           const LineHandler& on_line, const BodyHandler& on_body) {
   http::Request req = http::result_file_request(url);
 
   // The transfer and its TLS run on a thread of their own while this one handles the lines, so
@@ -72,6 +72,7 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
   wire::LineCutter cutter;
   while (std::optional<std::string> block = queue.take()) {
     take_status();  // a body's status always arrives before its first byte
+    if (!stopped && on_body) on_body(*block);
     if (!stopped && !cutter.feed(*block, [&](std::string_view line) { return on_line(line, false); })) {
       out.kind = StreamOutcome::Kind::Stopped;
       stopped = true;

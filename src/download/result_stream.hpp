@@ -26,9 +26,11 @@ struct StreamOutcome {
 // `on_ok_status` runs once a 2xx status has arrived, before the first line (false stops).
 // `on_line` gets each line without its LF, and last the bytes after the final LF (when there are
 // any) with `trailing` set; false stops.
+// `on_body`, when given, gets the body itself piece by piece as it arrives, each piece before its lines.
 using LineHandler = std::function<bool(std::string_view line, bool trailing)>;
+using BodyHandler = std::function<void(std::string_view bytes)>;
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
-                           const LineHandler& on_line);
+                           const LineHandler& on_line, const BodyHandler& on_body = {});
 
 // "403 Forbidden".
 std::string status_text(long status);
