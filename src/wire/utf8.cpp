@@ -5,6 +5,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmorada::wire {
 namespace {
 
@@ -43,15 +47,22 @@ Step step(const unsigned char* p, std::size_t n) {
   return {need + 1, 0};
 }
 
-// Index of the first byte at or after `i` that is not in a run of 16 ASCII bytes.
+// Index of the first byte at or after `i` that is not ASCII (`n` when there is none): sixteen
+// bytes at a time where SSE2 is there, else eight, so text with an accent every few words still
+// goes mostly in whole runs.
 std::size_t skip_ascii(const unsigned char* p, std::size_t n, std::size_t i) {
-  while (n - i >= 16) {
-    std::uint64_t a, b;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, p + i + 8, 8);
-    if (((a | b) & 0x8080808080808080ULL) != 0) break;
-    i += 16;
+#if defined(__SSE2__)
+  for (; n - i >= 16; i += 16) {
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+    if (high) return i + static_cast<std::size_t>(__builtin_ctz(high));
   }
+#endif
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (v & 0x8080808080808080ULL) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
   return i;
 }
 

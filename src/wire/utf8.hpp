@@ -1,7 +1,7 @@
 #pragma once
 // The one UTF-8 rule of the program: well-formed sequences only (no overlong forms, no UTF-16
 // surrogates, nothing past U+10FFFF). Result lines, cache files, bodies and cells are checked by
-// the million, so the checks skip ASCII runs a word at a time.
+// the million, so the checks skip ASCII runs sixteen bytes at a time.
 #include <cstddef>
 #include <optional>
 #include <string>

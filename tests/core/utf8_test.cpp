@@ -42,6 +42,18 @@ TEST(Utf8, OneRuleForTheCheckTheMessageTheLengthAndTheLossyDecode) {
       {"\xFF", "invalid utf-8 sequence of 1 bytes from index 0", 0, kFffd},
       {"0123456789abcdefg\xC3", "incomplete utf-8 byte sequence from index 17", 1,
        "0123456789abcdefg" + std::string(kFffd)},
+      // Faults and sequences on and across the edges of the runs the check skips whole.
+      {std::string(15, 'a') + "\xC3\xA9" + std::string(20, 'b') + "\xFF" + "cc",
+       "invalid utf-8 sequence of 1 bytes from index 37", 1,
+       std::string(15, 'a') + "\xC3\xA9" + std::string(20, 'b') + kFffd + "cc"},
+      {std::string(31, 'a') + "\xE2\x82\xAC" + std::string(9, 'b'), nullptr, 1,
+       std::string(31, 'a') + "\xE2\x82\xAC" + std::string(9, 'b')},
+      {std::string(40, 'a') + "\xE2\x82", "incomplete utf-8 byte sequence from index 40", 1,
+       std::string(40, 'a') + kFffd + kFffd},
+      {"\xC3\xA9" + std::string(16, 'a') +
+           "\x80"
+           "a",
+       "invalid utf-8 sequence of 1 bytes from index 18", 2, "\xC3\xA9" + std::string(16, 'a') + kFffd + "a"},
   };
   for (const auto& c : cases) {
     auto e = wire::utf8_error(c.bytes);
