@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "download/metaobject_resolve.hpp"
 
 namespace velmorada::download {
@@ -53,11 +57,35 @@ std::size_t find(std::string_view line, char c, std::size_t from) {
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) : std::string_view::npos;
 }
 
+// Where the prefix stands at or after `from`. Lines are searched for it sixteen places at a time
+// where SSE2 is there: a place is looked at only when it holds the prefix's `g` and, twenty bytes
+// on, its `j` (other ids of the same length hold an `M` or a `/` where these stand).
 std::size_t find_prefix(std::string_view line, std::size_t from) {
-  if (from >= line.size()) return std::string_view::npos;
-  const void* hit =
-      ::memmem(line.data() + from, line.size() - from, kMetaobjectGidPrefix.data(), kMetaobjectGidPrefix.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) : std::string_view::npos;
+  constexpr std::size_t kSize = kMetaobjectGidPrefix.size();
+  if (from >= line.size() || line.size() - from < kSize) return std::string_view::npos;
+  std::size_t at = from;
+#if defined(__SSE2__)
+  constexpr std::size_t kSecond = 20;
+  static_assert(kMetaobjectGidPrefix[0] == 'g' && kMetaobjectGidPrefix[kSecond] == 'j');
+  const __m128i first = _mm_set1_epi8('g'), second = _mm_set1_epi8('j');
+  const char* p = line.data();
+  for (; line.size() - at >= kSize + 15; at += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + kSecond));
+    auto both =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+    for (; both; both &= both - 1) {
+      std::size_t k = at + static_cast<std::size_t>(__builtin_ctz(both));
+      if (std::memcmp(p + k, kMetaobjectGidPrefix.data(), kSize) == 0) return k;
+    }
+  }
+#endif
+  for (; line.size() - at >= kSize; ++at) {
+    at = find(line, 'g', at);
+    if (at == std::string_view::npos || line.size() - at < kSize) break;
+    if (line.compare(at, kSize, kMetaobjectGidPrefix) == 0) return at;
+  }
+  return std::string_view::npos;
 }
 
 // Backslashes right before `at`.

@@ -183,6 +183,9 @@ TEST(MetaobjectResolve, RawTextTellsWhichLinesNeedAParse) {
        std::vector<std::string_view>{"gid://shopify/Metaobject/1", "gid://shopify/Metaobject/"}},
       {R"({"v":"[\"gid://shopify/Metaobject/1\",\"gid://shopify/Metaobject/2\"]"})",
        std::vector<std::string_view>{"gid://shopify/Metaobject/1", "gid://shopify/Metaobject/2"}},
+      {R"({"a":"gid://shopify/MediaImage/1","b":"gid://shopify/Metaobject/2","c":"gid://shopify/Metaobjects",)"
+       R"("d":"gid://shopify/Metaobject/3"})",
+       std::vector<std::string_view>{"gid://shopify/Metaobject/2", "gid://shopify/Metaobject/3"}},
       // Escapes that can spell an id, or a piece of an escape one level down.
       {R"({"v":"gid:\/\/shopify\/Metaobject\/1"})", std::nullopt},
       {R"({"v":"\u0067id://shopify/Metaobject/1"})", std::nullopt},
@@ -205,6 +208,17 @@ TEST(MetaobjectResolve, RawTextTellsWhichLinesNeedAParse) {
     EXPECT_EQ(told, c.ids.has_value()) << c.line;
     if (told && c.ids) {
       EXPECT_EQ(ids, *c.ids) << c.line;
+    }
+  }
+}
+
+TEST(MetaobjectResolve, RawTextFindsTheIdAtAnyPlace) {
+  std::vector<std::string_view> ids;
+  for (std::size_t pad = 0; pad < 48; ++pad) {
+    for (const char* tail : {"", R"(,"z":"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz")"}) {
+      const std::string line = R"({")" + std::string(pad, 'g') + R"(":"gid://shopify/Metaobject/7")" + tail + "}";
+      ASSERT_TRUE(mr::raw_metaobject_gids(line, ids)) << line;
+      EXPECT_EQ(ids, std::vector<std::string_view>{"gid://shopify/Metaobject/7"}) << line;
     }
   }
 }
