@@ -58,8 +58,8 @@ std::size_t find(std::string_view line, char c, std::size_t from) {
 }
 
 // Where the prefix stands at or after `from`. Lines are searched for it sixteen places at a time
-// where SSE2 is there: a place is looked at only when it holds the prefix's `g` and, twenty bytes
-// on, its `j` (other ids of the same length hold an `M` or a `/` where these stand).
+// where SSE2 is there: a place is compared only when it holds the prefix's `g` and, twenty bytes
+// on, its `j`, a pair that other text, the other kinds of id included, seldom holds that far apart.
 std::size_t find_prefix(std::string_view line, std::size_t from) {
   constexpr std::size_t kSize = kMetaobjectGidPrefix.size();
   if (from >= line.size() || line.size() - from < kSize) return std::string_view::npos;
