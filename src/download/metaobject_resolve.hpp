@@ -40,7 +40,10 @@ class GidCollector {
   // One string value.
   void text(std::string_view s);
   // Whether `gid` is labelled already or was collected before.
-  bool knows(std::string_view gid) const { return (!known_.empty() && known_.contains(gid)) || found_.contains(gid); }
+  // An empty set is not asked: asking would hash the id all the same.
+  bool knows(std::string_view gid) const {
+    return (!known_.empty() && known_.contains(gid)) || (!found_.empty() && found_.contains(gid));
+  }
 
  private:
   GidSet& found_;
