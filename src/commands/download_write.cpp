@@ -99,22 +99,15 @@ Result<std::uint64_t> CsvWrite::close(const StreamOutcome& outcome) {
 WriteDuringScan::~WriteDuringScan() { stop_reading(); }
 
 void WriteDuringScan::start(GidBatches& batches) {
-  opened_ = write_.open({&live, [&batches] { return batches.hand_over_rest(); }});
   started_ = true;
+  if (!copy_) return;
+  opened_ = write_.open({&live, [&batches] { return batches.hand_over_rest(); }});
+  if (opened_) reading_ = std::thread([this] { read_copy(); });
 }
 
 void WriteDuringScan::line(std::string_view raw, bool trailing) {
   scanned_ += raw.size() + (trailing ? 0 : 1);
-  if (reading_.joinable()) {
-    progress_.notify_one();
-    return;
-  }
-  if (!opened_ || !going_) return;
-  going_ = write_.add(raw, trailing);
-  if (auto behind = write_.fell_behind(); behind && copy_) {
-    followed_ = true;
-    reading_ = std::thread([this, at = *behind] { read_copy(at.offset); });
-  }
+  progress_.notify_one();
 }
 
 void WriteDuringScan::end() {
@@ -122,14 +115,11 @@ void WriteDuringScan::end() {
     scan_over_ = true;
     progress_.notify_all();
     reading_.join();
-    log::debug(kTarget, "rows fell behind the scan; they were read from its copy");
   }
   if (holds()) write_.finish_rows();
 }
 
-bool WriteDuringScan::holds() const {
-  return started_ && labels_hold && (followed_ ? read_to_end_.load() : !write_.fell_behind());
-}
+bool WriteDuringScan::holds() const { return started_ && copy_ && labels_hold && (!opened_ || read_to_end_); }
 
 Result<std::uint64_t> WriteDuringScan::close() {
   StreamOutcome outcome;
@@ -137,14 +127,12 @@ Result<std::uint64_t> WriteDuringScan::close() {
   return write_.close(outcome);
 }
 
-// The lines from `offset` on, read from the copy no further than the scan has gone (so their ids
-// are in the batches), until the scan is over.
-void WriteDuringScan::read_copy(std::uint64_t offset) {
-  write_.resume();
+// The copy's lines, read no further than the scan has gone, until the scan is over.
+void WriteDuringScan::read_copy() {
   std::string block(1 << 20, '\0');
   wire::LineCutter cutter;
   auto take = [&](std::string_view line) { return write_.add(line, false); };
-  for (std::uint64_t at = offset;;) {
+  for (std::uint64_t at = 0;;) {
     const bool over = scan_over_;
     const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
     if (ready > at) {

@@ -47,8 +47,6 @@ class CsvWrite {
   // The status is in: the file and its header. False when they could not be made.
   bool open(LabelGate gate = {});
   bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
-  std::optional<ChunkedRows::Behind> fell_behind() const { return rows_ ? rows_->fell_behind() : std::nullopt; }
-  void resume() { rows_->resume(); }
   // The lines handed over become rows (those still on their way included).
   void finish_rows();
   // After the stream: the row count once the file has replaced the destination, or the failure.
@@ -62,12 +60,12 @@ class CsvWrite {
   std::optional<AppError> failure_;
 };
 
-// The CSV written from the scan's own lines while the labels are still being asked for. Each chunk
-// of rows waits until the ids found before its end are answered, so it has the labels a write
-// after the scan would have. When the answers are so slow that the waiting rows would hold the
-// scan up, the rows fall behind: a thread of their own reads the rest from the scan's copy, as
-// far as the scan has gone, and waits for the labels instead. When the scan or a lookup fails,
-// the labels are not those, and this write is dropped for one from the copy after the scan.
+// The CSV written while the scan still reads the file and the labels are still being asked for:
+// a thread of its own reads the scan's private copy, no further than the scan has gone (so the
+// ids of every line it reads are in the batches), and each chunk of rows waits until the ids found
+// before its end are answered, so it has the labels a write after the scan would have. The scan
+// never waits for it. When the scan or a lookup fails, the labels are not those, and this write is
+// dropped for one from the copy after the scan; without a copy there is none to drop.
 class WriteDuringScan : public ScanFollower {
  public:
   WriteDuringScan(const CsvSpec& spec, const ResultCopy* copy) : write_(spec), copy_(copy) {}
@@ -77,21 +75,19 @@ class WriteDuringScan : public ScanFollower {
   void line(std::string_view raw, bool trailing) override;
   void end() override;
 
-  // The rows stand: the scan's labels are the download's, and every line became rows (the rows
-  // that fell behind read the whole copy).
+  // The rows stand: the scan's labels are the download's, and the whole copy became rows (or the
+  // destination could not be made, which is the download's answer then).
   bool holds() const;
   Result<std::uint64_t> close();
 
  private:
-  void read_copy(std::uint64_t offset);
+  void read_copy();
   void stop_reading();
 
   CsvWrite write_;
   const ResultCopy* copy_;
   bool started_ = false;
   bool opened_ = false;
-  bool going_ = true;
-  bool followed_ = false;
   std::atomic<std::uint64_t> scanned_ = 0;  // the file's bytes the scan has taken the ids of
   std::atomic<bool> scan_over_ = false;
   std::atomic<bool> read_to_end_ = false;

@@ -183,44 +183,23 @@ void ChunkedRows::write(ChunkRows rows) {
 }
 
 bool ChunkedRows::add_line(std::string_view raw, bool trailing) {
-  if (failed_ || behind_) return false;
-  if (filling_.text.size() >= plan_.chunk_bytes && starts_record(raw) && !send()) return false;
+  if (failed_) return false;
+  if (filling_.text.size() >= plan_.chunk_bytes && starts_record(raw)) send();
   filling_.text.append(raw);
   if (!trailing) filling_.text += '\n';
   ++lines_;
-  bytes_ += raw.size() + (trailing ? 0 : 1);
   return true;
 }
 
-bool ChunkedRows::send() {
-  if (gate_.labels && !patient_ && waiting_fills_the_queue()) {
-    behind_ = Behind{filling_from_, filling_.first_line};
-    filling_.text.clear();
-    return false;
-  }
+void ChunkedRows::send() {
   Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()}), gate_.ids_found ? gate_.ids_found() : 0};
-  filling_from_ = bytes_;
   std::unique_lock lock(mutex_);
-  // A few chunks per worker may be out; past that the reading waits for the writing.
+  // A few chunks per worker may be out; past that the reading waits for the writing (and, with a
+  // label gate, for the labels the oldest chunk needs).
   room_.wait(lock, [&] { return failed_ || sent_ - written_ < 2 * threads_.size(); });
   ++sent_;
   jobs_.push_back(std::move(job));
   wake_.notify_one();
-  return true;
-}
-
-bool ChunkedRows::waiting_fills_the_queue() {
-  std::lock_guard lock(mutex_);
-  return sent_ - written_ >= 2 * threads_.size() && !jobs_.empty() && !may_start(jobs_.front());
-}
-
-void ChunkedRows::resume() {
-  if (!behind_) return;
-  filling_ = LineChunk{behind_->first_line, spare()};
-  filling_from_ = bytes_ = behind_->offset;
-  lines_ = behind_->first_line - 1;
-  behind_.reset();
-  patient_ = true;
 }
 
 std::string ChunkedRows::spare() {
@@ -239,11 +218,10 @@ void ChunkedRows::give_back(std::string buffer) {
 }
 
 RowsResult ChunkedRows::finish() {
-  if (!failed_ && !behind_ && !filling_.text.empty()) send();
+  if (!failed_ && !filling_.text.empty()) send();
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return failed_ || written_ == sent_; });
   if (thrown_) std::rethrow_exception(thrown_);
-  if (behind_) return std::unexpected(AppError("the rows fell behind"));
   if (!unreadable_.empty())
     log::warn(kTarget, "unparseable JSONL line",
               {{"error", log::quoted(failure_->display())}, {"line", log::quoted(unreadable_)}});

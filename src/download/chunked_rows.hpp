@@ -74,16 +74,6 @@ class ChunkedRows {
   bool add_line(std::string_view raw, bool trailing);
   // After the stream: the lines still waiting become rows. The row count, or the first failure.
   RowsResult finish();
-  // Where the rows fell behind: with a label gate, the chunks waiting for labels filled the queue,
-  // and rather than hold the reading up, the lines from `offset` (bytes into the file) on were not
-  // taken (add_line answers false). Its reader may hand them over again, from another source,
-  // after resume(); from then on the rows wait for labels as long as it takes.
-  struct Behind {
-    std::uint64_t offset = 0;
-    std::uint64_t first_line = 1;
-  };
-  std::optional<Behind> fell_behind() const { return behind_; }
-  void resume();
   // The DEBUG summary of the child lines of the chunks written.
   void log_counts() const { counts_.log(); }
 
@@ -95,9 +85,7 @@ class ChunkedRows {
   };
   bool may_start(const Job& job) const;
   void work();
-  // False when the rows fell behind instead.
-  bool send();
-  bool waiting_fills_the_queue();
+  void send();
   // A worker's finished chunk. The chunks are written in the file's order by whichever worker
   // finishes the next one, so no thread waits for another's chunk and the reading thread only reads.
   void done(std::uint64_t index, ChunkRows rows);
@@ -118,10 +106,6 @@ class ChunkedRows {
   // The reading thread's own.
   LineChunk filling_;
   std::uint64_t lines_ = 0;
-  std::uint64_t bytes_ = 0;         // the file's bytes up to the next line
-  std::uint64_t filling_from_ = 0;  // where filling_ starts
-  std::optional<Behind> behind_;
-  bool patient_ = false;
 
   std::mutex mutex_;
   std::condition_variable wake_;  // a job for the workers, or the end

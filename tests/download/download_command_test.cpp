@@ -435,10 +435,9 @@ TEST_F(DownloadCommand, ScanCopyLeavesNothingBehindAndAFailedScanFetchesAgain) {
 }
 
 // The rows are made while the scan still reads the file, each chunk once the store has answered
-// for the ids found before its end. When the answers are so slow that the waiting rows would hold
-// the scan up, the rows fall behind and read on from the scan's copy; when a lookup fails, they
-// are dropped and the file is written again from the copy. The CSV is always the one a write
-// after the scan gives.
+// for the ids found before its end, however slowly it answers; when a lookup fails, they are
+// dropped and the file is written again from the copy. The CSV is always the one a write after
+// the scan gives.
 TEST_F(DownloadCommand, RowsMadeDuringTheScanStandOnlyWhenTheirLabelsHold) {
   auto body_of = [](int products, int distinct_ids) {
     std::string body;
@@ -457,14 +456,13 @@ TEST_F(DownloadCommand, RowsMadeDuringTheScanStandOnlyWhenTheirLabelsHold) {
     bool lookup_fails;
     int answer_ms;
     bool dropped;  // the rows made during the scan were dropped
-    bool behind;   // they fell behind the scan
     bool labelled;
   };
   const Case cases[] = {
-      {"answers in time", small, false, 0, false, false, true},
-      {"a lookup fails", small, true, 0, true, false, false},
-      {"answers too slow for the scan", large, false, 300, false, true, true},
-      {"answers too slow, then a lookup fails", large, true, 300, true, true, false},
+      {"answers in time", small, false, 0, false, true},
+      {"a lookup fails", small, true, 0, true, false},
+      {"answers slower than the scan", large, false, 300, false, true},
+      {"answers slowly, then a lookup fails", large, true, 300, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -488,7 +486,6 @@ TEST_F(DownloadCommand, RowsMadeDuringTheScanStandOnlyWhenTheirLabelsHold) {
     EXPECT_EQ(csv.find("gid://shopify/Metaobject/") == std::string::npos, c.labelled) << csv.substr(0, 300);
     EXPECT_EQ(csv.find(",Colour 7,") != std::string::npos, c.labelled);
     EXPECT_EQ(LogCapture::get().matching({"rows made during the scan are dropped"}).size(), c.dropped ? 1u : 0u);
-    EXPECT_EQ(LogCapture::get().matching({"rows fell behind the scan"}).size(), c.behind ? 1u : 0u);
     if (&c.body == &large && c.labelled) {
       // However the timing falls, a quick store gives the same file.
       DownloadRun quick;
