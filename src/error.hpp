@@ -4,6 +4,7 @@
 // becomes its display text (the texts joined by ": "), which the interface receives as a plain
 // JSON string.
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,12 @@ template <class T>
 using Result = std::expected<T, AppError>;
 
 inline std::unexpected<AppError> fail(std::string message) { return std::unexpected(AppError(std::move(message))); }
+
+// `message`, caused by the failure whose text is `cause` when there is one: "message: cause".
+inline AppError with_cause(std::string message, std::optional<std::string> cause = std::nullopt) {
+  if (!cause) return AppError(std::move(message));
+  return AppError(std::move(*cause)).wrap(std::move(message));
+}
 
 // Records an ERROR event (target velmorada_lib::error) with the caller's context text.
 void log_error_event(std::string_view context, const std::string& error_text);

@@ -11,15 +11,6 @@
 #include "wire/line_cutter.hpp"
 
 namespace velmorada::commands::download {
-namespace {
-
-AppError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
-  if (!cause) return AppError(std::move(message));
-  return AppError(std::move(*cause)).wrap(std::move(message));
-}
-
-}  // namespace
-
 RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
                     bool collection_mode) {
   RowLayout layout;
@@ -72,20 +63,20 @@ Result<std::uint64_t> CsvWrite::close(const StreamOutcome& outcome) {
   switch (outcome.kind) {
     case StreamOutcome::Kind::NotSent:
       log_error_event("bulk URL fetch failed", outcome.error);
-      return std::unexpected(chained("Could not fetch bulk URL", outcome.error));
+      return std::unexpected(with_cause("Could not fetch bulk URL", outcome.error));
     case StreamOutcome::Kind::BadStatus: {
       std::string status = status_text(outcome.status);
       log::error(kTarget, "non-success status on bulk URL", {{"status", log::quoted(status)}});
-      return std::unexpected(chained(fmt::format("HTTP {} fetching bulk URL", status)));
+      return std::unexpected(with_cause(fmt::format("HTTP {} fetching bulk URL", status)));
     }
     case StreamOutcome::Kind::BodyFailed:
       // A cut connection or a body shorter than announced: the file lacks rows, so this is a failure.
       log_error_event("stream chunk error", outcome.error);
-      return std::unexpected(chained("Stream read error", outcome.error));
+      return std::unexpected(with_cause("Stream read error", outcome.error));
     case StreamOutcome::Kind::Stopped: return std::unexpected(std::move(*failure_));
     case StreamOutcome::Kind::Done: break;
   }
-  if (!out_) return std::unexpected(chained("Could not fetch bulk URL", "no response"));
+  if (!out_) return std::unexpected(with_cause("Could not fetch bulk URL", "no response"));
   rows_->log_counts();
   if (auto f = out_->commit(); !f) {
     log::error(kTarget, "replace destination failed",

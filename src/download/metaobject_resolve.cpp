@@ -17,11 +17,6 @@ namespace {
 using wire::JValue;
 constexpr std::string_view kDownloadTarget = "velmorada_lib::commands::download";
 
-AppError chained(std::string message, std::optional<std::string> cause = std::nullopt) {
-  if (!cause) return AppError(std::move(message));
-  return AppError(std::move(*cause)).wrap(std::move(message));
-}
-
 }  // namespace
 
 void GidCollector::text(std::string_view s) {
@@ -82,7 +77,7 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
     // After a bad line the scan is over; with a copy the transfer goes on, for the copy's sake.
     if (pass.line_error) return true;
     if (auto bad = wire::utf8_error(raw)) {
-      pass.line_error = chained(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
+      pass.line_error = with_cause(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
       return copy != nullptr;
     }
     std::string_view line = wire::trim_view(raw);
@@ -118,12 +113,12 @@ Result<GidSet> scan_result(ScanPass pass, download::ResultCopy* copy) {
   if (copy && outcome.kind == Kind::Done) copy->finish();
   if (pass.line_error) return std::unexpected(std::move(*pass.line_error));
   switch (outcome.kind) {
-    case Kind::NotSent: return std::unexpected(chained("scan: bulk URL fetch failed", outcome.error));
+    case Kind::NotSent: return std::unexpected(with_cause("scan: bulk URL fetch failed", outcome.error));
     case Kind::BadStatus:
       return std::unexpected(
-          chained(fmt::format("scan: HTTP {} fetching JSONL", download::status_text(outcome.status))));
-    case Kind::BodyFailed: return std::unexpected(chained("scan: stream read error", outcome.error));
-    case Kind::Stopped: return std::unexpected(chained("scan: stopped"));
+          with_cause(fmt::format("scan: HTTP {} fetching JSONL", download::status_text(outcome.status))));
+    case Kind::BodyFailed: return std::unexpected(with_cause("scan: stream read error", outcome.error));
+    case Kind::Stopped: return std::unexpected(with_cause("scan: stopped"));
     case Kind::Done: break;
   }
   log::debug(kTarget, "scan: unresolved metaobject gids", {{"unresolved", std::to_string(pass.found.size())}});
