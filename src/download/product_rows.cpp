@@ -18,17 +18,19 @@ void push_image(std::vector<ImageRef>& out, const JValue& node) {
   out.push_back({url, alt && alt->is_string() ? alt : nullptr});
 }
 
+// One event per product, so only at TRACE: at a higher level a large export would write a log line
+// per product (tens of MB per GB of result) into files that stay.
 void log_flush(const Record& record, std::size_t variant_count, bool only_default) {
-  if (!log::enabled(log::Level::Info, kTarget)) return;
+  if (!log::enabled(log::Level::Trace, kTarget)) return;
   std::string_view id;
   record.value().string_member("id", id);
   std::vector<std::string> names;
   for (auto n : record.type_names()) names.emplace_back(n);
-  log::info(kTarget, "flushing parent",
-            {{"parent_id", log::quoted(id)},
-             {"variant_count", std::to_string(variant_count)},
-             {"child_types", log::quoted_list(names)},
-             {"has_only_default_variant", only_default ? "true" : "false"}});
+  log::trace(kTarget, "flushing parent",
+             {{"parent_id", log::quoted(id)},
+              {"variant_count", std::to_string(variant_count)},
+              {"child_types", log::quoted_list(names)},
+              {"has_only_default_variant", only_default ? "true" : "false"}});
 }
 
 // A path whose value on a variant row is the variant's: into the variant record, or its "id".

@@ -374,7 +374,7 @@ TEST_F(DownloadCommand, DisplayNameAndBody) {
 
 // One event per child line would make the log as large as the result file: those events are
 // TRACE only, and one DEBUG event gives the counts per type.
-TEST_F(DownloadCommand, ChildLinesAreCountedAtDebugAndLoggedOneByOneOnlyAtTrace) {
+TEST_F(DownloadCommand, ChildLinesAndRecordsAreCountedAtDebugAndLoggedOneByOneOnlyAtTrace) {
   d.job({"handle", "sku", "image1Src"}, true, false);
   const std::string body =
       R"({"id":"gid://shopify/ProductVariant/9","sku":"orphan","__parentId":"gid://shopify/Product/1"})"
@@ -390,8 +390,10 @@ TEST_F(DownloadCommand, ChildLinesAreCountedAtDebugAndLoggedOneByOneOnlyAtTrace)
   ASSERT_TRUE(r.ok) << r.json;
   auto per_line = LogCapture::get().matching({"attaching child to parent"});
   auto orphans = LogCapture::get().matching({"orphan child with no current parent"});
+  auto per_record = LogCapture::get().matching({"flushing parent"});
   EXPECT_FALSE(per_line.empty());
-  for (const auto& lines : {per_line, orphans})
+  EXPECT_FALSE(per_record.empty());
+  for (const auto& lines : {per_line, orphans, per_record})
     for (const auto& line : lines) EXPECT_NE(line.find(" TRACE "), std::string::npos) << line;
   auto counts = LogCapture::get().matching({"child lines attached"});
   ASSERT_EQ(counts.size(), 1u);
