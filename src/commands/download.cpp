@@ -54,23 +54,6 @@ std::string success_body(std::uint64_t rows, std::string_view display, std::uint
   return body;
 }
 
-Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                          const std::vector<csv::ColumnSpec>& columns,
-                                          const std::vector<std::string>& recorded_headers,
-                                          const download::LabelMap& labels, bool include_hash, bool collection_mode,
-                                          ResultCopy* copy, const ChunkPlan& plan) {
-  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
-  CsvSpec spec{dest_path, layout_of(columns, recorded_headers, collection_mode), recorded_headers, labels, include_hash,
-               plan};
-  CsvWrite write(spec);
-  auto on_ok_status = [&](long) { return write.open(); };
-  auto on_line = [&](std::string_view raw, bool trailing) { return write.add(raw, trailing); };
-  // The label scan's complete copy, when there is one, spares the second transfer.
-  StreamOutcome outcome =
-      copy && copy->complete() ? copy->replay(on_ok_status, on_line) : stream_lines(url, on_ok_status, on_line);
-  return write.close(outcome);
-}
-
 Result<Json> download_bulk_csv(const Args& args, App& app) {
   auto read = read_all(args.text("url"), args.text("destPath"), args.text("opId"), args.text("domain"),
                        args.text("token"), args.text("storeId"));
@@ -97,12 +80,9 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   // written again from the copy, or, when the copy cannot be made or the scan's transfer failed,
   // from a second fetch.
   std::unique_ptr<ResultCopy> copy = ResultCopy::create();
-  CsvSpec spec{dest_path,
-               layout_of(columns, recorded_headers, collection_mode),
-               recorded_headers,
-               labels,
-               meta->include_row_hash,
-               {}};
+  // `labels` takes the store's answers once the scan is over, so a write after it has them too.
+  const CsvSpec spec{dest_path, layout_of(columns, recorded_headers, collection_mode), recorded_headers, labels,
+                     meta->include_row_hash};
   std::optional<Result<std::uint64_t>> written;
   std::uint64_t unresolved = 0;
   {
@@ -112,9 +92,7 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
     else log::debug(kTarget, "rows made during the scan are dropped; they are written again");
   }
   // The rows made during the scan (and their file) are gone before they are written again.
-  if (!written)
-    written = stream_jsonl_to_csv(url, dest_path, columns, recorded_headers, labels, meta->include_row_hash,
-                                  collection_mode, copy.get());
+  if (!written) written = stream_jsonl_to_csv(url, spec, copy.get());
   copy.reset();
   if (!*written) {
     std::string text = written->error().display();

@@ -1,8 +1,8 @@
 #pragma once
 // download_bulk_csv: a finished product or collection export becomes its CSV file. The columns
-// come from the job line the export put in front of its bulk query; the result file is read
-// twice (once from the network for the metaobject ids that need labels, once from a private copy
-// to write the rows a few chunks at a time on several threads), so memory follows the chunks in
+// come from the job line the export put in front of its bulk query. The result file crosses the
+// network once: the label scan reads it and keeps a private copy, from which the rows are made a
+// few chunks at a time on several threads while the scan goes on, so memory follows the chunks in
 // flight and the longest record, not the file.
 #include <cstdint>
 #include <expected>
@@ -13,7 +13,6 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "csv/export_columns.hpp"
-#include "download/chunked_rows.hpp"
 #include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
 #include "error.hpp"
@@ -27,14 +26,6 @@ inline constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 
 // Command {url, destPath, opId, domain, token, storeId}: answers the number of data rows written.
 Result<Json> download_bulk_csv(const Args& args, App& app);
-
-// The write pass: writes the CSV at `dest_path` from `copy` when it is complete, else from a fetch
-// of `url`, its rows made on the threads of `plan`. Answers the row count.
-Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const std::string& dest_path,
-                                          const std::vector<csv::ColumnSpec>& columns,
-                                          const std::vector<std::string>& recorded_headers,
-                                          const download::LabelMap& labels, bool include_hash, bool collection_mode,
-                                          ResultCopy* copy = nullptr, const ChunkPlan& plan = {});
 
 // The name the notification shows: the path's last component, or the path itself when it has
 // none (it is a root or ends in "..").

@@ -7,6 +7,7 @@
 
 #include "commands/download.hpp"
 #include "csv/export_layout.hpp"
+#include "http/http.hpp"
 #include "log/log.hpp"
 #include "wire/line_cutter.hpp"
 
@@ -47,7 +48,7 @@ bool CsvWrite::open(LabelGate gate) {
     failure_ = std::move(w.error()).wrap("write header");
     return false;
   }
-  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), spec_.plan, std::move(gate));
+  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), ChunkPlan{}, std::move(gate));
   return true;
 }
 
@@ -152,6 +153,17 @@ void WriteDuringScan::stop_reading() {
   scan_over_ = true;
   progress_.notify_all();
   reading_.join();
+}
+
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy) {
+  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
+  CsvWrite write(spec);
+  auto on_ok_status = [&](long) { return write.open(); };
+  auto on_line = [&](std::string_view raw, bool trailing) { return write.add(raw, trailing); };
+  // The label scan's complete copy, when there is one, spares the second transfer.
+  StreamOutcome outcome =
+      copy && copy->complete() ? copy->replay(on_ok_status, on_line) : stream_lines(url, on_ok_status, on_line);
+  return write.close(outcome);
 }
 
 }  // namespace velmorada::commands::download

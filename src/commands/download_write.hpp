@@ -32,7 +32,6 @@ struct CsvSpec {
   std::vector<std::string> recorded_headers;
   const LabelMap& labels;
   bool include_hash = false;
-  ChunkPlan plan;
 };
 
 RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
@@ -95,5 +94,9 @@ class WriteDuringScan : public ScanFollower {
   std::condition_variable progress_;
   std::thread reading_;
 };
+
+// The write after the scan: the CSV from `copy` when it is complete, else from a fetch of `url`.
+// Answers the row count.
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy);
 
 }  // namespace velmorada::commands::download
