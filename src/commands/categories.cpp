@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
@@ -73,16 +74,7 @@ Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql
 }
 
 Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("names"));
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto [domain, token, names] = std::move(*read);
-  log::SpanFields span("resolve_taxonomy_categories",
-                       {{"names", log::quoted_list(names)}, {"count", std::to_string(names.size())}});
-  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
-  auto out = resolve_categories(*client, names);
-  if (!out) return std::unexpected(out.error());
-  return wire::to_json(*out);
+  return list_lookup(args, "resolve_taxonomy_categories", "names", "names", resolve_categories);
 }
 
 }  // namespace velmorada::commands::categories

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
 
@@ -221,42 +222,15 @@ Result<std::vector<models::ProductVariants>> resolve_products(const graphql::Sho
 }
 
 Result<Json> resolve_product_handles(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("handles"));
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto [domain, token, handles] = std::move(*read);
-  log::SpanFields span("resolve_product_handles",
-                       {{"handles", log::quoted_list(handles)}, {"count", std::to_string(handles.size())}});
-  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
-  auto out = resolve_handles(*client, handles);
-  if (!out) return std::unexpected(out.error());
-  return wire::to_json(*out);
+  return list_lookup(args, "resolve_product_handles", "handles", "handles", resolve_handles);
 }
 
 Result<Json> resolve_variant_products(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("variantGids"));
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto [domain, token, gids] = std::move(*read);
-  log::SpanFields span("resolve_variant_products",
-                       {{"variant_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
-  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
-  auto out = resolve_variants(*client, gids);
-  if (!out) return std::unexpected(out.error());
-  return wire::to_json(*out);
+  return list_lookup(args, "resolve_variant_products", "variantGids", "variant_gids", resolve_variants);
 }
 
 Result<Json> resolve_product_variants(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text_list("productGids"));
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto [domain, token, gids] = std::move(*read);
-  log::SpanFields span("resolve_product_variants",
-                       {{"product_gids", log::quoted_list(gids)}, {"count", std::to_string(gids.size())}});
-  auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
-  auto out = resolve_products(*client, gids);
-  if (!out) return std::unexpected(out.error());
-  return wire::to_json(*out);
+  return list_lookup(args, "resolve_product_variants", "productGids", "product_gids", resolve_products);
 }
 
 }  // namespace velmorada::commands::products
