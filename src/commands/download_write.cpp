@@ -93,11 +93,16 @@ WriteDuringScan::~WriteDuringScan() { stop_reading(); }
 void WriteDuringScan::start(GidBatches& batches) {
   started_ = true;
   if (!copy_) return;
-  opened_ = write_.open({&live, [&batches] { return batches.hand_over_rest(); }});
+  opened_ = write_.open({&live, [this, &batches](std::uint64_t lines) {
+                           const std::uint64_t ids = ids_by_line_.ids_in_first(lines);
+                           batches.hand_over_first(ids);
+                           return ids;
+                         }});
   if (opened_) reading_ = std::thread([this] { read_copy(); });
 }
 
-void WriteDuringScan::line(std::string_view raw, bool trailing) {
+void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t ids_found) {
+  ids_by_line_.note(ids_found);  // before the line is let through to the reading
   scanned_ += raw.size() + (trailing ? 0 : 1);
   progress_.notify_one();
 }

@@ -15,6 +15,7 @@
 #include "csv/export_columns.hpp"
 #include "csv/replacement.hpp"
 #include "download/chunked_rows.hpp"
+#include "download/ids_by_line.hpp"
 #include "download/line_handler.hpp"
 #include "download/metaobject_resolve.hpp"
 #include "download/result_copy.hpp"
@@ -61,8 +62,8 @@ class CsvWrite {
 
 // The CSV written while the scan still reads the file and the labels are still being asked for:
 // a thread of its own reads the scan's private copy, no further than the scan has gone (so the
-// ids of every line it reads are in the batches), and each chunk of rows waits until the ids found
-// before its end are answered, so it has the labels a write after the scan would have. The scan
+// ids of every line it reads are in the batches), and each chunk of rows waits until the ids of
+// the lines up to its end are answered, so it has the labels a write after the scan would have. The scan
 // never waits for it. When the scan or a lookup fails, the labels are not those, and this write is
 // dropped for one from the copy after the scan; without a copy there is none to drop.
 class WriteDuringScan : public ScanFollower {
@@ -71,7 +72,7 @@ class WriteDuringScan : public ScanFollower {
   ~WriteDuringScan() override;
 
   void start(GidBatches& batches) override;
-  void line(std::string_view raw, bool trailing) override;
+  void line(std::string_view raw, bool trailing, std::uint64_t ids_found) override;
   void end() override;
 
   // The rows stand: the scan's labels are the download's, and the whole copy became rows (or the
@@ -88,6 +89,7 @@ class WriteDuringScan : public ScanFollower {
   bool started_ = false;
   bool opened_ = false;
   std::atomic<std::uint64_t> scanned_ = 0;  // the file's bytes the scan has taken the ids of
+  IdsByLine ids_by_line_;
   std::atomic<bool> scan_over_ = false;
   std::atomic<bool> read_to_end_ = false;
   std::mutex mutex_;

@@ -192,7 +192,8 @@ bool ChunkedRows::add_line(std::string_view raw, bool trailing) {
 }
 
 void ChunkedRows::send() {
-  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()}), gate_.ids_found ? gate_.ids_found() : 0};
+  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()}),
+          gate_.ids_found ? gate_.ids_found(lines_) : 0};
   std::unique_lock lock(mutex_);
   // A few chunks per worker may be out; past that the reading waits for the writing (and, with a
   // label gate, for the labels the oldest chunk needs).

@@ -28,12 +28,14 @@ namespace velmorada::download {
 // Workers for a machine with `cores`: the reading thread and the transfer keep one core each.
 unsigned workers_for(unsigned cores);
 
-// Rows made while the store is still asked for labels: `ids_found()`, asked on the reading thread
-// as a chunk closes, hands over the ids found so far and answers how many there are in all; the
-// chunk becomes rows once `labels` has answered that many, with the labels answered by then.
+// Rows made while the store is still asked for labels: `ids_found(lines)`, asked on the reading
+// thread as a chunk closes with the number of lines up to the chunk's end, answers how many ids
+// those lines hold (the ids are numbered as they were found) and makes sure they are on their way
+// to the store; the chunk becomes rows once `labels` has answered that many, with the labels
+// answered by then.
 struct LabelGate {
   LiveLabels* labels = nullptr;
-  std::function<std::uint64_t()> ids_found;
+  std::function<std::uint64_t(std::uint64_t lines)> ids_found;
 };
 
 // How the lines are shared out. A chunk closes at the first record start past `chunk_bytes`, so

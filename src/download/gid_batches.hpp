@@ -2,7 +2,7 @@
 // Hands the metaobject ids the scan finds, in batches of a fixed size, from the scanning thread to
 // the thread that asks the store for their labels, so the lookups run while the file is still
 // being read. The last batch (the rest) goes over when the scan closes the queue, or earlier when
-// rows being made wait for it (from any thread).
+// rows being made wait for ids in it (from any thread).
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +25,11 @@ class GidBatches {
     filling_.emplace_back(gid);
     if (filling_.size() == batch_size_) hand_over();
   }
-  // Any thread: whatever is gathered goes over now, not when the batch is full (rows that are
-  // being made wait for it). Answers how many ids went over in all.
-  std::uint64_t hand_over_rest() {
+  // Any thread: the first `ids` ids added go over now if they have not, with the rest gathered,
+  // rather than when the batch is full (rows that are being made wait for them).
+  void hand_over_first(std::uint64_t ids) {
     std::lock_guard lock(mutex_);
-    if (!filling_.empty()) hand_over();
-    return handed_;
+    if (handed_ < ids && !filling_.empty()) hand_over();
   }
   // Scanning side, last: the rest goes over, then the end.
   void close() {

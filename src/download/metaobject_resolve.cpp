@@ -91,7 +91,7 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
       if (parser.string_values(line, arena, strings))
         for (std::string_view s : strings) collector.text(s);
     }
-    if (follower) follower->line(raw, trailing);
+    if (follower) follower->line(raw, trailing, pass.found.size());
     return true;
   };
   auto on_ok_status = [&](long) {

@@ -11,6 +11,7 @@
 #include "csv/export_layout.hpp"
 #include "download/chunked_rows.hpp"
 #include "download/download_harness.hpp"
+#include "download/ids_by_line.hpp"
 #include "wire/line_cutter.hpp"
 
 using namespace velmorada;
@@ -171,19 +172,43 @@ TEST(ChunkedRows, LabelsAnsweredDuringTheWriteReachEveryChunk) {
   ASSERT_NE(reference.csv.find(",Colour 400,"), std::string::npos) << reference.csv.substr(0, 200);
   for (const ChunkPlan& plan : kPlans) {
     SCOPED_TRACE(fmt::format("chunk {} bytes, {} workers", plan.chunk_bytes, plan.workers));
-    // Line p holds id p; the store answers the ids found as each chunk is handed over.
+    // Line p holds id p. As each chunk is handed over the store answers the ids of the lines up
+    // to the chunk's end and no more, so every chunk must be made with exactly those.
     LiveLabels live;
-    std::uint64_t found = 0;
-    LabelGate gate{&live, [&] {
+    std::uint64_t fed = 0;
+    LabelGate gate{&live, [&](std::uint64_t lines) {
+                     EXPECT_LE(lines, fed) << "a chunk asked for lines not read yet";
                      std::vector<std::pair<std::string, std::string>> batch;
-                     for (std::uint64_t i = live.ids_answered(); i < found; ++i) {
+                     for (std::uint64_t i = live.ids_answered(); i < lines; ++i) {
                        std::string gid = fmt::format("gid://shopify/Metaobject/{}", i + 1);
                        batch.emplace_back(gid, all.at(gid));
                      }
                      const std::size_t ids = batch.size();
                      live.answered(ids, std::move(batch));
-                     return found;
+                     return lines;
                    }};
-    EXPECT_EQ(write_all(body, layout, {}, plan, gate, [&] { ++found; }), reference);
+    EXPECT_EQ(write_all(body, layout, {}, plan, gate, [&] { ++fed; }), reference);
   }
+}
+
+// A chunk waits only for the ids of the lines up to its end: the count the scan had found by
+// then, whatever it has found since.
+TEST(IdsByLine, AnswersTheIdsFoundByTheEndOfALine) {
+  IdsByLine by_line;
+  // Ids found so far after each of lines 1 to 8: line 1 finds none, line 2 finds 3, and so on.
+  for (std::uint64_t ids : {0, 3, 3, 3, 7, 8, 8, 20}) by_line.note(ids);
+  struct Case {
+    std::uint64_t lines;
+    std::uint64_t ids;
+  };
+  // Asked with line numbers that only grow, as the reading side asks; asking twice changes nothing.
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 0}, {1, 0}, {2, 3}, {4, 3}, {4, 3}, {5, 7}, {7, 8}, {8, 20}, {9, 20}, {100, 20}}) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(by_line.ids_in_first(c.lines), c.ids);
+  }
+  // Lines the scan notes later count too, after what was let go.
+  by_line.note(21);
+  EXPECT_EQ(by_line.ids_in_first(8), 20u);
+  EXPECT_EQ(by_line.ids_in_first(9), 21u);
 }
