@@ -1,6 +1,8 @@
 #include "download/metaobject_resolve.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -148,15 +150,12 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
   return {fmt::format("query Resolve({}) {{\n{}}}", declarations, selections), std::move(variables)};
 }
 
-Result<void> LabelLookup::ask(const std::vector<std::string>& batch) {
+Result<std::vector<std::pair<std::string, std::string>>> ask_batch(const graphql::ShopifyClient& client,
+                                                                   const std::vector<std::string>& batch) {
   auto [document, variables] = build_resolver_query(batch);
-  ++chunks_;
-  requested_ += batch.size();
-  auto data = client_.query(document, variables);
-  if (!data) {
-    labels_.clear();
-    return std::unexpected(AppError(data.error()));
-  }
+  auto data = client.query(document, variables);
+  if (!data) return std::unexpected(AppError(data.error()));
+  std::vector<std::pair<std::string, std::string>> out;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     auto it = data->find(fmt::format("m{}", i));
     if (it == data->end() || !it->is_object()) continue;
@@ -167,8 +166,30 @@ Result<void> LabelLookup::ask(const std::vector<std::string>& batch) {
     };
     auto display = text_of("displayName");
     if (auto label = download::label_of(display.value_or(""), text_of("handle")))
-      labels_.insert_or_assign(batch[i], std::string(*label));
+      out.emplace_back(batch[i], std::string(*label));
   }
+  return out;
+}
+
+void LabelLookup::add(std::size_t asked, const std::vector<std::pair<std::string, std::string>>& labels) {
+  ++chunks_;
+  requested_ += asked;
+  for (const auto& [gid, label] : labels) labels_.insert_or_assign(gid, label);
+}
+
+void LabelLookup::fail() {
+  ++chunks_;
+  labels_.clear();
+}
+
+Result<void> LabelLookup::ask(const std::vector<std::string>& batch) {
+  auto answer = ask_batch(client_, batch);
+  if (!answer) {
+    requested_ += batch.size();
+    fail();
+    return std::unexpected(std::move(answer.error()));
+  }
+  add(batch.size(), *answer);
   return {};
 }
 
@@ -197,43 +218,90 @@ Result<download::LabelMap> resolve_metaobject_labels(const graphql::ShopifyClien
 
 namespace {
 
-// The store's answers for the batches the scan hands over, asked on this thread as they come.
-struct Lookups {
+// The store's answers for the batches the scan hands over, asked as they come. Two batches are out
+// at once, each on a kept connection of its own, so the store's time for one overlaps the other's.
+// The answers are taken in the order the batches were handed over, so the ids answered are always
+// the first ones found (the rows made meanwhile count on that), and once a batch has failed no
+// answer after it is taken.
+class Lookups {
+ public:
+  static constexpr unsigned kInFlight = 2;
+
   std::optional<graphql::ShopifyClient> client;
   std::optional<std::string> client_error;
   std::optional<LabelLookup> lookup;
-  std::optional<std::string> failure;  // the request that failed; later batches are not sent
+  std::optional<std::string> failure;  // the request that failed
 
   void run(GidBatches& batches, std::string_view domain, const std::string& token, LiveLabels* live) {
-    while (std::optional<std::vector<std::string>> batch = batches.take()) {
-      if (client_error || failure) continue;  // the scan still hands over the rest
-      if (!client) {
-        auto made = graphql::ShopifyClient::from_raw_domain(domain, token);
-        if (!made) {
-          client_error = made.error().display();
-          if (live) live->give_up();
-          continue;
-        }
-        client.emplace(std::move(*made));
-        // The batches go one after another to the same store: one kept connection serves them all.
-        client->session = std::make_shared<http::Session>();
-        lookup.emplace(*client);
-      }
-      if (auto asked = lookup->ask(*batch); !asked) {
-        failure = asked.error().display();
-        if (live) live->give_up();
-      } else if (live) {
-        live->answered(batch->size(), labels_of(*batch));
-      }
+    std::optional<std::vector<std::string>> first = batches.take();
+    if (!first) return;
+    auto made = graphql::ShopifyClient::from_raw_domain(domain, token);
+    if (!made) {
+      client_error = made.error().display();
+      if (live) live->give_up();
+      while (batches.take()) {
+      }  // the scan still hands over the rest
+      return;
     }
+    client.emplace(std::move(*made));
+    lookup.emplace(*client);
+    taken_ = 1;  // `first` is batch 0
+    std::vector<std::thread> others;
+    for (unsigned i = 1; i < kInFlight; ++i) others.emplace_back([&] { ask_in_turn(std::nullopt, batches, live); });
+    ask_in_turn(Numbered{0, std::move(*first)}, batches, live);
+    for (auto& t : others) t.join();
   }
 
-  std::vector<std::pair<std::string, std::string>> labels_of(const std::vector<std::string>& batch) const {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const std::string& gid : batch)
-      if (auto it = lookup->labels().find(gid); it != lookup->labels().end()) out.emplace_back(gid, it->second);
-    return out;
+ private:
+  struct Numbered {
+    std::uint64_t index;
+    std::vector<std::string> ids;
+  };
+  using Answer = Result<std::vector<std::pair<std::string, std::string>>>;
+
+  // One asker: takes the next batch, asks for it, and takes its answer in its turn.
+  void ask_in_turn(std::optional<Numbered> batch, GidBatches& batches, LiveLabels* live) {
+    graphql::ShopifyClient asker = *client;
+    asker.session = std::make_shared<http::Session>();
+    for (; batch || (batch = next(batches)); batch.reset()) {
+      std::optional<Answer> answer;
+      if (!failed()) answer = ask_batch(asker, batch->ids);
+      take_in_turn(*batch, std::move(answer), live);
+    }
   }
+  std::optional<Numbered> next(GidBatches& batches) {
+    std::lock_guard lock(taking_);
+    std::optional<std::vector<std::string>> ids = batches.take();
+    if (!ids) return std::nullopt;
+    return Numbered{taken_++, std::move(*ids)};
+  }
+  // `answer` is none for a batch not asked because an earlier one had failed.
+  void take_in_turn(const Numbered& batch, std::optional<Answer> answer, LiveLabels* live) {
+    std::unique_lock lock(mutex_);
+    turn_.wait(lock, [&] { return taken_in_turn_ == batch.index; });
+    if (answer && !failure) {
+      if (*answer) {
+        lookup->add(batch.ids.size(), **answer);
+        if (live) live->answered(batch.ids.size(), std::move(**answer));
+      } else {
+        lookup->fail();
+        failure = answer->error().display();
+        if (live) live->give_up();
+      }
+    }
+    ++taken_in_turn_;
+    turn_.notify_all();
+  }
+  bool failed() {
+    std::lock_guard lock(mutex_);
+    return failure.has_value();
+  }
+
+  std::mutex taking_;  // a batch and its number are taken together
+  std::uint64_t taken_ = 0;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::uint64_t taken_in_turn_ = 0;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Labels for the metaobject ids that the local cache lacks: one streamed pass over the result
 // file collects every metaobject id in it, and the store is asked for the missing ones in
-// batches of 50, one batch after another, while the pass goes on. Nothing here can fail a
+// batches of 50, two batches at a time, while the pass goes on. Nothing here can fail a
 // download: failures are logged and the ids stay raw.
 #include <cstdint>
 #include <expected>
@@ -63,12 +63,20 @@ Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const down
 // The lookup document and its variables for one batch of 1 to 50 ids.
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids);
 
-// The labels of batches asked one after another; once a batch fails, none is kept.
+// One batch of 1 to 50 ids asked: the labels of those that have one, or the failed request's text.
+Result<std::vector<std::pair<std::string, std::string>>> ask_batch(const graphql::ShopifyClient& client,
+                                                                   const std::vector<std::string>& batch);
+
+// The labels of the batches answered, taken in order; once a batch fails, none is kept.
 class LabelLookup {
  public:
   explicit LabelLookup(const graphql::ShopifyClient& client) : client_(client) {}
   // Asks for one batch of 1 to 50 ids; the error is the failed request's text.
   Result<void> ask(const std::vector<std::string>& batch);
+  // One batch of `asked` ids answered elsewhere, with the labels of those that have one.
+  void add(std::size_t asked, const std::vector<std::pair<std::string, std::string>>& labels);
+  // A batch failed: no label is kept.
+  void fail();
   // The DEBUG summary, and a WARN when ids stayed without a label.
   void log_done() const;
   download::LabelMap take() { return std::move(labels_); }

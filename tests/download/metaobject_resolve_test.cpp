@@ -1,7 +1,10 @@
 // Finding the metaobject ids of a result file and asking the store for their labels in batches.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "download/download_harness.hpp"
 #include "download/metaobject_resolve.hpp"
@@ -103,7 +106,6 @@ TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
   EXPECT_EQ(labels, (download::LabelMap{{gid(0), "cached"}}));
   auto asked = d.label_requests();
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].remote_port, asked[1].remote_port) << "the batches share one connection";
   EXPECT_EQ(LogCapture::get()
                 .matching({"WARN", "JIT metaobject resolve failed; proceeding with cache-only map",
                            "Shopify GraphQL error: Throttled"})
@@ -253,4 +255,59 @@ TEST(MetaobjectResolve, ScanFindsIdsInEveryWrittenForm) {
     ASSERT_TRUE(found.has_value()) << cases[i].line;
     EXPECT_EQ(std::set<std::string>(found->begin(), found->end()), cases[i].found) << cases[i].line;
   }
+}
+
+// Two batches are asked at once, but their answers are taken in the order the ids were found,
+// even when the later batch is answered first: rows made meanwhile count on the ids answered
+// being the first ones found.
+TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
+  LogCapture::get().clear();
+  DownloadRun d;
+  std::string body;
+  for (int i = 0; i < 250; ++i) {
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
+    d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
+  }
+  std::atomic<int> out = 0, most_out = 0;
+  std::atomic<bool> first_in = false;
+  d.fake.on("metaobject", [&](const RecordedRequest& r) {
+    const int now = ++out;
+    for (int seen = most_out; now > seen && !most_out.compare_exchange_weak(seen, now);) {
+    }
+    // The second batch is answered once the first is in, and the first some time later.
+    const std::string first_id = r.variables.value("id0", "");
+    if (first_id == gid(0)) {
+      first_in = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } else if (first_id == gid(50)) {
+      for (int i = 0; i < 500 && !first_in; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Json data = Json::object();
+    for (auto it = r.variables.begin(); it != r.variables.end(); ++it)
+      data["m" + it.key().substr(2)] = d.live.at(it.value().get<std::string>());
+    --out;
+    return FakeReply::data(data);
+  });
+  struct Follower : mr::ScanFollower {
+    void start(mr::GidBatches&) override {}
+    void line(std::string_view, bool, std::uint64_t) override {}
+    void end() override {}
+  } follower;
+  std::vector<std::uint64_t> answered;  // ids answered, at each change
+  follower.live.on_change([&] { answered.push_back(follower.live.ids_answered()); });
+
+  download::LabelMap labels;
+  EXPECT_EQ(mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels, nullptr, &follower), 0u);
+  EXPECT_EQ(labels.size(), 250u);
+  EXPECT_EQ(answered, (std::vector<std::uint64_t>{50, 100, 150, 200, 250}));
+  download::LabelMap all, after_first;
+  follower.live.copy_since(0, all);
+  follower.live.copy_since(50, after_first);
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(after_first.contains(gid(i)), i >= 50) << i;
+  EXPECT_EQ(all.size(), 250u);
+  EXPECT_EQ(most_out, 2);
+  std::set<int> connections;
+  for (const auto& r : d.label_requests()) connections.insert(r.remote_port);
+  EXPECT_EQ(connections.size(), 2u) << "each of the two keeps one connection";
+  EXPECT_EQ(LogCapture::get().matching({"JIT metaobject lookup complete", "requested=250", "chunks=5"}).size(), 1u);
 }
