@@ -7,13 +7,18 @@
 // and the rows. Each size runs twice: "cold", with an empty label cache, so the store is asked for
 // all 3000 metaobject labels the file refers to, and "warm", with every label in the local cache
 // (as after the interface has synced the store's metaobjects). Both must write the same CSV.
-// Files are generated into a temporary directory and removed afterwards.
+// The machines are shared and noisy, so the download and curl run in several rounds, one after the
+// other within each round, and the figures are the medians over the rounds (peak RSS: the largest);
+// the Python reference, slow and steady, runs once. Files are generated into a temporary directory
+// and removed afterwards.
 //   bench_download [--large] [MB ...]     default sizes 10 and 100 MB; --large adds 1000 MB
-//   BENCH_NO_PYTHON=1 leaves the Python reference out; BENCH_KEEP_CSV=DIR keeps the download's CSVs.
+//   BENCH_ROUNDS=N rounds per size (default 5); BENCH_NO_PYTHON=1 leaves the Python reference out;
+//   BENCH_KEEP_CSV=DIR keeps the download's CSVs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +137,21 @@ class Spawner {
   int in_ = -1;
 };
 
+// The medians of several runs of one program, with the largest peak RSS.
+Measured median_of(std::vector<Measured> runs) {
+  auto median = [&](double Measured::*field) {
+    std::vector<double> v;
+    for (const Measured& m : runs) v.push_back(m.*field);
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  Measured out = runs.back();
+  out.seconds = median(&Measured::seconds);
+  out.cpu_seconds = median(&Measured::cpu_seconds);
+  for (const Measured& m : runs) out.peak_rss_mb = std::max(out.peak_rss_mb, m.peak_rss_mb);
+  return out;
+}
+
 // The local label cache holding every metaobject the generated files refer to, with the labels the
 // fake answers for them.
 void warm_label_cache(const std::filesystem::path& data_dir) {
@@ -176,6 +196,7 @@ int main(int argc, char** argv) {
   if (sizes_mb.empty()) sizes_mb = {10, 100};
   if (large) sizes_mb.push_back(1000);
   const bool with_python = !std::getenv("BENCH_NO_PYTHON");
+  const int rounds = std::getenv("BENCH_ROUNDS") ? std::max(1, std::atoi(std::getenv("BENCH_ROUNDS"))) : 5;
 
   Spawner spawner;
   testing::TempDir tmp;
@@ -242,25 +263,36 @@ int main(int argc, char** argv) {
                                   "--data-dir", data_dir.string(), "--log-dir", log_dir.string(), args.dump()})
       cmd.push_back(a);
     if (std::getenv("BENCH_NO_LOG")) cmd.erase(cmd.end() - 3, cmd.end() - 1);
-    std::filesystem::remove(data_dir / "velmorada.db");
-    Measured cold = spawner.run(cmd, tmp.path() / "runner.out");
-    const std::string cold_csv = read_file(tmp.path() / "out.csv");
-    warm_label_cache(data_dir);
-    Measured warm = spawner.run(cmd, tmp.path() / "runner.out");
-    for (const Measured* d : {&cold, &warm})
-      if (d->status != 0) {
-        std::cerr << "download failed: " << d->out << "\n";
+    // Each download writes a new file: replacing the CSV of the run before would add the time the
+    // file system takes to free that file (on ext4 about 40 ms per 100 MB written back), which
+    // depends on the old file, not on the download.
+    auto download = [&] {
+      std::filesystem::remove(tmp.path() / "out.csv");
+      return spawner.run(cmd, tmp.path() / "runner.out");
+    };
+    std::vector<Measured> colds, warms, curls;
+    for (int round = 0; round < rounds; ++round) {
+      std::filesystem::remove(data_dir / "velmorada.db");
+      colds.push_back(download());
+      const std::string cold_csv = read_file(tmp.path() / "out.csv");
+      warm_label_cache(data_dir);
+      warms.push_back(download());
+      for (const Measured* d : {&colds.back(), &warms.back()})
+        if (d->status != 0) {
+          std::cerr << "download failed: " << d->out << "\n";
+          return 1;
+        }
+      if (read_file(tmp.path() / "out.csv") != cold_csv) {
+        std::cerr << "the warm download wrote another CSV than the cold one\n";
         return 1;
       }
-    if (read_file(tmp.path() / "out.csv") != cold_csv) {
-      std::cerr << "the warm download wrote another CSV than the cold one\n";
-      return 1;
+      curls.push_back(spawner.run({"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", "--connect-to",
+                                   fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
+                                  tmp.path() / "curl.out"));
     }
+    const Measured cold = median_of(colds), warm = median_of(warms), c = median_of(curls);
     const double rows = std::stod(warm.out);
 
-    Measured c = spawner.run({"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", "--connect-to",
-                              fmt::format("::127.0.0.1:{}", fake.port()), "--cacert", fake.ca_file(), url},
-                             tmp.path() / "curl.out");
     // The Python converter reads the file from disk: the reference is spared the network.
     Measured py;
     if (with_python) {
@@ -286,6 +318,11 @@ int main(int argc, char** argv) {
       fmt::print("{:>5}MB {:>4} {:>9} | {} | {} | {} | {:>5.2f}x {}\n", mb, name, static_cast<std::uint64_t>(rows),
                  column(*d), column(c), column(py), rate(*d) / rate(c), vs_python);
     }
+    std::string spread;
+    for (int round = 0; round < rounds; ++round)
+      spread += fmt::format(" {:.2f}/{:.2f}", curls[round].seconds / colds[round].seconds,
+                            curls[round].seconds / warms[round].seconds);
+    fmt::print("{:>22} medians of {} rounds; ours/curl (cold/warm) in each round:{}\n", "", rounds, spread);
     // The fake copies the whole body before its first byte; the download meets that wait once.
     const double first_byte = std::stod(c.out);
     fmt::print(
