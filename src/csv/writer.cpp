@@ -142,6 +142,7 @@ Result<void> Writer::write_text(std::string_view records) {
 
 std::string Writer::take_text(std::string next) {
   next.clear();
+  next.reserve(buffer_.size());  // the next text is likely about as long: it is not moved while it grows
   return std::exchange(buffer_, std::move(next));
 }
 

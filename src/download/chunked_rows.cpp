@@ -192,7 +192,7 @@ bool ChunkedRows::add_line(std::string_view raw, bool trailing) {
 }
 
 void ChunkedRows::send() {
-  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, spare()}),
+  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, chunk_buffer()}),
           gate_.ids_found ? gate_.ids_found(lines_) : 0};
   std::unique_lock lock(mutex_);
   // A few chunks per worker may be out; past that the reading waits for the writing (and, with a
@@ -201,6 +201,14 @@ void ChunkedRows::send() {
   ++sent_;
   jobs_.push_back(std::move(job));
   wake_.notify_one();
+}
+
+std::string ChunkedRows::chunk_buffer() {
+  // A chunk closes at the first record start past chunk_bytes; with room for a record or two
+  // more its text is not moved while it grows (a buffer may come from a shorter CSV text).
+  std::string s = spare();
+  s.reserve(std::min(plan_.chunk_bytes + plan_.chunk_bytes / 4, std::size_t{4} << 20));
+  return s;
 }
 
 std::string ChunkedRows::spare() {

@@ -95,6 +95,7 @@ class ChunkedRows {
   // A used buffer for new text, when there is one: buffers go round, so a large download does not
   // map and unmap memory for every chunk.
   std::string spare();
+  std::string chunk_buffer();  // a spare with room for a chunk's text
   void give_back(std::string buffer);
 
   const RowLayout& layout_;
