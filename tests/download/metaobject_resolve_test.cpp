@@ -29,6 +29,14 @@ std::set<std::string> gids_in(std::string_view json) {
 
 std::string gid(int n) { return "gid://shopify/Metaobject/" + std::to_string(n); }
 
+// A result file of `n` products, product i referring to metaobject i.
+std::string products_referring_to(int n) {
+  std::string body;
+  for (int i = 0; i < n; ++i)
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
+  return body;
+}
+
 }  // namespace
 
 TEST(MetaobjectResolve, WalkFindsIdsWhereverTheyAre) {
@@ -97,9 +105,7 @@ TEST(MetaobjectResolve, AFailedBatchDropsEveryLiveLabel) {
   DownloadRun d;
   d.fake.on_sequence("metaobject",
                      {FakeReply::data({{"m0", {{"displayName", "A"}}}}), FakeReply::errors({"Throttled"})});
-  std::string body;
-  for (int i = 0; i < 60; ++i)
-    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
+  const std::string body = products_referring_to(60);
   download::LabelMap labels{{gid(0), "cached"}};
   auto count = mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels);
   EXPECT_EQ(count, 59u);
@@ -119,11 +125,8 @@ TEST(MetaobjectResolve, LabelsAskedDuringAScanThatBreaksAreDropped) {
   // the scan failed and none of the labels it got may be used.
   LogCapture::get().clear();
   DownloadRun d;
-  std::string body;
-  for (int i = 0; i < 400; ++i) {
-    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
-    d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
-  }
+  const std::string body = products_referring_to(400);
+  for (int i = 0; i < 400; ++i) d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
   d.fake.on_path("GET", "/results/cut.jsonl", [body](const RecordedRequest&) {
     FakeReply reply = FakeReply::text(body, 200, "application/jsonl");
     reply.cut_off = true;
@@ -263,11 +266,8 @@ TEST(MetaobjectResolve, ScanFindsIdsInEveryWrittenForm) {
 TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   LogCapture::get().clear();
   DownloadRun d;
-  std::string body;
-  for (int i = 0; i < 250; ++i) {
-    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","mf_a":{{"value":"{}"}}}})", i, gid(i)) + "\n";
-    d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
-  }
+  const std::string body = products_referring_to(250);
+  for (int i = 0; i < 250; ++i) d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
   std::atomic<int> out = 0, most_out = 0;
   std::atomic<bool> first_in = false;
   d.fake.on("metaobject", [&](const RecordedRequest& r) {
