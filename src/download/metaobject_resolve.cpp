@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -265,8 +266,17 @@ class Lookups {
     asker.session = std::make_shared<http::Session>();
     for (; batch || (batch = next(batches)); batch.reset()) {
       std::optional<Answer> answer;
-      if (!failed()) answer = ask_batch(asker, batch->ids);
+      if (!failed()) answer = ask_guarded(asker, batch->ids);
       take_in_turn(*batch, std::move(answer), live);
+    }
+  }
+  // An asker may run on a thread of its own, where an exception would end the program: it fails
+  // the lookups like a failed request, and the others still take their turns.
+  static Answer ask_guarded(const graphql::ShopifyClient& asker, const std::vector<std::string>& ids) {
+    try {
+      return ask_batch(asker, ids);
+    } catch (const std::exception& e) {
+      return std::unexpected(AppError(e.what()));
     }
   }
   std::optional<Numbered> next(GidBatches& batches) {
