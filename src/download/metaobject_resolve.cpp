@@ -1,8 +1,8 @@
 #include "download/metaobject_resolve.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -259,6 +259,10 @@ class Lookups {
     std::vector<std::string> ids;
   };
   using Answer = Result<std::vector<std::pair<std::string, std::string>>>;
+  struct Waiting {
+    std::vector<std::string> ids;
+    std::optional<Answer> answer;
+  };
 
   // One asker: takes the next batch, asks for it, and takes its answer in its turn.
   void ask_in_turn(std::optional<Numbered> batch, GidBatches& batches, LiveLabels* live) {
@@ -267,7 +271,7 @@ class Lookups {
     for (; batch || (batch = next(batches)); batch.reset()) {
       std::optional<Answer> answer;
       if (!failed()) answer = ask_guarded(asker, batch->ids);
-      take_in_turn(*batch, std::move(answer), live);
+      take_in_turn(std::move(*batch), std::move(answer), live);
     }
   }
   // An asker may run on a thread of its own, where an exception would end the program: it fails
@@ -285,22 +289,28 @@ class Lookups {
     if (!ids) return std::nullopt;
     return Numbered{taken_++, std::move(*ids)};
   }
-  // `answer` is none for a batch not asked because an earlier one had failed.
-  void take_in_turn(const Numbered& batch, std::optional<Answer> answer, LiveLabels* live) {
-    std::unique_lock lock(mutex_);
-    turn_.wait(lock, [&] { return taken_in_turn_ == batch.index; });
-    if (answer && !failure) {
-      if (*answer) {
-        lookup->add(batch.ids.size(), **answer);
-        if (live) live->answered(batch.ids.size(), std::move(**answer));
-      } else {
-        lookup->fail();
-        failure = answer->error().display();
-        if (live) live->give_up();
-      }
+  // `answer` is none for a batch not asked because an earlier one had failed. An answer that
+  // comes before an earlier batch's waits for it, but its asker goes on to the next batch.
+  void take_in_turn(Numbered batch, std::optional<Answer> answer, LiveLabels* live) {
+    std::lock_guard lock(mutex_);
+    waiting_.emplace(batch.index, Waiting{std::move(batch.ids), std::move(answer)});
+    for (auto next = waiting_.find(taken_in_turn_); next != waiting_.end(); next = waiting_.find(taken_in_turn_)) {
+      take(next->second, live);
+      waiting_.erase(next);
+      ++taken_in_turn_;
     }
-    ++taken_in_turn_;
-    turn_.notify_all();
+  }
+  // Under the lock, in the batches' order.
+  void take(Waiting& w, LiveLabels* live) {
+    if (!w.answer || failure) return;
+    if (*w.answer) {
+      lookup->add(w.ids.size(), **w.answer);
+      if (live) live->answered(w.ids.size(), std::move(**w.answer));
+    } else {
+      lookup->fail();
+      failure = w.answer->error().display();
+      if (live) live->give_up();
+    }
   }
   bool failed() {
     std::lock_guard lock(mutex_);
@@ -310,7 +320,7 @@ class Lookups {
   std::mutex taking_;  // a batch and its number are taken together
   std::uint64_t taken_ = 0;
   std::mutex mutex_;
-  std::condition_variable turn_;
+  std::map<std::uint64_t, Waiting> waiting_;  // answers before an earlier batch's
   std::uint64_t taken_in_turn_ = 0;
 };
 

@@ -261,17 +261,18 @@ TEST(MetaobjectResolve, ScanFindsIdsInEveryWrittenForm) {
 }
 
 // Two batches are asked at once, but their answers are taken in the order the ids were found,
-// even when the later batch is answered first: rows made meanwhile count on the ids answered
-// being the first ones found.
+// even when later batches are answered first: rows made meanwhile count on the ids answered
+// being the first ones found. A slow batch does not hold up the asking of later ones.
 TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   LogCapture::get().clear();
   DownloadRun d;
   const std::string body = products_referring_to(250);
   for (int i = 0; i < 250; ++i) d.live[gid(i)] = {{"displayName", "Label " + std::to_string(i)}};
-  std::atomic<int> out = 0, most_out = 0;
+  std::atomic<int> out = 0, most_out = 0, asked = 0, asked_before_the_first_answer = 0;
   std::atomic<bool> first_in = false;
   d.fake.on("metaobject", [&](const RecordedRequest& r) {
     const int now = ++out;
+    ++asked;
     for (int seen = most_out; now > seen && !most_out.compare_exchange_weak(seen, now);) {
     }
     // The second batch is answered once the first is in, and the first some time later.
@@ -279,6 +280,7 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
     if (first_id == gid(0)) {
       first_in = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      asked_before_the_first_answer = asked.load();
     } else if (first_id == gid(50)) {
       for (int i = 0; i < 500 && !first_in; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -306,6 +308,7 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   for (int i = 0; i < 250; ++i) EXPECT_EQ(after_first.contains(gid(i)), i >= 50) << i;
   EXPECT_EQ(all.size(), 250u);
   EXPECT_EQ(most_out, 2);
+  EXPECT_EQ(asked_before_the_first_answer, 5) << "the other asker goes on while the first batch is out";
   std::set<int> connections;
   for (const auto& r : d.label_requests()) connections.insert(r.remote_port);
   EXPECT_EQ(connections.size(), 2u) << "each of the two keeps one connection";
