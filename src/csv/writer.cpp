@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,25 @@ bool needs_quotes(std::string_view f) {
   return false;
 }
 
+// One field's CSV text at `at`, which has room for it quoted with every byte doubled; answers
+// its end.
+char* put_field(char* at, std::string_view f) {
+  if (!needs_quotes(f)) {
+    if (!f.empty()) std::memcpy(at, f.data(), f.size());
+    return at + f.size();
+  }
+  *at++ = '"';
+  while (!f.empty()) {
+    const std::size_t run = std::min(f.find('"'), f.size() - 1) + 1;  // up to and with the next quote
+    std::memcpy(at, f.data(), run);
+    at += run;
+    if (f[run - 1] == '"') *at++ = '"';
+    f.remove_prefix(run);
+  }
+  *at++ = '"';
+  return at;
+}
+
 }  // namespace
 
 std::string os_error_text(int err) {
@@ -95,20 +115,9 @@ Writer::~Writer() {
 }
 
 void Writer::append_field(std::string& out, std::string_view f) {
-  if (!needs_quotes(f)) {
-    out.append(f);
-    return;
-  }
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '"') continue;
-    out.append(f.data() + run, i + 1 - run);
-    out += '"';
-    run = i + 1;
-  }
-  out.append(f.data() + run, f.size() - run);
-  out += '"';
+  out.resize_and_overwrite(out.size() + 2 * f.size() + 2, [&f, start = out.size()](char* text, std::size_t) {
+    return static_cast<std::size_t>(put_field(text + start, f) - text);
+  });
 }
 
 Result<void> Writer::write_record(std::span<const std::string_view> fields) {
@@ -118,11 +127,20 @@ Result<void> Writer::write_record(std::span<const std::string_view> fields) {
     return fail(fmt::format("found record with {} fields, but the previous record has {} fields", fields.size(),
                             fields_per_record_));
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) buffer_ += ',';
-    append_field(buffer_, fields[i]);
-  }
-  buffer_ += '\n';
+  // Room for the record at its longest (every cell quoted, every byte a quote doubled) is made
+  // once, and the cells are copied straight in: most of a download's time in this writer went to
+  // growing the text cell by cell.
+  std::size_t longest = fields.size() + 1;
+  for (std::string_view f : fields) longest += 2 * f.size() + 2;
+  buffer_.resize_and_overwrite(buffer_.size() + longest, [&, start = buffer_.size()](char* text, std::size_t) {
+    char* at = text + start;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i) *at++ = ',';
+      at = put_field(at, fields[i]);
+    }
+    *at++ = '\n';
+    return static_cast<std::size_t>(at - text);
+  });
   if (fd_ >= 0 && buffer_.size() >= kBufferSize) return drain();
   return {};
 }

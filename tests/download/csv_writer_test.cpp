@@ -61,6 +61,10 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
       {"[\"a\",\"b\"]", "\"[\"\"a\"\",\"\"b\"\"]\""},
       {"caf\xC3\xA9;tab\there", "caf\xC3\xA9;tab\there"},
       {"'single'", "'single'"},
+      {"\"", "\"\"\"\""},
+      {"ends with \"\"", "\"ends with \"\"\"\"\""},
+      {"\"a long cell that needs quotes, from its first byte to its last\"",
+       "\"\"\"a long cell that needs quotes, from its first byte to its last\"\"\""},
   };
   for (const auto& c : cases) {
     std::string out;
