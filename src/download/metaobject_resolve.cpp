@@ -248,7 +248,11 @@ class Lookups {
     lookup.emplace(*client);
     taken_ = 1;  // `first` is batch 0
     std::vector<std::thread> others;
-    for (unsigned i = 1; i < kInFlight; ++i) others.emplace_back([&] { ask_in_turn(std::nullopt, batches, live); });
+    for (unsigned i = 1; i < kInFlight; ++i)
+      others.emplace_back([&, spans = log::open_spans()]() mutable {
+        log::CarriedSpans carried(std::move(spans));  // its requests log inside the download's span
+        ask_in_turn(std::nullopt, batches, live);
+      });
     ask_in_turn(Numbered{0, std::move(*first)}, batches, live);
     for (auto& t : others) t.join();
   }

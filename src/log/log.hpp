@@ -62,6 +62,26 @@ class Span {
   Span& operator=(const Span&) = delete;
 };
 
+// The spans open on the calling thread (outermost first), for a thread that works for it.
+struct OpenSpan {
+  std::string name;
+  std::vector<Field> fields;
+};
+std::vector<OpenSpan> open_spans();
+
+// On a thread that works for another: the spans that were open there are open here too until this
+// is destroyed, so what this thread logs carries the same span names and fields.
+class CarriedSpans {
+ public:
+  explicit CarriedSpans(std::vector<OpenSpan> spans);
+  ~CarriedSpans();
+  CarriedSpans(const CarriedSpans&) = delete;
+  CarriedSpans& operator=(const CarriedSpans&) = delete;
+
+ private:
+  std::size_t depth_before_ = 0;
+};
+
 // The fields a function records on the span of its command. The dispatcher opens that span with
 // the command's identifying arguments (`domain`, `token_len`, ...); inside it these fields are
 // added to it, leaving out those it already has. Where the function runs outside that span (another

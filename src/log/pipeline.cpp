@@ -19,10 +19,6 @@ struct Pipeline {
 
 std::atomic<Pipeline*> g_pipeline{nullptr};
 
-struct OpenSpan {
-  std::string name;
-  std::vector<Field> fields;
-};
 thread_local std::vector<OpenSpan> t_spans;
 
 const char* level_name(Level l) {
@@ -170,6 +166,13 @@ void event(Level level, std::string_view target, std::string_view message, std::
 
 Span::Span(std::string name, std::vector<Field> fields) { t_spans.push_back({std::move(name), std::move(fields)}); }
 Span::~Span() { t_spans.pop_back(); }
+
+std::vector<OpenSpan> open_spans() { return t_spans; }
+
+CarriedSpans::CarriedSpans(std::vector<OpenSpan> spans) : depth_before_(t_spans.size()) {
+  for (auto& span : spans) t_spans.push_back(std::move(span));
+}
+CarriedSpans::~CarriedSpans() { t_spans.resize(depth_before_); }
 
 SpanFields::SpanFields(std::string_view span_name, std::vector<Field> fields) {
   if (t_spans.empty() || t_spans.back().name != span_name) {

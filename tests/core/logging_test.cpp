@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "lib.hpp"
 #include "log/log.hpp"
@@ -81,6 +82,26 @@ TEST(LogFormat, WritesTimestampLevelSpansTargetMessageAndFields) {
               "2025-03-07T14:05:09.123456Z  INFO list_markets{domain=\"a\"}: t: m");
   }
   EXPECT_NE(format_line(when, Level::Warn, "t", "m", {}, true).find("\x1b["), std::string::npos);
+}
+
+// A thread that works for a command logs inside the command's spans, and only while it carries them.
+TEST(LogFormat, AThreadCarriesTheSpansOfTheThreadItWorksFor) {
+  auto when = Clock::from_time_t(1741356309) + std::chrono::microseconds(123456);
+  const std::string inside = "2025-03-07T14:05:09.123456Z  INFO download_bulk_csv{domain=\"a\" store_id=\"s\"}: t: m";
+  const std::string outside = "2025-03-07T14:05:09.123456Z  INFO t: m";
+  Span dispatcher("download_bulk_csv", {{"domain", quoted("a")}});
+  SpanFields command("download_bulk_csv", {{"store_id", quoted("s")}});
+  std::vector<std::string> seen;
+  std::thread([&, spans = open_spans()]() mutable {
+    seen.push_back(format_line(when, Level::Info, "t", "m", {}, false));
+    {
+      CarriedSpans carried(std::move(spans));
+      seen.push_back(format_line(when, Level::Info, "t", "m", {}, false));
+    }
+    seen.push_back(format_line(when, Level::Info, "t", "m", {}, false));
+  }).join();
+  EXPECT_EQ(seen, (std::vector<std::string>{outside, inside, outside}));
+  EXPECT_EQ(format_line(when, Level::Info, "t", "m", {}, false), inside);  // the command's own thread keeps them
 }
 
 TEST(LogFiles, EventsAnHourApartLandInTwoFiles) {

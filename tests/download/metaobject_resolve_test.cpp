@@ -299,8 +299,14 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   follower.live.on_change([&] { answered.push_back(follower.live.ids_answered()); });
 
   download::LabelMap labels;
-  EXPECT_EQ(mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels, nullptr, &follower), 0u);
+  {
+    log::Span span("download_bulk_csv", {{"store_id", log::quoted("s")}});
+    EXPECT_EQ(mr::complete_labels(d.serve(body), FakeAdmin::kShop, "tok", labels, nullptr, &follower), 0u);
+  }
   EXPECT_EQ(labels.size(), 250u);
+  // Both askers log their answers inside the download's span.
+  EXPECT_EQ(LogCapture::get().count({"raw GraphQL response"}), 5u);
+  EXPECT_EQ(LogCapture::get().count({"download_bulk_csv{store_id=\"s\"}", "raw GraphQL response"}), 5u);
   EXPECT_EQ(answered, (std::vector<std::uint64_t>{50, 100, 150, 200, 250}));
   download::LabelMap all, after_first;
   follower.live.copy_since(0, all);
