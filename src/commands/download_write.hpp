@@ -63,9 +63,10 @@ class CsvWrite {
 // The CSV written while the scan still reads the file and the labels are still being asked for:
 // a thread of its own reads the scan's private copy, no further than the scan has gone (so the
 // ids of every line it reads are in the batches), and each chunk of rows waits until the ids of
-// the lines up to its end are answered, so it has the labels a write after the scan would have. The scan
-// never waits for it. When the scan or a lookup fails, the labels are not those, and this write is
-// dropped for one from the copy after the scan; without a copy there is none to drop.
+// the lines up to its end are answered, so it has the labels a write after the scan would have.
+// The scan never waits for it. When the scan or a lookup fails, the labels are not those, and
+// this write is dropped for one from the copy after the scan; without a copy there is none to
+// drop.
 class WriteDuringScan : public ScanFollower {
  public:
   WriteDuringScan(const CsvSpec& spec, const ResultCopy* copy) : write_(spec), copy_(copy) {}

@@ -120,8 +120,7 @@ class ChunkedRows {
   std::uint64_t written_ = 0;                 // chunks written, all before any unwritten one
   std::map<std::uint64_t, ChunkRows> ready_;  // finished chunks that wait for an earlier one
   bool writing_ = false;                      // a worker is writing: only it touches what follows
-  std::atomic<bool> failed_ = false;          // a failure or a give-up: nothing more is made
-  bool given_up_ = false;
+  std::atomic<bool> failed_ = false;          // a failure: nothing more is made
   std::uint64_t rows_ = 0;
   LineCounts counts_;
   std::optional<AppError> failure_;

@@ -15,10 +15,13 @@
 
 namespace velmorada::download {
 
+// Ids with the labels the store answered for them, in the order asked.
+using AnsweredLabels = std::vector<std::pair<std::string, std::string>>;
+
 class LiveLabels {
  public:
   // Asking side: one more batch of `ids` answered, with the labels of those that have one.
-  void answered(std::size_t ids, std::vector<std::pair<std::string, std::string>> labels) {
+  void answered(std::size_t ids, AnsweredLabels labels) {
     std::lock_guard lock(mutex_);
     for (auto& l : labels) added_.push_back(std::move(l));
     answered_ += ids;
@@ -47,7 +50,7 @@ class LiveLabels {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, std::string>> added_;
+  AnsweredLabels added_;
   std::atomic<std::uint64_t> answered_ = 0;
   std::function<void()> on_change_;
 };

@@ -151,12 +151,11 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
   return {fmt::format("query Resolve({}) {{\n{}}}", declarations, selections), std::move(variables)};
 }
 
-Result<std::vector<std::pair<std::string, std::string>>> ask_batch(const graphql::ShopifyClient& client,
-                                                                   const std::vector<std::string>& batch) {
+Result<AnsweredLabels> ask_batch(const graphql::ShopifyClient& client, const std::vector<std::string>& batch) {
   auto [document, variables] = build_resolver_query(batch);
   auto data = client.query(document, variables);
   if (!data) return std::unexpected(AppError(data.error()));
-  std::vector<std::pair<std::string, std::string>> out;
+  AnsweredLabels out;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     auto it = data->find(fmt::format("m{}", i));
     if (it == data->end() || !it->is_object()) continue;
@@ -172,7 +171,7 @@ Result<std::vector<std::pair<std::string, std::string>>> ask_batch(const graphql
   return out;
 }
 
-void LabelLookup::add(std::size_t asked, const std::vector<std::pair<std::string, std::string>>& labels) {
+void LabelLookup::add(std::size_t asked, const AnsweredLabels& labels) {
   ++chunks_;
   requested_ += asked;
   for (const auto& [gid, label] : labels) labels_.insert_or_assign(gid, label);
@@ -262,9 +261,9 @@ class Lookups {
     std::uint64_t index;
     std::vector<std::string> ids;
   };
-  using Answer = Result<std::vector<std::pair<std::string, std::string>>>;
+  using Answer = Result<AnsweredLabels>;
   struct Waiting {
-    std::vector<std::string> ids;
+    std::size_t asked;  // ids in the batch
     std::optional<Answer> answer;
   };
 
@@ -275,7 +274,7 @@ class Lookups {
     for (; batch || (batch = next(batches)); batch.reset()) {
       std::optional<Answer> answer;
       if (!failed()) answer = ask_guarded(asker, batch->ids);
-      take_in_turn(std::move(*batch), std::move(answer), live);
+      take_in_turn(*batch, std::move(answer), live);
     }
   }
   // An asker may run on a thread of its own, where an exception would end the program: it fails
@@ -295,9 +294,9 @@ class Lookups {
   }
   // `answer` is none for a batch not asked because an earlier one had failed. An answer that
   // comes before an earlier batch's waits for it, but its asker goes on to the next batch.
-  void take_in_turn(Numbered batch, std::optional<Answer> answer, LiveLabels* live) {
+  void take_in_turn(const Numbered& batch, std::optional<Answer> answer, LiveLabels* live) {
     std::lock_guard lock(mutex_);
-    waiting_.emplace(batch.index, Waiting{std::move(batch.ids), std::move(answer)});
+    waiting_.emplace(batch.index, Waiting{batch.ids.size(), std::move(answer)});
     for (auto next = waiting_.find(taken_in_turn_); next != waiting_.end(); next = waiting_.find(taken_in_turn_)) {
       take(next->second, live);
       waiting_.erase(next);
@@ -308,8 +307,8 @@ class Lookups {
   void take(Waiting& w, LiveLabels* live) {
     if (!w.answer || failure) return;
     if (*w.answer) {
-      lookup->add(w.ids.size(), **w.answer);
-      if (live) live->answered(w.ids.size(), std::move(**w.answer));
+      lookup->add(w.asked, **w.answer);
+      if (live) live->answered(w.asked, std::move(**w.answer));
     } else {
       lookup->fail();
       failure = w.answer->error().display();

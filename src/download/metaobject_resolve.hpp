@@ -64,8 +64,7 @@ Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const down
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids);
 
 // One batch of 1 to 50 ids asked: the labels of those that have one, or the failed request's text.
-Result<std::vector<std::pair<std::string, std::string>>> ask_batch(const graphql::ShopifyClient& client,
-                                                                   const std::vector<std::string>& batch);
+Result<AnsweredLabels> ask_batch(const graphql::ShopifyClient& client, const std::vector<std::string>& batch);
 
 // The labels of the batches answered, taken in order; once a batch fails, none is kept.
 class LabelLookup {
@@ -74,7 +73,7 @@ class LabelLookup {
   // Asks for one batch of 1 to 50 ids; the error is the failed request's text.
   Result<void> ask(const std::vector<std::string>& batch);
   // One batch of `asked` ids answered elsewhere, with the labels of those that have one.
-  void add(std::size_t asked, const std::vector<std::pair<std::string, std::string>>& labels);
+  void add(std::size_t asked, const AnsweredLabels& labels);
   // A batch failed: no label is kept.
   void fail();
   // The DEBUG summary, and a WARN when ids stayed without a label.

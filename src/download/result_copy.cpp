@@ -74,16 +74,15 @@ StreamOutcome ResultCopy::replay(const std::function<bool(long)>& on_ok_status, 
   }
   std::string block(kBlock, '\0');
   wire::LineCutter cutter;
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(fd_, block.data(), block.size(), at);
-    if (n < 0 && errno == EINTR) continue;
+  for (std::uint64_t at = 0;;) {
+    const long n = read_at(block.data(), block.size(), at);
     if (n < 0) {
       out.kind = StreamOutcome::Kind::BodyFailed;
       out.error = "reading the private copy of the result file failed";
       return out;
     }
     if (n == 0) break;
-    at += n;
+    at += static_cast<std::uint64_t>(n);
     if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)),
                      [&](std::string_view line) { return on_line(line, false); })) {
       out.kind = StreamOutcome::Kind::Stopped;
