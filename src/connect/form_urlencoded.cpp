@@ -1,5 +1,6 @@
 #include "connect/form_urlencoded.hpp"
 
+#include "wire/hex.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::connect {
@@ -10,13 +11,6 @@ bool unreserved(unsigned char c) {
          c == '.' || c == '_';
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string decode(std::string_view piece) {
   std::string out;
   out.reserve(piece.size());
@@ -24,8 +18,9 @@ std::string decode(std::string_view piece) {
     char c = piece[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < piece.size() && hex_value(piece[i + 1]) >= 0 && hex_value(piece[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(piece[i + 1]) * 16 + hex_value(piece[i + 2]));
+    } else if (c == '%' && i + 2 < piece.size() && wire::hex_value(piece[i + 1]) >= 0 &&
+               wire::hex_value(piece[i + 2]) >= 0) {
+      out += static_cast<char>(wire::hex_value(piece[i + 1]) * 16 + wire::hex_value(piece[i + 2]));
       i += 2;
     } else {
       out += c;  // a "%" without two hex digits stays as it is

@@ -8,6 +8,7 @@
 #endif
 
 #include "download/metaobject_resolve.hpp"
+#include "wire/hex.hpp"
 
 namespace velmorada::download {
 namespace {
@@ -30,13 +31,6 @@ constexpr std::array<bool, 128> escape_targets() {
 }
 constexpr std::array<bool, 128> kEscapeTargets = escape_targets();
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Whether the backslash at `at` starts `\/` or a `\uXXXX` of one of the escape targets.
 bool escapes_a_target(std::string_view line, std::size_t at) {
   if (at + 1 >= line.size()) return false;
@@ -44,7 +38,7 @@ bool escapes_a_target(std::string_view line, std::size_t at) {
   if (line[at + 1] != 'u' || at + 6 > line.size()) return false;
   int cp = 0;
   for (std::size_t k = at + 2; k < at + 6; ++k) {
-    int h = hex_value(line[k]);
+    int h = wire::hex_value(line[k]);
     if (h < 0) return false;
     cp = cp * 16 + h;
   }

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "wire/hex.hpp"
+
 namespace velmorada::wire {
 namespace {
 
@@ -21,13 +23,6 @@ std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs;
 std::uint64_t has_byte_below(std::uint64_t v, std::uint8_t n) { return (v - kOnes * n) & ~v & kHighs; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
