@@ -8,5 +8,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="${VELMORADA_BUILD_DIR:-$top/build}"
 # The benchmarks are not part of the program, but they must keep building against it.
 ninja -C "$build" bench_programs
-# A test that fails once under a loaded machine gets one more run; a real fault fails both.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2
+# Each test runs once: a test that fails under load is a fault to fix, not to retry.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
