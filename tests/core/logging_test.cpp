@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -171,6 +173,9 @@ namespace {
 std::string setup_in_child(velmorada::testing::TestApp& app, const char* filter_env) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
+  // What the test runner has buffered would otherwise be written a second time by the child, into the pipe.
+  std::cout.flush();
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);

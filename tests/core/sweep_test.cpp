@@ -79,5 +79,10 @@ TEST(TranslationCacheSweep, RemovesOnlyMatchingEntriesOlderThanADay) {
 }
 
 TEST(TranslationCacheSweep, MissingDirectoryIsSilent) {
-  tb::sweep_stale_translation_temps("/nonexistent/velmorada", fs::file_time_type::clock::now());
+  velmorada::testing::TempDir dir;
+  const fs::path missing = dir.path() / "never-made";
+  tb::sweep_stale_translation_temps(missing, fs::file_time_type::clock::now());
+  // Nothing is made in its place, and nothing beside it is touched.
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
