@@ -2,11 +2,13 @@
 // JSON `-` reads the argument from standard input instead (large plans exceed the command line).
 // Exit 0 with the JSON result on standard output; exit 1 with the error text as a JSON string;
 // exit 2 when the name is not a command. Test-only options route HTTPS to a local server.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "http/http.hpp"
@@ -19,6 +21,24 @@ void usage() {
   std::cerr << "usage: velmorada-invoke [--connect-port N --ca-file FILE] [--data-dir DIR] [--config JSON]\n"
                "                        [--notify-log FILE] [--opener COMMAND] NAME JSON|-\n";
   std::exit(64);
+}
+
+// All of standard input, read in large blocks: a plan of hundreds of MB read a character at a time
+// through the stream library costs more than planning it. False when a read fails.
+bool read_stdin(std::string& into) {
+  constexpr std::size_t kBlock = 1 << 20;
+  into.clear();
+  for (;;) {
+    const std::size_t at = into.size();
+    into.resize(at + kBlock);
+    const ssize_t n = ::read(STDIN_FILENO, into.data() + at, kBlock);
+    if (n < 0 && errno == EINTR) {
+      into.resize(at);
+      continue;
+    }
+    into.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n <= 0) return n == 0;
+  }
 }
 
 }  // namespace
@@ -54,7 +74,10 @@ int main(int argc, char** argv) {
   }
   std::string name = argv[i];
   std::string text = argv[i + 1];
-  if (text == "-") text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  if (text == "-" && !read_stdin(text)) {
+    std::cerr << "reading standard input failed\n";
+    return 64;
+  }
   auto args = wire::parse(text);
   text = std::string();
   if (!args) {
