@@ -25,8 +25,11 @@
 
 namespace velmorada::download {
 
-// Workers for a machine with `cores`: the reading thread and the transfer keep one core each.
+// Workers for `cores` usable cores: the reading thread and the transfer keep one core each.
 unsigned workers_for(unsigned cores);
+// The cores this process may run on (its affinity mask, which a container or `taskset` narrows),
+// not the machine's: workers beyond them only take turns on the same cores.
+unsigned usable_cores();
 
 // Rows made while the store is still asked for labels: `ids_found(lines)`, asked on the reading
 // thread as a chunk closes with the number of lines up to the chunk's end, answers how many ids
@@ -42,7 +45,7 @@ struct LabelGate {
 // a few chunks per worker in flight keep memory at a few MiB; tests pick tiny chunks.
 struct ChunkPlan {
   std::size_t chunk_bytes = 256 * 1024;
-  unsigned workers = workers_for(std::thread::hardware_concurrency());
+  unsigned workers = workers_for(usable_cores());
 };
 
 // Lines of the file from `first_line` on, each with its LF but a trailing last one.

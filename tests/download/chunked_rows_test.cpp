@@ -2,6 +2,7 @@
 // lines are cut into chunks and however many workers there are, the file must be the one the
 // lines give read one after another, and a failure must name the same line.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <fmt/format.h>
 
@@ -211,4 +212,35 @@ TEST(IdsByLine, AnswersTheIdsFoundByTheEndOfALine) {
   by_line.note(21);
   EXPECT_EQ(by_line.ids_in_first(8), 20u);
   EXPECT_EQ(by_line.ids_in_first(9), 21u);
+}
+
+// The workers follow the cores the process may use (as `taskset` or a container's CPU set
+// narrows them), not the cores the machine has.
+TEST(ChunkPlan, WorkersFollowTheCoresTheProcessMayUse) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(usable_cores(), static_cast<unsigned>(CPU_COUNT(&all)));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  for (int allowed : {1, 2}) {
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    int taken = 0;
+    for (int cpu = first; cpu < CPU_SETSIZE && taken < allowed; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &narrowed);
+        ++taken;
+      }
+    if (taken < allowed) continue;  // a machine with one core has nothing narrower to show
+    ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    EXPECT_EQ(usable_cores(), static_cast<unsigned>(allowed));
+    EXPECT_EQ(ChunkPlan{}.workers, 1u);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  }
+  struct Case {
+    unsigned cores, workers;
+  };
+  for (const Case& c : std::initializer_list<Case>{{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {64, 6}})
+    EXPECT_EQ(workers_for(c.cores), c.workers) << c.cores;
 }
