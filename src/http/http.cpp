@@ -1,6 +1,7 @@
 #include "http/http.hpp"
 
 #include "http/connect_failure.hpp"
+#include "http/trusted_certificates.hpp"
 
 #include <curl/curl.h>
 #include <unicode/unistr.h>
@@ -80,11 +81,13 @@ struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
+bool url_is_https(const std::string& url) { return url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0; }
+
 // Whether the connection stood (TLS handshake done for https, TCP connected for http, or a kept
 // connection taken up, which has no connect times of its own).
 bool connection_established(CURL* c, const std::string& url) {
   curl_off_t t = 0;
-  bool tls = url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0;
+  bool tls = url_is_https(url);
   curl_easy_getinfo(c, tls ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &t);
   if (t > 0) return true;
   long connects = 0;
@@ -130,6 +133,7 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
   }
 
   std::unique_ptr<curl_slist, SlistDeleter> connect_to;
+  std::string ca_file, ca_dir;
   {
     std::lock_guard lock(g_routing_mutex);
     if (g_routing) {
@@ -138,8 +142,19 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
       curl_easy_setopt(c, CURLOPT_CAINFO, g_routing->ca_file.c_str());
       curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
       curl_easy_setopt(c, CURLOPT_PROXY, "");  // a proxy from the environment would bypass the local server
+      ca_file = g_routing->ca_file;
+    } else {
+      const char* file = nullptr;
+      const char* dir = nullptr;
+      curl_easy_getinfo(c, CURLINFO_CAINFO, &file);  // the client's own defaults: the system's
+      curl_easy_getinfo(c, CURLINFO_CAPATH, &dir);
+      ca_file = file ? file : "";
+      ca_dir = dir ? dir : "";
     }
   }
+  // The CA file is read once per process, not once per connection.
+  TrustHold trusted;
+  if (url_is_https(req.url) && !ca_file.empty()) trusted = trust_certificates_once(c, ca_file, ca_dir);
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   curl_slist* h = nullptr;
