@@ -2,12 +2,14 @@
 // size in MB is given. The file is served over loopback plain HTTP by a forked server that sends
 // it from disk, so no copy of it sits in any measured process. Each step runs in a child process
 // of its own, whose peak RSS is read when it ends:
-//   1. prepare_translations_download: the download into the cache file, then the facets;
+//   1. prepare_translations_download: the download into the cache file and the facets, in rounds
+//      interleaved with `curl -o /dev/null` of the same URL (the transfer's own ceiling), each
+//      round on a fresh cache; the medians and the download's share of curl's speed are printed;
 //   2. prepare_translations_download again: the facets from the reused cache;
 //   3. write_translations_csv_filtered with no restriction (every row), removing the cache;
 //   4. prepare + write with a narrow filter (one field, one status).
 // Memory should stay at the size of one line plus the facet tables, whatever the file's size.
-//   bench_translations [MB]
+//   bench_translations [MB]      BENCH_ROUNDS=N rounds of step 1 (default 5)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,21 +20,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "commands/args.hpp"
 #include "commands/translations_bulk.hpp"
+#include "translations/cache_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace velmorada;
@@ -137,6 +143,11 @@ struct Measured {
   int status = -1;
 };
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // Runs `step` in a child process; its exit status is 0 on success.
 Measured in_child(const std::function<int()>& step) {
   std::fflush(stdout);
@@ -157,12 +168,21 @@ Measured in_child(const std::function<int()>& step) {
   return m;
 }
 
-int run_command(Result<Json> (*fn)(const Args&, App&), const char* name, const Json& payload, bool print) {
+// Runs one command; with `rows`, fails unless the answer counts that many rows (a number, or the
+// facets' rowCount), so a bench never times work that was not done.
+int run_command(Result<Json> (*fn)(const Args&, App&), const char* name, const Json& payload, bool print,
+                std::optional<std::uint64_t> rows = std::nullopt) {
   BenchApp app;
   Args args(name, &payload);
   auto r = fn(args, app);
   if (!r) {
     std::fprintf(stderr, "%s failed: %s\n", name, r.error().display().c_str());
+    return 1;
+  }
+  const Json& counted = r->is_number() ? *r : (*r)["rowCount"];
+  if (rows && !(counted.is_number_unsigned() && counted.get<std::uint64_t>() == *rows)) {
+    std::fprintf(stderr, "%s counted %s rows, not %llu\n", name, counted.dump().c_str(),
+                 static_cast<unsigned long long>(*rows));
     return 1;
   }
   if (print)
@@ -222,9 +242,38 @@ int main(int argc, char** argv) {
            for (std::string line; std::getline(in, line);) n += nlohmann::json::parse(line).size();
            return n > 0 ? 0 : 1;
          }));
-  report("prepare_translations_download (download + facets)", size_mb, in_child([&] {
-           return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, true);
-         }));
+  const int rounds = std::getenv("BENCH_ROUNDS") ? std::max(1, std::atoi(std::getenv("BENCH_ROUNDS"))) : 5;
+  const fs::path cache = velmorada::translations::cache_file_path("gid://shopify/BulkOperation/1");
+  std::vector<double> ours, theirs, shares;
+  Measured fresh, curl;
+  double peak = 0;
+  for (int round = 0; round < rounds; ++round) {
+    curl = in_child([&] {
+      ::execlp("curl", "curl", "-s", "-o", "/dev/null", url.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    });
+    fs::remove(cache);
+    fresh = in_child([&] {
+      return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, round == 0, rows);
+    });
+    if (curl.status != 0 || fresh.status != 0) {
+      std::fprintf(stderr, "round %d failed (curl %d, download %d)\n", round, curl.status, fresh.status);
+      return 1;
+    }
+    peak = std::max(peak, fresh.peak_rss_mb);
+    ours.push_back(fresh.seconds);
+    theirs.push_back(curl.seconds);
+    shares.push_back(curl.seconds / fresh.seconds);
+  }
+  fresh.seconds = median(ours);
+  curl.seconds = median(theirs);
+  fresh.peak_rss_mb = peak;
+  report("reference: curl -o /dev/null of the same URL", size_mb, curl);
+  report("prepare_translations_download (download + facets)", size_mb, fresh);
+  std::string spread;
+  for (double share : shares) spread += fmt::format(" {:.2f}", share);
+  std::printf("    medians of %d rounds: %.2f x curl; in each round:%s\n", rounds, curl.seconds / fresh.seconds,
+              spread.c_str());
   report("prepare_translations_download (cache reused, facets only)", size_mb, in_child([&] {
            return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false);
          }));

@@ -64,9 +64,16 @@ Result<bool> CacheLineReader::next(std::string& line) {
     buffer_.resize(static_cast<std::size_t>(n));
     if (n == 0) eof_ = true;
   }
-  if (!wire::is_utf8(line)) return std::unexpected(read_error("stream did not contain valid UTF-8"));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  auto checked = cache_line(line);
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  line.resize(checked->size());
   return true;
+}
+
+Result<std::string_view> cache_line(std::string_view raw) {
+  if (!wire::is_utf8(raw)) return std::unexpected(read_error("stream did not contain valid UTF-8"));
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  return raw;
 }
 
 Result<void> CacheLineReader::rewind() {

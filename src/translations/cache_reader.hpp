@@ -38,6 +38,10 @@ class CacheLineReader {
   bool eof_ = false;
 };
 
+// One line as the reader hands it out: without a carriage return before its line feed. Fails with
+// "read temp line" and the cause for a line that is not valid UTF-8.
+Result<std::string_view> cache_line(std::string_view raw);
+
 // Reads every line to the end, so a bad line is found before anything is written from the file.
 Result<void> check_lines(CacheLineReader& reader);
 

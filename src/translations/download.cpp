@@ -10,6 +10,7 @@
 #include "http/http.hpp"
 #include "shopify_error.hpp"
 #include "translations/cache_files.hpp"
+#include "wire/line_cutter.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -70,8 +71,10 @@ bool success(long status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
-Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path) {
+Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
+                                          const std::function<void(std::string_view line)>& on_line) {
   PartialFile partial(unique_partial_path(cache_path));
+  wire::LineCutter cutter;
 
   http::Request req = http::result_file_request(std::string(url));
 
@@ -93,6 +96,11 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
           file_failure = w.error();
           return false;
         }
+        if (on_line)
+          cutter.feed(chunk, [&](std::string_view line) {
+            on_line(line);
+            return true;
+          });
         return true;
       });
 
@@ -112,6 +120,7 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
   if (!success(*done))
     return fail("HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)) + " fetching translations bulk URL");
 
+  if (on_line && !cutter.rest().empty()) on_line(cutter.rest());
   partial.close();
   if (std::rename(partial.path().c_str(), cache_path.c_str()) != 0)
     return std::unexpected(AppError(csv::os_error_text(errno)).wrap("publish temp " + cache_path.string()));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "error.hpp"
@@ -13,6 +14,10 @@ namespace velmorada::translations {
 
 // One GET of the signed result URL (no token, no header of ours), written through
 // unique_partial_path(cache_path) and renamed onto `cache_path`. The number of bytes written.
-Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path);
+// With `on_line`, each line of the body goes there too as it arrives (without its line feed; the
+// bytes after the last one, when there are any, once the whole body is in), so whatever the file
+// is read for is done in the same pass.
+Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
+                                          const std::function<void(std::string_view line)>& on_line = {});
 
 }  // namespace velmorada::translations

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+
 #include "commands/translations_bulk.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
@@ -359,4 +361,44 @@ TEST(TranslationNotification, BodyNamesTheCountAndTheFile) {
   EXPECT_EQ(tb::completion_body(0, "b.csv"), "0 rows written to b.csv");
   EXPECT_EQ(tb::completion_body(2, "/home/u/c.csv/"), "2 rows written to c.csv");
   EXPECT_EQ(tb::completion_body(3, "/"), "3 rows written to /");
+}
+
+// The facets of a fresh download are counted from its lines as they arrive: they must be the
+// facets of the same file read back from the cache, its failure the same failure, whatever the
+// line endings and however the body ends.
+TEST_F(TranslationCache, FacetsCountedDuringTheDownloadEqualThoseReadFromTheCache) {
+  const std::string bad_line = "{\"resourceId\":\"gid://shopify/Product/9\xFF\"}";
+  std::string crlf;
+  for (char c : body) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string no_last_lf = body.substr(0, body.rfind('\n'));
+  struct Case {
+    const char* name;
+    std::string body;
+    bool fails;
+  } cases[] = {
+      {"as fetched", body, false},
+      {"CR LF line endings", crlf, false},
+      {"no line feed after the last line", no_last_lf, false},
+      {"blank lines", "\n\n" + body + "\n\n", false},
+      {"a bad last line", body + bad_line + "\n", true},
+      {"a bad line first", bad_line + "\n" + body, true},
+      {"a bad line without its line feed", body + bad_line, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture::instance().clear();
+    Json args = prepare_args();
+    args["url"] = fake.serve_file(fmt::format("/results/case{}.jsonl?{}", ++n, kSignature), c.body);
+    auto fresh = invoke("prepare_translations_download", args, app);
+    EXPECT_EQ(fs::exists(cache()), !c.fails) << "a file that cannot be read back is not kept";
+    velmorada::testing::write_file(cache(), c.body);
+    auto from_cache = invoke("prepare_translations_download", args, app);
+    ASSERT_EQ(fresh.ok, !c.fails) << fresh.json;
+    EXPECT_EQ(fresh.json, from_cache.json);
+    EXPECT_EQ(LogCapture::instance().matching({"buffered translations JSONL to temp"}).size(), 1u);
+    EXPECT_EQ(LogCapture::instance().matching({"WARN", "discarding unreadable translations cache"}).size(),
+              c.fails ? 2u : 0u);
+    fs::remove(cache());
+  }
 }
