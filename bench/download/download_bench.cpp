@@ -1,7 +1,8 @@
 // The download's throughput and memory on generated result files, served over loopback by the fake
 // Admin API, beside two references measured in the same run on the same file: `curl -o /dev/null`
 // of the same URL (the transfer's own ceiling) and a plain Python converter of the file
-// (python_convert.py: json.loads per line, csv.writer, row hashes). For each size it prints wall
+// (python_convert.py: json.loads per line, csv.writer, row hashes, labels from a dict), which
+// must write the very CSV the download writes. For each size it prints wall
 // time, input MB/s and peak RSS of each, and the download's speed as a share of each reference.
 // The download's figures cover all of it: the metaobject scan over the network, the label lookups,
 // and the rows. Each size runs twice: "cold", with an empty label cache, so the store is asked for
@@ -177,6 +178,19 @@ std::string read_file(const std::filesystem::path& p) {
   return ss.str();
 }
 
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::string p(1 << 20, '\0'), q(1 << 20, '\0');
+  while (x && y) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() ||
+        p.compare(0, static_cast<std::size_t>(x.gcount()), q, 0, static_cast<std::size_t>(y.gcount())) != 0)
+      return false;
+  }
+  return !x && !y;
+}
+
 std::string self_dir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -207,6 +221,14 @@ int main(int argc, char** argv) {
   const auto log_dir =
       std::getenv("BENCH_KEEP_LOGS") ? std::filesystem::path(std::getenv("BENCH_KEEP_LOGS")) : tmp.path() / "logs";
   std::filesystem::create_directories(data_dir);
+  // The labels the Python reference substitutes: those of the warm cache.
+  const auto labels_file = tmp.path() / "labels.json";
+  {
+    Json labels = Json::object();
+    for (int id = bench::kFirstMetaobject; id < bench::kFirstMetaobject + bench::kMetaobjectPool; ++id)
+      labels[fmt::format("gid://shopify/Metaobject/{}", id)] = fmt::format("Label {}", id);
+    std::ofstream(labels_file) << labels.dump();
+  }
 
   job_meta::JobMeta meta;
   meta.kind = "products_export";
@@ -297,14 +319,18 @@ int main(int argc, char** argv) {
     Measured py;
     if (with_python) {
       std::vector<std::string> pcmd{"python3", BENCH_PYTHON_CONVERTER, file.string(),
-                                    (tmp.path() / "python.csv").string()};
+                                    (tmp.path() / "python.csv").string(), labels_file.string()};
       for (const auto& h : meta.columns) pcmd.push_back(h);
       py = spawner.run(pcmd, tmp.path() / "python.out");
-      std::filesystem::remove(tmp.path() / "python.csv");
       if (py.status != 0) {
         std::cerr << "python converter failed\n";
         return 1;
       }
+      if (!same_file(tmp.path() / "python.csv", tmp.path() / "out.csv")) {
+        std::cerr << "the python converter wrote another CSV than the download\n";
+        return 1;
+      }
+      std::filesystem::remove(tmp.path() / "python.csv");
     }
     std::filesystem::remove(file);
     auto rate = [&](const Measured& m) { return m.seconds > 0 ? input_mb / m.seconds : 0.0; };
