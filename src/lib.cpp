@@ -44,7 +44,7 @@ namespace {
 // The command table, in registration order. The two import planners run on a thread of their own
 // like the async commands, though nothing in them waits: a plan of a few hundred thousand rows
 // takes seconds, and on the event-loop thread it would freeze the window.
-const std::array<CommandEntry, 38> kCommands{{
+const std::array<CommandEntry, 39> kCommands{{
     {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
@@ -54,6 +54,7 @@ const std::array<CommandEntry, 38> kCommands{{
     {"resolve_product_handles", false, commands::products::resolve_product_handles},
     {"resolve_variant_products", false, commands::products::resolve_variant_products},
     {"resolve_product_variants", false, commands::products::resolve_product_variants},
+    {"resolve_product_media", false, commands::products::resolve_product_media},
     {"connect_shopify", false, commands::connect::connect_shopify},
     {"save_token", true, commands::secrets::save_token},
     {"load_token", true, commands::secrets::load_token},

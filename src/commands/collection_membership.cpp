@@ -23,7 +23,7 @@ AppError read_failed(const std::string& id, std::string cause) {
 }
 
 Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client, const std::string& id) {
-  import_plan::StoreMembers out{id, std::nullopt};
+  import_plan::StoreMembers out{id, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   std::optional<std::string> cursor;
   do {
     auto data = client.query(kCollectionMembersQuery, Json{{"id", id}, {"after", graphql::cursor_value(cursor)}});
@@ -34,9 +34,21 @@ Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client,
     const Json* products = member(*collection, "products");
     const Json* nodes = products ? array_member(*products, "nodes") : nullptr;
     if (!nodes) return std::unexpected(read_failed(id, "the answer held no product list"));
-    if (!out.product_ids) out.product_ids.emplace();
-    for (const auto& node : *nodes)
-      if (const std::string* pid = text_member(node, "id")) out.product_ids->push_back(*pid);
+    if (!out.product_ids) {
+      out.product_ids.emplace();
+      out.product_handles.emplace();
+      if (const Json* image = member(*collection, "image")) {
+        if (const std::string* url = text_member(*image, "url")) out.image_src = *url;
+        if (const std::string* alt = text_member(*image, "altText")) out.image_alt = *alt;
+      }
+    }
+    for (const auto& node : *nodes) {
+      const std::string* pid = text_member(node, "id");
+      if (!pid) continue;
+      out.product_ids->push_back(*pid);
+      const std::string* handle = text_member(node, "handle");
+      out.product_handles->push_back(handle ? *handle : std::string());
+    }
     cursor = graphql::next_page_cursor(*products);
   } while (cursor);
   return out;

@@ -21,8 +21,8 @@
 namespace velmorada::commands::collection_membership {
 
 inline constexpr std::string_view kCollectionMembersQuery =
-    "query CollectionMembers($id: ID!, $after: String) { collection(id: $id) { id products(first: 250, after: "
-    "$after) { pageInfo { hasNextPage endCursor } nodes { id } } } }";
+    "query CollectionMembers($id: ID!, $after: String) { collection(id: $id) { id image { url altText } "
+    "products(first: 250, after: $after) { pageInfo { hasNextPage endCursor } nodes { id handle } } } }";
 inline constexpr std::string_view kCollectionByHandleQuery =
     "query CollectionByHandle($handle: String!) { collectionByIdentifier(identifier: {handle: $handle}) { id } }";
 inline constexpr std::string_view kAddProductsMutation =
@@ -48,8 +48,9 @@ constexpr auto record_table(wire::Tag<MembershipApplyResult>) {
 Result<std::vector<import_plan::StoreMembers>> read_members(const graphql::ShopifyClient& client,
                                                             const std::vector<std::string>& collection_ids);
 
-// Command `read_collection_members` {domain, token, collectionIds} -> [{collectionId, productIds}],
-// one entry per id in order; productIds is null for a collection the store does not have.
+// Command `read_collection_members` {domain, token, collectionIds} -> [{collectionId, productIds,
+// productHandles, imageSrc, imageAlt}], one entry per id in order; productIds is null for a
+// collection the store does not have.
 Result<Json> read_collection_members(const Args& args, App& app);
 
 // Command `apply_collection_membership` {domain, token, membership} (the plan's `membership`) ->

@@ -17,7 +17,8 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<import_plan::MetaobjectLabelRow>& labels,
                              const std::vector<models::CategoryResolution>& categories,
                              const std::vector<models::VariantProduct>& variant_products,
-                             const std::optional<std::vector<models::ProductVariants>>& product_variants);
+                             const std::optional<std::vector<models::ProductVariants>>& product_variants,
+                             const std::optional<std::vector<import_plan::ProductMedia>>& product_media);
 
 Result<Json> build_import_plan_command(const Args& args, App& app);
 

@@ -145,6 +145,58 @@ Result<std::vector<models::ProductVariants>> resolve_product_chunk(const graphql
   return out;
 }
 
+std::string media_chunk_context(std::size_t first, std::size_t last, std::size_t total) {
+  return fmt::format("Could not look up the media of products {} to {} (of {})", first, last, total);
+}
+
+// The media of one product node in the store's order; no list when the node is no product. A
+// product whose media list is missing or longer than its page is a broken answer: the plan would
+// take the media it lacks for ones the product does not have, and delete them.
+Result<import_plan::ProductMedia> product_media(const std::string& gid, const Json& node, const std::string& context) {
+  import_plan::ProductMedia out{gid, std::nullopt};
+  if (!text_member(node, "id")) return out;
+  const Json* media = member(node, "media");
+  const Json* list = media ? member(*media, "nodes") : nullptr;
+  const Json* page = media ? member(*media, "pageInfo") : nullptr;
+  const Json* more = page ? member(*page, "hasNextPage") : nullptr;
+  std::string why;
+  if (!list || !list->is_array()) why = fmt::format("the answer for {} held no media list", gid);
+  else if (more && more->is_boolean() && more->get<bool>()) why = fmt::format("{} has more media than one page", gid);
+  if (!why.empty()) {
+    log::info(kTarget, "product→media resolve chunk failed", {{"error", log::quoted(why)}});
+    return std::unexpected(lookup_failed(context, std::move(why)));
+  }
+  out.media.emplace();
+  for (const auto& m : *list) {
+    const std::string* id = text_member(m, "id");
+    const std::string* type = text_member(m, "mediaContentType");
+    if (!id || !type) continue;
+    import_plan::StoreMedia entry{*id, *type, std::nullopt, std::nullopt};
+    if (const Json* image = member(m, "image")) {
+      if (const std::string* url = text_member(*image, "url")) entry.url = *url;
+      if (const std::string* alt = text_member(*image, "altText")) entry.alt = *alt;
+    }
+    out.media->push_back(std::move(entry));
+  }
+  return out;
+}
+
+Result<std::vector<import_plan::ProductMedia>> resolve_media_chunk(const graphql::ShopifyClient& client,
+                                                                   const std::vector<std::string>& ids,
+                                                                   std::size_t offset, std::size_t total) {
+  const std::string context = media_chunk_context(offset + 1, offset + ids.size(), total);
+  auto nodes = nodes_of(client, kProductMediaQuery, ids, "product→media resolve chunk failed", context);
+  if (!nodes) return std::unexpected(nodes.error());
+  std::vector<import_plan::ProductMedia> out;
+  out.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto entry = product_media(ids[i], (*nodes)[i], context);
+    if (!entry) return std::unexpected(entry.error());
+    out.push_back(std::move(*entry));
+  }
+  return out;
+}
+
 // Each chunk of at most `per_request` ids in turn; the first failure fails the whole lookup.
 template <class Entry, class Chunk>
 Result<std::vector<Entry>> in_chunks(const std::vector<std::string>& ids, std::size_t per_request, Chunk chunk) {
@@ -221,6 +273,19 @@ Result<std::vector<models::ProductVariants>> resolve_products(const graphql::Sho
   return out;
 }
 
+Result<std::vector<import_plan::ProductMedia>> resolve_media(const graphql::ShopifyClient& client,
+                                                             const std::vector<std::string>& product_gids) {
+  auto out = in_chunks<import_plan::ProductMedia>(
+      product_gids, kMediaProductsPerRequest, [&](const std::vector<std::string>& chunk, std::size_t offset) {
+        return resolve_media_chunk(client, chunk, offset, product_gids.size());
+      });
+  if (!out) return out;
+  auto found = count_resolved(*out, [](const auto& r) { return r.media.has_value(); });
+  log::info(kTarget, "resolved product → media",
+            {{"resolved", std::to_string(found)}, {"total", std::to_string(out->size())}});
+  return out;
+}
+
 Result<Json> resolve_product_handles(const Args& args, App&) {
   return list_lookup(args, "resolve_product_handles", "handles", "handles", resolve_handles);
 }
@@ -231,6 +296,10 @@ Result<Json> resolve_variant_products(const Args& args, App&) {
 
 Result<Json> resolve_product_variants(const Args& args, App&) {
   return list_lookup(args, "resolve_product_variants", "productGids", "product_gids", resolve_products);
+}
+
+Result<Json> resolve_product_media(const Args& args, App&) {
+  return list_lookup(args, "resolve_product_media", "productGids", "product_gids", resolve_media);
 }
 
 }  // namespace velmorada::commands::products

@@ -1,7 +1,8 @@
 #pragma once
 // Looks up in the store what an import plan cannot read from the CSV file: the product gids of
 // product handles (collection members) and of variant gids (variant rows that a products CSV
-// deletes), and the variant gids of products whose file holds only their product row.
+// deletes), the variant gids of products whose file holds only their product row, and the media of
+// the existing products a plan writes.
 //
 // Each answers one entry per input, in input order, with null where the store has no such product.
 // A lookup that could not be made (HTTP error, throttling, GraphQL errors, an answer without the
@@ -17,6 +18,7 @@
 #include "commands/args.hpp"
 #include "error.hpp"
 #include "graphql/client.hpp"
+#include "import_plan/media.hpp"
 #include "models.hpp"
 
 namespace velmorada::commands::products {
@@ -25,6 +27,9 @@ inline constexpr std::size_t kVariantIdsPerRequest = 250;
 // A product costs about five points of the query's cost (the node, its count, a connection of two):
 // 100 of them keep a request near the variant lookup's 500, well under the 1,000 one may ask for.
 inline constexpr std::size_t kProductIdsPerRequest = 100;
+// A product's media cost about 25 points (its connection of up to 250, each with an image): 25
+// products keep a request near 625 points.
+inline constexpr std::size_t kMediaProductsPerRequest = 25;
 inline constexpr std::string_view kProductByHandleQuery =
     "query ProductByHandle($q: String!) { products(first: 5, query: $q) { edges { node { id handle } } } }";
 inline constexpr std::string_view kVariantProductsQuery =
@@ -32,6 +37,11 @@ inline constexpr std::string_view kVariantProductsQuery =
 inline constexpr std::string_view kProductVariantsQuery =
     "query ProductVariantIds($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id variantsCount { count } "
     "variants(first: 2) { nodes { id } } } } }";
+
+// A product holds at most 250 media, so one page is all of them.
+inline constexpr std::string_view kProductMediaQuery =
+    "query ProductMedia($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id media(first: 250) { pageInfo { "
+    "hasNextPage } nodes { id mediaContentType ... on MediaImage { image { url altText } } } } } } }";
 
 // "handle:" and the handle with backslashes doubled, then double quotes preceded by a backslash.
 std::string handle_search_term(std::string_view handle);
@@ -42,6 +52,8 @@ Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::Shop
                                                              const std::vector<std::string>& variant_gids);
 Result<std::vector<models::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
                                                               const std::vector<std::string>& product_gids);
+Result<std::vector<import_plan::ProductMedia>> resolve_media(const graphql::ShopifyClient& client,
+                                                             const std::vector<std::string>& product_gids);
 
 // Command `resolve_product_handles` {domain, token, handles}.
 Result<Json> resolve_product_handles(const Args& args, App& app);
@@ -49,5 +61,7 @@ Result<Json> resolve_product_handles(const Args& args, App& app);
 Result<Json> resolve_variant_products(const Args& args, App& app);
 // Command `resolve_product_variants` {domain, token, productGids}.
 Result<Json> resolve_product_variants(const Args& args, App& app);
+// Command `resolve_product_media` {domain, token, productGids}.
+Result<Json> resolve_product_media(const Args& args, App& app);
 
 }  // namespace velmorada::commands::products

@@ -53,6 +53,10 @@ wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v) {
   return wire::read_list(v, wire::reader<models::HandleResolution>());
 }
 
+wire::R<std::vector<ProductMedia>> read_product_media(const Json& v) {
+  return wire::read_list(v, wire::reader<ProductMedia>());
+}
+
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v) {
   return wire::read_list(v, wire::reader<StoreMembers>());
 }

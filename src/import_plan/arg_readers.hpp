@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import_plan/cells.hpp"
+#include "import_plan/media.hpp"
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "models.hpp"
@@ -36,6 +37,7 @@ wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v);
 wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v);
 wire::R<std::vector<models::ProductVariants>> read_product_variants(const Json& v);
 wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
+wire::R<std::vector<ProductMedia>> read_product_media(const Json& v);
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
 
 }  // namespace velmorada::import_plan

@@ -6,9 +6,11 @@
 #include <fmt/format.h>
 
 #include "csv/collection_rules.hpp"
+#include "csv/row_hash.hpp"
 #include "import_plan/collection_input.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
+#include "import_plan/media.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/row_commands.hpp"
 #include "log/log.hpp"
@@ -97,13 +99,54 @@ class CollectionPlanner {
     }
     auto build = build_collection_input(ctx_, row, creates, {issues_, plan_.guard_warnings});
     if (!build) return;
+    const import_plan::StoreMembers* store = creates ? nullptr : store_entry(id);
+    if (store) keep_store_image(*store, build->input);
     if (build->members) {
       if (creates && !plan_follow_on_members(row, build->input, *build->members)) return;
       if (!creates) plan_membership(row, id, *build->members);
+      // Only the members changed: the membership calls are the whole change.
+      if (store && only_members_changed(row, *store)) return;
     }
     append_line(creates ? create_ : update_, SortedJson{{"input", std::move(build->input)}});
     ++(creates ? plan_.create_count : plan_.update_count);
     plan_.acted_row_indices.push_back(i);
+  }
+
+  const import_plan::StoreMembers* store_entry(std::string_view id) const {
+    auto it = store_members_.find(std::string(id));
+    return it == store_members_.end() ? nullptr : it->second;
+  }
+
+  // An image cell naming the collection's current image (and an alt cell that is empty or its alt
+  // text) is not sent: collectionUpdate would fetch the file again as a new image.
+  static void keep_store_image(const import_plan::StoreMembers& store, SortedJson& input) {
+    auto image = input.find("image");
+    if (image == input.end() || !store.image_src) return;
+    const std::string& src = (*image)["src"].get_ref<const std::string&>();
+    auto alt = image->find("altText");
+    if (!same_image(src, *store.image_src)) return;
+    if (alt != image->end() && (!store.image_alt || alt->get_ref<const std::string&>() != *store.image_alt)) return;
+    input.erase(image);
+  }
+
+  // Whether the row differs from what the export wrote in its "products" cell alone: its fingerprint
+  // matches once that cell reads as the export wrote the store's members (their handles in order,
+  // comma-separated). When the store's members changed since the export this cannot be told, and
+  // the row's fields are sent as they are.
+  bool only_members_changed(const import_plan::Row& row, const import_plan::StoreMembers& store) const {
+    if (!cols_.hash || !cols_.products || !store.product_handles) return false;
+    std::string_view expected = cell(row, *cols_.hash);
+    if (expected.empty()) return false;
+    std::string members;
+    for (std::size_t i = 0; i < store.product_handles->size(); ++i) {
+      if (i) members += ',';
+      members += (*store.product_handles)[i];
+    }
+    std::vector<std::string_view> fields;
+    fields.reserve(cols_.hashed.size());
+    for (std::size_t i : cols_.hashed)
+      fields.push_back(i == *cols_.products ? std::string_view(members) : import_plan::raw_cell(row, i));
+    return csv::row_hash(std::span<const std::string_view>(fields)) == expected;
   }
 
   // A created collection gets its first members with collectionCreate; the rest are added once it

@@ -11,17 +11,23 @@
 
 namespace velmorada::import_plan {
 
-// The products of one collection as read from the store ({collectionId, productIds}); no product
-// list when the store has no such collection.
+// What the store holds for one collection when a plan is built ({collectionId, productIds,
+// productHandles, imageSrc, imageAlt}): its products (no list when the store has no such
+// collection), their handles in the same order, and its image. A reader that gives no handles
+// leaves them out; an entry without an image is one of a collection that has none.
 struct StoreMembers {
   std::string collection_id;
   std::optional<std::vector<std::string>> product_ids;
+  std::optional<std::vector<std::string>> product_handles{};
+  std::optional<std::string> image_src{};
+  std::optional<std::string> image_alt{};
   bool operator==(const StoreMembers&) const = default;
 };
 constexpr auto record_table(wire::Tag<StoreMembers>) {
   using R = StoreMembers;
   return wire::table<R>("StoreMembers", wire::field("collectionId", &R::collection_id),
-                        wire::field("productIds", &R::product_ids));
+                        wire::field("productIds", &R::product_ids), wire::field("productHandles", &R::product_handles),
+                        wire::field("imageSrc", &R::image_src), wire::field("imageAlt", &R::image_alt));
 }
 
 // One collection's change ({id, handle, add, remove}): addressed by gid, or by handle for a

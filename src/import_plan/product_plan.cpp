@@ -59,6 +59,10 @@ class ProductPlanner {
       if (vp.product_id) variant_product_[vp.variant_id] = *vp.product_id;
     if (in.product_variants)
       for (const auto& pv : *in.product_variants) store_variants_.emplace(pv.product_id, &pv);
+    if (in.product_media)
+      for (const auto& pm : *in.product_media) store_media_.emplace(pm.product_id, &pm);
+    for (const auto& col : columns_.images)
+      if (col.part == utils::ImageColumnPart::Src) shown_images_ = std::max<std::size_t>(shown_images_, col.number);
   }
 
   ImportPlan run() {
@@ -256,6 +260,7 @@ class ProductPlanner {
     if (!creates && g.variant_rows.empty() && !build->variants.empty() &&
         !stand_in_for_store_variant(product, id, *build))
       return;
+    if (!build->images.empty()) place_files(product, id, *build);
 
     // {"identifier":…,"input":…}: written by hand around the input so it is not copied.
     upsert_ += '{';
@@ -289,6 +294,24 @@ class ProductPlanner {
     plan_.acted_row_indices.push_back(g.product_row);
     for (std::size_t i : kept_indices) plan_.acted_row_indices.push_back(i);
     ++plan_.upsert_product_count;
+  }
+
+  // An existing product's images against the media the store holds: kept by id, new ones by
+  // source, `files` left out when the row shows what the product has. Without its media the images
+  // cannot be sent at all, as productSet would replace every media of the product with them.
+  void place_files(const Row& product, std::string_view id, ProductSetBuild& build) {
+    auto it = id.starts_with(kProductGidPrefix) ? store_media_.find(id) : store_media_.end();
+    if (it == store_media_.end()) {
+      plan_.guard_warnings.push_back(fmt::format(
+          "product {}: images not written — the product's media were not read from the store, and productSet "
+          "replaces the whole media list (videos and 3D models included); its other edits go ahead.",
+          quoted_form(product_label(product, meta_.id))));
+      return;
+    }
+    const ProductMedia& store = *it->second;
+    if (!store.media) build.input["files"] = new_product_files(build.images);
+    else if (auto files = existing_product_files(build.images, shown_images_, *store.media))
+      build.input["files"] = std::move(*files);
   }
 
   // One line per owner, split where the owner has more metafields than one metafieldsSet call takes.
@@ -351,7 +374,9 @@ class ProductPlanner {
   ProductSetContext ctx_;
   std::unordered_map<std::string, std::string> variant_product_;
   std::map<std::string, const models::ProductVariants*, std::less<>> store_variants_;  // by product gid
-  std::map<std::string, std::vector<std::string>> variant_deletes_;                    // ordered by product gid
+  std::map<std::string, const ProductMedia*, std::less<>> store_media_;                // by product gid
+  std::size_t shown_images_ = 0;  // the highest image column number: the images the file can show
+  std::map<std::string, std::vector<std::string>> variant_deletes_;  // ordered by product gid
   std::string upsert_, delete_, variant_delete_, metafields_;
   PlanIssues issues_;
   ImportPlan plan_;

@@ -6,6 +6,7 @@
 
 #include "import_plan/category_resolver.hpp"
 #include "import_plan/cells.hpp"
+#include "import_plan/media.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
 #include "models.hpp"
@@ -23,6 +24,9 @@ struct ProductPlanInput {
   // The store's variants of the products whose group holds only the product row, looked up when
   // the plan is built; none when they were not looked up.
   const std::optional<std::vector<models::ProductVariants>>& product_variants;
+  // The store's media of the existing products the plan writes, looked up when the plan is built;
+  // none when they were not looked up (such a product's images are then not written).
+  const std::optional<std::vector<ProductMedia>>& product_media;
 };
 
 ImportPlan build_import_plan_core(const ProductPlanInput& in);

@@ -108,27 +108,21 @@ std::optional<std::string_view> weight_unit(std::string_view cell) {
   return std::nullopt;
 }
 
-SortedJson files(const ProductColumns& cols, const Row& row) {
-  struct Image {
-    std::optional<std::string_view> src;
-    std::optional<std::string_view> alt;
+// The row's images in ascending column number; an entry without a source is dropped, its alt with it.
+std::vector<RowImage> row_images(const ProductColumns& cols, const Row& row) {
+  struct Cells {
+    std::optional<std::string_view> src, alt;
   };
-  std::map<std::uint32_t, Image> images;
+  std::map<std::uint32_t, Cells> images;
   for (const auto& col : cols.images) {
     std::string_view value = cell(row, col.index);
     auto& slot = col.part == utils::ImageColumnPart::Src ? images[col.number].src : images[col.number].alt;
     if (value.empty()) slot.reset();
     else slot = value;
   }
-  SortedJson out = SortedJson::array();
-  for (auto& [n, image] : images) {
-    if (!image.src) continue;
-    SortedJson file = SortedJson::object();
-    if (image.alt) file["alt"] = *image.alt;
-    file["contentType"] = "IMAGE";
-    file["originalSource"] = *image.src;
-    out.push_back(std::move(file));
-  }
+  std::vector<RowImage> out;
+  for (const auto& [n, image] : images)
+    if (image.src) out.push_back({*image.src, image.alt});
   return out;
 }
 
@@ -415,7 +409,11 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
     input["category"] = std::move(*gid);
   }
 
-  if (SortedJson f = files(cols, product_row); !f.empty()) input["files"] = std::move(f);
+  // An existing product's images are matched with its media by the plan, which has them.
+  if (auto images = row_images(cols, product_row); !images.empty()) {
+    if (creates) input["files"] = new_product_files(images);
+    else build.images = std::move(images);
+  }
 
   std::vector<std::pair<const Row*, bool>> sources;
   for (const Row* r : variant_rows) sources.emplace_back(r, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import_plan/category_resolver.hpp"
+#include "import_plan/media.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/metafields.hpp"
 #include "import_plan/product_columns.hpp"
@@ -26,6 +27,9 @@ struct ProductSetBuild {
   // Price columns of the product row left out: on an existing product without variant rows they
   // show the lowest variant price, which belongs to no one variant.
   std::vector<std::string> ignored_price_columns;
+  // An existing product's images as its row shows them: its `files` depend on the media the store
+  // holds, which the plan matches them with.
+  std::vector<RowImage> images;
 };
 
 // The product's option list: option names in order of first appearance, each with its distinct values.

@@ -52,6 +52,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "resolve_product_handles",
                                      "resolve_variant_products",
                                      "resolve_product_variants",
+                                     "resolve_product_media",
                                      "connect_shopify",
                                      "save_token",
                                      "load_token",
@@ -81,7 +82,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "probe_max_image_count",
                                      "read_collection_members",
                                      "apply_collection_membership"};
-  ASSERT_EQ(all.size(), 38u);
+  ASSERT_EQ(all.size(), 39u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
     ASSERT_NE(e, nullptr) << name;

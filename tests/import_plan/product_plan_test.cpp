@@ -37,6 +37,8 @@ TEST_P(ProductPlanFixture, PlanMatches) {
   Json args = arguments(c, kRefKeys);
   // The store's variants are an optional argument: a fixture without them plans without the lookup.
   if (c.refs.contains("productVariants")) args["productVariants"] = c.refs["productVariants"];
+  // So is the store's media; without it an existing product's images are not written.
+  if (c.refs.contains("productMedia")) args["productMedia"] = c.refs["productMedia"];
   Json plan = run_command("build_import_plan", args);
   expect_plan(plan, c.expect, kParts, kCounts, kLists);
 }

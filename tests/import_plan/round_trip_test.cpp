@@ -74,14 +74,21 @@ TEST(RoundTrip, UnchangedProductExportPlansNothing) {
 TEST(RoundTrip, OneEditedProductCellPlansExactlyThatRow) {
   Table rows = product_rows();
   rows[2][2] = "Acme Ltd";  // vendor of the third product
-  Json plan = run_command("build_import_plan", product_args(kProductHeaders, rows));
+  Json args = product_args(kProductHeaders, rows);
+  args["productMedia"] = Json::array({{{"productId", "gid://shopify/Product/3"},
+                                       {"media",
+                                        {{{"id", "gid://shopify/MediaImage/30"},
+                                          {"mediaContentType", "IMAGE"},
+                                          {"url", "https://cdn.test/3.png"},
+                                          {"alt", nullptr}}}}}});
+  Json plan = run_command("build_import_plan", args);
   EXPECT_EQ(plan["skippedUnchangedRows"], rows.size() - 1);
   EXPECT_EQ(plan["actedRowIndices"], Json::array({2}));
   EXPECT_EQ(plan["upsertProductCount"], 1);
   auto lines = lines_of(plan["upsert"]["jsonl"]);
   ASSERT_EQ(lines.size(), 1u);
+  // Its image is the one the product has: no `files`, which would replace the product's media.
   EXPECT_EQ(lines[0], Sorted::parse(R"({"identifier":{"id":"gid://shopify/Product/3"},"input":{
-      "files":[{"contentType":"IMAGE","originalSource":"https://cdn.test/3.png"}],
       "handle":"item-3","tags":["a","b c"],"title":"Item 3","vendor":"Acme Ltd"}})"));
   // Its metafield goes to its own step, addressed by the product's gid.
   auto mf = lines_of(plan["metafields"]["jsonl"]);

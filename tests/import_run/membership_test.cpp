@@ -22,11 +22,14 @@ Json auth(Json args) {
   return args;
 }
 
-Json page(const std::string& collection, const std::vector<std::string>& products, const Json& next) {
+// A page of the members read; every page carries the collection's image, as the platform answers.
+Json page(const std::string& collection, const std::vector<std::string>& products, const Json& next,
+          const Json& image = nullptr) {
   Json nodes = Json::array();
-  for (const auto& p : products) nodes.push_back({{"id", p}});
+  for (const auto& p : products) nodes.push_back({{"id", p}, {"handle", "h" + p.substr(p.rfind('/') + 1)}});
   return {{"collection",
            {{"id", collection},
+            {"image", image},
             {"products", {{"pageInfo", {{"hasNextPage", !next.is_null()}, {"endCursor", next}}}, {"nodes", nodes}}}}}};
 }
 
@@ -48,16 +51,18 @@ TEST_F(Membership, ReadsEveryPageOfEachCollectionAndNullForOneTheStoreLacks) {
   fake.on("collection", [](const RecordedRequest& r) {
     const std::string id = r.variables["id"];
     if (id == "gid://shopify/Collection/9") return FakeReply::data({{"collection", nullptr}});
+    Json image = {{"url", "https://cdn.test/c5.jpg?v=2"}, {"altText", "Cover"}};
     if (r.variables["after"].is_null())
-      return FakeReply::data(page(id, {"gid://shopify/Product/1", "gid://shopify/Product/2"}, "c1"));
-    return FakeReply::data(page(id, {"gid://shopify/Product/3"}, nullptr));
+      return FakeReply::data(page(id, {"gid://shopify/Product/1", "gid://shopify/Product/2"}, "c1", image));
+    return FakeReply::data(page(id, {"gid://shopify/Product/3"}, nullptr, image));
   });
   auto r = invoke("read_collection_members",
                   auth({{"collectionIds", {"gid://shopify/Collection/5", "gid://shopify/Collection/9"}}}), app);
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.value(), Json::parse(R"([
-    {"collectionId":"gid://shopify/Collection/5","productIds":["gid://shopify/Product/1","gid://shopify/Product/2","gid://shopify/Product/3"]},
-    {"collectionId":"gid://shopify/Collection/9","productIds":null}])"));
+    {"collectionId":"gid://shopify/Collection/5","productIds":["gid://shopify/Product/1","gid://shopify/Product/2","gid://shopify/Product/3"],
+     "productHandles":["h1","h2","h3"],"imageSrc":"https://cdn.test/c5.jpg?v=2","imageAlt":"Cover"},
+    {"collectionId":"gid://shopify/Collection/9","productIds":null,"productHandles":null,"imageSrc":null,"imageAlt":null}])"));
   auto sent = fake.graphql_requests();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[1].variables["after"], "c1");

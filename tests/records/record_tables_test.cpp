@@ -12,6 +12,7 @@
 #include "commands/metaobjects.hpp"
 #include "commands/product_search_records.hpp"
 #include "commands/translations.hpp"
+#include "import_plan/media.hpp"
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
@@ -177,6 +178,12 @@ TEST(RecordTables, PlansAndRunRecordsRoundTrip) {
   expect_round_trip(collections);
   expect_round_trip(import_plan::StoreMembers{"gid://shopify/Collection/2", std::vector<std::string>{"p"}});
   expect_round_trip(import_plan::StoreMembers{"gid://shopify/Collection/3", std::nullopt});
+  expect_round_trip(import_plan::StoreMembers{"gid://shopify/Collection/4", std::vector<std::string>{"p"},
+                                              std::vector<std::string>{"tee"}, "https://cdn.test/c.jpg?v=1", "Cover"});
+  expect_round_trip(import_plan::ProductMedia{
+      "gid://shopify/Product/1", std::vector<import_plan::StoreMedia>{{"m", "IMAGE", "https://cdn.test/a.jpg", "A"},
+                                                                      {"v", "VIDEO", std::nullopt, std::nullopt}}});
+  expect_round_trip(import_plan::ProductMedia{"gid://shopify/Product/2", std::nullopt});
   expect_round_trip(import_plan::MetaobjectLabelRow{"gid://shopify/Metaobject/1", "Red", "red"});
   expect_round_trip(import_plan::MetaobjectLabelRow{"gid://shopify/Metaobject/1", "Red", std::nullopt});
   expect_round_trip(commands::collection_membership::MembershipApplyResult{3, 1, {"e"}});

@@ -5,6 +5,7 @@
 #include "commands/inspect.hpp"
 #include "commands/metaobjects.hpp"
 #include "commands/translations.hpp"
+#include "import_plan/media.hpp"
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
@@ -33,6 +34,8 @@ std::string interface_records_ts() {
   ts.add<models::HandleResolution>();
   ts.add<models::VariantProduct>();
   ts.add<models::ProductVariants>();
+  ts.add<import_plan::StoreMedia>();
+  ts.add<import_plan::ProductMedia>();
   // Bulk operations and their results.
   ts.add<models::BulkOperationDetails>();
   ts.add<commands::inspect::BulkResultSummary>();

@@ -27,8 +27,30 @@
     },
     "metaobjectDefinitions": {"metaobjectDefinitions": {"nodes": [], "pageInfo": {"hasNextPage": false, "endCursor": null}}},
     "nodes": {
-      "nodes": [
-        {"id": "gid://shopify/Product/8002", "variantsCount": {"count": 1}, "variants": {"nodes": [{"id": "gid://shopify/ProductVariant/9003"}]}}
+      "$when": [
+        {
+          "if": {"ids": ["gid://shopify/Product/8002"]},
+          "data": {
+            "nodes": [
+              {"id": "gid://shopify/Product/8002", "variantsCount": {"count": 1}, "variants": {"nodes": [{"id": "gid://shopify/ProductVariant/9003"}]}}
+            ]
+          }
+        },
+        {
+          "if": {"ids": ["gid://shopify/Product/8001", "gid://shopify/Product/8002"]},
+          "data": {
+            "nodes": [
+              {"id": "gid://shopify/Product/8001", "media": {"pageInfo": {"hasNextPage": false}, "nodes": [
+                {"id": "gid://shopify/MediaImage/7001", "mediaContentType": "IMAGE", "image": {"url": "https://cdn.shopify.com/s/files/1/0640/products/longboard-deck.jpg?v=1765000000", "altText": "Deck, \"glassed\" finish"}},
+                {"id": "gid://shopify/Video/7002", "mediaContentType": "VIDEO"},
+                {"id": "gid://shopify/MediaImage/7003", "mediaContentType": "IMAGE", "image": {"url": "https://cdn.shopify.com/s/files/1/0640/products/longboard-fin.jpg?v=1765000000", "altText": null}}
+              ]}},
+              {"id": "gid://shopify/Product/8002", "media": {"pageInfo": {"hasNextPage": false}, "nodes": [
+                {"id": "gid://shopify/MediaImage/7004", "mediaContentType": "IMAGE", "image": {"url": "https://cdn.shopify.com/s/files/1/0640/products/surf-wax.jpg?v=1765000000", "altText": "Surf wax bar"}}
+              ]}}
+            ]
+          }
+        }
       ]
     },
     "bulkOperations": {
@@ -390,8 +412,14 @@ return { path: location.pathname };
 //// step: uploads world=road
 // What reached the store: the upsert's file holds the two edited products, with the new prices;
 // the wax's only variant named by the gid the store was asked for, so it is updated in place.
-const variantLookups = (await driver('asked')).filter((r) => r.rootField === 'nodes').map((r) => r.arguments.ids);
-same('the variant lookups', variantLookups, [['gid://shopify/Product/8002']]);
+// The store was asked for the variant of the one-variant product, then for the media of the two
+// products the plan writes; their images are the ones they have, so no line sends `files` (which
+// would replace the longboard's video and make every image again).
+const nodeLookups = (await driver('asked')).filter((r) => r.rootField === 'nodes').map((r) => r.arguments.ids);
+same('the variant and media lookups', nodeLookups, [
+  ['gid://shopify/Product/8002'],
+  ['gid://shopify/Product/8001', 'gid://shopify/Product/8002'],
+]);
 const upsert = await driver('uploaded', { key: 'tmp/64217/bulk/road3-upsert/bulk_op_vars' });
 const lines = (upsert ?? '').split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
 same('the products upserted', lines.map((l) => l.identifier), [{ id: 'gid://shopify/Product/8001' }, { id: 'gid://shopify/Product/8002' }]);
@@ -404,6 +432,7 @@ same('the wax\'s variants', lines[1].input.variants.map((v) => [v.id, v.price, v
   ['gid://shopify/ProductVariant/9003', '7.00', 'WAX-1'],
 ]);
 same('its title', lines[1].input.title, 'Surf Wax');
+same('the files sent', lines.map((l) => 'files' in l.input), [false, false]);
 const metafields = await driver('uploaded', { key: 'tmp/64217/bulk/road3-metafields/bulk_op_vars' });
 same('the metafield lines', (metafields ?? '').split('\n').filter((l) => l !== '').map((l) => JSON.parse(l)), [
   { metafields: [{ key: 'material', namespace: 'custom', ownerId: 'gid://shopify/Product/8001', type: 'single_line_text_field', value: 'Bamboo, glassed' }] },

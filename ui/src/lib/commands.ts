@@ -18,6 +18,7 @@ import type {
   MetaobjectDefinitionSummary,
   MetaobjectEntry,
   MetaobjectLabelRow,
+  ProductMedia,
   ProductPreview,
   ProductVariants,
   ShopifyCreds,
@@ -76,6 +77,10 @@ export const resolveVariantProducts = (a: StoreAuth, variantGids: string[]) =>
 /** Each product's variant count and first two variant gids; fails when any lookup fails. */
 export const resolveProductVariants = (a: StoreAuth, productGids: string[]) =>
   invoke<ProductVariants[]>('resolve_product_variants', { ...auth(a), productGids });
+
+/** The media of each product in the store's order (null for a product the store lacks); fails when any lookup fails. */
+export const resolveProductMedia = (a: StoreAuth, productGids: string[]) =>
+  invoke<ProductMedia[]>('resolve_product_media', { ...auth(a), productGids });
 
 export const resolveTaxonomyCategories = (a: StoreAuth, names: string[]) =>
   invoke<CategoryResolution[]>('resolve_taxonomy_categories', { ...auth(a), names });
@@ -200,6 +205,7 @@ export const buildImportPlan = (p: {
   categoryLabels: CategoryResolution[];
   variantProducts: VariantProduct[];
   productVariants?: ProductVariants[];
+  productMedia?: ProductMedia[];
 }) =>
   invoke<ImportPlan>('build_import_plan', {
     headers: p.headers,
@@ -210,6 +216,7 @@ export const buildImportPlan = (p: {
     categoryLabels: p.categoryLabels,
     variantProducts: p.variantProducts,
     ...(p.productVariants ? { productVariants: p.productVariants } : {}),
+    ...(p.productMedia ? { productMedia: p.productMedia } : {}),
   });
 
 export const buildCollectionImportPlan = (p: {

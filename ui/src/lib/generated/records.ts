@@ -115,6 +115,18 @@ export interface ProductVariants {
   variantIds: string[];
 }
 
+export interface StoreMedia {
+  id: string;
+  mediaContentType: string;
+  url: string | null;
+  alt: string | null;
+}
+
+export interface ProductMedia {
+  productId: string;
+  media: StoreMedia[] | null;
+}
+
 export interface JobMarket {
   id: string;
   name: string;
@@ -190,6 +202,9 @@ export interface ImportPlan {
 export interface StoreMembers {
   collectionId: string;
   productIds: string[] | null;
+  productHandles: string[] | null;
+  imageSrc: string | null;
+  imageAlt: string | null;
 }
 
 export interface MembershipChange {

@@ -6,7 +6,14 @@ import { isImageColumn, isKnownImportColumn } from './columns';
 import { checkParsed, EMPTY_CSV_MESSAGE, MISSING_ID_PRODUCTS } from './intake';
 import { KeptLookup } from './keptLookup';
 import { LatestOnly, type Outcome } from './latestOnly';
-import { collectCategoryNames, collectOrphanVariantDeletes, collectProductHandles, collectProductRowOnlyUpdates } from './lookupsOfFile';
+import {
+  collectActedProducts,
+  collectCategoryNames,
+  collectOrphanVariantDeletes,
+  collectProductHandles,
+  collectProductRowOnlyUpdates,
+  hasImageColumns,
+} from './lookupsOfFile';
 import { collectionImportSteps, productImportSteps, unknownCollectionParts, unknownProductParts } from './steps';
 import { fileSummary, previewRows } from './text';
 
@@ -96,6 +103,29 @@ describe('lookups of a file', () => {
   ])('product handles: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
     expect(collectProductHandles(headers, rows)).toEqual(expected);
+  });
+
+  it.each<[string, boolean]>([
+    ['title,image1Src,TYPE', true],
+    ['title,image12Src', true],
+    ['title,image1Alt', false],
+    ['title,image0Src,imageSrc,image1src', false],
+  ])('image columns: %s', (header, expected) => {
+    expect(hasImageColumns(header.split(','))).toBe(expected);
+  });
+
+  it('products the plan acts on: product rows with a product gid, each once', () => {
+    const { headers, rows } = parseCsvText(
+      [
+        'title,TYPE,id',
+        'Tee,PRODUCT,gid://shopify/Product/1',
+        ',PRODUCT_VARIANT,gid://shopify/ProductVariant/11',
+        'New,PRODUCT,',
+        'Cap,PRODUCT,gid://shopify/Product/2',
+        'Hat,PRODUCT,gid://shopify/Product/3',
+      ].join('\n'),
+    );
+    expect(collectActedProducts(headers, rows, [0, 1, 2, 3, 0, 9])).toEqual(['gid://shopify/Product/1', 'gid://shopify/Product/2']);
   });
 });
 

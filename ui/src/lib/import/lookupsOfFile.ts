@@ -1,7 +1,8 @@
 // What the planners cannot look up themselves, gathered from the parsed rows:
 // taxonomy category names, the variants deleted without their product row,
-// the products updated from their product row alone, and the product handles
-// of collection memberships.
+// the products updated from their product row alone, the products whose media
+// the plan matches the image cells with, and the product handles of
+// collection memberships.
 import { cellAt, columnIndex, distinct } from './cells';
 
 /** The trimmed, non-empty "category" cells of every row, each once. */
@@ -70,6 +71,37 @@ export function collectProductRowOnlyUpdates(headers: readonly string[], rows: r
     if (gid.startsWith(PRODUCT_GID) && (cmd === '' || cmd === 'UPDATE')) open = gid;
   }
   close();
+  return distinct(gids);
+}
+
+/** Whether the file has an image source column ("image1Src", …), whose cells the plan matches with the products' media. */
+export function hasImageColumns(headers: readonly string[]): boolean {
+  return headers.some((h) => {
+    const m = /^image([0-9]+)Src$/.exec(h);
+    return m !== null && Number(m[1]) > 0;
+  });
+}
+
+/**
+ * The existing products among the rows a plan acts on: the product gids of
+ * those PRODUCT rows, each once. Only these products' media are looked up, so
+ * a large file with a few edits asks the store about a few products.
+ */
+export function collectActedProducts(
+  headers: readonly string[],
+  rows: readonly (readonly string[])[],
+  acted: readonly number[],
+): string[] {
+  const type = columnIndex(headers, 'TYPE');
+  const id = columnIndex(headers, 'id');
+  if (type < 0 || id < 0) return [];
+  const gids: string[] = [];
+  for (const i of acted) {
+    const row = rows[i];
+    if (row === undefined || cellAt(row, type).trim() !== 'PRODUCT') continue;
+    const gid = cellAt(row, id).trim();
+    if (gid.startsWith(PRODUCT_GID)) gids.push(gid);
+  }
   return distinct(gids);
 }
 

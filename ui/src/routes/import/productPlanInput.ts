@@ -2,6 +2,7 @@
 // (kept for the file and store, so rebuilds do not ask again), then the plan.
 import {
   buildImportPlan,
+  resolveProductMedia,
   resolveProductVariants,
   resolveTaxonomyCategories,
   resolveVariantProducts,
@@ -9,12 +10,19 @@ import {
 } from '@/lib/commands';
 import type { ParsedImportFile } from '@/lib/import/intake';
 import { KeptLookup } from '@/lib/import/keptLookup';
-import { collectCategoryNames, collectOrphanVariantDeletes, collectProductRowOnlyUpdates } from '@/lib/import/lookupsOfFile';
+import {
+  collectActedProducts,
+  collectCategoryNames,
+  collectOrphanVariantDeletes,
+  collectProductRowOnlyUpdates,
+  hasImageColumns,
+} from '@/lib/import/lookupsOfFile';
 import type {
   CategoryResolution,
   ImportPlan,
   MetafieldDefinition,
   MetaobjectLabelRow,
+  ProductMedia,
   ProductVariants,
   VariantProduct,
 } from '@/lib/models';
@@ -34,6 +42,8 @@ export class ProductPlanBuilder {
   private readonly categories = new KeptLookup<Key, CategoryResolution[]>();
   private readonly variants = new KeptLookup<Key, VariantProduct[]>();
   private readonly productVariants = new KeptLookup<Key, ProductVariants[]>();
+  // Kept for the products asked about too: a rebuild may plan other products.
+  private readonly media = new KeptLookup<Key & { products: string }, ProductMedia[]>();
 
   async build({ file, auth, productDefs, variantDefs, labels }: ProductPlanInput): Promise<ImportPlan> {
     const key = { file, domain: auth.domain, token: auth.token };
@@ -50,7 +60,7 @@ export class ProductPlanBuilder {
       products.length === 0
         ? []
         : await this.productVariants.get(key, sameKey, () => resolveProductVariants(auth, products));
-    return buildImportPlan({
+    const input = {
       headers: file.headers,
       rows: file.rows,
       productMetafieldDefs: productDefs,
@@ -59,6 +69,19 @@ export class ProductPlanBuilder {
       categoryLabels,
       variantProducts,
       productVariants,
-    });
+    };
+    if (!hasImageColumns(file.headers)) return buildImportPlan(input);
+    // The image cells of an existing product are matched with the media it has,
+    // which only the store knows: the plan names the products it writes, their
+    // media are asked for (kept with the file), and the plan is built with them.
+    const first = await buildImportPlan(input);
+    const written = collectActedProducts(file.headers, file.rows, first.actedRowIndices);
+    if (written.length === 0) return first;
+    const productMedia = await this.media.get(
+      { ...key, products: written.join('\n') },
+      (a, b) => sameKey(a, b) && a.products === b.products,
+      () => resolveProductMedia(auth, written),
+    );
+    return buildImportPlan({ ...input, productMedia });
   }
 }
