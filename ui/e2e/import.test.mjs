@@ -339,6 +339,40 @@ export default [
     },
   },
   {
+    name: 'import: the image cells of the products a plan writes are matched with their media, looked up after a first plan',
+    async fn(t) {
+      const b = importBackend();
+      const BOARD = 'gid://shopify/Product/8001';
+      const text = [
+        'title,image1Src,TYPE,ORDER,id,COMMAND',
+        `Board,https://cdn.test/board.jpg?v=1,PRODUCT,,${BOARD},`,
+        'Wax,https://cdn.test/wax.jpg?v=1,PRODUCT,,gid://shopify/Product/8002,',
+        'Fin,https://img.test/fin.png,PRODUCT,,,CREATE',
+      ].join('\n');
+      const media = [{ id: 'gid://shopify/MediaImage/1', mediaContentType: 'IMAGE', url: 'https://cdn.test/board.jpg?v=1', alt: null }];
+      b.override('resolve_product_media', ({ productGids }) => productGids.map((productId) => ({ productId, media })));
+      // The scripted planner writes the board and the new fin; without the board's media it cannot place its images.
+      b.override('build_import_plan', ({ productMedia }) =>
+        productPlan({
+          upsertProductCount: 2,
+          variantDelete: null,
+          variantDeleteCount: 0,
+          actedRowIndices: [0, 2],
+          guardWarnings: productMedia ? [] : ['product "Board": images not written'],
+        }),
+      );
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', text);
+      await waitFor(async () => (await applyButton(page).textContent())?.startsWith('Apply 2 upsert') === true, 'apply label');
+      assertEqual(b.callsOf('resolve_product_media').map((c) => [c.args.domain, c.args.productGids]), [[A, [BOARD]]], 'only the existing product written is asked');
+      const plans = b.callsOf('build_import_plan').map((c) => c.args.productMedia);
+      assertEqual(plans.at(-2), undefined, 'the first plan is built without media');
+      assertEqual(plans.at(-1), [{ productId: BOARD, media }], 'the second with the answer');
+      assertEqual(await page.getByTestId('import-guard-warnings').count(), 0, 'the first plan is not shown');
+    },
+  },
+  {
     name: 'import: a stray quote refuses the file with its line, and nothing is planned',
     async fn(t) {
       const b = importBackend();
