@@ -16,6 +16,7 @@ import importTests from './import.test.mjs';
 import exportTests from './export.test.mjs';
 import translationsTests from './translations.test.mjs';
 import dashboardTests from './dashboard.test.mjs';
+import a11yTests from './a11y.test.mjs';
 
 const here = import.meta.dirname;
 const ui = path.resolve(here, '..');
@@ -51,7 +52,7 @@ async function main() {
   });
 
   const only = process.argv[2];
-  const tests = [...appTests, ...followupTests, ...historyTests, ...connectTests, ...importTests, ...exportTests, ...translationsTests, ...dashboardTests].filter((t) => !only || t.name.includes(only));
+  const tests = [...appTests, ...followupTests, ...historyTests, ...connectTests, ...importTests, ...exportTests, ...translationsTests, ...dashboardTests, ...a11yTests].filter((t) => !only || t.name.includes(only));
   let passed = 0;
   let failed = 0;
   for (const test of tests) {

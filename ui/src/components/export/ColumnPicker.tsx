@@ -20,6 +20,7 @@ import {
   groupColumns,
   groupState,
   meetsDefaults,
+  pickerName,
   toggleGroup,
   toggleKey,
   triggerText,
@@ -56,6 +57,7 @@ export function ColumnPicker({
             size="sm"
             role="combobox"
             aria-expanded={open}
+            aria-label={pickerName(value, columns)}
             data-testid="column-picker"
             className="max-w-[280px] min-w-[90px] justify-between font-normal"
           >
@@ -63,7 +65,7 @@ export function ColumnPicker({
             <ChevronsUpDownIcon className="size-3.5 opacity-50" />
           </Button>
         </PopoverTrigger>
-        <PopoverContent align="start" className="w-[300px] p-0">
+        <PopoverContent align="start" aria-label="Columns" className="w-[300px] p-0">
           {/* Mounted only while open: the list can hold hundreds of metafield columns. */}
           <ColumnList columns={columns} value={value} onChange={onChange} selectedCount={selectedCount} />
         </PopoverContent>

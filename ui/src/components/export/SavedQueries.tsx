@@ -74,7 +74,7 @@ export function SavedQueries({ storeId, currentQuery, currentColumns, onLoad, na
             )}
           </Button>
         </PopoverTrigger>
-        <PopoverContent align="start" className="w-[260px] p-1">
+        <PopoverContent align="start" aria-label="Saved queries" className="w-[260px] p-1">
           <ul className="flex flex-col" aria-label="Saved queries">
             {entries.map((q) => (
               <li key={q.id} className="group flex items-center gap-1 rounded-sm hover:bg-accent">
@@ -113,7 +113,7 @@ export function SavedQueries({ storeId, currentQuery, currentColumns, onLoad, na
             Save current
           </Button>
         </PopoverTrigger>
-        <PopoverContent align="start" className="flex w-[220px] flex-col gap-2 p-2">
+        <PopoverContent align="start" aria-label="Save current query" className="flex w-[220px] flex-col gap-2 p-2">
           <label className="text-xs font-medium text-muted-foreground" htmlFor="saved-query-name">
             Query name
           </label>

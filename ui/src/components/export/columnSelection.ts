@@ -32,6 +32,11 @@ export function triggerText(selected: readonly string[], columns: readonly Expor
   return `${countSelected(selected, columns)} of ${total} column${total === 1 ? '' : 's'}`;
 }
 
+/** The picker's accessible name: what it chooses and how much of it is chosen. */
+export function pickerName(selected: readonly string[], columns: readonly ExportColumn[]): string {
+  return `Columns: ${countSelected(selected, columns)} of ${columns.length}`;
+}
+
 /** An item's choice: off when on, else appended at the end. */
 export function toggleKey(selected: readonly string[], key: string): string[] {
   return selected.includes(key) ? selected.filter((k) => k !== key) : [...selected, key];

@@ -6,6 +6,7 @@ import {
   groupColumns,
   groupState,
   meetsDefaults,
+  pickerName,
   toggleGroup,
   toggleKey,
   triggerText,
@@ -31,6 +32,14 @@ describe('column picker rules', () => {
     [['title', 'metafields.custom.gone', 'title'], PRODUCT_COLUMNS, '1 of 31 columns'],
   ])('trigger for %j', (selected, columns, text) => {
     expect(triggerText(selected, columns)).toBe(text);
+  });
+
+  it.each([
+    [['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price'], PRODUCT_COLUMNS, 'Columns: 7 of 31'],
+    [['a'], [col('a', 'X')], 'Columns: 1 of 1'],
+    [['title', 'metafields.custom.gone'], PRODUCT_COLUMNS, 'Columns: 1 of 31'],
+  ])('accessible name for %j', (selected, columns, name) => {
+    expect(pickerName(selected, columns)).toBe(name);
   });
 
   it('counts a full selection with leftovers as complete, not more', () => {

@@ -47,7 +47,17 @@ function regroup(options: SelectorOption[]): [string, SelectorOption[]][] {
 
 const SEARCH_THRESHOLD = 6;
 
-export function AttributeSelector({ options, value, handleOnChange, disabled, className, title }: VersatileSelectorProps) {
+/** A chooser's accessible name: what it chooses, then the current choice ("Field: Title"). */
+export function selectorName(chooses: string, text: string): string {
+  return `${chooses}: ${text}`;
+}
+
+export interface NamedSelectorProps extends VersatileSelectorProps {
+  /** What the chooser chooses, for its accessible name: "Field", "Operator", … */
+  chooses: string;
+}
+
+export function AttributeSelector({ options, value, handleOnChange, disabled, className, title, chooses }: NamedSelectorProps) {
   const [open, setOpen] = useState(false);
   const flat = useMemo(() => flattenOptions(options), [options]);
   const selected = flat.find((o) => o.name === value);
@@ -70,6 +80,7 @@ export function AttributeSelector({ options, value, handleOnChange, disabled, cl
           size="sm"
           role="combobox"
           aria-expanded={open}
+          aria-label={selectorName(chooses, text)}
           title={title}
           disabled={disabled}
           className={cn('max-w-[280px] min-w-[90px] justify-between font-normal', className)}
@@ -83,7 +94,7 @@ export function AttributeSelector({ options, value, handleOnChange, disabled, cl
           <ChevronsUpDownIcon className="ml-auto size-3.5 opacity-50" />
         </Button>
       </PopoverTrigger>
-      <PopoverContent align="start" className="w-[300px] p-0">
+      <PopoverContent align="start" aria-label={chooses} className="w-[300px] p-0">
         <Command>
           {flat.length > SEARCH_THRESHOLD && <CommandInput placeholder="Search attributes…" />}
           <CommandList>

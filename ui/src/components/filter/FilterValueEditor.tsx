@@ -10,6 +10,7 @@ export function FilterValueEditor(props: ValueEditorProps) {
     return (
       <AttributeSelector
         {...props}
+        chooses="Value"
         options={values ?? []}
         value={typeof value === 'string' ? value : undefined}
         handleOnChange={handleOnChange}

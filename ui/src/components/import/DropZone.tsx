@@ -3,7 +3,11 @@ import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/utils';
 
-/** The picker and drop zone of an import screen; only the first file of a drop counts. */
+/**
+ * The picker and drop zone of an import screen; only the first file of a drop counts. A click
+ * anywhere in the zone opens the picker; the keyboard reaches it through the zone's one button
+ * (a zone that was a button itself held another button inside it).
+ */
 export function DropZone({ title, onFile, busy }: { title: string; onFile: (file: File) => void; busy: boolean }) {
   const input = useRef<HTMLInputElement>(null);
   const [over, setOver] = useState(false);
@@ -28,17 +32,9 @@ export function DropZone({ title, onFile, busy }: { title: string; onFile: (file
         }}
       />
       <div
-        role="button"
-        tabIndex={0}
         data-testid="import-drop-zone"
         aria-busy={busy}
         onClick={open}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter' || e.key === ' ') {
-            e.preventDefault();
-            open();
-          }
-        }}
         onDragOver={(e) => {
           stop(e);
           setOver(true);
@@ -51,7 +47,7 @@ export function DropZone({ title, onFile, busy }: { title: string; onFile: (file
           if (file) onFile(file);
         }}
         className={cn(
-          'flex cursor-pointer flex-col items-center justify-center gap-2 rounded-xl border-2 border-dashed px-6 py-10 text-center transition-colors outline-none hover:border-primary/60 hover:bg-muted/40 focus-visible:ring-[3px] focus-visible:ring-ring/50',
+          'flex cursor-pointer flex-col items-center justify-center gap-2 rounded-xl border-2 border-dashed px-6 py-10 text-center transition-colors hover:border-primary/60 hover:bg-muted/40',
           over && 'border-primary bg-primary/5',
         )}
       >
@@ -61,7 +57,17 @@ export function DropZone({ title, onFile, busy }: { title: string; onFile: (file
           or click to browse · rows are matched by{' '}
           <span className="rounded bg-muted px-1 py-0.5 font-mono text-[11px] text-foreground">id</span>
         </div>
-        <Button type="button" variant="outline" size="sm" className="mt-1" tabIndex={-1}>
+        <Button
+          type="button"
+          variant="outline"
+          size="sm"
+          className="mt-1"
+          onClick={(e) => {
+            // The zone's own click would open the picker a second time.
+            e.stopPropagation();
+            open();
+          }}
+        >
           <FolderOpen />
           Choose CSV
         </Button>

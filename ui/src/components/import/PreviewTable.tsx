@@ -1,9 +1,13 @@
 import { localised, s } from '@/lib/import/text';
 import { cn } from '@/lib/utils';
+import { useKeyboardScroll } from '@/components/ui/use-keyboard-scroll';
 
 const SHOWN = 5;
 
-/** The first rows the plan acts on (or all rows without a plan), one column per header in file order. */
+/**
+ * The first rows the plan acts on (or all rows without a plan), one column per header in file order.
+ * A faded header is set in light italics: faded by opacity it fell below a readable contrast.
+ */
 export function PreviewTable({
   headers,
   rows,
@@ -18,16 +22,17 @@ export function PreviewTable({
   faded?: (header: string) => boolean;
 }) {
   const shown = rows.slice(0, SHOWN);
+  const scroller = useKeyboardScroll<HTMLDivElement>();
   return (
     <div className="overflow-hidden rounded-lg border" data-testid="import-preview">
-      <div className="overflow-x-auto">
+      <div ref={scroller} className="overflow-x-auto outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50">
         <table className="w-full text-left text-xs">
           <thead className="bg-muted/50">
             <tr>
               {headers.map((h, i) => (
                 <th
                   key={i}
-                  className={cn('px-2 py-1.5 font-medium whitespace-nowrap text-muted-foreground', faded(h) && 'opacity-40')}
+                  className={cn('px-2 py-1.5 font-medium whitespace-nowrap text-muted-foreground', faded(h) && 'font-normal italic')}
                 >
                   {headerLabel(h)}
                 </th>

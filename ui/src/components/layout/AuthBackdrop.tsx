@@ -1,9 +1,9 @@
 import type { ReactNode } from 'react';
 
-/** The connect screens' full-window dotted background. */
+/** The connect screens' full-window dotted background, the main landmark of those screens. */
 export function AuthBackdrop({ children }: { children: ReactNode }) {
   return (
-    <div
+    <main
       className="flex h-full w-full items-center justify-center overflow-auto border-t bg-background"
       style={{
         backgroundImage: 'radial-gradient(var(--border) 1px, transparent 1px)',
@@ -11,6 +11,6 @@ export function AuthBackdrop({ children }: { children: ReactNode }) {
       }}
     >
       {children}
-    </div>
+    </main>
   );
 }

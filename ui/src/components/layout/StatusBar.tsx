@@ -17,7 +17,7 @@ export function ScopeBadge({ scope }: { scope: string }) {
       className={cn(
         'inline-flex h-5 items-center rounded-sm border px-1.5 font-mono text-[11px]',
         write
-          ? 'border-amber-500/40 bg-amber-500/10 text-amber-700 dark:text-amber-400'
+          ? 'border-amber-500/40 bg-amber-500/10 text-amber-800 dark:text-amber-400'
           : 'border-border bg-muted text-muted-foreground',
       )}
     >
@@ -40,7 +40,7 @@ function ScopesButton({ store }: { store: StoreRecord }) {
           Scopes: {count}
         </button>
       </PopoverTrigger>
-      <PopoverContent side="top" className="max-h-[60vh] w-[420px] overflow-y-auto">
+      <PopoverContent side="top" aria-label="Token scopes" className="max-h-[60vh] w-[420px] overflow-y-auto">
         <div className="mb-2 flex items-center justify-between">
           <span className="font-medium">Token scopes</span>
           {scopes.data && <span className="text-xs text-muted-foreground">{scopes.data.length} total</span>}

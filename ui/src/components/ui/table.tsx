@@ -1,9 +1,15 @@
 import type { ComponentProps } from 'react';
 import { cn } from '@/lib/utils';
+import { useKeyboardScroll } from './use-keyboard-scroll';
 
 export function Table({ className, ...props }: ComponentProps<'table'>) {
+  const scroller = useKeyboardScroll<HTMLDivElement>();
   return (
-    <div data-slot="table-container" className="relative w-full overflow-x-auto">
+    <div
+      ref={scroller}
+      data-slot="table-container"
+      className="relative w-full overflow-x-auto rounded-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50"
+    >
       <table data-slot="table" className={cn('w-full caption-bottom text-[13px]', className)} {...props} />
     </div>
   );

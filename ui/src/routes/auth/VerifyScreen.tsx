@@ -24,7 +24,8 @@ export interface VerifyScreenProps {
 function VerifyStepRow({ label, n, step }: { label: string; n: number; step: number }) {
   const state = step > n ? 'done' : step === n ? 'active' : 'pending';
   return (
-    <li data-state={state} className={cn('flex items-center gap-2.5', state === 'pending' && 'opacity-50')}>
+    // A step still to come is greyed by the muted text colour: faded by opacity it read at 3.69:1.
+    <li data-state={state} className={cn('flex items-center gap-2.5', state === 'pending' && 'text-muted-foreground')}>
       {state === 'done' ? (
         <Check className="size-4 text-emerald-600 dark:text-emerald-400" />
       ) : state === 'active' ? (
@@ -77,7 +78,7 @@ export function VerifyScreen({ domain, token, onSuccess, onFailure }: VerifyScre
       <CardContent className="flex flex-col items-center gap-4 py-2">
         <Loader2 className="size-[26px] animate-spin text-primary" />
         <div className="flex flex-col items-center gap-0.5 text-center">
-          <div className="font-medium">Verifying credentials…</div>
+          <h1 className="font-medium">Verifying credentials…</h1>
           <div className="text-muted-foreground">
             Authenticating with{' '}
             <span className="font-mono text-xs">{domain.includes('.') ? domain : domain + STORE_DOMAIN_SUFFIX}</span>

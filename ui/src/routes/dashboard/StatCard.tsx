@@ -11,18 +11,20 @@ export interface StatCardProps {
 }
 
 export function StatCard({ title, icon: Icon, value, caption, highlighted = false }: StatCardProps) {
+  // On the accent's tint the muted colour falls below 4.5:1; a faded text colour keeps the look.
+  const quiet = highlighted ? 'text-foreground/70' : 'text-muted-foreground';
   return (
     <Card
       data-testid="stat-card"
       className={cn(highlighted && 'bg-primary/5 ring-primary/40')}
     >
       <CardContent className="flex flex-col gap-1">
-        <div className="flex items-center gap-1.5 text-xs text-muted-foreground">
+        <div className={cn('flex items-center gap-1.5 text-xs', quiet)}>
           <Icon className="size-4" />
           <span>{title}</span>
         </div>
         <div className={cn('truncate text-2xl font-bold', highlighted && 'text-primary')}>{value}</div>
-        <div className="text-xs text-muted-foreground">{caption}</div>
+        <div className={cn('text-xs', quiet)}>{caption}</div>
       </CardContent>
     </Card>
   );

@@ -27,9 +27,9 @@ function StatusBadge({ value }: { value: unknown }) {
   const status = String(value);
   const tone =
     status === 'ACTIVE'
-      ? 'bg-emerald-500/15 text-emerald-700 dark:text-emerald-400'
+      ? 'bg-emerald-500/15 text-emerald-800 dark:text-emerald-400'
       : status === 'DRAFT'
-        ? 'bg-amber-500/15 text-amber-700 dark:text-amber-400'
+        ? 'bg-amber-500/15 text-amber-800 dark:text-amber-400'
         : 'bg-muted text-muted-foreground';
   return <Badge className={tone}>{status.toLowerCase()}</Badge>;
 }

@@ -31,7 +31,7 @@ function TypePill({ type }: { type: string }) {
         'inline-flex h-5 items-center gap-1 rounded-full px-2 text-[11px] font-medium',
         exp
           ? 'bg-sky-500/12 text-sky-700 dark:text-sky-400'
-          : 'bg-emerald-500/12 text-emerald-700 dark:text-emerald-400',
+          : 'bg-emerald-500/12 text-emerald-800 dark:text-emerald-400',
       )}
     >
       <Icon className="size-3" />
@@ -55,7 +55,8 @@ function ErrorChip({ count }: { count: number }) {
     <Tip text="Per-line userErrors from the bulk mutation — open the inspector for details">
       <span
         data-testid="error-chip"
-        className="inline-flex h-5 items-center rounded-full bg-destructive/10 px-2 text-[11px] font-medium text-destructive dark:bg-destructive/20"
+        // The red drawn towards the text colour: plain red on its tint over a problem row read at 3.74:1.
+        className="inline-flex h-5 items-center rounded-full bg-destructive/10 px-2 text-[11px] font-medium text-[color-mix(in_oklab,var(--destructive)_75%,var(--foreground))] dark:bg-destructive/20"
       >
         {count} {count === 1 ? 'error' : 'errors'}
       </span>

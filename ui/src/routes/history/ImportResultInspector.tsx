@@ -17,6 +17,7 @@ import {
   DialogTitle,
 } from '@/components/ui/dialog';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
+import { useKeyboardScroll } from '@/components/ui/use-keyboard-scroll';
 
 const GID_PREFIX = 'gid://shopify/';
 
@@ -52,6 +53,7 @@ function Tile({ value, caption, className }: { value: number; caption: string; c
 function Summary({ summary }: { summary: BulkResultSummary }) {
   const note = unparseableNote(summary.unparseableCount);
   const shown = summary.firstErrors.length;
+  const scroller = useKeyboardScroll<HTMLDivElement>();
   return (
     <div className="flex min-w-0 flex-col gap-3">
       <div className="grid grid-cols-3 gap-2">
@@ -71,7 +73,11 @@ function Summary({ summary }: { summary: BulkResultSummary }) {
         </div>
       )}
       {shown > 0 && (
-        <div className="max-h-[400px] overflow-auto rounded-lg border" data-testid="inspector-errors">
+        <div
+          ref={scroller}
+          className="max-h-[400px] overflow-auto rounded-lg border outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50"
+          data-testid="inspector-errors"
+        >
           <table className="w-full table-fixed text-left text-xs">
             <thead className="sticky top-0 bg-muted text-muted-foreground">
               <tr>
