@@ -20,6 +20,12 @@ GdkPixbuf* window_icon(const AppContext& ctx) {
   return icon;
 }
 
+// Ctrl+Q: the window closes as through its close button, which ends the program.
+gboolean close_on_quit_key(GtkAccelGroup*, GObject* window, guint, GdkModifierType, gpointer) {
+  gtk_window_close(GTK_WINDOW(window));
+  return TRUE;
+}
+
 #ifndef VELMORADA_DEVTOOLS
 // The web view's own menu (Back, Forward, Reload, …) would let a click reload the interface or
 // leave it; in a text field it carries the editing commands, which are kept.
@@ -71,6 +77,12 @@ Result<std::unique_ptr<AppWindow>> AppWindow::open(const WindowConfig& config, W
     g_object_unref(icon);
   }
   gtk_container_add(GTK_CONTAINER(w->window_), GTK_WIDGET(w->view_));
+  // The window's accelerators come before the page sees the key, in text fields too.
+  GtkAccelGroup* accels = gtk_accel_group_new();
+  gtk_accel_group_connect(accels, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
+                          g_cclosure_new(G_CALLBACK(close_on_quit_key), nullptr, nullptr));
+  gtk_window_add_accel_group(w->window_, accels);
+  g_object_unref(accels);
   g_signal_connect(w->window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* me = static_cast<AppWindow*>(self);
                      me->window_ = nullptr;

@@ -2,9 +2,10 @@
 // program `velmorada` takes no such input). Once the window "main" is up it runs the steps of a
 // script file in the page one after another, answers save dialogs as told, sends one
 // notification and opens one URL from native code, and writes what it saw to a JSON file. It then keeps the window
-// open until its standard input ends, so the caller can inspect the window, and closes it.
+// open until its standard input ends, so the caller can inspect the window, and closes it: as the
+// window manager's close button does, or with --close-by-key by pressing Ctrl+Q in the window.
 //
-//   velmorada-shell-test --steps FILE --out FILE [--dialogs cancel,accept:PATH,...]
+//   velmorada-shell-test --steps FILE --out FILE [--dialogs cancel,accept:PATH,...] [--close-by-key]
 //
 // Steps: sections of the script file that begin with a line "//// step: NAME [world=W] [then=load]";
 // each body is an async function body run in the page (or in script world W). After a step marked
@@ -45,6 +46,7 @@ struct Driver {
   ordered_json results = ordered_json::object();
   velmorada::shell::Runtime rt;
   bool finished = false;
+  bool close_by_key = false;
 };
 
 Driver g;
@@ -57,6 +59,32 @@ void write_results() {
 }
 
 void run_next_step();
+
+// Ctrl+Q as the keyboard gives it: a key press and release of the key that types "q", with Control
+// held, queued on the display for the window, so it goes the way of any key the user presses.
+void press_ctrl_q(GtkWindow* window) {
+  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkDisplay* display = gdk_window_get_display(target);
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_q, &keys, &n);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(target));
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.state = GDK_CONTROL_MASK;
+    ev->key.keyval = GDK_KEY_q;
+    if (n > 0) {
+      ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      ev->key.group = static_cast<guint8>(keys[0].group);
+    }
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gdk_display_put_event(display, ev);
+    gdk_event_free(ev);
+  }
+  g_free(keys);
+  std::fprintf(stderr, "[driver] Ctrl+Q pressed\n");
+}
 
 void finish() {
   if (g.finished) return;
@@ -77,7 +105,12 @@ void finish() {
         char buf[256];
         ssize_t n = read(fd, buf, sizeof buf);
         if (n > 0) return G_SOURCE_CONTINUE;
-        if (g.rt.window) gtk_window_close(g.rt.window);
+        if (!g.rt.window) return G_SOURCE_REMOVE;
+        if (!g.close_by_key) {
+          gtk_window_close(g.rt.window);
+        } else {
+          press_ctrl_q(g.rt.window);
+        }
         return G_SOURCE_REMOVE;
       },
       nullptr);
@@ -150,6 +183,8 @@ int main(int argc, char** argv) {
       steps_path = argv[++i];
     } else if (a == "--out" && i + 1 < argc) {
       g.out_path = argv[++i];
+    } else if (a == "--close-by-key") {
+      g.close_by_key = true;
     } else if (a == "--dialogs" && i + 1 < argc) {
       std::istringstream list(argv[++i]);
       for (std::string item; std::getline(list, item, ',');) g.dialogs.add(item);

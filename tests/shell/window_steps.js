@@ -109,9 +109,12 @@ return {
 
 //// step: dialog
 const options = { options: { defaultPath: 'products-export.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] } };
+const other = { options: { defaultPath: 'notes.json', filters: [{ name: 'JSON', extensions: ['json'] }] } };
 return {
   dismissed: await outcome(invoke('plugin:dialog|save', options)),
   chosen: await outcome(invoke('plugin:dialog|save', options)),
+  again: await outcome(invoke('plugin:dialog|save', options)),
+  otherKind: await outcome(invoke('plugin:dialog|save', other)),
 };
 
 //// step: opener

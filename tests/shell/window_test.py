@@ -2,7 +2,7 @@
 notification stand-in, temporary XDG home, a browser that records URLs).
 
 Runs the shell through velmorada-shell-test, lets it run window_steps.js in the page, inspects the
-window with xwininfo/xprop, closes it, and checks what the program left behind: the settings file,
+window with xwininfo/xprop, closes it with Ctrl+Q, and checks what the program left behind: the settings file,
 the notifications the stand-in received, the URLs handed to the browser and the log.
 """
 import argparse
@@ -46,12 +46,20 @@ def run(s, args):
     broken = '{"stores": [1, 2'
     with open(os.path.join(data_dir, "broken.json"), "w") as f:
         f.write(broken)
-    chosen = os.path.join(home, "chosen.csv")
+    # The user's download folder, as xdg-user-dirs records it, and a folder to save into.
+    downloads = os.path.join(home, "Fetched")
+    exports = os.path.join(home, "exports")
+    os.makedirs(downloads)
+    os.makedirs(exports)
+    with open(os.path.join(home, "config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/Fetched"\n')
+    chosen = os.path.join(exports, "chosen.csv")
 
     out = os.path.join(home, "result.json")
     log_out = open(os.path.join(home, "shell.out"), "w")
     shell = subprocess.Popen(
-        [args.shell, "--steps", args.steps, "--out", out, "--dialogs", f"cancel,accept:{chosen}"],
+        [args.shell, "--steps", args.steps, "--out", out, "--dialogs", f"cancel,accept:{chosen},cancel,cancel",
+         "--close-by-key"],
         env=env, stdin=subprocess.PIPE, stdout=log_out, stderr=subprocess.STDOUT)
     c = Checks()
     try:
@@ -77,7 +85,7 @@ def run(s, args):
         except subprocess.TimeoutExpired:
             shell.kill()
             status = "killed"
-    c.eq("shell exit status", status, 0)
+    c.eq("shell exit status after Ctrl+Q", status, 0)
 
     result = json.load(open(out))
     steps = result["steps"]
@@ -158,10 +166,19 @@ def run(s, args):
     dl = steps["dialog"]
     c.eq("dismissed dialog", dl.get("dismissed"), {"ok": True, "value": None})
     c.eq("chosen path", dl.get("chosen"), {"ok": True, "value": chosen})
-    c.eq("dialogs shown", len(result["dialogs"]), 2)
-    for d in result["dialogs"]:
-        c.eq("dialog offers", d, {"currentName": "products-export.csv", "filters": ["CSV"],
+    c.eq("dialog again", dl.get("again"), {"ok": True, "value": None})
+    c.eq("dialog of another kind", dl.get("otherKind"), {"ok": True, "value": None})
+    c.eq("dialogs shown", len(result["dialogs"]), 4)
+    # Nothing saved yet: the download folder; then the folder of the last CSV; another kind of
+    # file keeps to the download folder.
+    for d, name, folder, filters in zip(result["dialogs"],
+                                        ["products-export.csv"] * 3 + ["notes.json"],
+                                        [downloads, downloads, exports, downloads],
+                                        [["CSV"]] * 3 + [["JSON"]]):
+        c.eq("dialog offers", d, {"currentName": name, "folder": folder, "filters": filters,
                                   "overwriteConfirmation": True, "save": True, "modal": True})
+    c.eq("last save folder kept for the next start",
+         json.load(open(os.path.join(data_dir, "save-folders.json"))), {"csv": exports})
 
     op = steps["opener"]
     c.eq("opener https", op.get("https"), {"ok": True, "value": None})

@@ -44,24 +44,42 @@ Result<SaveOptions> read_options(const PluginCall& call) {
   return out;
 }
 
+// What an open dialog needs when it is answered.
+struct Pending {
+  Reply reply;
+  std::string kind;
+  SaveFolders* folders;
+};
+
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* reply = static_cast<Reply*>(data);
+  auto* pending = static_cast<Pending*>(data);
   Json value;
   if (response == GTK_RESPONSE_ACCEPT) {
     if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
       value = std::string(file);
+      pending->folders->remember(pending->kind, file);
       g_free(file);
     }
   }
-  (*reply)(ok_answer(value));
-  delete reply;
+  pending->reply(ok_answer(value));
+  delete pending;
   g_object_unref(dialog);
+}
+
+FallbackFolders fallback_folders() {
+  FallbackFolders out;
+  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) out.downloads = downloads;
+  if (const char* home = g_get_home_dir()) out.home = home;
+  return out;
 }
 
 }  // namespace
 
 Result<void> DialogPlugin::setup(PluginHost& host) {
   window_ = host.window;
+  std::optional<std::filesystem::path> file;
+  if (auto dir = host.app->app_data_dir()) file = *dir / "save-folders.json";
+  folders_ = std::make_unique<SaveFolders>(std::move(file));
   return {};
 }
 
@@ -80,19 +98,23 @@ bool DialogPlugin::invoke(const PluginCall& call) {
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  if (options.default_path) {
-    std::filesystem::path proposed(*options.default_path);
-    if (proposed.is_absolute() && proposed.has_parent_path())
-      gtk_file_chooser_set_current_folder(fc, proposed.parent_path().c_str());
-    if (proposed.has_filename()) gtk_file_chooser_set_current_name(fc, proposed.filename().c_str());
-  }
+  const std::filesystem::path proposed(options.default_path.value_or(""));
+  std::vector<std::vector<std::string>> extensions;
+  for (const auto& f : options.filters) extensions.push_back(f.extensions);
+  std::string kind = save_kind(extensions, proposed.filename().string());
+  // Without a folder of its own the chooser would open in the working directory, "/" when started
+  // from the desktop.
+  if (auto folder = folders_->start_folder(kind, proposed, fallback_folders()))
+    gtk_file_chooser_set_current_folder(fc, folder->c_str());
+  if (proposed.has_filename()) gtk_file_chooser_set_current_name(fc, proposed.filename().c_str());
   for (const auto& f : options.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
     for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
     gtk_file_chooser_add_filter(fc, filter);  // takes the floating reference
   }
-  g_signal_connect(chooser, "response", G_CALLBACK(on_response), new Reply(call.reply));
+  auto* pending = new Pending{call.reply, std::move(kind), folders_.get()};
+  g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   return true;
 }

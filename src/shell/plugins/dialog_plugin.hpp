@@ -1,8 +1,12 @@
 #pragma once
 // Native dialogs: the save dialog (GtkFileChooserNative) with a proposed name, the page's
-// filters and overwrite confirmation; answers the chosen path, or null when dismissed.
+// filters and overwrite confirmation, opened in the folder of save_folders.hpp; answers the chosen
+// path, or null when dismissed.
+#include <memory>
+
 #include "error.hpp"
 #include "shell/plugin.hpp"
+#include "shell/save_folders.hpp"
 
 namespace velmorada::shell {
 
@@ -14,6 +18,7 @@ class DialogPlugin : public Plugin {
 
  private:
   std::function<GtkWindow*(std::string_view)> window_;
+  std::unique_ptr<SaveFolders> folders_;
 };
 
 }  // namespace velmorada::shell

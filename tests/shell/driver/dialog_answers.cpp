@@ -41,16 +41,23 @@ void DialogAnswers::answer_next() {
   }
   g_list_free(windows);
   if (!dialog) return;
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
+  // The chooser learns its folder asynchronously after it is shown: note it once it is known (or
+  // after a few seconds, so a chooser that never knows one fails the test instead of hanging it).
+  char* folder = gtk_file_chooser_get_current_folder(fc);
+  if (!folder && ++folder_ticks_ < 100) return;
+  folder_ticks_ = 0;
 
   // One dialog per turn: answering it destroys it and the windows it owns.
   g_object_set_data(G_OBJECT(dialog), "answered", GINT_TO_POINTER(1));
-  GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
   nlohmann::ordered_json seen = nlohmann::ordered_json::object();
   const bool saving = gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE;
   // Only a save dialog has a name to propose; an open dialog (a page's file input) has none.
   char* name = saving ? gtk_file_chooser_get_current_name(fc) : nullptr;
   seen["currentName"] = name ? name : "";
   g_free(name);
+  seen["folder"] = folder ? folder : "";
+  g_free(folder);
   nlohmann::ordered_json filters = nlohmann::ordered_json::array();
   GSList* list = gtk_file_chooser_list_filters(fc);
   for (GSList* f = list; f; f = f->next) filters.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));

@@ -18,7 +18,7 @@ class DialogAnswers {
   explicit DialogAnswers(std::deque<std::string> answers = {}) : answers_(std::move(answers)) {}
   void add(std::string answer) { answers_.push_back(std::move(answer)); }
   void start();
-  // One object per dialog seen: currentName, filters, overwriteConfirmation, save, modal.
+  // One object per dialog seen: currentName, folder, filters, overwriteConfirmation, save, modal.
   const nlohmann::ordered_json& seen() const { return seen_; }
 
  private:
@@ -33,6 +33,7 @@ class DialogAnswers {
   };
   std::deque<std::string> answers_;
   std::optional<Accepting> accepting_;
+  int folder_ticks_ = 0;
   nlohmann::ordered_json seen_ = nlohmann::ordered_json::array();
 };
 
