@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (C++, schema check, interface, real window).
+# Installs what is missing, builds with warnings as errors, and runs every test (C++, schema check,
+# interface, real window, install).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh"
+VELMORADA_CMAKE_ARGS="-DVELMORADA_WERROR=ON ${VELMORADA_CMAKE_ARGS:-}" "$top/scripts/build.sh"
 # The native code keeps the layout of .clang-format; the interface is linted by its own build.
 "$top/scripts/format.sh" --check
 build="${VELMORADA_BUILD_DIR:-$top/build}"

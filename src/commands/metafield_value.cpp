@@ -21,19 +21,16 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // An optional single sign, then ASCII digits only, within the signed 64-bit range.
 std::optional<std::int64_t> read_integer_text(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  for (char c : s)
+  std::string_view digits = s;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
     if (!is_digit(c)) return std::nullopt;
-  // Parse with the sign in front so the most negative value fits.
-  std::string signed_text = (negative ? "-" : "") + std::string(s);
+  // from_chars reads a leading '-' (so the most negative value fits) but not a '+'.
+  const std::string_view text = s[0] == '+' ? digits : s;
   std::int64_t out = 0;
-  auto [end, ec] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), out);
-  if (ec != std::errc() || end != signed_text.data() + signed_text.size()) return std::nullopt;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return out;
 }
 

@@ -1,7 +1,6 @@
 # The schema check: the fake Admin API collects every GraphQL document the C++ tests send into
 # graphql-documents/ in the build tree; this empties that directory before the tests and validates
 # what was collected after all of them (a CTest fixture, so the order holds under ctest -j too).
-find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 set(VELMORADA_GRAPHQL_DOCS_DIR ${CMAKE_BINARY_DIR}/graphql-documents)
 set(VELMORADA_ADMIN_SCHEMA ${CMAKE_CURRENT_LIST_DIR}/schema-2026-04.graphql)
 
@@ -10,7 +9,7 @@ add_test(NAME schema_documents_reset
 set_tests_properties(schema_documents_reset PROPERTIES FIXTURES_SETUP graphql_docs LABELS schema)
 
 add_test(NAME schema_documents_validate
-  COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/validate.mjs ${VELMORADA_ADMIN_SCHEMA} ${VELMORADA_GRAPHQL_DOCS_DIR}
+  COMMAND ${VELMORADA_NODE} ${CMAKE_CURRENT_LIST_DIR}/validate.mjs ${VELMORADA_ADMIN_SCHEMA} ${VELMORADA_GRAPHQL_DOCS_DIR}
     ${CMAKE_SOURCE_DIR}/tests/fixtures/export_columns/product_bulk_query.json
   WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(schema_documents_validate PROPERTIES FIXTURES_CLEANUP graphql_docs LABELS schema)

@@ -1,0 +1,25 @@
+# The Node.js and npm that build the interface and run its checks: the project's own in
+# scripts/node/ when scripts/install-deps.sh installed one there, else the machine's. Sets
+# VELMORADA_NODE, VELMORADA_NPM (empty when missing) and VELMORADA_NODE_OK with the reason when not.
+set(VELMORADA_NODE_HINT ${CMAKE_SOURCE_DIR}/scripts/node/node_modules/.bin)
+find_program(VELMORADA_NODE NAMES node nodejs HINTS ${VELMORADA_NODE_HINT})
+find_program(VELMORADA_NPM NAMES npm HINTS ${VELMORADA_NODE_HINT})
+
+set(VELMORADA_NODE_OK FALSE)
+if(NOT VELMORADA_NODE OR NOT VELMORADA_NPM)
+  set(VELMORADA_NODE_PROBLEM "no node and npm found")
+else()
+  execute_process(COMMAND ${VELMORADA_NODE} --version OUTPUT_VARIABLE node_version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE node_status)
+  string(REGEX REPLACE "^v" "" node_version "${node_version}")
+  # The interface's bundler runs on Node.js 20.19+ or 22.12+.
+  if(NOT node_status EQUAL 0 OR node_version VERSION_LESS 20.19
+     OR (node_version VERSION_GREATER_EQUAL 21 AND node_version VERSION_LESS 22.12))
+    set(VELMORADA_NODE_PROBLEM "${VELMORADA_NODE} is Node.js ${node_version}, the interface needs 20.19+ or 22.12+")
+  else()
+    set(VELMORADA_NODE_OK TRUE)
+  endif()
+endif()
+
+# The tests that run npm or node find the same ones first on PATH.
+get_filename_component(VELMORADA_NODE_DIR "${VELMORADA_NODE}" DIRECTORY)
