@@ -23,15 +23,18 @@ Result<AppDirs> app_dirs(std::string_view identifier, const EnvLookup& env) {
   auto home = absolute_var(env, "HOME");
   auto data_home = absolute_var(env, "XDG_DATA_HOME");
   auto config_home = absolute_var(env, "XDG_CONFIG_HOME");
-  if (!data_home || !config_home) {
+  auto cache_home = absolute_var(env, "XDG_CACHE_HOME");
+  if (!data_home || !config_home || !cache_home) {
     if (!home) return fail("no home directory to hold the application's files");
     if (!data_home) data_home = *home / ".local" / "share";
     if (!config_home) config_home = *home / ".config";
+    if (!cache_home) cache_home = *home / ".cache";
   }
   AppDirs dirs;
   dirs.data = *data_home / identifier;
   dirs.log = dirs.data / "logs";
   dirs.config = *config_home / identifier;
+  dirs.cache = *cache_home / identifier;
   return dirs;
 }
 

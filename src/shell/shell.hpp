@@ -26,7 +26,9 @@ struct Hooks {
 };
 
 // Builds the context on its own thread, sets the plugins up, runs the event loop and returns when
-// the last window has closed and the plugins' exit hooks have run.
+// the last window has closed and the plugins' exit hooks have run. Where the application already
+// runs in this session, it only asks that process to raise its window and returns. --version and
+// --help print and return without a display.
 int run_shell(int argc, char** argv, Hooks hooks = {});
 
 }  // namespace velmorada::shell

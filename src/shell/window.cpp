@@ -55,8 +55,8 @@ Result<std::unique_ptr<AppWindow>> AppWindow::open(const WindowConfig& config, W
     g_object_unref(content);
     return std::unexpected(r.error());
   }
-  w->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
-                                          "user-content-manager", content, nullptr));
+  w->view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.web_context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   w->bridge_.attach(w->view_);
   guard_navigation(w->view_, setup.context.permissions, setup.app);

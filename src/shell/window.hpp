@@ -19,6 +19,7 @@ struct WindowSetup {
   const AppContext& context;
   const Router& router;
   std::shared_ptr<App> app;
+  WebKitWebContext* web_context;
   std::vector<std::string> page_scripts;
   std::function<void()> on_closed;
 };

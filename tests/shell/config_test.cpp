@@ -130,21 +130,26 @@ TEST(AppDirs, NamedAfterTheIdentifier) {
     std::map<std::string, std::string> env;
     const char* data;
     const char* config;
+    const char* cache;
   };
   const Case cases[] = {
       {{{"HOME", "/home/u"}},
        "/home/u/.local/share/com.velmorada.velmorada",
-       "/home/u/.config/com.velmorada.velmorada"},
-      {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}},
+       "/home/u/.config/com.velmorada.velmorada",
+       "/home/u/.cache/com.velmorada.velmorada"},
+      {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}, {"XDG_CACHE_HOME", "/x/c"}},
        "/x/data/com.velmorada.velmorada",
-       "/x/cfg/com.velmorada.velmorada"},
+       "/x/cfg/com.velmorada.velmorada",
+       "/x/c/com.velmorada.velmorada"},
       // Relative or empty base variables are ignored, as the base-directory rules say.
-      {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}, {"XDG_CONFIG_HOME", ""}},
+      {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}, {"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", "c"}},
        "/home/u/.local/share/com.velmorada.velmorada",
-       "/home/u/.config/com.velmorada.velmorada"},
-      {{{"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}},
+       "/home/u/.config/com.velmorada.velmorada",
+       "/home/u/.cache/com.velmorada.velmorada"},
+      {{{"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}, {"XDG_CACHE_HOME", "/x/c"}},
        "/x/data/com.velmorada.velmorada",
-       "/x/cfg/com.velmorada.velmorada"},
+       "/x/cfg/com.velmorada.velmorada",
+       "/x/c/com.velmorada.velmorada"},
   };
   for (const auto& c : cases) {
     auto dirs = app_dirs("com.velmorada.velmorada", env_of(c.env));
@@ -152,10 +157,14 @@ TEST(AppDirs, NamedAfterTheIdentifier) {
     EXPECT_EQ(dirs->data, c.data);
     EXPECT_EQ(dirs->log, std::filesystem::path(c.data) / "logs");
     EXPECT_EQ(dirs->config, c.config);
+    EXPECT_EQ(dirs->cache, c.cache);
   }
   auto other = app_dirs("org.example.other", env_of({{"HOME", "/home/u"}}));
   ASSERT_TRUE(other);
   EXPECT_EQ(other->data, "/home/u/.local/share/org.example.other");
   EXPECT_FALSE(app_dirs("com.velmorada.velmorada", env_of({})));
   EXPECT_FALSE(app_dirs("com.velmorada.velmorada", env_of({{"HOME", "relative"}})));
+  // Without a home, every base the rules would put under it must be given.
+  EXPECT_FALSE(
+      app_dirs("com.velmorada.velmorada", env_of({{"XDG_DATA_HOME", "/x/data"}, {"XDG_CONFIG_HOME", "/x/cfg"}})));
 }

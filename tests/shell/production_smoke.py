@@ -2,7 +2,8 @@
 """The program itself in a desktop session of its own (session.py): `velmorada`, which
 takes no test input, opens the window "main" at 1024 x 768 titled "Velmorada", its page reaches
 the command bridge and gets an answer, the log holds "velmorada starting", and start-up creates
-no database file."""
+no database file. WebKit keeps its files inside the application's own data and cache folders. A
+second launch hands over to the running process and ends: one process, one window, one start."""
 import argparse
 import os
 import re
@@ -11,7 +12,26 @@ import subprocess
 import sys
 import time
 
-from session import Session
+from session import IDENTIFIER, Session
+
+
+def second_launch(s, args, first):
+    """A second launch while the first runs: it must end by itself, successfully, leaving the first
+    running with its one window, and must not start the application a second time."""
+    failures = []
+    second = subprocess.run([args.exe], env=s.env, capture_output=True, text=True, timeout=60)
+    if second.returncode != 0:
+        failures.append(f"the second launch ended with status {second.returncode}: {second.stderr[-2000:]}")
+    if first.poll() is not None:
+        failures.append(f"the first process ended with status {first.returncode} after the second launch")
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, env=s.env).stdout
+    windows = len(re.findall(r'"Velmorada": \("velmorada" "Velmorada"\)', tree))
+    if windows != 1:
+        failures.append(f"{windows} windows titled Velmorada after the second launch:\n" + tree)
+    starts = s.log_text().count("velmorada starting")
+    if starts != 1:
+        failures.append(f"the application started {starts} times")
+    return failures
 
 
 def run(s, args):
@@ -38,6 +58,12 @@ def run(s, args):
         tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, env=env).stdout
         if not re.search(r'"Velmorada": \("velmorada" "Velmorada"\)\s+1024x768\+', tree):
             failures.append("no 1024x768 window titled Velmorada:\n" + tree)
+        for base in ("data", "cache"):
+            if os.path.exists(os.path.join(home, base, "velmorada")):
+                failures.append(f"WebKit wrote {base}/velmorada beside the application's own folder")
+        if not os.path.isdir(os.path.join(home, "data", IDENTIFIER, "webkit")):
+            failures.append("no WebKit folder inside the application's data folder")
+        failures += second_launch(s, args, proc)
         if proc.poll() is not None:
             failures.append(f"the program ended early with status {proc.returncode}")
         if os.path.exists(os.path.join(data_dir, "velmorada.db")):
