@@ -1,9 +1,10 @@
 # The Node.js and npm that build the interface and run its checks: the project's own in
 # scripts/node/ when scripts/install-deps.sh installed one there, else the machine's. Sets
 # VELMORADA_NODE, VELMORADA_NPM (empty when missing) and VELMORADA_NODE_OK with the reason when not.
-set(VELMORADA_NODE_HINT ${CMAKE_SOURCE_DIR}/scripts/node/node_modules/.bin)
-find_program(VELMORADA_NODE NAMES node nodejs HINTS ${VELMORADA_NODE_HINT})
-find_program(VELMORADA_NPM NAMES npm HINTS ${VELMORADA_NODE_HINT})
+# The Node.js there comes in the one package that fits this machine, node-linux-<cpu>.
+file(GLOB VELMORADA_NODE_HINT ${CMAKE_SOURCE_DIR}/scripts/node/node_modules/node-linux-*/bin)
+find_program(VELMORADA_NODE NAMES node nodejs HINTS ${VELMORADA_NODE_HINT} NO_CACHE)
+find_program(VELMORADA_NPM NAMES npm HINTS ${CMAKE_SOURCE_DIR}/scripts/node/node_modules/.bin NO_CACHE)
 
 set(VELMORADA_NODE_OK FALSE)
 if(NOT VELMORADA_NODE OR NOT VELMORADA_NPM)
@@ -21,5 +22,8 @@ else()
   endif()
 endif()
 
-# The tests that run npm or node find the same ones first on PATH.
-get_filename_component(VELMORADA_NODE_DIR "${VELMORADA_NODE}" DIRECTORY)
+# What runs npm or node (the interface's build, its tests) finds the same ones first on PATH:
+# VELMORADA_NODE_PATH, to prepend.
+get_filename_component(node_dir "${VELMORADA_NODE}" DIRECTORY)
+get_filename_component(npm_dir "${VELMORADA_NPM}" DIRECTORY)
+set(VELMORADA_NODE_PATH "${node_dir}:${npm_dir}")
