@@ -11,3 +11,9 @@ add_test(NAME install_layout
           --desktop-file-validate ${DESKTOP_FILE_VALIDATE} --appstreamcli ${APPSTREAMCLI}
           --version ${PROJECT_VERSION})
 set_tests_properties(install_layout PROPERTIES LABELS install TIMEOUT 120)
+
+# Plain CMake without a suitable Node.js stops at configure, unless the placeholder page is asked for.
+add_test(NAME configure_without_node
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_configure.py
+          --cmake ${CMAKE_COMMAND} --source ${CMAKE_SOURCE_DIR})
+set_tests_properties(configure_without_node PROPERTIES LABELS install TIMEOUT 300)

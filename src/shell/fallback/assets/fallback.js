@@ -1,4 +1,4 @@
-// Shown when the executable was built without the web interface (ui/dist missing at build time):
+// Shown when the executable was built without the web interface (-DVELMORADA_PLACEHOLDER_UI=ON):
 // says so, and reports the version the shell answers over the command bridge.
 const root = document.getElementById('root');
 
@@ -11,7 +11,7 @@ icon.alt = '';
 const heading = document.createElement('h1');
 heading.textContent = 'Velmorada';
 const note = document.createElement('p');
-note.innerHTML = 'This build carries no interface. Build it with <code>npm run build</code> in <code>ui/</code>, then rebuild the program.';
+note.innerHTML = 'This build carries no interface. Configure it without <code>-DVELMORADA_PLACEHOLDER_UI=ON</code> to build one in.';
 const version = document.createElement('p');
 version.id = 'version';
 main.append(icon, heading, note, version);
