@@ -2,6 +2,23 @@
 # graphql-documents/ in the build tree; this empties that directory before the tests and validates
 # what was collected after all of them (a CTest fixture, so the order holds under ctest -j too).
 set(VELMORADA_GRAPHQL_DOCS_DIR ${CMAKE_BINARY_DIR}/graphql-documents)
+
+# The check's npm packages, again whenever its lockfile changes (the stamp is the one
+# scripts/install-deps.sh keeps).
+set(schema_packages_stamp ${CMAKE_CURRENT_LIST_DIR}/node_modules/.velmorada-lock)
+if(VELMORADA_NPM)
+  add_custom_command(
+    OUTPUT ${schema_packages_stamp}
+    COMMAND ${CMAKE_COMMAND} -E env "PATH=${VELMORADA_NODE_PATH}:$ENV{PATH}"
+            ${VELMORADA_NPM} ci --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/package-lock.json ${schema_packages_stamp}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/package-lock.json
+    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}
+    COMMENT "Installing the schema check's npm packages"
+    VERBATIM)
+  add_custom_target(schema_check_packages ALL DEPENDS ${schema_packages_stamp})
+endif()
+
 set(VELMORADA_ADMIN_SCHEMA ${CMAKE_CURRENT_LIST_DIR}/schema-2026-04.graphql)
 
 add_test(NAME schema_documents_reset

@@ -25,7 +25,7 @@ def second_launch(s, args, first):
     if first.poll() is not None:
         failures.append(f"the first process ended with status {first.returncode} after the second launch")
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, env=s.env).stdout
-    windows = len(re.findall(r'"Velmorada": \("velmorada" "Velmorada"\)', tree))
+    windows = len(re.findall(r'"Velmorada": \("velmorada" "Velmorada"\)\s+1024x768\+', tree))
     if windows != 1:
         failures.append(f"{windows} windows titled Velmorada after the second launch:\n" + tree)
     starts = s.log_text().count("velmorada starting")
