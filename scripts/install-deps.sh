@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package listed in scripts/packages.txt that is not yet present, a Node.js
-# the interface's tool chain supports where the machine has none, and the npm packages of the
-# interface and the schema check from their committed lockfiles. Quiet when nothing is missing.
+# Installs every Debian package listed in scripts/packages.txt that is not yet present, and a
+# Node.js the interface's tool chain supports where the machine has none. (The build installs the
+# npm packages of the interface and the schema check from their committed lockfiles.) Quiet when
+# nothing is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
@@ -53,14 +54,3 @@ if [ -f "$own_stamp" ] || ! { command -v npm >/dev/null && velmorada_node_suitab
     exit 1
   fi
 fi
-
-# npm packages for every package.json we own (the lockfile is committed; npm ci is reproducible).
-for dir in "$top/ui" "$top/tests/schema"; do
-  if [ -f "$dir/package.json" ]; then
-    stamp="$dir/node_modules/.velmorada-lock"
-    if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then
-      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
-      cp "$dir/package-lock.json" "$stamp"
-    fi
-  fi
-done

@@ -3,8 +3,7 @@
 # what was collected after all of them (a CTest fixture, so the order holds under ctest -j too).
 set(VELMORADA_GRAPHQL_DOCS_DIR ${CMAKE_BINARY_DIR}/graphql-documents)
 
-# The check's npm packages, again whenever its lockfile changes (the stamp is the one
-# scripts/install-deps.sh keeps).
+# The check's npm packages, again whenever its lockfile changes.
 set(schema_packages_stamp ${CMAKE_CURRENT_LIST_DIR}/node_modules/.velmorada-lock)
 if(VELMORADA_NPM)
   add_custom_command(
