@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "wire/utf8.hpp"
+
 namespace velmorada {
 namespace {
 
@@ -97,9 +99,18 @@ std::string ShopifyError::display() const {
                      "and read_metaobject_definitions.";
             return "Shopify API error: HTTP " + status_with_reason(h.status);
           },
-          [](const Parse& p) { return "Failed to parse GraphQL response: " + p.error; },
+          [](const Parse& p) {
+            return "Failed to parse GraphQL response: " + wire::shortened(p.error, kShownTextLimit);
+          },
           [](const GraphQLErrors& g) {
-            return "Shopify GraphQL error: " + fmt::format("{}", fmt::join(g.messages, ", "));
+            // An answer may list errors by the thousand; the first ones say what went wrong.
+            std::string joined;
+            for (const auto& m : g.messages) {
+              if (!joined.empty()) joined += ", ";
+              joined += m;
+              if (joined.size() > 4 * kShownTextLimit) break;
+            }
+            return "Shopify GraphQL error: " + wire::shortened(joined, kShownTextLimit);
           },
           [](const NoData&) { return std::string("No data returned in GraphQL response"); },
           [](const Message& m) { return m.text; },

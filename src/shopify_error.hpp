@@ -1,5 +1,6 @@
 #pragma once
 // The failure of one Admin GraphQL request, with a fixed user text per kind.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,10 @@
 #include <vector>
 
 namespace velmorada {
+
+// The most code points of outside text (the store's error messages, a reader's message about its
+// answer) that a failure's text shows; the rest is cut with "…".
+inline constexpr std::size_t kShownTextLimit = 1000;
 
 struct ShopifyError {
   // `while_connecting`: it failed before the connection stood, as the HTTP client decided it

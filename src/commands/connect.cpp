@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <curl/curl.h>
@@ -13,6 +15,7 @@
 #include "connect/bridge_config.hpp"
 #include "connect/form_urlencoded.hpp"
 #include "connect/request_head.hpp"
+#include "http/http.hpp"
 #include "log/log.hpp"
 #include "text.hpp"
 #include "utils/utils.hpp"
@@ -29,15 +32,17 @@ namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::connect";
 
-// Browsers may open a spare connection and never use it, and any local program can open many. A
-// connection that has sent nothing for a few seconds is closed, so idle sockets can neither hold
-// the real redirect back nor push it out; past the cap newcomers are closed, never waiting ones.
+// Browsers may open a spare connection and never use it, and any local program can open many,
+// silent or trickling a byte now and then. A browser sends its whole request head at once, so a
+// connection that has not within a few seconds of being accepted (or, once refused, has not
+// closed) is closed, whatever it sends meanwhile. With every place taken, a newcomer still gets
+// one: see make_room.
 constexpr std::size_t kMaxConnections = 64;
-constexpr std::chrono::seconds kSilentConnectionLimit{3};
+constexpr std::chrono::seconds kConnectionTimeLimit{3};
 
 struct Connection {
   velmorada::connect::Fd fd;
-  velmorada::connect::Clock::time_point accepted_at{};
+  velmorada::connect::Clock::time_point due{};  // closed then, unless it is done with before
   std::string received;
   bool ended = false;
   // Refused and answered: what the peer still sends is read and dropped until it closes, so that
@@ -84,6 +89,7 @@ Step refuse(Connection& c, int status, std::string_view reason, velmorada::conne
     return Step::Drop;
   c.answered = true;
   c.received.clear();
+  c.due = velmorada::connect::Clock::now() + kConnectionTimeLimit;
   return Step::Keep;
 }
 
@@ -109,6 +115,8 @@ Result<Redirect> take_redirect(std::string_view query, const Expected& expected)
   if (!shop) return fail("missing `shop` in redirect");
   const std::string* token = velmorada::connect::first(pairs, "access_token");
   if (!token) return fail("missing `access_token` in redirect");
+  // Decoded from %0d%0a and the like, it would break the header of every request it went with.
+  if (http::has_control_character(*token)) return fail("the `access_token` in the redirect holds a control character");
   const std::string* scope = velmorada::connect::first(pairs, "scope");
   Redirect r{*shop, *token, scope ? *scope : std::string()};
   if (expected.check)
@@ -171,19 +179,29 @@ bool names_path(std::string_view received, std::string_view path) {
          after.front() == '\n';
 }
 
-// Closes connections that have sent nothing since they were accepted `kSilentConnectionLimit` ago;
-// answers when the next one falls due.
-velmorada::connect::Deadline close_silent(std::vector<Connection>& conns) {
+// Closes the connections whose time is up; answers when the next one falls due.
+velmorada::connect::Deadline close_late(std::vector<Connection>& conns) {
   auto now = velmorada::connect::Clock::now();
   velmorada::connect::Deadline next;
   std::erase_if(conns, [&](const Connection& c) {
-    if (!c.received.empty() || c.answered || c.ended) return false;
-    auto due = c.accepted_at + kSilentConnectionLimit;
-    if (due <= now) return true;
-    if (!next || due < *next) next = due;
+    if (c.due <= now) return true;
+    if (!next || c.due < *next) next = c.due;
     return false;
   });
   return next;
+}
+
+// With every place taken, the newcomer (the last one) gets the place of another: first one that
+// was refused or has sent part of a head, the longest waiting first, as a browser sends its head
+// whole; else the silent one accepted last, so a silent connection of the browser's that came
+// before a flood keeps its place until its time is up.
+void make_room(std::vector<Connection>& conns) {
+  if (conns.size() <= kMaxConnections) return;
+  auto others = std::span(conns).first(conns.size() - 1);
+  auto busy = std::ranges::min_element(
+      others, {}, [](const Connection& c) { return std::pair(c.received.empty() && !c.answered && !c.ended, c.due); });
+  if (busy->received.empty() && !busy->answered && !busy->ended) busy = others.end() - 1;
+  conns.erase(conns.begin() + (busy - others.begin()));
 }
 
 // Takes in what the connection has sent and deals with it once its head is there.
@@ -227,7 +245,7 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
   std::vector<pollfd> fds;
   for (;;) {
     if (deadline && velmorada::connect::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{});
-    velmorada::connect::Deadline wake = close_silent(conns);
+    velmorada::connect::Deadline wake = close_late(conns);
     if (!wake || (deadline && *deadline < *wake)) wake = deadline;
     fds.assign(1, pollfd{listener.get(), POLLIN, 0});
     for (const auto& c : conns) fds.push_back(pollfd{c.fd.get(), POLLIN, 0});
@@ -248,13 +266,13 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
       if (!a) return std::unexpected(failure("accept loopback connection", a.error()));
       if (!*a) break;
       log::info(kTarget, "loopback connection accepted", {{"peer", log::quoted((*a)->peer)}});
-      conns.push_back(Connection{std::move((*a)->fd), velmorada::connect::Clock::now(), {}, false});
+      conns.push_back(
+          Connection{std::move((*a)->fd), velmorada::connect::Clock::now() + kConnectionTimeLimit, {}, false});
       // What a browser sends usually arrives with the connection: serve it before more are taken.
       Served s = serve(conns.back(), expected, deadline);
       if (s.step == Step::Finish) return std::move(s.result);
-      // With every place taken, a newcomer that has not brought a whole request gets none: the
-      // connections already waiting (the browser's among them) are never pushed out.
-      if (s.step == Step::Drop || conns.size() > kMaxConnections) conns.pop_back();
+      if (s.step == Step::Drop) conns.pop_back();
+      else make_room(conns);
     }
   }
 }
@@ -324,7 +342,8 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   auto [typed] = std::move(*read);
   std::string shop = text::to_lower(wire::trim(typed));
   if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
-    return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, shop));
+    return fail(
+        fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, utils::shown_address(shop)));
 
   velmorada::connect::BridgeConfig cfg = velmorada::connect::BridgeConfig::from_app(app);
 
@@ -348,7 +367,7 @@ Result<Json> connect_shopify(const Args& args, App& app) {
                                log::error(kTarget, "shop mismatch in OAuth redirect",
                                           {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
                                return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop,
-                                                  r.shop);
+                                                  utils::shown_address(r.shop));
                              }};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
   if (!got) {

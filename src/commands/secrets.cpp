@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "http/http.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::commands::secrets {
@@ -126,6 +127,9 @@ Result<Json> save_token(const Args& args, App&) {
   auto read = read_all(args.text("storeId"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [store_id, token] = std::move(*read);
+  // Kept, it would fail every request it went with; the one who pasted it is told now.
+  if (http::has_control_character(token))
+    return fail("The access token holds a control character (such as a line break); it was not saved.");
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {
     map[store_id] = std::move(token);
     if (auto w = secrets::write_map(e, map); !w) return std::unexpected(w.error());

@@ -87,6 +87,8 @@ Result<Json> verify_store(const Args& args, App&) {
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
 
+  // Before the address is looked at: a custom host's probes would go out first.
+  if (auto refused = graphql::token_refusal(token)) return fail(refused->display());
   auto normalized = utils::normalize_domain(domain);
   std::string host;
   switch (normalized.kind) {

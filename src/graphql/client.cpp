@@ -11,6 +11,7 @@ namespace velmorada::graphql {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::graphql";
+static_assert(http::kMaxBodyBytes == std::size_t{64} << 20, "kAnswerTooLargeText names the bound");
 
 struct GraphQLError {
   std::string message;
@@ -68,13 +69,28 @@ std::optional<std::string> read_envelope(const Json& body, Envelope& env,
   return wire::invalid_type(body, "struct GraphQLResponse");
 }
 
+// The store's failure as the user reads it: an answer that stopped coming or grew past the bound
+// is named as such, whatever the client's own words for it.
+ShopifyError network_error(const http::Error& e) {
+  if (e.too_large) return ShopifyError::message(std::string(kAnswerTooLargeText));
+  if (e.timed_out)
+    return ShopifyError::network(fmt::format("the store stopped answering ({})", e.text), e.while_connecting);
+  return ShopifyError::network(e.text, e.while_connecting);
+}
+
 }  // namespace
+
+std::optional<ShopifyError> token_refusal(std::string_view token) {
+  if (!http::has_control_character(token)) return std::nullopt;
+  return ShopifyError::message(std::string(kTokenControlCharacterText));
+}
 
 std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain,
                                                                           std::string token) {
   auto d = utils::normalize_domain(raw_domain);
   using Kind = utils::NormalizedDomain::Kind;
   if (d.kind == Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
+  if (auto refused = token_refusal(token)) return std::unexpected(std::move(*refused));
   if (d.kind == Kind::StoreHost && utils::is_store_host(d.host)) return ShopifyClient{d.host, std::move(token)};
   // A custom host never receives the token: its store host is found by token-free probes first.
   if (d.kind == Kind::CustomHost && utils::is_host_name(d.host))
@@ -105,6 +121,7 @@ std::expected<bool, ShopifyError> detail::post(
   // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
   if (!utils::is_store_host(client.host))
     return std::unexpected(ShopifyError::message(utils::not_a_store_message(client.host)));
+  if (auto refused = token_refusal(client.access_token)) return std::unexpected(std::move(*refused));
   http::Request req;
   req.method = "POST";
   req.url = client.endpoint();
@@ -117,7 +134,7 @@ std::expected<bool, ShopifyError> detail::post(
   auto resp = http::perform(req, client.session.get());
   if (!resp) {
     log::error(kTarget, "network error", {{"error", log::quoted(resp.error().text)}, {"url", log::quoted(req.url)}});
-    return std::unexpected(ShopifyError::network(resp.error().text, resp.error().while_connecting));
+    return std::unexpected(network_error(resp.error()));
   }
   auto status = static_cast<std::uint16_t>(resp->status);
   if (resp->status < 200 || resp->status > 299) {
@@ -130,8 +147,8 @@ std::expected<bool, ShopifyError> detail::post(
     return std::unexpected(ShopifyError::http_status(status, std::move(body)));
   }
   if (resp->body_error) {
-    log::error(kTarget, "failed to read body", {{"error", log::quoted(*resp->body_error)}});
-    return std::unexpected(ShopifyError::network(*resp->body_error));
+    log::error(kTarget, "failed to read body", {{"error", log::quoted(resp->body_error->text)}});
+    return std::unexpected(network_error(*resp->body_error));
   }
   std::string body = http::decode_body(*resp);
   // Answers can be large: only redact and quote the body when the event is recorded.

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -16,6 +17,15 @@ namespace velmorada::graphql {
 
 inline constexpr std::string_view kApiVersion = "2026-04";
 inline constexpr std::string_view kUserAgent = "velmorada";
+
+// A token that would break the request's header apart is never sent, nor kept (save_token).
+inline constexpr std::string_view kTokenControlCharacterText =
+    "The access token holds a control character (such as a line break); nothing was sent to the store.";
+// The failure when `token` holds a control character; none when it may be sent.
+std::optional<ShopifyError> token_refusal(std::string_view token);
+
+inline constexpr std::string_view kAnswerTooLargeText =
+    "The store's answer is larger than 64 MiB, far more than any answer it gives; it was not read.";
 
 // The client of one store for one command invocation.
 struct ShopifyClient {

@@ -35,6 +35,8 @@ struct Transfer {
   bool status_reported = false;
   bool skip_body = false;
   bool stopped_by_caller = false;
+  bool head_done = false;  // the empty line that ends the current response head has arrived
+  bool too_large = false;  // the body went past kMaxBodyBytes
 };
 
 size_t on_header(char* data, size_t size, size_t n, void* user) {
@@ -42,6 +44,9 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   std::string_view line(data, size * n);
   if (line.starts_with("HTTP/")) {
     t->headers->clear();  // a new response head (after 100-continue or a followed redirect)
+    t->head_done = false;
+  } else if (line == "\r\n" || line == "\n") {
+    t->head_done = true;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     auto value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -63,6 +68,11 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
   if (t->skip_body) return size * n;
   std::string_view chunk(data, size * n);
   if (t->sink) {
+    if (chunk.size() > kMaxBodyBytes - t->sink->size()) {
+      t->too_large = true;
+      std::string().swap(*t->sink);  // what arrived is of no use: give its memory back now
+      return 0;
+    }
     t->sink->append(chunk);
   } else if (t->on_chunk && !(*t->on_chunk)(chunk)) {
     t->stopped_by_caller = true;
@@ -122,12 +132,14 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // gzip and friends, decoded by curl
   if (req.timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeout->count()));
-  if (req.abort_when_stalled) {
+  {
     std::chrono::seconds stall = kStallTime;
+    std::chrono::seconds connect = kConnectTimeout;
     {
       std::lock_guard lock(g_routing_mutex);
-      if (g_stall_time) stall = *g_stall_time;
+      if (g_stall_time) stall = connect = *g_stall_time;
     }
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect.count()));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall.count()));
   }
@@ -226,7 +238,43 @@ std::string describe(CURLcode code) {
   if (detail.find('?') != std::string::npos) detail.clear();
   return detail.empty() ? base : base + ": " + detail;
 }
+
+// The failure of a transfer that did not end well, as its callers read it.
+Error error_of(CURLcode code, const Transfer& t, bool connected) {
+  Error e{describe(code), failed_while_connecting(code, connected), code == CURLE_OPERATION_TIMEDOUT};
+  if (t.too_large) {
+    e.text = fmt::format("the answer is larger than {} MiB", kMaxBodyBytes >> 20);
+    e.too_large = true;
+  } else if (code == CURLE_OUT_OF_MEMORY && !t.head_done) {
+    // The client refuses a header line past its own limit with this code.
+    e.text = "the answer's header is too large";
+  }
+  return e;
+}
+
+// Why the request cannot be sent as it is: a control character in its URL or in a header (of
+// its own or of a form part) would end that line and let the rest be read as more of the request.
+std::optional<Error> refusal(const Request& req) {
+  auto refused = [](std::string what) {
+    return Error{fmt::format("the request was not sent: its {} holds a control character", what)};
+  };
+  if (has_control_character(req.url) || has_control_character(req.method)) return refused("address");
+  for (const auto& h : req.headers)
+    if (has_control_character(h.name) || has_control_character(h.value))
+      return refused(has_control_character(h.name) ? std::string("header name") : h.name + " header");
+  for (const auto& part : req.form)
+    if (has_control_character(part.name) || (part.filename && has_control_character(*part.filename)) ||
+        (part.content_type && has_control_character(*part.content_type)))
+      return refused("form part name");
+  return std::nullopt;
+}
 }  // namespace
+
+bool has_control_character(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
 
 std::string& last_error_text() {
   thread_local std::string text;
@@ -242,6 +290,7 @@ Session::Session() {
 Session::~Session() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
 
 std::expected<Response, Error> perform(const Request& req, Session* session) {
+  if (auto refused = refusal(req)) return std::unexpected(std::move(*refused));
   Response resp;
   Transfer t;
   t.sink = &resp.body;
@@ -251,15 +300,16 @@ std::expected<Response, Error> perform(const Request& req, Session* session) {
   CURLcode code = run(req, t, status, connected, session);
   resp.status = status;
   if (code != CURLE_OK) {
-    if (status == 0 || failed_in_redirect(req, status))
-      return std::unexpected(Error{describe(code), failed_while_connecting(code, connected)});
-    resp.body_error = describe(code);
+    if (status == 0 || !t.head_done || failed_in_redirect(req, status))
+      return std::unexpected(error_of(code, t, connected));
+    resp.body_error = error_of(code, t, connected);
   }
   return resp;
 }
 
 std::expected<long, Error> perform_streaming(const Request& req, const std::function<bool(long)>& on_status,
                                              const std::function<bool(std::string_view)>& on_chunk) {
+  if (auto refused = refusal(req)) return std::unexpected(std::move(*refused));
   std::vector<Header> headers;
   Transfer t;
   t.on_status = &on_status;
@@ -273,7 +323,7 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
     on_status(status);  // an empty body still reports its status
   }
   if (code == CURLE_WRITE_ERROR && t.stopped_by_caller) return status;
-  if (code != CURLE_OK) return std::unexpected(Error{describe(code), failed_while_connecting(code, connected)});
+  if (code != CURLE_OK) return std::unexpected(error_of(code, t, connected));
   return status;
 }
 
@@ -293,7 +343,6 @@ Request result_file_request(std::string url) {
   req.url = std::move(url);
   req.follow_redirects = true;  // no token travels with it, so following is safe
   req.allow_plain_http = true;
-  req.abort_when_stalled = true;
   return req;
 }
 

@@ -3,6 +3,7 @@
 // host over TLS with certificate checks against the system trust store. Only test programs may
 // route connections to a local server (set_test_routing), keeping URL, Host and SNI unchanged.
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -33,35 +34,50 @@ struct Request {
   std::vector<FormPart> form{};   // when not empty, sent as multipart/form-data instead of `body`
   bool follow_redirects = false;  // requests that carry a token never follow
   bool allow_plain_http = false;  // only for result files and staged uploads, never with a token
-  // Gives up after this long (connection and answer together); none waits as long as it takes.
+  // Gives up after this long (connection and answer together); without it, a transfer takes as
+  // long as it keeps moving.
   std::optional<std::chrono::milliseconds> timeout{};
-  // Gives up when less than kStallBytesPerSecond arrive for kStallTime (a server that stalls
-  // would otherwise hold the command for ever), however long the whole transfer takes.
-  bool abort_when_stalled = false;
 };
 
+// No request waits for ever on a server that stopped answering: each gives up when its
+// connection has not stood after kConnectTimeout, or when less than kStallBytesPerSecond arrive
+// for kStallTime, however long the whole transfer takes.
+inline constexpr std::chrono::seconds kConnectTimeout{30};
 inline constexpr long kStallBytesPerSecond = 1024;
 inline constexpr std::chrono::seconds kStallTime{60};
+
+// The most a body read whole into memory (perform) may hold once decoded: far above any answer
+// the store gives, and a compressed answer that would expand past it fails while it is read.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
+
+// Whether `text` holds a control character (CR, LF, NUL, DEL and the others below U+0020). Such a
+// text never goes into a request line or header: it could end the header and start another.
+bool has_control_character(std::string_view text);
 
 // The request for a bulk operation's result file behind its signed link: a GET without any
 // header of ours (the link grants the access, no token travels), redirects followed within http
 // and https, and given up when it stalls. Every reader of a result file uses it.
 Request result_file_request(std::string url);
 
-struct Response {
-  long status = 0;
-  std::vector<Header> headers{};
-  std::string body{};
-  // Set when the response head arrived but reading the body failed (connection cut, short body).
-  std::optional<std::string> body_error{};
-  std::optional<std::string> header(std::string_view name) const;  // case-insensitive, first match
-};
-
 struct Error {
   std::string text{};
   // The failure came before the connection stood: name lookup, TCP connect, TLS handshake, or
   // the time limit reached before any of them completed (decided from the client's result code).
   bool while_connecting = false;
+  // The server stopped answering: a time limit or the stall limit ran out.
+  bool timed_out = false;
+  // The body went past kMaxBodyBytes; what had arrived is dropped.
+  bool too_large = false;
+};
+
+struct Response {
+  long status = 0;
+  std::vector<Header> headers{};
+  std::string body{};
+  // Set when the response head arrived but reading the body failed (connection cut, short body,
+  // stall, too large).
+  std::optional<Error> body_error{};
+  std::optional<std::string> header(std::string_view name) const;  // case-insensitive, first match
 };
 
 // Keeps the connection of one request open for the next of the same sequence (the same host), so
@@ -79,8 +95,9 @@ class Session {
   void* handle_;
 };
 
-// Sends the request and reads the whole body. Fails only when no response head arrived. With
-// `session`, the request goes over its kept connection when there is one.
+// Sends the request and reads the whole body (at most kMaxBodyBytes). Fails only when no response
+// head arrived, or when the request was not sent because its URL or a header holds a control
+// character. With `session`, the request goes over its kept connection when there is one.
 std::expected<Response, Error> perform(const Request& req, Session* session = nullptr);
 
 // Sends the request and hands the body to `on_chunk` as it arrives (return false to stop).
@@ -96,7 +113,8 @@ struct TestRouting {
   std::string ca_file{};
 };
 void set_test_routing(std::optional<TestRouting> routing);
-// Test-only: how long a stalled transfer is waited for, instead of kStallTime.
+// Test-only: how long a stalled transfer, or a connection that does not stand, is waited for,
+// instead of kStallTime and kConnectTimeout.
 void set_test_stall_time(std::optional<std::chrono::seconds> stall_time);
 
 // The URL without its query string and fragment, for logs (signed links carry secrets there).

@@ -56,7 +56,7 @@ std::optional<std::string> scrape_storefront(const std::string& url) {
   }
   if (resp->body_error) {
     log::error(kTarget, "failed to read storefront body",
-               {{"url", log::quoted(url)}, {"error", log::quoted(*resp->body_error)}});
+               {{"url", log::quoted(url)}, {"error", log::quoted(resp->body_error->text)}});
     return std::nullopt;
   }
   auto host = extract_store_host(http::decode_body(*resp));

@@ -5,6 +5,7 @@
 #include "log/log.hpp"
 #include "text.hpp"
 #include "wire/trim.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::utils {
 
@@ -45,9 +46,11 @@ bool is_host_name(std::string_view host) {
   }
 }
 
+std::string shown_address(std::string_view address) { return wire::shortened(address, kShownAddressLimit); }
+
 std::string not_a_store_message(std::string_view host) {
   return fmt::format("'{}' is not a Shopify Admin domain. Please enter your store's {} subdomain (e.g. my-store{}).",
-                     host, STORE_DOMAIN_SUFFIX, STORE_DOMAIN_SUFFIX);
+                     shown_address(host), STORE_DOMAIN_SUFFIX, STORE_DOMAIN_SUFFIX);
 }
 
 std::optional<std::string> extract_store_host(std::string_view text) {

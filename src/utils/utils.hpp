@@ -1,5 +1,6 @@
 #pragma once
 // Store addresses and the numbered image columns.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ bool is_store_host(std::string_view host);
 // A plain host name: dot-separated labels of ASCII letters, digits and hyphens, nothing else (no
 // port, path, user part, query or fragment). Only such a custom host is probed for its store.
 bool is_host_name(std::string_view host);
+// An address as a message shows it: cut with "…" past the longest host name (253), so a huge
+// text typed or sent as an address is not echoed back whole.
+inline constexpr std::size_t kShownAddressLimit = 255;
+std::string shown_address(std::string_view address);
 // The refusal of an address that names no store host the token may go to.
 std::string not_a_store_message(std::string_view host);
 

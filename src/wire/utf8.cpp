@@ -109,6 +109,12 @@ std::string_view utf8_prefix(std::string_view text, std::size_t code_points) {
   return text.substr(0, i);
 }
 
+std::string shortened(std::string_view text, std::size_t code_points) {
+  std::string_view kept = utf8_prefix(text, code_points);
+  if (kept.size() == text.size()) return std::string(text);
+  return std::string(kept) + "\u2026";
+}
+
 std::string utf8_lossy(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -21,6 +21,10 @@ std::size_t utf8_sequence_length(std::string_view bytes);
 // counts as one.
 std::string_view utf8_prefix(std::string_view text, std::size_t code_points);
 
+// `text` when it has at most `code_points` code points; else its first `code_points` followed by
+// "…", so a text from outside (an address, a store's error list) cannot make a message huge.
+std::string shortened(std::string_view text, std::size_t code_points);
+
 // Every byte that starts no well-formed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

@@ -3,10 +3,13 @@
 // command opened and talks to its loopback listener over real TCP.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -66,6 +69,14 @@ class Socket {
     }
   }
   void end_sending() { ::shutdown(fd_, SHUT_WR); }
+  // Whether the listener closed the connection within `wait`; what it sent meanwhile is dropped.
+  bool closed_within(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
   // Everything the listener sends until it closes the connection.
   std::string receive_all() {
     std::string out;

@@ -58,6 +58,13 @@ class ConnectShopify : public ::testing::Test {
     return {r, all.empty() ? std::string() : all.front()};
   }
 
+  // Waits until the listener has taken in `n` connections in all.
+  void accepted(std::size_t n) {
+    for (int k = 0; k < 3000 && logs.count({"loopback connection accepted"}) < n; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(logs.count({"loopback connection accepted"}), n);
+  }
+
   std::shared_ptr<TestApp> app = std::make_shared<TestApp>();
   std::thread browser;
   LogCapture& logs = LogCapture::get();
@@ -132,6 +139,15 @@ TEST_F(ConnectShopify, ChecksTheRedirectBeforeAnswering) {
        false},
       {"no shop", "access_token=t1", "missing `shop` in redirect", false},
       {"empty query", "", "missing `shop` in redirect", false},
+      // Decoded, it would add a header to every request it went with.
+      {"token with a line break", "shop=test-shop.myshopify.com&access_token=shpat_x%0d%0aX-Injected:+yes",
+       "the `access_token` in the redirect holds a control character", false},
+      {"token with a bare line feed", "shop=test-shop.myshopify.com&access_token=shpat_x%0A",
+       "the `access_token` in the redirect holds a control character", false},
+      {"token with a NUL", "shop=test-shop.myshopify.com&access_token=shpat%00x",
+       "the `access_token` in the redirect holds a control character", false},
+      {"token with a DEL", "shop=test-shop.myshopify.com&access_token=shpat%7Fx",
+       "the `access_token` in the redirect holds a control character", false},
       {"another shop", "shop=other-shop.myshopify.com&access_token=t1",
        "OAuth redirect shop mismatch: expected 'test-shop.myshopify.com', got 'other-shop.myshopify.com'.", false},
   };
@@ -302,6 +318,53 @@ TEST_F(ConnectShopify, AFloodOfSilentConnectionsCannotPushTheCallbackOut) {
   EXPECT_EQ(got.all().at(0), kConnectedAnswer);
   // The silent ones were closed by the listener, or went with it.
   for (auto& s : flood) EXPECT_EQ(s->receive_all(), "");
+}
+
+// Local programs that have sent part of a request hold no place for good: 64 of them, each
+// having taken a place, still leave room for the browser that comes after them.
+TEST_F(ConnectShopify, PartialRequestsCannotKeepTheCallbackOut) {
+  set_bridge({{"base", "https://bridge.test"}, {"callbackPath", "/cb"}, {"timeoutSeconds", 60}});
+  Answers got;
+  std::vector<std::unique_ptr<Socket>> tricklers;
+  on_install([&](const Install& i) {
+    for (int k = 0; k < 64; ++k) {
+      tricklers.push_back(std::make_unique<Socket>(i.port));
+      tricklers.back()->send("G");
+    }
+    accepted(64);
+    Socket browser(i.port);
+    accepted(65);  // taken in before it says a word, as a busy browser's connection can be
+    browser.send(get(i.path + "?" + kGoodQuery, i.port));
+    got.add(browser.receive_all());
+  });
+  auto r = connect();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(got.all().at(0), kConnectedAnswer);
+}
+
+// A connection that has not sent a whole request head within a few seconds is closed, however
+// often it sends another byte; the attempt goes on and takes the real callback.
+TEST_F(ConnectShopify, ATricklingConnectionIsClosed) {
+  set_bridge({{"base", "https://bridge.test"}, {"callbackPath", "/cb"}, {"timeoutSeconds", 60}});
+  Answers got;
+  on_install([&](const Install& i) {
+    Socket slow(i.port);
+    std::string verdict = "still open";
+    // A byte of a request line every tenth of a second, for up to half a minute.
+    for (int k = 0; k < 300; ++k) {
+      slow.send(k == 0 ? "G" : "x");
+      if (slow.closed_within(std::chrono::milliseconds(100))) {
+        verdict = "closed";
+        break;
+      }
+    }
+    got.add(verdict);
+    got.add(round_trip(i.port, get(i.path + "?" + kGoodQuery, i.port)));
+  });
+  auto r = connect();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(got.all().at(0), "closed");
+  EXPECT_EQ(got.all().at(1), kConnectedAnswer);
 }
 
 TEST_F(ConnectShopify, ZeroTimeoutGivesUpAtOnceAfterOpeningTheBrowser) {

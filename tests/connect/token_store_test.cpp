@@ -126,7 +126,8 @@ TEST_F(TokenStore, SaveLoadAndDeleteThroughTheEntry) {
 TEST_F(TokenStore, AwkwardIdsAndTokensComeBackUnchanged) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"", "empty id is an ordinary id"},
-      {"quote\"back\\slash", "tab\tnewline\ncontrol\x01"},
+      // An id may hold anything; a token holds no control character (save_token refuses one).
+      {"tab\tnewline\ncontrol\x01", "quote\"back\\slash"},
       {"магазин.myshopify.com", "токен ✓"},
   };
   for (const auto& [id, token] : pairs) ASSERT_TRUE(save(id, token).ok) << id;
@@ -136,7 +137,23 @@ TEST_F(TokenStore, AwkwardIdsAndTokensComeBackUnchanged) {
   Json stored = Json::parse(text);
   EXPECT_EQ(stored.size(), pairs.size());
   EXPECT_EQ(stored.dump(), text);
-  EXPECT_NE(text.find(R"("quote\"back\\slash":"tab\tnewline\ncontrol\u0001")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("tab\tnewline\ncontrol\u0001":"quote\"back\\slash")"), std::string::npos) << text;
+}
+
+// A token that would break a request's header apart is never kept: it is refused, and the entry
+// stays as it was.
+TEST_F(TokenStore, TokensWithControlCharactersAreRefused) {
+  ASSERT_TRUE(save("shop-a.myshopify.com", "tok-a").ok);
+  const std::optional<std::string> before = raw();
+  const std::string tokens[] = {"shpat_x\r\nX-Injected: yes", "shpat_x\n", std::string("shpat\0x", 7), "shpat\x7f",
+                                "shpat\tx"};
+  for (const std::string& token : tokens) {
+    SCOPED_TRACE(Json(token).dump());
+    for (const char* id : {"shop-a.myshopify.com", "shop-b.myshopify.com"})
+      EXPECT_EQ(save(id, token).error(),
+                "The access token holds a control character (such as a line break); it was not saved.");
+  }
+  EXPECT_EQ(raw(), before);
 }
 
 TEST_F(TokenStore, StoredTextsThatStillRead) {

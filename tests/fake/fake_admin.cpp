@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+#include <zlib.h>
 
 #include "fake/document_log.hpp"
 #include "fake/graphql_document.hpp"
@@ -487,6 +488,22 @@ void record_plan_steps(const Json& plan) {
     return;
   }
   for (const auto& [key, value] : plan.items()) record_plan_steps(value);
+}
+
+std::string gzip(std::string_view bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2 failed");
+  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int done = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (done != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+  return out;
 }
 
 }  // namespace velmorada::testing

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wire/json_read.hpp"
@@ -119,6 +120,10 @@ class FakeAdmin {
 // top-level `errors` envelope (code INVALID_VARIABLE), the others the payload without user errors;
 // "/" is escaped as "\/" in strings, as in the platform's files.
 std::string bulk_mutation_result(const std::string& mutation, const std::string& jsonl);
+
+// `bytes` compressed as a gzip member, for an answer sent with "Content-Encoding: gzip" (give it a
+// content type the server does not compress on its own, such as application/octet-stream).
+std::string gzip(std::string_view bytes);
 
 // Writes the certificate of a CA that the fake's certificates do not chain to (to show that an
 // untrusted certificate is refused).
