@@ -32,6 +32,7 @@
 #include "commands/translations.hpp"
 #include "commands/translations_bulk.hpp"
 #include "commands/verify.hpp"
+#include "csv/part_files.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
 #include "translations/cache_files.hpp"
@@ -213,6 +214,10 @@ void setup(App& app) {
 
   log::info("velmorada_lib", "velmorada starting", {{"version", log::quoted(kVersion)}});
   commands::translations_bulk::sweep_stale_translation_temps();
+  if (auto data_dir = app.app_data_dir()) {
+    csv::note_folders_in(*data_dir / "part-folders");
+    csv::sweep_noted_folders();
+  }
 }
 
 }  // namespace velmorada

@@ -45,7 +45,9 @@ std::string not_found_text(std::string_view name);
 const CommandEntry* find_command(std::string_view name);
 
 // The setup step, run once on the event-loop thread before any command is served: logging, the
-// first event, then the sweep of stale temporary files. Ends the process on a fatal failure.
+// first event, then the sweep of stale temporary files (translation caches, and the part files
+// of downloads a killed process left in the folders written into). Ends the process on a fatal
+// failure.
 void setup(App& app);
 
 // Builds the shell, runs the event loop and returns when it ends.

@@ -77,22 +77,24 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   auto labels = download::load_label_map(app, store_id);
   // The scan keeps a private copy of what it reads, so the file crosses the network once, and the
   // rows are written from its lines as it goes. When the scan or a lookup failed, the rows are
-  // written again from the copy, or, when the copy cannot be made or the scan's transfer failed,
-  // from a second fetch.
+  // written again from the copy, or, when the copy cannot be made or the scan's transfer failed in
+  // a way a second transfer may cure, from a second fetch.
   std::unique_ptr<ResultCopy> copy = ResultCopy::create();
   // `labels` takes the store's answers once the scan is over, so a write after it has them too.
   const CsvSpec spec{dest_path, layout_of(columns, recorded_headers, collection_mode), recorded_headers, labels,
                      meta->include_row_hash};
   std::optional<Result<std::uint64_t>> written;
   std::uint64_t unresolved = 0;
+  StreamOutcome scan;
   {
     WriteDuringScan during(spec, copy.get());
     unresolved = download::complete_labels(url, domain, token, labels, copy.get(), &during);
+    scan = during.transfer;
     if (during.holds()) written = during.close();
     else log::debug(kTarget, "rows made during the scan are dropped; they are written again");
   }
   // The rows made during the scan (and their file) are gone before they are written again.
-  if (!written) written = stream_jsonl_to_csv(url, spec, copy.get());
+  if (!written) written = stream_jsonl_to_csv(url, spec, copy.get(), scan);
   copy.reset();
   if (!*written) {
     std::string text = written->error().display();

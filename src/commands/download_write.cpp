@@ -79,6 +79,12 @@ Result<std::uint64_t> CsvWrite::close(const StreamOutcome& outcome) {
   }
   if (!out_) return std::unexpected(with_cause("Could not fetch bulk URL", "no response"));
   rows_->log_counts();
+  if (**written_ == 0) {
+    // An export with no objects has no result file at all: an empty one (or an answer without a
+    // body) is a fault of the transfer, and must not replace the user's file with a bare header.
+    log::error(kTarget, "bulk result has no records");
+    return std::unexpected(AppError(std::string(kEmptyResultText)));
+  }
   if (auto f = out_->commit(); !f) {
     log::error(kTarget, "replace destination failed",
                {{"error", log::quoted(f.error().display())}, {"dest_path", log::quoted(spec_.dest_path)}});
@@ -160,15 +166,17 @@ void WriteDuringScan::stop_reading() {
   reading_.join();
 }
 
-Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy) {
-  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy,
+                                          const StreamOutcome& scan) {
   CsvWrite write(spec);
   auto on_ok_status = [&](long) { return write.open(); };
   auto on_line = [&](std::string_view raw, bool trailing) { return write.add(raw, trailing); };
-  // The label scan's complete copy, when there is one, spares the second transfer.
-  StreamOutcome outcome =
-      copy && copy->complete() ? copy->replay(on_ok_status, on_line) : stream_lines(url, on_ok_status, on_line);
-  return write.close(outcome);
+  // The label scan's complete copy, when there is one, spares the second transfer; a scan whose
+  // transfer failed in a way a second one would repeat is the answer itself.
+  if (copy && copy->complete()) return write.close(copy->replay(on_ok_status, on_line));
+  if (!scan.worth_fetching_again()) return write.close(scan);
+  log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
+  return write.close(stream_lines(url, on_ok_status, on_line));
 }
 
 }  // namespace velmorada::commands::download

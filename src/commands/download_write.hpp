@@ -26,6 +26,8 @@ namespace velmorada::commands::download {
 
 using namespace velmorada::download;
 
+inline constexpr std::string_view kEmptyResultText = "The bulk result file holds no records; no CSV was written.";
+
 // Everything a download writes its CSV with; the same for every pass that writes it.
 struct CsvSpec {
   std::string dest_path;
@@ -98,8 +100,10 @@ class WriteDuringScan : public ScanFollower {
   std::thread reading_;
 };
 
-// The write after the scan: the CSV from `copy` when it is complete, else from a fetch of `url`.
-// Answers the row count.
-Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy);
+// The write after the scan: the CSV from `copy` when it is complete, else from a fetch of `url`
+// when the scan's transfer (`scan`) failed in a way a second fetch may cure; else the scan's
+// failure. Answers the row count.
+Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy,
+                                          const StreamOutcome& scan);
 
 }  // namespace velmorada::commands::download

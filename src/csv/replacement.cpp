@@ -1,6 +1,7 @@
 #include "csv/replacement.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <cstdio>
 
 #include <fmt/format.h>
+
+#include "csv/part_files.hpp"
 
 namespace velmorada::csv {
 namespace {
@@ -17,8 +20,18 @@ std::atomic<std::uint64_t> g_sequence{0};
 // ".<name>.<pid>-<n>.part" beside the destination: hidden, and unique within this process.
 std::filesystem::path temp_beside(const std::filesystem::path& dest) {
   std::filesystem::path dir = dest.parent_path();
-  std::string name = fmt::format(".{}.{}-{}.part", dest.filename().string(), ::getpid(), g_sequence.fetch_add(1));
+  std::string name = part_file_name(dest.filename().string(), ::getpid(), g_sequence.fetch_add(1));
   return dir.empty() ? std::filesystem::path(name) : dir / name;
+}
+
+// The file being replaced keeps its permission bits (and owner and group, where the system lets
+// us give them), rather than taking those of a new file. Set-id bits are never carried over to a
+// file this program wrote.
+void keep_mode_of(const std::filesystem::path& dest, int fd) {
+  struct stat st {};
+  if (::stat(dest.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;  // a new file: 0666 less the umask
+  if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd, st.st_uid, st.st_gid);
+  (void)::fchmod(fd, st.st_mode & 0777);
 }
 
 }  // namespace
@@ -37,12 +50,19 @@ Result<Replacement> Replacement::create(const std::filesystem::path& dest) {
                                      ? std::filesystem::canonical(dest, ec)
                                      : dest;
   if (ec) target = dest;
+  // A process killed while writing here left its part file behind: it goes now.
+  std::filesystem::path dir = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  remove_stale_parts(dir);
   for (int attempt = 0;; ++attempt) {
     std::filesystem::path temp = temp_beside(target);
     // A new file only (never one that is already there, nor through a link), 0666 less the umask
-    // like the file it replaces would get.
+    // as a new destination gets; one that replaces a file takes that file's mode then.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return Replacement(Writer::adopt(fd), std::move(temp), target);
+    if (fd >= 0) {
+      keep_mode_of(target, fd);
+      if (auto absolute = std::filesystem::absolute(dir, ec); !ec) note_folder(absolute);
+      return Replacement(Writer::adopt(fd), std::move(temp), target);
+    }
     if (errno != EEXIST || attempt >= 16) return fail(os_error_text(errno));
   }
 }

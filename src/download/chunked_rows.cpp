@@ -75,6 +75,8 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
         out.unreadable = std::string(line);
         e = std::move(e).reworded(
             fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number));
+      } else if (e.outermost() == kChildWithoutParent) {
+        e = std::move(e).reworded(fmt::format("child line {} without its parent", line_number));
       }
       return fail_with(std::move(e));
     }

@@ -5,15 +5,27 @@
 #include <algorithm>
 
 #include "log/log.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::download {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+constexpr std::size_t kShownIdLimit = 200;
 
 const JValue* parent_id_of(const JValue& v) {
   const JValue* p = v.find("__parentId");
   return p && p->is_string() ? p : nullptr;
+}
+
+// Names the two ids (as far as a message shows outside text).
+AppError without_parent(const JValue& child, const JValue& record) {
+  std::string_view parent_id, record_id = "(none)";
+  child.string_member("__parentId", parent_id);
+  record.string_member("id", record_id);
+  return AppError(fmt::format("its __parentId {} is not {}, the record it follows",
+                              wire::shortened(parent_id, kShownIdLimit), wire::shortened(record_id, kShownIdLimit)))
+      .wrap(std::string(kChildWithoutParent));
 }
 
 }  // namespace
@@ -63,6 +75,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     if (log::enabled(log::Level::Trace, kTarget))
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
     if (!parent_->value().is_object()) return std::unexpected(AppError("parent is not an object"));
+    if (!parent_->is_parent_of(*value)) return std::unexpected(without_parent(*value, parent_->value()));
     parent_->attach(type_name, value);
     return 0;
   }

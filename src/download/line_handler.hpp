@@ -25,6 +25,8 @@ using wire::JValue;
 
 // The message of the error for a line that is not one JSON value; the caller names the line.
 inline constexpr std::string_view kUnreadableLine = "unreadable line";
+// The message of the error for a child line whose parent is not the record it follows.
+inline constexpr std::string_view kChildWithoutParent = "child line without its parent";
 
 // How the records of one download become rows.
 struct RowLayout {

@@ -344,6 +344,7 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
   scanner.join();
 
   std::uint64_t unresolved = 0;
+  if (follower) follower->transfer = pass.outcome;
   auto found = scan_result(std::move(pass), copy);
   if (follower) {
     follower->labels_hold = found && !lookups.client_error && !lookups.failure;

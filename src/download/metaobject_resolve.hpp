@@ -109,6 +109,8 @@ class ScanFollower {
   // Set at the end: the scan read the whole file and every lookup was answered, so the labels the
   // follower had are the download's labels.
   bool labels_hold = false;
+  // Set at the end: how the scan's transfer of the file ended.
+  download::StreamOutcome transfer;
 };
 
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay

@@ -54,6 +54,16 @@ void Record::attach(std::string_view type_name, const JValue* child) {
     media_.push_back(child);
 }
 
+bool Record::is_parent_of(const JValue& child) const {
+  std::string_view parent_id, id;
+  if (!child.string_member("__parentId", parent_id)) return false;
+  if (value_->string_member("id", id) && id == parent_id) return true;
+  for (const auto& g : groups_)
+    for (const JValue* c : g.children)
+      if (c->string_member("id", id) && id == parent_id) return true;
+  return false;
+}
+
 std::string_view child_type_name(const JValue& child) {
   std::string_view s;
   if (child.string_member("__typename", s)) return s;

@@ -29,6 +29,10 @@ class Record {
   const std::vector<const JValue*>& media() const { return media_; }
 
   void attach(std::string_view type_name, const JValue* child);
+  // Whether `child`'s "__parentId" names this record or a child already attached to it (the line
+  // of a nested connection follows its own parent). A child line of a record that never appeared
+  // would otherwise be written under the one before it.
+  bool is_parent_of(const JValue& child) const;
 
  private:
   const JValue* value_;

@@ -17,6 +17,17 @@ std::string status_text(long status) {
   return status_with_reason(static_cast<std::uint16_t>(status));
 }
 
+bool StreamOutcome::worth_fetching_again() const {
+  switch (kind) {
+    case Kind::Done:
+    case Kind::Stopped: return true;  // the transfer itself went well
+    case Kind::NotSent: return false;
+    case Kind::BadStatus: return status == 408 || status == 429 || (status >= 500 && status <= 599);
+    case Kind::BodyFailed: return !timed_out;
+  }
+  return false;
+}
+
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
                            const LineHandler& on_line, const BodyHandler& on_body) {
   http::Request req = http::result_file_request(url);
@@ -85,6 +96,7 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
 
   if (!transfer) {
     out.error = utils::redact_signed_urls(transfer.error().text);
+    out.timed_out = transfer.error().timed_out;
     if (!got_status) {
       out.kind = StreamOutcome::Kind::NotSent;
       return out;

@@ -20,7 +20,13 @@ struct StreamOutcome {
   };
   Kind kind = Kind::Done;
   long status = 0;
-  std::string error;  // the client's text for NotSent and BodyFailed, without any query string
+  std::string error;       // the client's text for NotSent and BodyFailed, without any query string
+  bool timed_out = false;  // NotSent or BodyFailed because the server stopped answering
+
+  // Whether fetching the file again may give what this transfer did not: a status that says
+  // "later" (408, 429, 5xx) or a connection cut mid-body. A refused or unreachable address, a
+  // refusing status or a server that stalled would only do the same again, at the same cost.
+  bool worth_fetching_again() const;
 };
 
 // `on_ok_status` runs once a 2xx status has arrived, before the first line (false stops).

@@ -1,6 +1,7 @@
 // download_bulk_csv end to end: the job line read back, the answer and notifications, and every
 // way the command fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +12,9 @@
 #include <thread>
 
 #include "commands/download.hpp"
+#include "commands/download_write.hpp"
 #include "download/download_harness.hpp"
+#include "http/http.hpp"
 #include "support/log_capture.hpp"
 
 using namespace velmorada;
@@ -42,7 +45,6 @@ TEST_F(DownloadCommand, AnswersTheRowCountAndNotifies) {
     std::string note;
   };
   const std::vector<Case> cases = {
-      {"", 0, "0 rows written to export.csv"},
       {product_line(1, "a"), 1, "1 row written to export.csv"},
       {product_line(1, "a") + "\n\n" + product_line(2, "b"), 2, "2 rows written to export.csv"},
   };
@@ -57,11 +59,6 @@ TEST_F(DownloadCommand, AnswersTheRowCountAndNotifies) {
     EXPECT_EQ(notes[0].title, "Download complete");
     EXPECT_EQ(notes[0].body, c.note);
   }
-  // A result file without lines still gives the header row.
-  DownloadRun empty;
-  empty.job({"handle", "title"}, false, true);
-  ASSERT_TRUE(empty.run(empty.serve("")).ok);
-  EXPECT_EQ(read_text(empty.dest()), "handle,title,TYPE,ORDER,id,HASH,COMMAND\n");
 }
 
 TEST_F(DownloadCommand, ResultFileIsFetchedWithoutTheTokenAndNeverLogged) {
@@ -285,6 +282,7 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
     std::string error;  // the whole text, or its start when it ends with ": "
   };
   auto body = [](std::string text) { return [text] { return FakeReply::text(text, 200, "application/jsonl"); }; };
+  const std::string empty(commands::download::kEmptyResultText);
   const std::vector<Case> cases = {
       {"connection reset mid-body",
        [&] {
@@ -315,6 +313,14 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
             R"({"id":"gid://shopify/ProductVariant/11","sku":"deep","__parentId":"gid://shopify/Product/1","nested":)" +
             std::string(200, '[') + std::string(200, ']') + "}\n" + product_line(2, "b")),
        "unreadable line 2: "},
+      // Once written under the product before it.
+      {"a variant of a product that never appeared", body(product_line(1, "a") + variant + product_line(3, "c")),
+       "child line 2 without its parent: its __parentId gid://shopify/Product/2 is not gid://shopify/Product/1, the "
+       "record it follows"},
+      // Once a bare header row in place of the user's file: an export with no objects has no file.
+      {"an empty result file", body(""), empty},
+      {"blank lines only", body("\n  \n\r\n"), empty},
+      {"an answer without a body", [] { return FakeReply::text("", 204); }, empty},
   };
   const std::string previous = "handle,TYPE\nthe user's previous export,PRODUCT\n";
   for (const auto& c : cases) {
@@ -496,5 +502,113 @@ TEST_F(DownloadCommand, RowsMadeDuringTheScanStandOnlyWhenTheirLabelsHold) {
       ASSERT_TRUE(quick.run(quick.serve(c.body)).ok);
       EXPECT_EQ(read_text(quick.dest()), csv);
     }
+  }
+}
+
+// The label scan reads the file first; when its transfer fails, the CSV pass fetches the file
+// again only when a second fetch can give what the first did not. A stall or a refusal would
+// cost the same wait or give the same answer again.
+TEST_F(DownloadCommand, AFailedTransferIsFetchedAgainOnlyWhenThatCanHelp) {
+  http::set_test_stall_time(std::chrono::seconds(1));  // instead of the real minute
+  std::string body;
+  for (int i = 0; i < 2000; ++i) body += product_line(i, "p" + std::to_string(i));
+  auto failing = [&body](std::function<void(FakeReply&)> how) {
+    FakeReply r = FakeReply::text(body, 200, "application/jsonl");
+    how(r);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    FakeReply first;
+    int fetches;
+    std::string error;  // its start; empty when the download succeeds
+  };
+  const Case cases[] = {
+      {"a stall", failing([](FakeReply& r) { r.stall_midway = std::chrono::seconds(30); }), 1, "Stream read error: "},
+      {"a refusing status", FakeReply::text("<Error>AccessDenied</Error>", 403), 1,
+       "HTTP 403 Forbidden fetching bulk URL"},
+      {"a missing file", FakeReply::text("", 404), 1, "HTTP 404 Not Found fetching bulk URL"},
+      {"a busy server", FakeReply::text("busy", 503), 2, ""},
+      {"too many requests", FakeReply::text("slow down", 429), 2, ""},
+      {"a cut connection", failing([](FakeReply& r) { r.reset_midway = true; }), 2, ""},
+      {"a body shorter than announced", failing([](FakeReply& r) { r.cut_off = true; }), 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DownloadRun run;
+    run.job({"handle"}, false, false);
+    auto gets = std::make_shared<std::atomic<int>>(0);
+    FakeReply first = c.first, good = FakeReply::text(body, 200, "application/jsonl");
+    run.fake.on_path("GET", "/results/op777.jsonl",
+                     [gets, first, good](const RecordedRequest&) { return ++*gets == 1 ? first : good; });
+    auto r = run.run(std::string("https://storage.test/results/op777.jsonl?") + DownloadRun::kSecret);
+    EXPECT_EQ(*gets, c.fetches);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.ok) << r.json;
+      EXPECT_EQ(r.value(), 2000);
+    } else {
+      EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+      EXPECT_EQ(run.app->notifications().at(0).body, r.error());
+    }
+  }
+  http::set_test_stall_time(std::nullopt);
+}
+
+// A child line goes with its own record: a line of a nested connection follows its own parent,
+// which the record already holds.
+TEST_F(DownloadCommand, ChildLinesOfChildrenStayWithTheirRecord) {
+  d.job({"handle", "sku"}, true, false);
+  const std::string body =
+      product_line(1, "a") +
+      R"({"id":"gid://shopify/ProductVariant/11","sku":"a-1","__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/12","sku":"a-2","__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/InventoryLevel/5","__parentId":"gid://shopify/ProductVariant/12"})"
+      "\n" +
+      product_line(2, "b");
+  auto r = d.run(d.serve(body));
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), 4);  // a, its two variants, b
+}
+
+// A download over a file keeps that file's permission bits and owner; a new file gets the user's
+// default.
+TEST_F(DownloadCommand, TheDestinationKeepsItsMode) {
+  struct Case {
+    const char* what;
+    std::optional<mode_t> existing;  // none: no file there yet
+    mode_t umask;
+    mode_t want;
+  };
+  const Case cases[] = {
+      {"private file", 0600, 022, 0600},        {"group-readable file", 0640, 077, 0640},
+      {"read-only file", 0444, 022, 0444},      {"set-id bits are not carried over", 06644, 022, 0644},
+      {"new file, usual umask", {}, 022, 0644}, {"new file, private umask", {}, 077, 0600},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DownloadRun run;
+    run.job({"handle"}, false, false);
+    if (c.existing) {
+      { std::ofstream(run.dest()) << "handle,TYPE\nold,PRODUCT\n"; }
+      ASSERT_EQ(::chmod(run.dest().c_str(), *c.existing), 0);
+      if (root) {  // where the system lets us give the file back to its owner
+        ASSERT_EQ(::chown(run.dest().c_str(), 4321, 4322), 0);
+      }
+    }
+    const mode_t old_umask = ::umask(c.umask);
+    auto r = run.run(run.serve(product_line(1, "a")));
+    ::umask(old_umask);
+    ASSERT_TRUE(r.ok) << r.json;
+    struct stat st {};
+    ASSERT_EQ(::stat(run.dest().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+    if (c.existing && root) {
+      EXPECT_EQ(st.st_uid, 4321u);
+      EXPECT_EQ(st.st_gid, 4322u);
+    }
+    EXPECT_NE(read_text(run.dest()).find("\na,PRODUCT"), std::string::npos);
   }
 }

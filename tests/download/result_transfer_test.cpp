@@ -120,7 +120,7 @@ TEST(ResultTransfer, AStalledServerIsGivenUpOn) {
     auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(r.ok);
     EXPECT_TRUE(r.error().starts_with("Stream read error: ")) << r.error();
-    // The download reads the file twice (labels, then rows); each read gives up on its own.
+    // A stalled file is not fetched again for the rows: one wait, not two.
     EXPECT_LT(waited, std::chrono::seconds(15));
   }
   http::set_test_stall_time(std::nullopt);
