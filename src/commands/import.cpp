@@ -130,7 +130,7 @@ Result<Json> start_bulk_import(const Args& args, App&) {
         uploaded->body_error ? std::string() : scrub_target_secrets(wire::utf8_lossy(uploaded->body), target);
     log::error(kTarget, "non-success on JSONL upload",
                {{"upload_status", log::quoted(status_with_reason(status))}, {"body", log::quoted(body)}});
-    return fail("Upload returned HTTP " + status_with_reason(status) + ": " + body);
+    return fail("Upload returned HTTP " + status_with_reason(status) + ": " + wire::shortened(body, kShownTextLimit));
   }
   log::info(kTarget, "JSONL uploaded", {{"upload_status", log::quoted(status_with_reason(status))}});
 
