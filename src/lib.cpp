@@ -56,6 +56,7 @@ const std::array<CommandEntry, 39> kCommands{{
     {"resolve_product_variants", false, commands::products::resolve_product_variants},
     {"resolve_product_media", false, commands::products::resolve_product_media},
     {"connect_shopify", false, commands::connect::connect_shopify},
+    {"cancel_connect", true, commands::connect::cancel_connect},
     {"save_token", true, commands::secrets::save_token},
     {"load_token", true, commands::secrets::load_token},
     {"load_all_tokens", true, commands::secrets::load_all_tokens},

@@ -42,7 +42,7 @@ TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
 
 TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
   // The import planners answer from a thread of their own, so a large plan never holds the window.
-  const std::vector<std::string> sync{"save_token", "load_token", "load_all_tokens", "delete_token"};
+  const std::vector<std::string> sync{"cancel_connect", "save_token", "load_token", "load_all_tokens", "delete_token"};
   const std::vector<std::string> all{"verify_store",
                                      "get_bulk_operations",
                                      "get_product_metafield_definitions",
@@ -54,6 +54,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "resolve_product_variants",
                                      "resolve_product_media",
                                      "connect_shopify",
+                                     "cancel_connect",
                                      "save_token",
                                      "load_token",
                                      "load_all_tokens",

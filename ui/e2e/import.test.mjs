@@ -445,7 +445,7 @@ export default [
         'Gone,,COLLECTION,gid://shopify/Collection/3,DELETE',
       ].join('\n');
       await pick(page, 'collections.csv', csv);
-      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 update · 1 delete', 'apply label');
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 updates · 1 delete', 'apply label');
       assertEqual(b.callsOf('resolve_product_handles').map((c) => c.args.handles), [['summer-tee', 'socks']], 'handles asked once');
       const sent = b.callsOf('build_collection_import_plan').at(-1).args;
       assertEqual(sent.productHandles.map((h) => h.handle), ['summer-tee', 'socks'], 'resolutions sent');
@@ -499,7 +499,7 @@ export default [
         'New,,COLLECTION,,CREATE',
       ].join('\n');
       await pick(page, 'collections.csv', csv);
-      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 0 create · 1 update · 3 membership', 'apply label');
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 0 creates · 1 update · 3 membership', 'apply label');
       assertEqual(
         b.callsOf('read_collection_members').map((c) => c.args.collectionIds),
         [['gid://shopify/Collection/1', 'gid://shopify/Collection/2']],
@@ -556,7 +556,7 @@ export default [
       });
       await page.getByTestId('import-file-bar').getByText('first.csv').waitFor();
       await page.getByTestId('count-Unchanged').getByText('2').waitFor();
-      assertEqual(await applyButton(page).textContent(), 'Apply 0 create · 0 update', 'apply label');
+      assertEqual(await applyButton(page).textContent(), 'Apply 0 creates · 0 updates', 'apply label');
       assert(await applyButton(page).isDisabled(), 'apply disabled');
       assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 0, 'empty preview');
       assertEqual(b.callsOf('resolve_product_handles').length, 0, 'no handle lookup without a products column');

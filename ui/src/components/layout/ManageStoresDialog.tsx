@@ -1,4 +1,6 @@
 import { MoreHorizontal, Plus, RefreshCw, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { counted } from '@/lib/format';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
@@ -16,6 +18,7 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from '@/components/ui/dropdown-menu';
+import { RemoveStoreDialog } from './RemoveStoreDialog';
 import { StoreAvatar } from './StoreAvatar';
 
 export interface ManageStoresDialogProps {
@@ -37,7 +40,15 @@ export function ManageStoresDialog({
   onConnectStore,
   onReauthStore,
 }: ManageStoresDialogProps) {
+  // Removal deletes the token, so it is asked about first, as on the store picker.
+  const [removing, setRemoving] = useState<StoreRecord | null>(null);
+  const confirmRemove = () => {
+    const record = removing;
+    setRemoving(null);
+    if (record) onRemoveStore(record.id);
+  };
   return (
+    <>
     <Dialog
       open
       onOpenChange={(open) => {
@@ -102,7 +113,7 @@ export function ManageStoresDialog({
                         <RefreshCw />
                         Reauthenticate
                       </DropdownMenuItem>
-                      <DropdownMenuItem variant="destructive" onSelect={() => onRemoveStore(s.id)}>
+                      <DropdownMenuItem variant="destructive" onSelect={() => setRemoving(s)}>
                         <Trash2 />
                         Remove
                       </DropdownMenuItem>
@@ -114,7 +125,7 @@ export function ManageStoresDialog({
           </ul>
         </div>
         <DialogFooter className="items-center sm:justify-between">
-          <span className="text-xs text-muted-foreground">{stores.length} stores connected</span>
+          <span className="text-xs text-muted-foreground">{counted(stores.length, 'store')} connected</span>
           <div className="flex gap-2">
             <Button variant="outline" onClick={onClose}>
               Close
@@ -132,5 +143,7 @@ export function ManageStoresDialog({
         </DialogFooter>
       </DialogContent>
     </Dialog>
+    <RemoveStoreDialog store={removing} onCancel={() => setRemoving(null)} onConfirm={confirmRemove} />
+    </>
   );
 }

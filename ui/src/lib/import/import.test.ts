@@ -223,9 +223,10 @@ describe('apply labels', () => {
 
   it.each<[string, CollectionImportPlan | null, string, boolean]>([
     ['no plan', null, 'Apply', false],
-    ['all unchanged', collectionPlan({ skippedUnchangedRows: 4 }), 'Apply 0 create · 0 update', false],
-    ['one delete', collectionPlan({ deleteCount: 1 }), 'Apply 0 create · 0 update · 1 delete', true],
-    ['no plural forms', collectionPlan({ createCount: 2, updateCount: 1000 }), `Apply 2 create · ${n(1000)} update`, true],
+    ['all unchanged', collectionPlan({ skippedUnchangedRows: 4 }), 'Apply 0 creates · 0 updates', false],
+    ['one delete', collectionPlan({ deleteCount: 1 }), 'Apply 0 creates · 0 updates · 1 delete', true],
+    ['one of each', collectionPlan({ createCount: 1, updateCount: 1, deleteCount: 1 }), 'Apply 1 create · 1 update · 1 delete', true],
+    ['plural where not one', collectionPlan({ createCount: 2, updateCount: 1000, deleteCount: 3 }), `Apply 2 creates · ${n(1000)} updates · 3 deletes`, true],
   ])('collections: %s', (_name, plan, label, work) => {
     expect(collectionApplyLabel(plan)).toBe(label);
     expect(collectionPlanHasWork(plan)).toBe(work);

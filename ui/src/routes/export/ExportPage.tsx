@@ -21,6 +21,7 @@ import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '
 import type { MetafieldDefinition, ProductPreview } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useJobActions } from '@/state/jobList';
+import { useKeptState } from '@/state/keptState';
 import { clampSlots, effectiveColumns, estimateMb, previewRows, sampleSize } from './exportRules';
 import { ExportOptions } from './ExportOptions';
 import { PreviewTable } from './PreviewTable';
@@ -59,22 +60,25 @@ function useLatestTicket(scope: string, onScopeLeft: () => void) {
 }
 
 export function ExportPage({ currentStore }: { currentStore: StoreRecord | null }) {
-  return currentStore ? <ExportScreen store={currentStore} /> : null;
+  // One screen per store: each store keeps its own setup.
+  return currentStore ? <ExportScreen key={currentStore.id} store={currentStore} /> : null;
 }
 
 function ExportScreen({ store }: { store: StoreRecord }) {
   const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
 
-  const [filter, setFilter] = useState<FilterGroup>(initialFilter);
-  const [selected, setSelected] = useState<string[]>(() => [...DEFAULT_PRODUCT_COLUMNS]);
-  const [variantsChosen, setVariantsChosen] = useState(false);
-  const [rowHash, setRowHash] = useState(true);
-  const [imagesOn, setImagesOn] = useState(false);
-  const [imageSlots, setImageSlots] = useState(0);
+  // The setup is kept per store while the window is open, so a visit to another screen loses none of it.
+  const kept = (name: string) => `export:${store.id}:${name}`;
+  const [filter, setFilter] = useKeptState<FilterGroup>(kept('filter'), initialFilter);
+  const [selected, setSelected] = useKeptState<string[]>(kept('columns'), () => [...DEFAULT_PRODUCT_COLUMNS]);
+  const [variantsChosen, setVariantsChosen] = useKeptState(kept('variants'), () => false);
+  const [rowHash, setRowHash] = useKeptState(kept('rowHash'), () => true);
+  const [imagesOn, setImagesOn] = useKeptState(kept('images'), () => false);
+  const [imageSlots, setImageSlots] = useKeptState(kept('imageSlots'), () => 0);
   const [probing, setProbing] = useState(false);
   const [probeError, setProbeError] = useState<string | null>(null);
-  const [sampleText, setSampleText] = useState('10');
+  const [sampleText, setSampleText] = useKeptState(kept('sample'), () => '10');
   const [pending, setPending] = useState(false);
   const [answer, setAnswer] = useState<Answer | null>(null);
   const [exporting, setExporting] = useState(false);
@@ -106,6 +110,7 @@ function ExportScreen({ store }: { store: StoreRecord }) {
 
   const dryRun = async () => {
     const isLatest = dryRunTicket();
+    setExportError(null);
     setPending(true);
     try {
       const found = await searchProducts(auth, {
@@ -148,6 +153,8 @@ function ExportScreen({ store }: { store: StoreRecord }) {
 
   const startExport = async () => {
     setExportError(null);
+    // The failed preview's text would stay above this attempt's own error.
+    setAnswer((a) => (a && 'error' in a ? null : a));
     setExporting(true);
     try {
       const effective = effectiveColumns(

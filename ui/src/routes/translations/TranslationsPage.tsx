@@ -87,7 +87,9 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const runExport = async () => {
     if (targetLocale === '') return;
     setExporting(true);
+    // A new attempt clears what the last attempt of either kind left on the screen.
     setExportError(null);
+    setImportMessage(null);
     try {
       const op = await startTranslationsBulkExport(
         { domain, token },
@@ -117,6 +119,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
     if (targetLocale === '') return;
     const choice = { resourceType, targetLocale };
     setImportMessage(null);
+    setExportError(null);
     setPlanned(null);
     setImporting(true);
     try {
@@ -157,6 +160,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
     if (!planned || planned.foreign.count > 0) return;
     const { plan } = planned;
     setImportMessage(null);
+    setExportError(null);
     setImporting(true);
     try {
       const op = await startBulkImport(domain, token, plan.mutation, plan.jsonl, {
