@@ -13,6 +13,7 @@ import { Input } from '@/components/ui/input';
 import { probeMaxImageCount, searchProducts, startBulkExport } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
 import { buildProductsBulkQuery } from '@/lib/exportColumns/bulkQuery';
+import { withLabels } from '@/lib/exportColumns/previewLabels';
 import { imageColumns, productMetafieldColumns, variantMetafieldColumns } from '@/lib/exportColumns/metafieldColumns';
 import { DEFAULT_PRODUCT_COLUMNS, needsVariants, PRODUCT_COLUMNS } from '@/lib/exportColumns/productColumns';
 import { buildFilterFields } from '@/lib/filter/fields';
@@ -25,6 +26,7 @@ import { useKeptState } from '@/state/keptState';
 import { clampSlots, effectiveColumns, estimateMb, previewRows, sampleSize } from './exportRules';
 import { ExportOptions } from './ExportOptions';
 import { PreviewTable } from './PreviewTable';
+import { usePreviewLabels } from './usePreviewLabels';
 
 const NO_DEFINITIONS: MetafieldDefinition[] = [];
 
@@ -104,7 +106,9 @@ function ExportScreen({ store }: { store: StoreRecord }) {
   const catalogue = useMemo(() => [...PRODUCT_COLUMNS, ...extraColumns, ...imageCols], [extraColumns, imageCols]);
   const columnMap = useMemo(() => new Map(catalogue.map((c) => [c.key, c])), [catalogue]);
   const products = answer && 'products' in answer ? answer.products : null;
-  const rows = useMemo(() => (products ? previewRows(products, includeVariants) : []), [products, includeVariants]);
+  const plainRows = useMemo(() => (products ? previewRows(products, includeVariants) : []), [products, includeVariants]);
+  const labels = usePreviewLabels(store, plainRows);
+  const rows = useMemo(() => withLabels(plainRows, labels), [plainRows, labels]);
 
   const auth = { domain: store.domain, token: store.token };
 

@@ -4,6 +4,7 @@ import { useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { buildTranslationImportPlan, startTranslationsBulkExport } from '@/lib/commands';
 import { parseCsvText } from '@/lib/csv/parseCsvText';
 import { errorText } from '@/lib/errors';
+import { otherKindMessage } from '@/lib/import/csvKind';
 import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { startBulkImport } from '@/state/startBulkImport';
@@ -126,6 +127,11 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
       const csv = parseCsvText(await file.text());
       if (csv.headers.length === 0) {
         setImportMessage(EMPTY_CSV_MESSAGE);
+        return;
+      }
+      const other = otherKindMessage('translations', csv.headers, csv.rows);
+      if (other !== null) {
+        setImportMessage(other);
         return;
       }
       const plan = await buildTranslationImportPlan(
