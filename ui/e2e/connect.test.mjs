@@ -266,6 +266,7 @@ export default [
       await page.getByRole('menuitem', { name: 'Manage stores…' }).click();
       await page.locator(`[data-store-id="${A}"]`).getByRole('button', { name: 'More actions' }).click();
       await page.getByRole('menuitem', { name: 'Remove' }).click();
+      await page.getByRole('alertdialog').getByRole('button', { name: 'Remove', exact: true }).click();
       await page.waitForURL('**/auth');
       await page.getByTestId('store-picker').getByRole('button', { name: /Bravo/ }).click();
       await page.waitForURL('**/dashboard');

@@ -63,10 +63,12 @@ export default [
       const app = await t.open(b, '/export');
       const { page } = app;
       await addRule(page, { field: 'Vendor', operator: 'contains', value: 'Acme' });
-      await pickColumns(page, ['custom · Season']);
+      await page.getByTestId('column-picker').click();
+      await page.getByRole('option', { name: /^custom · Season/ }).click();
+      await page.keyboard.press('Escape');
       await page.getByLabel('Include variants').check();
       await page.locator('#dry-run-sample').fill('7');
-      const query = "status:active AND vendor:*'Acme'*";
+      const query = 'status:active AND vendor:*Acme*';
       await page.getByTestId('export-page').getByText(query).waitFor();
 
       await page.getByRole('button', { name: 'History' }).first().click();

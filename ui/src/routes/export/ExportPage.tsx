@@ -62,15 +62,16 @@ function useLatestTicket(scope: string, onScopeLeft: () => void) {
 }
 
 export function ExportPage({ currentStore }: { currentStore: StoreRecord | null }) {
-  // One screen per store: each store keeps its own setup.
-  return currentStore ? <ExportScreen key={currentStore.id} store={currentStore} /> : null;
+  return currentStore ? <ExportScreen store={currentStore} /> : null;
 }
 
 function ExportScreen({ store }: { store: StoreRecord }) {
   const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
 
-  // The setup is kept per store while the window is open, so a visit to another screen loses none of it.
+  // The setup is kept per store while the window is open, so a visit to another screen loses none
+  // of it; another store brings its own setup, while the last preview answer stays until the next
+  // dry run.
   const kept = (name: string) => `export:${store.id}:${name}`;
   const [filter, setFilter] = useKeptState<FilterGroup>(kept('filter'), initialFilter);
   const [selected, setSelected] = useKeptState<string[]>(kept('columns'), () => [...DEFAULT_PRODUCT_COLUMNS]);
