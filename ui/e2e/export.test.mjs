@@ -153,6 +153,30 @@ export default [
     },
   },
   {
+    name: 'export: a new attempt clears the error the last one left, whichever of preview and start failed',
+    async fn(t) {
+      const b = seeded();
+      b.override('start_bulk_export', () => {
+        throw 'Shopify API error: HTTP 500 Internal Server Error';
+      });
+      const app = await t.open(b, '/export');
+      const { page } = app;
+      await page.getByRole('button', { name: 'Export all to CSV' }).click();
+      await page.getByTestId('export-error').getByText('HTTP 500').waitFor();
+      await page.getByRole('button', { name: 'Dry run preview' }).click();
+      await page.getByTestId('preview-table').waitFor();
+      assertEqual(await page.getByTestId('export-error').count(), 0, 'start error after a dry run');
+      b.override('search_products', () => {
+        throw 'Network error: Could not resolve host. Check the connection and try again.';
+      });
+      await page.getByRole('button', { name: 'Re-run' }).click();
+      await page.getByTestId('preview-error').getByText('Check the connection and try again.').waitFor();
+      await page.getByRole('button', { name: 'Export all to CSV' }).click();
+      await page.getByTestId('export-error').waitFor();
+      assertEqual(await page.getByTestId('preview-error').count(), 0, 'preview error above the start error');
+    },
+  },
+  {
     name: 'export: only the latest dry run is shown, and an answer for the previous store is dropped',
     async fn(t) {
       const b = seeded();
