@@ -92,22 +92,21 @@ std::string with_network_advice(std::string client_text) {
 }
 
 std::string ShopifyError::display() const {
-  return std::visit(
-      overloaded{
-          [](const Network& n) { return with_network_advice("Network error: " + n.error); },
-          [](const HttpStatus& h) -> std::string {
-            if (h.status == 401) return std::string(kRejectedTokenText);
-            if (h.status == 403) return std::string(kMissingScopesText);
-            return "Shopify API error: HTTP " + status_with_reason(h.status);
-          },
-          [](const Parse& p) { return "Failed to parse GraphQL response: " + p.error; },
-          [](const GraphQLErrors& g) {
-            return "Shopify GraphQL error: " + fmt::format("{}", fmt::join(g.messages, ", "));
-          },
-          [](const NoData&) { return std::string("No data returned in GraphQL response"); },
-          [](const Message& m) { return m.text; },
-      },
-      kind);
+  return std::visit(overloaded{
+                        [](const Network& n) { return with_network_advice("Network error: " + n.error); },
+                        [](const HttpStatus& h) -> std::string {
+                          if (h.status == 401) return std::string(kRejectedTokenText);
+                          if (h.status == 403) return std::string(kMissingScopesText);
+                          return "Shopify API error: HTTP " + status_with_reason(h.status);
+                        },
+                        [](const Parse& p) { return "Failed to parse GraphQL response: " + p.error; },
+                        [](const GraphQLErrors& g) {
+                          return "Shopify GraphQL error: " + fmt::format("{}", fmt::join(g.messages, ", "));
+                        },
+                        [](const NoData&) { return std::string("No data returned in GraphQL response"); },
+                        [](const Message& m) { return m.text; },
+                    },
+                    kind);
 }
 
 }  // namespace velmorada

@@ -350,7 +350,8 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   if (auto opened = log_err(app.open_url(*url), "failed to open browser"); !opened)
     return std::unexpected(std::move(opened.error()).wrap("Could not open browser"));
 
-  connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
+  connect::Expected expected{*path,
+                             [&shop](const connect::Redirect& r) -> std::optional<std::string> {
                                if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
                                log::error(kTarget, "shop mismatch in OAuth redirect",
                                           {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
