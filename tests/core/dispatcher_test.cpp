@@ -83,7 +83,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "probe_max_image_count",
                                      "read_collection_members",
                                      "apply_collection_membership"};
-  ASSERT_EQ(all.size(), 39u);
+  ASSERT_EQ(all.size(), 40u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
     ASSERT_NE(e, nullptr) << name;
