@@ -45,7 +45,7 @@ namespace {
 // The command table, in registration order. The two import planners run on a thread of their own
 // like the async commands, though nothing in them waits: a plan of a few hundred thousand rows
 // takes seconds, and on the event-loop thread it would freeze the window.
-const std::array<CommandEntry, 39> kCommands{{
+const std::array<CommandEntry, 40> kCommands{{
     {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
@@ -57,6 +57,7 @@ const std::array<CommandEntry, 39> kCommands{{
     {"resolve_product_variants", false, commands::products::resolve_product_variants},
     {"resolve_product_media", false, commands::products::resolve_product_media},
     {"connect_shopify", false, commands::connect::connect_shopify},
+    {"cancel_connect", true, commands::connect::cancel_connect},
     {"save_token", true, commands::secrets::save_token},
     {"load_token", true, commands::secrets::load_token},
     {"load_all_tokens", true, commands::secrets::load_all_tokens},

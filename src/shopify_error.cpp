@@ -87,16 +87,19 @@ std::string status_with_reason(std::uint16_t status) {
   return fmt::format("{} {}", status, phrase ? phrase : "<unknown status code>");
 }
 
+std::string with_network_advice(std::string client_text) {
+  client_text += client_text.ends_with('.') ? " " : ". ";
+  client_text += "Check the connection and try again.";
+  return client_text;
+}
+
 std::string ShopifyError::display() const {
   return std::visit(
       overloaded{
-          [](const Network& n) { return "Network error: " + n.error; },
+          [](const Network& n) { return with_network_advice("Network error: " + n.error); },
           [](const HttpStatus& h) -> std::string {
-            if (h.status == 401) return "Invalid Admin API access token. Please check your token.";
-            if (h.status == 403)
-              return "Forbidden (HTTP 403) \u2014 Admin API access token is missing scopes or was revoked. "
-                     "Reconnect the store with a token that has read_products, write_products, read_metaobjects "
-                     "and read_metaobject_definitions.";
+            if (h.status == 401) return std::string(kRejectedTokenText);
+            if (h.status == 403) return std::string(kMissingScopesText);
             return "Shopify API error: HTTP " + status_with_reason(h.status);
           },
           [](const Parse& p) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct ShopifyError {
   // The text the user sees. Never includes a response body, a URL or a token.
   std::string display() const;
 };
+
+// The texts of a store that refused the token: HTTP 401 and HTTP 403. The interface recognises a
+// rejected token by these exact texts (written into its generated records), never by digits.
+inline constexpr std::string_view kRejectedTokenText = "Invalid Admin API access token. Please check your token.";
+inline constexpr std::string_view kMissingScopesText =
+    "Forbidden (HTTP 403) \u2014 Admin API access token is missing scopes or was revoked. Reconnect the store with a "
+    "token that has read_products, write_products, read_metaobjects and read_metaobject_definitions.";
+
+// A network failure's text: the HTTP client's own text, then what the user can do about it.
+std::string with_network_advice(std::string client_text);
 
 // "500 Internal Server Error", or "599 <unknown status code>" when the code has no standard phrase.
 std::string status_with_reason(std::uint16_t status);

@@ -41,13 +41,17 @@ std::string name_from_id(const std::string& id) {
   return "Bulk Operation #" + (slash == std::string::npos ? id : id.substr(slash + 1));
 }
 
+// A running operation's count grows with every poll, so it is shown then too.
 std::string count_text(const std::string& status, const Json& node) {
   constexpr std::string_view kNoCount = "\xE2\x80\x94";  // em dash
-  if (status != "Completed" && status != "Failed" && status != "Expired") return std::string(kNoCount);
+  if (status != "Running" && status != "Completed" && status != "Failed" && status != "Expired")
+    return std::string(kNoCount);
   const Json* v = member(node, "objectCount");
-  if (v && v->is_string()) return v->get<std::string>() + " objects";
-  if (v && v->is_number()) return number_text(*v) + " objects";
-  return std::string(kNoCount);
+  std::string n;
+  if (v && v->is_string()) n = v->get<std::string>();
+  else if (v && v->is_number()) n = number_text(*v);
+  else return std::string(kNoCount);
+  return n + (n == "1" ? " object" : " objects");
 }
 
 std::string double_text(double d) {

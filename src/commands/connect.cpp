@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "connect/bridge_config.hpp"
+#include "connect/cancel.hpp"
 #include "connect/form_urlencoded.hpp"
 #include "connect/request_head.hpp"
 #include "http/http.hpp"
@@ -249,10 +250,12 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
     if (!wake || (deadline && *deadline < *wake)) wake = deadline;
     fds.assign(1, pollfd{listener.get(), POLLIN, 0});
     for (const auto& c : conns) fds.push_back(pollfd{c.fd.get(), POLLIN, 0});
+    if (expected.cancel_fd >= 0) fds.push_back(pollfd{expected.cancel_fd, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), velmorada::connect::poll_timeout(wake)) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(failure("accept loopback connection", velmorada::connect::system_error_text(errno)));
     }
+    if (expected.cancel_fd >= 0 && fds.back().revents != 0) return std::unexpected(AcceptFailure{{}, true});
     // Walk backwards so that dropping a connection keeps the remaining indices valid.
     for (std::size_t i = conns.size(); i-- > 0;) {
       if (fds[i + 1].revents == 0) continue;
@@ -347,6 +350,10 @@ Result<Json> connect_shopify(const Args& args, App& app) {
 
   velmorada::connect::BridgeConfig cfg = velmorada::connect::BridgeConfig::from_app(app);
 
+  // Registered before anything is opened, so a cancel that follows the browser opening finds it.
+  auto cancel = velmorada::connect::CancelSignal::open();
+  if (!cancel) return std::unexpected(std::move(cancel.error()).wrap("Could not prepare the connect attempt"));
+
   auto listener = log_err(velmorada::connect::bind_listener(), "failed to bind loopback");
   if (!listener) return std::unexpected(std::move(listener.error()).wrap("Could not bind loopback port"));
   auto port = velmorada::connect::local_port(*listener);
@@ -362,15 +369,21 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   if (auto opened = log_err(app.open_url(*url), "failed to open browser"); !opened)
     return std::unexpected(std::move(opened.error()).wrap("Could not open browser"));
 
-  connect::Expected expected{*path, [&shop](const connect::Redirect& r) -> std::optional<std::string> {
+  connect::Expected expected{*path,
+                             [&shop](const connect::Redirect& r) -> std::optional<std::string> {
                                if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
                                log::error(kTarget, "shop mismatch in OAuth redirect",
                                           {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
                                return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop,
                                                   utils::shown_address(r.shop));
-                             }};
+                             },
+                             (*cancel)->fd()};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
   if (!got) {
+    if (got.error().cancelled) {
+      log::info(kTarget, "browser connect cancelled by the user");
+      return fail(std::string(kCancelledText));
+    }
     if (!got.error().error) {
       log::warn(kTarget, "user did not complete OAuth in time", {{"timeout", std::to_string(cfg.timeout_seconds)}});
       return fail("Install cancelled (no response from browser).");
@@ -382,6 +395,12 @@ Result<Json> connect_shopify(const Args& args, App& app) {
              {"token_len", std::to_string(got->access_token.size())},
              {"scope_len", std::to_string(got->scope.size())}});
   return wire::to_json(*got);
+}
+
+Result<Json> cancel_connect(const Args&, App&) {
+  std::size_t woken = velmorada::connect::cancel_waiting();
+  log::info(kTarget, "cancel of the browser connect requested", {{"waiting", std::to_string(woken)}});
+  return Json(nullptr);
 }
 
 }  // namespace velmorada::commands::connect

@@ -37,14 +37,17 @@ struct Expected {
   // A failure text when the redirect is not acceptable (the browser then shows it instead of
   // "Connected.").
   std::function<std::optional<std::string>(const Redirect&)> check;
+  // Readable when the user ended the attempt (a CancelSignal); -1 when nothing can end it early.
+  int cancel_fd = -1;
 };
 
 struct AcceptFailure {
-  std::optional<AppError> error;  // none when the deadline passed
+  std::optional<AppError> error;  // none when the deadline passed or the attempt was cancelled
+  bool cancelled = false;
 };
 
-// Serves connections on `listener` until one request for `expected.path` has been answered or the
-// deadline passes. Closes every connection and the listener before it returns.
+// Serves connections on `listener` until one request for `expected.path` has been answered, the
+// deadline passes or the attempt is cancelled. Closes every connection and the listener before it returns.
 std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listener, const Expected& expected,
                                                   velmorada::connect::Deadline deadline);
 
@@ -56,4 +59,9 @@ extern const std::string_view kConnectedPage;
 namespace velmorada::commands::connect {
 // {shop} -> ShopifyCreds {shop, accessToken, scope}.
 Result<Json> connect_shopify(const Args& args, App& app);
+// {} -> null: ends every connect_shopify that waits for the browser; each fails with
+// kCancelledText and its listener is closed.
+Result<Json> cancel_connect(const Args& args, App& app);
+
+inline constexpr std::string_view kCancelledText = "Install cancelled.";
 }  // namespace velmorada::commands::connect

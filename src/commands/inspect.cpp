@@ -109,7 +109,11 @@ void ResultScanner::handle_line(std::string_view bytes) {
     if (i) joined += kMessageSeparator;
     joined += messages[i];
   }
-  summary_.first_errors.push_back({number, find_target_id(value), std::move(joined)});
+  std::optional<std::uint64_t> upload_line;
+  if (value.is_object())
+    if (auto n = value.find("__lineNumber"); n != value.end() && n->is_number_unsigned())
+      upload_line = n->get<std::uint64_t>() + 1;
+  summary_.first_errors.push_back({number, find_target_id(value), std::move(joined), upload_line});
 }
 
 Result<Json> inspect_bulk_result(const Args& args, App&) {

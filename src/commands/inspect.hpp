@@ -3,6 +3,7 @@
 // unreadable lines and the first failing lines with their messages. The file is read as a stream,
 // one line at a time, so its size does not matter.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,16 @@ struct BulkResultError {
   std::uint64_t line = 0;
   std::string target_id;
   std::string message;
+  // The uploaded line this result answers, from 1 (the platform's "__lineNumber" plus one); none
+  // when the result line does not say.
+  std::optional<std::uint64_t> upload_line;
 };
 
 constexpr auto record_table(wire::Tag<BulkResultError>) {
   using R = BulkResultError;
   return wire::table<R>("BulkResultError", wire::field("line", &R::line), wire::field("targetId", &R::target_id),
-                        wire::field("message", &R::message));
+                        wire::field("message", &R::message),
+                        wire::field("uploadLine", &R::upload_line, wire::Absent::Omit));
 }
 
 struct BulkResultSummary {

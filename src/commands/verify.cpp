@@ -57,7 +57,7 @@ std::string verify_user_message(ShopifyError error, std::string_view queried_hos
     if (net->while_connecting || names_host_lookup_or_refusal(net->error))
       return fmt::format("Invalid store domain (hostname not found): '{}'. Please check the domain name.",
                          queried_host);
-    return fmt::format("Network error connecting to shop: {}", net->error);
+    return with_network_advice(fmt::format("Network error connecting to shop: {}", net->error));
   }
   if (auto* st = std::get_if<ShopifyError::HttpStatus>(&error.kind); st && st->status == 404)
     return fmt::format(

@@ -97,7 +97,7 @@ TEST_F(BulkCommands, ListingKeepsEdgeOrderAndReadsJobLines) {
       r.value().dump(),
       R"([{"id":"gid://shopify/BulkOperation/3","type":"Export","name":"Bulk Operation #3","status":"Completed","count":"12 objects","createdAt":"2026-07-01T10:00:00Z","resultUrl":"https://storage.test/r.jsonl?X-Goog-Signature=abc","meta":{"kind":"products_export","columns":["handle"],"includeRowHash":true}},)"
       R"({"id":"","type":"Export","name":"Bulk Operation #","status":"Completed","count":"—","createdAt":"","resultUrl":null},)"
-      R"({"id":"gid://shopify/BulkOperation/1","type":"Export","name":"Bulk Operation #1","status":"Running","count":"—","createdAt":"2026-07-01T10:00:00Z","resultUrl":null}])");
+      R"({"id":"gid://shopify/BulkOperation/1","type":"Export","name":"Bulk Operation #1","status":"Running","count":"0 objects","createdAt":"2026-07-01T10:00:00Z","resultUrl":null}])");
 
   auto sent = fake.graphql_requests();
   ASSERT_EQ(sent.size(), 1u);

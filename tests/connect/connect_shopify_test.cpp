@@ -411,3 +411,27 @@ TEST_F(ConnectShopify, BrowserThatCannotBeStarted) {
   EXPECT_EQ(r.error(), "Could not open browser: no browser found");
   EXPECT_EQ(logs.count({"ERROR", "failed to open browser", "no browser found"}), 1u);
 }
+
+TEST_F(ConnectShopify, CancelEndsTheWaitAndClosesTheListener) {
+  set_bridge({{"base", "https://bridge.test"}, {"callbackPath", "/cb"}, {"timeoutSeconds", 300}});
+  std::unique_ptr<Socket> waiting;
+  std::uint16_t port = 0;
+  Invocation cancelled;
+  on_install([&](const Install& i) {
+    port = i.port;
+    waiting = std::make_unique<Socket>(i.port);
+    cancelled = invoke("cancel_connect", Json::object(), app);
+  });
+  auto r = connect();
+  ASSERT_TRUE(cancelled.ok) << cancelled.json;
+  EXPECT_EQ(cancelled.json, "null");
+  EXPECT_EQ(r.error(), "Install cancelled.");
+  EXPECT_EQ(logs.count({"browser connect cancelled by the user"}), 1u);
+  // The connection that was waiting is closed, and the port takes no new one.
+  EXPECT_EQ(waiting->receive_all(), "");
+  EXPECT_THROW(Socket{port}, std::runtime_error);
+  // With no attempt waiting, a cancel changes nothing and the next attempt is not affected.
+  EXPECT_TRUE(invoke("cancel_connect", Json::object(), app).ok);
+  auto [again, answer] = redirect_with(kGoodQuery);
+  EXPECT_TRUE(again.ok) << again.json;
+}

@@ -209,6 +209,7 @@ TEST_F(VerifyStore, WordsEveryFailureForTheUser) {
   fake.on("shop", [dropped](const RecordedRequest&) { return dropped; });
   std::string e = verify("test-shop").error();
   EXPECT_TRUE(e.starts_with("Network error connecting to shop: ")) << e;
+  EXPECT_TRUE(e.ends_with(". Check the connection and try again.")) << e;
 }
 
 TEST_F(VerifyStore, HostThatCannotBeReached) {
@@ -252,12 +253,16 @@ TEST(VerifyUserMessage, NetworkDescriptions) {
       {"Timeout was reached: Connection timed out after 300000 milliseconds", true, invalid},
       // The client's wording alone does not make it a connect failure.
       {"Couldn't connect to server: Failed to connect to a.myshopify.com port 443", false,
-       "Network error connecting to shop: Couldn't connect to server: Failed to connect to a.myshopify.com port 443"},
+       "Network error connecting to shop: Couldn't connect to server: Failed to connect to a.myshopify.com port 443. "
+       "Check the connection and try again."},
       {"Timeout was reached: Operation timed out after 30000 milliseconds", false,
-       "Network error connecting to shop: Timeout was reached: Operation timed out after 30000 milliseconds"},
+       "Network error connecting to shop: Timeout was reached: Operation timed out after 30000 milliseconds. Check the "
+       "connection and try again."},
       {"Failure when receiving data from the peer", false,
-       "Network error connecting to shop: Failure when receiving data from the peer"},
-      {"Connection Refused by peer later", false, "Network error connecting to shop: Connection Refused by peer later"},
+       "Network error connecting to shop: Failure when receiving data from the peer. Check the connection and try "
+       "again."},
+      {"Connection Refused by peer later", false,
+       "Network error connecting to shop: Connection Refused by peer later. Check the connection and try again."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(verify_user_message(ShopifyError::network(c.description, c.while_connecting), "a.myshopify.com"), c.want)

@@ -42,7 +42,7 @@ TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
 
 TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
   // The import planners answer from a thread of their own, so a large plan never holds the window.
-  const std::vector<std::string> sync{"save_token", "load_token", "load_all_tokens", "delete_token"};
+  const std::vector<std::string> sync{"cancel_connect", "save_token", "load_token", "load_all_tokens", "delete_token"};
   const std::vector<std::string> all{"verify_store",
                                      "get_bulk_operations",
                                      "get_product_metafield_definitions",
@@ -54,6 +54,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "resolve_product_variants",
                                      "resolve_product_media",
                                      "connect_shopify",
+                                     "cancel_connect",
                                      "save_token",
                                      "load_token",
                                      "load_all_tokens",
@@ -82,7 +83,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "probe_max_image_count",
                                      "read_collection_members",
                                      "apply_collection_membership"};
-  ASSERT_EQ(all.size(), 39u);
+  ASSERT_EQ(all.size(), 40u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
     ASSERT_NE(e, nullptr) << name;

@@ -28,7 +28,7 @@ std::string fixture(const std::string& name) {
 
 const char* const kMixedSummary =
     R"({"totalLines":12,"successCount":5,"errorCount":5,"unparseableCount":2,"firstErrors":[)"
-    R"({"line":2,"targetId":"","message":"Handle has already been taken · Title can't be blank"},)"
+    R"({"line":2,"targetId":"","message":"Handle has already been taken · Title can't be blank","uploadLine":2},)"
     R"({"line":9,"targetId":"gid://shopify/Product/1","message":"outer · inner"},)"
     R"({"line":10,"targetId":"","message":"no gid here"},)"
     R"({"line":11,"targetId":"gid://shopify/","message":"bare prefix"},)"
@@ -78,9 +78,9 @@ TEST_F(InspectResult, SummarisesResultFiles) {
       // data; they failed, whatever their user errors say. Strings escape "/" as the platform does.
       {"refused variables", fixture("import_result_refused.jsonl"),
        R"({"totalLines":4,"successCount":1,"errorCount":3,"unparseableCount":0,"firstErrors":[)"
-       R"({"line":2,"targetId":"","message":"Variable \"$input\" got invalid value \"KG\" at \"input.variants[0].inventoryItem.measurement.weight.unit\"; Value \"KG\" does not exist in \"WeightUnit\" enum."},)"
-       R"({"line":3,"targetId":"","message":"Handle / URL has already been taken"},)"
-       R"({"line":4,"targetId":"","message":"[]"}]})"},
+       R"({"line":2,"targetId":"","message":"Variable \"$input\" got invalid value \"KG\" at \"input.variants[0].inventoryItem.measurement.weight.unit\"; Value \"KG\" does not exist in \"WeightUnit\" enum.","uploadLine":2},)"
+       R"({"line":3,"targetId":"","message":"Handle / URL has already been taken","uploadLine":3},)"
+       R"({"line":4,"targetId":"","message":"[]","uploadLine":4}]})"},
       {"all successful", fixture("import_result_success.jsonl"),
        R"({"totalLines":2,"successCount":2,"errorCount":0,"unparseableCount":0,"firstErrors":[]})"},
       {"empty file", fixture("import_result_empty.jsonl"),
@@ -96,6 +96,17 @@ TEST_F(InspectResult, SummarisesResultFiles) {
        R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"","message":"m"}]})"},
       {"more than 25 failing lines", thirty,
        R"({"totalLines":30,"successCount":0,"errorCount":30,"unparseableCount":0,"firstErrors":[)" + first_25 + "]}"},
+      // The uploaded line a result answers is named by the platform's line number, not by the
+      // result's own position; a number that is not a whole count names none.
+      {"results out of upload order",
+       R"({"data":{"a":{"userErrors":[{"message":"m"}]}},"__lineNumber":6})"
+       "\n"
+       R"({"data":{"a":{"userErrors":[{"message":"n"}]}},"__lineNumber":-1})"
+       "\n"
+       R"({"data":{"a":{"userErrors":[{"message":"o"}]}},"__lineNumber":"2"})",
+       R"({"totalLines":3,"successCount":0,"errorCount":3,"unparseableCount":0,"firstErrors":[)"
+       R"({"line":1,"targetId":"","message":"m","uploadLine":7},{"line":2,"targetId":"","message":"n"},)"
+       R"({"line":3,"targetId":"","message":"o"}]})"},
       {"repeated member keeps its last value",
        R"({"id":"gid://shopify/Product/1","id":"gid://shopify/Product/2","userErrors":[{"message":"m"}]})",
        R"({"totalLines":1,"successCount":0,"errorCount":1,"unparseableCount":0,"firstErrors":[{"line":1,"targetId":"gid://shopify/Product/2","message":"m"}]})"},

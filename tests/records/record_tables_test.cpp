@@ -187,7 +187,7 @@ TEST(RecordTables, PlansAndRunRecordsRoundTrip) {
   expect_round_trip(import_plan::MetaobjectLabelRow{"gid://shopify/Metaobject/1", "Red", "red"});
   expect_round_trip(import_plan::MetaobjectLabelRow{"gid://shopify/Metaobject/1", "Red", std::nullopt});
   expect_round_trip(commands::collection_membership::MembershipApplyResult{3, 1, {"e"}});
-  expect_round_trip(commands::inspect::BulkResultSummary{5, 3, 1, 1, {{2, "gid://shopify/Product/1", "bad"}}});
+  expect_round_trip(commands::inspect::BulkResultSummary{5, 3, 1, 1, {{2, "gid://shopify/Product/1", "bad", 7}}});
   expect_round_trip(commands::metaobjects::MetaobjectDefinitionSummary{"i", "colour", "Colour", 4});
   expect_round_trip(commands::metaobjects::MetaobjectEntry{"i", "red", "Red", "colour"});
   expect_round_trip(commands::connect::Redirect{"a.myshopify.com", "tok", ""});

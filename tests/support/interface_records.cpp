@@ -11,6 +11,7 @@
 #include "import_plan/plan_records.hpp"
 #include "job_meta.hpp"
 #include "models.hpp"
+#include "shopify_error.hpp"
 #include "translations/facets.hpp"
 #include "translations/filter.hpp"
 #include "translations/import_plan_core.hpp"
@@ -52,9 +53,14 @@ std::string interface_records_ts() {
   ts.add<translations::TranslationDownloadFacets>();
   ts.add<translations::TranslationDownloadFilter>();
   ts.add<translations::TranslationImportPlan>();
+  // The texts are plain: no quote or backslash to escape.
+  auto quoted = [](std::string_view text) { return "  \"" + std::string(text) + "\",\n"; };
   return "// Written by scripts/gen-records.sh from the record tables beside the native structs; do not\n"
          "// edit. The JSON form of every record the interface exchanges with the native commands.\n\n" +
-         ts.text();
+         ts.text() +
+         "\n// The whole failure texts of a store that refused the token (HTTP 401 and 403).\n"
+         "export const REJECTED_TOKEN_TEXTS: readonly string[] = [\n" +
+         quoted(kRejectedTokenText) + quoted(kMissingScopesText) + "];\n";
 }
 
 }  // namespace velmorada::testing

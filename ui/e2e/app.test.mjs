@@ -60,6 +60,18 @@ export default [
     },
   },
   {
+    name: 'the page posts only commands the native side serves, also seconds after it opened',
+    async fn(t) {
+      const b = seeded([[A]], A);
+      const app = await t.open(b, '/dashboard');
+      await app.page.getByRole('heading', { name: 'Dashboard' }).waitFor();
+      await app.pause();
+      await app.advance(5_000);
+      await waitFor(() => b.callsOf('get_bulk_operations').length >= 1, 'first job fetch');
+      assertEqual(b.unknown, [], 'commands no native side answers');
+    },
+  },
+  {
     name: 'without stores the connect form shows, no token read is sent, and working routes lead to /auth',
     async fn(t) {
       const b = new FakeBackend();
@@ -107,7 +119,7 @@ export default [
     },
   },
   {
-    name: 'a refresh rejected with the 401 text disconnects, a network error does not, and a reload reopens the store',
+    name: 'a refresh rejected with the 401 text disconnects, an unreachable host holding "401" does not, and a reload reopens the store',
     async fn(t) {
       const b = seeded([[A]], A);
       const app = await t.open(b, '/dashboard');
@@ -116,7 +128,7 @@ export default [
       await app.pause();
 
       b.override('verify_store', () => {
-        throw 'Network error connecting to shop: connection reset';
+        throw "Invalid store domain (hostname not found): 'shop401-403.myshopify.com'. Please check the domain name.";
       });
       b.override('get_bulk_operations', () => {
         throw TOKEN_401;
@@ -125,7 +137,7 @@ export default [
       await waitFor(() => b.callsOf('verify_store').length === 2, 'second refresh');
       await waitFor(() => b.callsOf('get_bulk_operations').length === 2, 'second fetch');
       await sleep(200);
-      assertEqual(path(app), '/dashboard', 'route after a network error');
+      assertEqual(path(app), '/dashboard', 'route after an unreachable host');
 
       b.override('verify_store', () => {
         throw TOKEN_401;
@@ -406,6 +418,7 @@ export default [
       const before = JSON.stringify(b.file);
       await page.locator(`[data-store-id="${B}"]`).getByRole('button', { name: 'More actions' }).click();
       await page.getByRole('menuitem', { name: 'Remove' }).click();
+      await page.getByRole('alertdialog').getByRole('button', { name: 'Remove', exact: true }).click();
       await waitFor(() => app.consoleLines.some((l) => l.includes('nothing removed')), 'removal refused');
       assertEqual(JSON.stringify(b.file), before, 'settings file');
       assertEqual(b.callsOf('delete_token').length, 0, 'delete_token calls');
@@ -457,8 +470,21 @@ export default [
       assertEqual(b.file.stores.map((s) => s.id), [A, B], 'records after reconnecting');
 
       await manage();
-      await page.locator(`[data-store-id="${B}"]`).getByRole('button', { name: 'More actions' }).click();
-      await page.getByRole('menuitem', { name: 'Remove' }).click();
+      // Removal asks first: Cancel keeps the store and its token.
+      const removeB = async () => {
+        await page.locator(`[data-store-id="${B}"]`).getByRole('button', { name: 'More actions' }).click();
+        await page.getByRole('menuitem', { name: 'Remove' }).click();
+        const ask = page.getByRole('alertdialog');
+        await ask.getByText('Remove this store?').waitFor();
+        await ask.getByText('bravo.example').waitFor();
+        return ask;
+      };
+      await (await removeB()).getByRole('button', { name: 'Cancel' }).click();
+      await page.getByRole('alertdialog').waitFor({ state: 'detached' });
+      await page.getByText('2 stores connected').waitFor();
+      assertEqual(b.callsOf('delete_token').length, 0, 'token deleted before the removal was confirmed');
+      assertEqual(b.file.stores.map((s) => s.id), [A, B], 'records after a cancelled removal');
+      await (await removeB()).getByRole('button', { name: 'Remove', exact: true }).click();
       await page.waitForURL('**/auth');
       await waitFor(() => b.file.currentStoreId === A, 'first remaining store current in the file');
       assertEqual(b.file.stores.map((s) => s.id), [A], 'records after removal');

@@ -48,6 +48,7 @@ export class FakeBackend {
     this.overrides = new Map();
     this.gates = [];
     this.nextOp = 100;
+    this.unknown = []; // names posted that no native command answers
   }
 
   /** Seeds a connected store: a record in the file, its token and its shop. */
@@ -161,6 +162,8 @@ export class FakeBackend {
       }
       case 'inspect_bulk_result':
         return { totalLines: 1, successCount: 1, errorCount: 0, unparseableCount: 0, firstErrors: [] };
+      case 'cancel_connect':
+        return null;
       case 'plugin:notification|is_permission_granted':
         return this.permission;
       case 'plugin:notification|request_permission':
@@ -169,6 +172,7 @@ export class FakeBackend {
         this.notifications.push({ title: args.options.title, body: args.options.body });
         return null;
       default:
+        this.unknown.push(cmd);
         throw `Unknown command ${cmd}`;
     }
   }

@@ -118,10 +118,42 @@ export default [
       assertEqual(await page.getByLabel('Admin API access token').count(), 0, 'advanced mode after a failure');
       assert(app.consoleLines.some((l) => l.startsWith('Verification failed:')), 'failure not logged');
       assertEqual(b.callsOf('save_token').length, 0, 'token saved after a failure');
-      // With no store, "Your stores" stays on the form.
-      await page.getByRole('button', { name: 'Your stores' }).click();
-      await sleep(100);
-      await page.getByTestId('connect-form').waitFor();
+      // With no store there is no store list to go back to.
+      assertEqual(await page.getByRole('button', { name: 'Your stores' }).count(), 0, '"Your stores" without stores');
+      // The next attempt starts without the last attempt's failure above it.
+      const browser = b.gate('connect_shopify');
+      await page.getByLabel('Store domain').fill('bravo');
+      await page.getByRole('button', { name: 'Connect via Velmorada' }).click();
+      await browser.arrived;
+      await page.getByRole('button', { name: 'Waiting for browser…' }).waitFor();
+      assertEqual(await page.getByTestId('connect-error').count(), 0, 'earlier failure shown during the next attempt');
+      browser.release({ ok: false, error: 'Install cancelled (no response from browser).' });
+      await page.getByTestId('connect-error').getByText('Install cancelled (no response from browser).').waitFor();
+      assertEqual(await page.getByTestId('connect-error').getByText(TOKEN_401).count(), 0, 'both failures shown');
+    },
+  },
+  {
+    name: 'connect: Cancel ends the wait for the browser at once and leaves the form usable without an error',
+    async fn(t) {
+      const b = seeded([[A]], null);
+      const browser = b.gate('connect_shopify');
+      const app = await t.open(b, '/');
+      const { page } = app;
+      await page.getByRole('button', { name: 'Connect a new store' }).click();
+      await page.getByRole('button', { name: 'Your stores' }).waitFor();
+      await page.getByLabel('Store domain').fill('my-shop');
+      await page.getByRole('button', { name: 'Connect via Velmorada' }).click();
+      await browser.arrived;
+      await page.getByRole('button', { name: 'Cancel' }).click();
+      await waitFor(() => b.callsOf('cancel_connect').length === 1, 'cancel sent');
+      assertEqual(b.callsOf('cancel_connect')[0].args, {}, 'cancel_connect args');
+      // The native side answers the waiting connect with its cancel text.
+      browser.release({ ok: false, error: 'Install cancelled.' });
+      await page.getByRole('button', { name: 'Connect via Velmorada' }).waitFor();
+      assert(!(await page.getByLabel('Store domain').isDisabled()), 'shop field disabled after the cancel');
+      assertEqual(await page.getByRole('button', { name: 'Cancel' }).count(), 0, 'Cancel after the wait');
+      assertEqual(await page.getByTestId('connect-error').count(), 0, 'a cancel shown as a failure');
+      assertEqual(b.callsOf('verify_store').length, 0, 'verification after a cancel');
     },
   },
   {
@@ -234,6 +266,7 @@ export default [
       await page.getByRole('menuitem', { name: 'Manage stores…' }).click();
       await page.locator(`[data-store-id="${A}"]`).getByRole('button', { name: 'More actions' }).click();
       await page.getByRole('menuitem', { name: 'Remove' }).click();
+      await page.getByRole('alertdialog').getByRole('button', { name: 'Remove', exact: true }).click();
       await page.waitForURL('**/auth');
       await page.getByTestId('store-picker').getByRole('button', { name: /Bravo/ }).click();
       await page.waitForURL('**/dashboard');

@@ -47,6 +47,53 @@ async function pickColumns(page, labels) {
 
 export default [
   {
+    name: 'export: the setup of each store survives a visit to another screen, and a reference previews as its label',
+    async fn(t) {
+      const b = seeded();
+      const products = [
+        { ...previewProduct(1), metafields: { 'custom.season': 'gid://shopify/Metaobject/7' } },
+        { ...previewProduct(2), metafields: { 'custom.season': ['gid://shopify/Metaobject/7', 'gid://shopify/Metaobject/8', 'gid://shopify/Metaobject/9'] } },
+      ];
+      b.override('search_products', (a) => (b.shopFor(a), products.slice(0, a.first)));
+      b.override('list_metaobject_definitions', () => [{ id: 'gid://shopify/MetaobjectDefinition/1', type: 'season', name: 'Season', metaobjectsCount: 2 }]);
+      b.override('fetch_metaobjects', () => [
+        { id: 'gid://shopify/Metaobject/7', handle: 'summer', displayName: 'Summer', type: 'season' },
+        { id: 'gid://shopify/Metaobject/8', handle: 'winter', displayName: '', type: 'season' },
+      ]);
+      const app = await t.open(b, '/export');
+      const { page } = app;
+      await addRule(page, { field: 'Vendor', operator: 'contains', value: 'Acme' });
+      await page.getByTestId('column-picker').click();
+      await page.getByRole('option', { name: /^custom · Season/ }).click();
+      await page.keyboard.press('Escape');
+      await page.getByLabel('Include variants').check();
+      await page.locator('#dry-run-sample').fill('7');
+      const query = 'status:active AND vendor:*Acme*';
+      await page.getByTestId('export-page').getByText(query).waitFor();
+
+      await page.getByRole('button', { name: 'History' }).first().click();
+      await page.getByRole('heading', { name: 'Transfer History' }).waitFor();
+      await page.getByRole('button', { name: 'Export' }).first().click();
+      await page.getByTestId('export-page').getByText(query).waitFor();
+      assert(await page.getByLabel('Include variants').isChecked(), 'variants choice after the visit');
+      assertEqual(await page.locator('#dry-run-sample').inputValue(), '7', 'sample size after the visit');
+
+      // The other store has its own setup; coming back finds this one's.
+      await switchTo(page, 'Bravo');
+      await page.getByTestId('export-page').getByText('status:active', { exact: true }).waitFor();
+      assert(!(await page.getByLabel('Include variants').isChecked()), 'variants choice of another store');
+      await switchTo(page, 'Alpha');
+      await page.getByTestId('export-page').getByText(query).waitFor();
+
+      await page.getByRole('button', { name: 'Dry run preview' }).click();
+      const table = page.getByTestId('preview-table');
+      await table.getByText('Summer', { exact: true }).waitFor();
+      // The display name, else the handle; an id without a label stays an id.
+      await table.getByText('Summer, winter, gid://shopify/Metaobject/9', { exact: true }).waitFor();
+      assertEqual(await table.getByText('gid://shopify/Metaobject/7').count(), 0, 'reference shown as its id');
+    },
+  },
+  {
     name: 'export: a built filter is the preview query; values with quotes and parentheses stay in their term',
     async fn(t) {
       const b = seeded();
@@ -103,6 +150,30 @@ export default [
       await page.getByText('(one row per variant)').waitFor();
       assertEqual(await variants.getAttribute('data-state'), 'unchecked', 'include variants after clearing SKU');
       assert(!(await variants.isDisabled()), 'include variants unlocked');
+    },
+  },
+  {
+    name: 'export: a new attempt clears the error the last one left, whichever of preview and start failed',
+    async fn(t) {
+      const b = seeded();
+      b.override('start_bulk_export', () => {
+        throw 'Shopify API error: HTTP 500 Internal Server Error';
+      });
+      const app = await t.open(b, '/export');
+      const { page } = app;
+      await page.getByRole('button', { name: 'Export all to CSV' }).click();
+      await page.getByTestId('export-error').getByText('HTTP 500').waitFor();
+      await page.getByRole('button', { name: 'Dry run preview' }).click();
+      await page.getByTestId('preview-table').waitFor();
+      assertEqual(await page.getByTestId('export-error').count(), 0, 'start error after a dry run');
+      b.override('search_products', () => {
+        throw 'Network error: Could not resolve host. Check the connection and try again.';
+      });
+      await page.getByRole('button', { name: 'Re-run' }).click();
+      await page.getByTestId('preview-error').getByText('Check the connection and try again.').waitFor();
+      await page.getByRole('button', { name: 'Export all to CSV' }).click();
+      await page.getByTestId('export-error').waitFor();
+      assertEqual(await page.getByTestId('preview-error').count(), 0, 'preview error above the start error');
     },
   },
   {

@@ -170,6 +170,45 @@ export default [
         .getByTestId('error-counts')
         .getByText('{"gid://shopify/BulkOperation/1":3,"gid://shopify/BulkOperation/3":3}')
         .waitFor();
+      // Operation 3 finished while watched: announced once its file was read, with the failed lines.
+      assertEqual(b.notifications, [{ title: 'Import finished with 3 failed lines of 5', body: 'Bulk Operation #3 · 10 objects' }], 'announcement');
+    },
+  },
+  {
+    name: 'a finished import is announced after its result file is read: with its failed lines, or plainly when every line applied or the file cannot be read',
+    async fn(t) {
+      const b = backend(A);
+      b.shops.get(A).ops = [
+        bulkOp(3, { type: 'Import', status: 'Running', count: '1 object' }),
+        bulkOp(2, { type: 'Import', status: 'Running', count: '3 objects' }),
+        bulkOp(1, { type: 'Import', status: 'Running', count: '3 objects' }),
+      ];
+      const reading = b.gate('inspect_bulk_result', ({ url }) => url.endsWith('/r1'));
+      b.override('inspect_bulk_result', ({ url }) => {
+        if (url.endsWith('/r1')) return { totalLines: 3, successCount: 2, errorCount: 1, unparseableCount: 0, firstErrors: [] };
+        if (url.endsWith('/r2')) return { totalLines: 3, successCount: 3, errorCount: 0, unparseableCount: 0, firstErrors: [] };
+        throw 'result URL returned HTTP 403 Forbidden';
+      });
+      const app = await t.open(b, '/', { harness: true });
+      await waitFor(() => b.callsOf('get_bulk_operations').length >= 1, 'first fetch');
+      await app.pause();
+      setStatus(b, A, 1, 'Completed', { resultUrl: 'https://files.example/r1' });
+      setStatus(b, A, 2, 'Completed', { resultUrl: 'https://files.example/r2' });
+      setStatus(b, A, 3, 'Completed', { resultUrl: 'https://files.example/r3' });
+      await app.advance(10_000);
+      await reading.arrived;
+      await waitFor(() => b.notifications.length === 2, 'two announcements');
+      assertEqual(
+        [...b.notifications].sort((x, y) => x.body.localeCompare(y.body)),
+        [
+          { title: 'Import finished', body: 'Bulk Operation #2 · 3 objects' },
+          { title: 'Import finished', body: 'Bulk Operation #3 · 1 object' },
+        ],
+        'announcements while the first file is read',
+      );
+      reading.release();
+      await waitFor(() => b.notifications.length === 3, 'third announcement');
+      assertEqual(b.notifications[2], { title: 'Import finished with 1 failed line of 3', body: 'Bulk Operation #1 · 3 objects' }, 'failed lines');
     },
   },
 ];

@@ -68,6 +68,31 @@ function facetsOf(rows) {
 
 export default [
   {
+    name: 'history and dashboard: a running job shows the status and object count of the last poll',
+    async fn(t) {
+      const b = seeded([bulkOp(9, { status: 'Created', count: '—', createdAt: at(5_000) })]);
+      const app = await openHistory(t, b);
+      const { page } = app;
+      await row(page, 9).getByText('Created').waitFor();
+      await app.pause();
+      const ops = b.shops.get(A).ops;
+      ops[0] = { ...ops[0], status: 'Running', count: '1 object' };
+      await app.advance(10_000);
+      await row(page, 9).getByText('Running').waitFor();
+      assertEqual((await cells(page, 9)).slice(2, 4), ['Running', '1 object'], 'row after the first running poll');
+      ops[0] = { ...ops[0], count: '1,200 objects' };
+      await app.advance(10_000);
+      await row(page, 9).getByText('1,200 objects').waitFor();
+      await page.getByRole('button', { name: 'Dashboard' }).first().click();
+      const recent = page.getByTestId('recent-jobs');
+      await recent.getByText('Running').waitFor();
+      await recent.getByText('1,200 objects').waitFor();
+      ops[0] = { ...ops[0], count: '2,500 objects' };
+      await app.advance(10_000);
+      await recent.getByText('2,500 objects').waitFor();
+    },
+  },
+  {
     name: 'history: an empty list shows its single row under the header',
     async fn(t) {
       const app = await openHistory(t, seeded([]));
@@ -120,7 +145,7 @@ export default [
       assertEqual(await row(page, 7).getByRole('button').count(), 0, 'unknown status has no cancel');
 
       const imp = await cells(page, 6);
-      assertEqual([imp[0], imp[1], imp[2], imp[4], imp[5]], ['Import', 'Upsert products\nBulk Operation #6', 'Completed\n3 errors', '3 days ago', '9s'], 'import row');
+      assertEqual([imp[0], imp[1], imp[2], imp[3], imp[4], imp[5]], ['Import', 'Upsert products\nBulk Operation #6', 'Completed\n3 errors', '10 objects\n3 failed lines of 5', '3 days ago', '9s'], 'import row');
       assert((await row(page, 6).getAttribute('class')).includes('border-l-rose-500'), 'import with errors without problem accent');
       // An import's result is inspected; it has no catalogue rows to download.
       assertEqual(await row(page, 6).getByRole('button').evaluateAll((b) => b.map((e) => e.getAttribute('aria-label'))), ['Inspect per-line errors'], 'import actions');

@@ -156,6 +156,50 @@ export default [
     },
   },
   {
+    name: 'import: the result inspector names a refused line by the handle or title of its CSV row',
+    async fn(t) {
+      const b = importBackend();
+      const upsert = {
+        mutation: 'mutation upsert',
+        jsonl: '{"input":{"id":"gid://shopify/Product/1","handle":"tee","title":"Tee"}}\n{"input":{"title":"Cap"}}\n',
+        lineCount: 2,
+      };
+      b.override('build_import_plan', () => productPlan({ upsert, metafields: null, variantDelete: null, variantDeleteCount: 0, metafieldsCount: 0 }));
+      b.override('inspect_bulk_result', () => ({
+        totalLines: 2,
+        successCount: 0,
+        errorCount: 2,
+        unparseableCount: 0,
+        // The result file answers the lines out of order; each names the line it answers.
+        firstErrors: [
+          { line: 1, targetId: '', message: 'Title has already been taken', uploadLine: 2 },
+          { line: 2, targetId: 'gid://shopify/Product/1', message: 'Handle is invalid', uploadLine: 1 },
+        ],
+      }));
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      await applyButton(page).click();
+      await page.waitForURL('**/history');
+      await pause(app);
+      const ops = b.shops.get(A).ops;
+      ops[0] = { ...ops[0], status: 'Completed', count: '2 objects', resultUrl: 'https://results.test/100.jsonl' };
+      await app.advance(10_000);
+      await page.getByRole('button', { name: 'Inspect per-line errors' }).click();
+      const rows = page.getByTestId('inspector-errors').locator('tbody tr');
+      await rows.first().waitFor();
+      assertEqual(
+        (await rows.allInnerTexts()).map((r) => r.split('\t').map((c) => c.trim())),
+        [
+          ['1', 'Cap', 'Title has already been taken'],
+          ['2', 'Product/1\ntee', 'Handle is invalid'],
+        ],
+        'inspector rows',
+      );
+    },
+  },
+  {
     name: 'import: a failed first step drops the rest with "Follow-on import skipped"',
     async fn(t) {
       const b = importBackend();
@@ -373,6 +417,26 @@ export default [
     },
   },
   {
+    name: 'import: a file of another kind is recognised by its columns and sent to the screen that takes it',
+    async fn(t) {
+      const b = importBackend();
+      const collections = 'handle,title,descriptionHtml,type,products,TYPE,ORDER,id,HASH,COMMAND\nsummer,Summer,,CUSTOM,tee,COLLECTION,,gid://shopify/Collection/1,h,UPDATE\n';
+      const translations = 'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,\'1,title,fr,,missing,Tee,\n';
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'collections.csv', collections);
+      await page.getByTestId('import-intake-error').getByText('This is a collections CSV, not a products one: import it on the Collections screen.').waitFor();
+      await pick(page, 'translations.csv', translations);
+      await page.getByTestId('import-intake-error').getByText('import it on the Translations screen.').waitFor();
+      assertEqual(await applyButton(page).count(), 0, 'apply button for a file of another kind');
+      await page.getByRole('button', { name: 'Collections' }).first().click();
+      await page.getByTestId('import-drop-zone').waitFor();
+      await pick(page, 'products.csv', PRODUCT_CSV);
+      await page.getByTestId('import-intake-error').getByText('This is a products CSV, not a collections one: import it on the Import screen.').waitFor();
+      assertEqual(b.callsOf('build_import_plan').length + b.callsOf('build_collection_import_plan').length, 0, 'plans built');
+    },
+  },
+  {
     name: 'import: a stray quote refuses the file with its line, and nothing is planned',
     async fn(t) {
       const b = importBackend();
@@ -445,7 +509,7 @@ export default [
         'Gone,,COLLECTION,gid://shopify/Collection/3,DELETE',
       ].join('\n');
       await pick(page, 'collections.csv', csv);
-      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 update · 1 delete', 'apply label');
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 updates · 1 delete', 'apply label');
       assertEqual(b.callsOf('resolve_product_handles').map((c) => c.args.handles), [['summer-tee', 'socks']], 'handles asked once');
       const sent = b.callsOf('build_collection_import_plan').at(-1).args;
       assertEqual(sent.productHandles.map((h) => h.handle), ['summer-tee', 'socks'], 'resolutions sent');
@@ -499,7 +563,7 @@ export default [
         'New,,COLLECTION,,CREATE',
       ].join('\n');
       await pick(page, 'collections.csv', csv);
-      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 0 create · 1 update · 3 membership', 'apply label');
+      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 0 creates · 1 update · 3 membership', 'apply label');
       assertEqual(
         b.callsOf('read_collection_members').map((c) => c.args.collectionIds),
         [['gid://shopify/Collection/1', 'gid://shopify/Collection/2']],
@@ -556,7 +620,7 @@ export default [
       });
       await page.getByTestId('import-file-bar').getByText('first.csv').waitFor();
       await page.getByTestId('count-Unchanged').getByText('2').waitFor();
-      assertEqual(await applyButton(page).textContent(), 'Apply 0 create · 0 update', 'apply label');
+      assertEqual(await applyButton(page).textContent(), 'Apply 0 creates · 0 updates', 'apply label');
       assert(await applyButton(page).isDisabled(), 'apply disabled');
       assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 0, 'empty preview');
       assertEqual(b.callsOf('resolve_product_handles').length, 0, 'no handle lookup without a products column');

@@ -221,7 +221,7 @@ export default [
       }, 'start arguments');
       await waitFor(() => b.notifications.some((n) => n.title === 'Translations import queued'), 'queued notification');
       const n = b.notifications.find((x) => x.title === 'Translations import queued');
-      assertEqual(n.body, 'Bulk Operation #812 · 12 resource(s) (skipped: 1 unmatched, 5 empty)', 'notification text');
+      assertEqual(n.body, 'Bulk Operation #812 · 12 resources (skipped: 1 unmatched, 5 empty)', 'notification text');
     },
   },
   {

@@ -136,7 +136,7 @@ translations-COLLECTION-fr.csv|Type,Identification,Field,Locale,Market,Status,De
 //// section: notifications
 Translations export queued|Bulk Operation #5001
 Translation export complete|2 rows written to translations-COLLECTION-fr.csv
-Translations import queued|Bulk Operation #5002 · 1 resource(s) (skipped: 1 empty)
+Translations import queued|Bulk Operation #5002 · 1 resource (skipped: 1 empty)
 
 //// step: connect
 await connectByToken('Harbour Surf Co');

@@ -44,6 +44,9 @@ export const getBulkOperations = (a: StoreAuth) =>
 
 export const connectShopify = (shop: string) => invoke<ShopifyCreds>('connect_shopify', { shop });
 
+/** Ends a connectShopify that waits for the browser; that call then fails. */
+export const cancelConnect = () => invoke<null>('cancel_connect', {});
+
 export const saveToken = (storeId: string, token: string) =>
   invoke<null>('save_token', { storeId, token });
 

@@ -6,3 +6,10 @@ export function formatLastSynced(time: number, now: number = Date.now()): string
   const m = Math.floor(s / 60);
   return m === 1 ? '1m ago' : `${m}m ago`;
 }
+
+const countFormat = new Intl.NumberFormat();
+
+/** A count with its noun, singular when the count is one: "1 store", "1,204 stores". */
+export function counted(n: number, noun: string, plural = `${noun}s`): string {
+  return `${countFormat.format(n)} ${n === 1 ? noun : plural}`;
+}

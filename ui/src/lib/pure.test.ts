@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { normalizeShopDomain } from './domain';
 import { errorText } from './errors';
-import { formatLastSynced } from './format';
+import { counted, formatLastSynced } from './format';
 import { storeInitials } from './storeRecord';
 import { accentPrimary } from './theme';
 
@@ -69,5 +69,17 @@ describe('accentPrimary', () => {
     ['toString', true, 'oklch(0.68 0.18 295)'],
   ])('%s dark=%s', (accent, dark, expected) => {
     expect(accentPrimary(accent, dark)).toBe(expected);
+  });
+});
+
+describe('counted', () => {
+  it.each<[number, string, string | undefined, string]>([
+    [1, 'store', undefined, '1 store'],
+    [0, 'store', undefined, '0 stores'],
+    [2, 'update', undefined, '2 updates'],
+    [1204, 'resource', undefined, `${(1204).toLocaleString()} resources`],
+    [3, 'entry', 'entries', '3 entries'],
+  ])('%i %s', (n, noun, plural, text) => {
+    expect(counted(n, noun, plural)).toBe(text);
   });
 });

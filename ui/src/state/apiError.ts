@@ -1,11 +1,10 @@
+import { REJECTED_TOKEN_TEXTS } from '@/lib/generated/records';
+
 /**
- * True when a failed store check shows that the store rejected the token (HTTP
- * 401 or 403 texts and their wording); network failures and other API errors
- * do not count.
+ * True when a failed store check is the store refusing the token: its text is
+ * one of the native side's fixed texts for HTTP 401 and 403. The failure's
+ * kind decides, not digits or words that a store's host name could hold too.
  */
 export function isRejectedTokenError(err: unknown): boolean {
-  const text = String(err);
-  if (text.includes('401') || text.includes('403')) return true;
-  const lower = text.toLowerCase();
-  return ['unauthorized', 'forbidden', 'invalid token', 'access token'].some((w) => lower.includes(w));
+  return typeof err === 'string' && REJECTED_TOKEN_TEXTS.includes(err);
 }

@@ -26,6 +26,7 @@ import { useActiveStore, useStoreSession } from './stores';
 import { usePollNow } from './usePollNow';
 import {
   enqueueFollowup,
+  finishedImportNotice,
   initialWatcherState,
   processJobList,
   queuedNotice,
@@ -52,6 +53,8 @@ export interface Jobs {
   jobs: JobEntry[];
   /** Operation id to the failed lines its result file holds. */
   importErrorCounts: Record<string, number>;
+  /** Operation id to all the lines its result file holds, for the imports in importErrorCounts. */
+  importLineCounts: Record<string, number>;
   /** True while any operation of the open store is Created or Running: the polls come faster then. */
   active: boolean;
 }
@@ -72,6 +75,7 @@ export function JobListProvider({ children }: { children: ReactNode }) {
   const session = useStoreSession();
   const store = useActiveStore();
   const [importErrorCounts, setImportErrorCounts] = useState<Record<string, number>>({});
+  const [importLineCounts, setImportLineCounts] = useState<Record<string, number>>({});
   const watcherRef = useRef(initialWatcherState);
 
   const fetchBulkOperations = useCallback(async (): Promise<void> => {
@@ -113,10 +117,23 @@ export function JobListProvider({ children }: { children: ReactNode }) {
         if (effect.kind === 'notify') void notify(effect.title, effect.body);
         else if (effect.kind === 'runFollowup') void runFollowup(effect.entry);
         else {
-          const { id, url } = effect;
+          const { id, url, announce } = effect;
           inspectBulkResult(url).then(
-            (summary) => setImportErrorCounts((prev) => ({ ...prev, [id]: summary.errorCount })),
-            (e) => console.warn('[StoreContext] background inspect failed for', id, e),
+            (summary) => {
+              setImportErrorCounts((prev) => ({ ...prev, [id]: summary.errorCount }));
+              setImportLineCounts((prev) => ({ ...prev, [id]: summary.totalLines }));
+              if (announce) {
+                const n = finishedImportNotice(announce, summary);
+                void notify(n.title, n.body);
+              }
+            },
+            (e) => {
+              console.warn('[StoreContext] background inspect failed for', id, e);
+              if (announce) {
+                const n = finishedImportNotice(announce, null);
+                void notify(n.title, n.body);
+              }
+            },
           );
         }
       }
@@ -179,7 +196,10 @@ export function JobListProvider({ children }: { children: ReactNode }) {
   const sorted = useMemo(() => sortJobs(raw ?? NO_JOBS), [raw]);
   const jobs = useDeferredValue(sorted);
 
-  const value = useMemo<Jobs>(() => ({ jobs, importErrorCounts, active }), [jobs, importErrorCounts, active]);
+  const value = useMemo<Jobs>(
+    () => ({ jobs, importErrorCounts, importLineCounts, active }),
+    [jobs, importErrorCounts, importLineCounts, active],
+  );
   const actions = useMemo<JobActions>(
     () => ({ fetchBulkOperations, queueFollowupImports }),
     [fetchBulkOperations, queueFollowupImports],

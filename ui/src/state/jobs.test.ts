@@ -1,21 +1,24 @@
 import { describe, expect, it } from 'vitest';
 import type { BulkOperationDetails } from '@/lib/models';
+import { REJECTED_TOKEN_TEXTS } from '@/lib/generated/records';
 import { isRejectedTokenError } from './apiError';
 import { FAST_POLL_MS, pollPeriod, SLOW_POLL_MS, sortJobs, toJobEntry, type JobEntry } from './jobs';
 
 describe('isRejectedTokenError (what handleApiError disconnects on)', () => {
   it.each<[unknown, boolean]>([
+    // The native side's own texts for HTTP 401 and 403.
+    ...REJECTED_TOKEN_TEXTS.map((t): [unknown, boolean] => [t, true]),
     ['Invalid Admin API access token. Please check your token.', true],
-    ['Forbidden (HTTP 403) — Admin API access token is missing scopes or was revoked.', true],
-    ['Shopify API error: HTTP 401', true],
-    ['Unauthorized', true],
-    ['request FORBIDDEN by proxy', true],
-    ['invalid token', true],
-    ["Invalid store domain (hostname not found): 'x.myshopify.com'. Please check the domain name.", false],
+    // A store host holding the digits or the words is not a refused token.
+    ["Invalid store domain (hostname not found): 'shop401.myshopify.com'. Please check the domain name.", false],
+    ["Invalid store domain (hostname not found): 'forbidden-403.myshopify.com'. Please check the domain name.", false],
+    ['Network error connecting to shop: Could not resolve host: unauthorized-access-token.myshopify.com', false],
     ['Network error connecting to shop: connection reset', false],
     ["Admin API not found at 'x'. This usually means the domain is not a Shopify store.", false],
     ['Shopify API error: HTTP 500', false],
-    [new Error('HTTP 401'), true],
+    ['Forbidden (HTTP 403)', false],
+    [`context: ${REJECTED_TOKEN_TEXTS[0]}`, false],
+    [new Error('Invalid Admin API access token. Please check your token.'), false],
   ])('%j -> %s', (err, expected) => {
     expect(isRejectedTokenError(err)).toBe(expected);
   });

@@ -1,13 +1,22 @@
 import { startBulkImportCommand } from '@/lib/commands';
+import { keepUploadedLines } from '@/lib/import/uploadedLines';
 import type { BulkOperationDetails, JobMeta } from '@/lib/models';
 
-/** Starts one import step; rejects with the command's error text. */
-export function startBulkImport(
+/**
+ * Starts one import step; rejects with the command's error text. The lines
+ * it uploaded are kept, so its result can name the rows of refused lines.
+ */
+export async function startBulkImport(
   domain: string,
   token: string,
   mutation: string,
   jsonl: string,
   meta?: JobMeta | null,
 ): Promise<BulkOperationDetails> {
-  return startBulkImportCommand({ domain, token }, { mutationString: mutation, jsonlContent: jsonl, meta: meta ?? null });
+  const op = await startBulkImportCommand(
+    { domain, token },
+    { mutationString: mutation, jsonlContent: jsonl, meta: meta ?? null },
+  );
+  keepUploadedLines(op.id, jsonl);
+  return op;
 }

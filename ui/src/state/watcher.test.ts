@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { JobEntry } from './jobs';
 import {
   enqueueFollowup,
+  finishedImportNotice,
   initialWatcherState,
   processJobList,
   type FollowupEntry,
@@ -196,9 +197,34 @@ describe('background inspection', () => {
     const inspections = effects.map((list) => list.filter((e) => e.kind === 'inspect'));
     expect(inspections).toEqual([
       [{ kind: 'inspect', id: 'gid://shopify/BulkOperation/1', url: 'https://r/1' }],
-      [{ kind: 'inspect', id: 'gid://shopify/BulkOperation/2', url: 'https://r/2' }],
+      // Operation 2 was seen running: its announcement rides with the inspection.
+      [{ kind: 'inspect', id: 'gid://shopify/BulkOperation/2', url: 'https://r/2', announce: imp(2, 'https://r/2') }],
       [],
     ]);
+  });
+});
+
+describe('announcement of a finished import', () => {
+  it('waits for the inspection of its result file, which carries the announcement', () => {
+    const done = job(5, 'Completed', { type: 'Import', resultUrl: 'https://r/5' });
+    const { effects } = run([[job(5, 'Running', { type: 'Import' })], [done], [done]]);
+    expect(effects[1]).toEqual([{ kind: 'inspect', id: done.id, url: 'https://r/5', announce: done }]);
+    expect(effects[2]).toEqual([]);
+  });
+
+  it('is not held for an import finished before the interface started, which is inspected silently', () => {
+    const done = job(5, 'Completed', { type: 'Import', resultUrl: 'https://r/5' });
+    expect(run([[done]]).effects[0]).toEqual([{ kind: 'inspect', id: done.id, url: 'https://r/5' }]);
+  });
+
+  it.each<[string, { errorCount: number; totalLines: number } | null, string]>([
+    ['every line applied', { errorCount: 0, totalLines: 3 }, 'Import finished'],
+    ['one failed line', { errorCount: 1, totalLines: 3 }, 'Import finished with 1 failed line of 3'],
+    ['several failed lines', { errorCount: 2, totalLines: 2 }, 'Import finished with 2 failed lines of 2'],
+    ['no reading of the file', null, 'Import finished'],
+  ])('%s: %s', (_what, result, title) => {
+    const done = job(5, 'Completed', { type: 'Import', count: '3 objects' });
+    expect(finishedImportNotice(done, result)).toEqual({ title, body: 'Bulk Operation #5 · 3 objects' });
   });
 });
 

@@ -38,7 +38,8 @@ export interface WatcherState {
 export type WatchEffect =
   | { kind: 'notify'; title: string; body: string }
   | { kind: 'runFollowup'; entry: FollowupEntry }
-  | { kind: 'inspect'; id: string; url: string };
+  /** `announce`: the finished import whose announcement waits for the count of its failed lines. */
+  | { kind: 'inspect'; id: string; url: string; announce?: JobEntry };
 
 export const initialWatcherState: WatcherState = {
   previous: new Map(),
@@ -57,6 +58,25 @@ function releaseEffects(entry: FollowupEntry, status: string): WatchEffect[] {
       body: `Previous op ${status.toLowerCase()} — skipped: ${labels}.`,
     },
   ];
+}
+
+/** How many lines of an import failed: "1 failed line of 3". */
+export function failedLinesText(errorCount: number, totalLines: number): string {
+  return `${errorCount} failed line${errorCount === 1 ? '' : 's'} of ${totalLines}`;
+}
+
+/**
+ * The announcement of a finished import once its result file is read: the
+ * failed lines in the title when there are any. Without a reading (it
+ * failed) it is the plain announcement.
+ */
+export function finishedImportNotice(
+  job: JobEntry,
+  result: { errorCount: number; totalLines: number } | null,
+): { title: string; body: string } {
+  const body = `${job.name} · ${job.count}`;
+  if (!result || result.errorCount === 0) return { title: 'Import finished', body };
+  return { title: `Import finished with ${failedLinesText(result.errorCount, result.totalLines)}`, body };
 }
 
 function announcement(job: JobEntry): WatchEffect {
@@ -83,6 +103,9 @@ export function processJobList(
   const announced = new Set(state.announced);
   const queue = new Map(state.queue);
   const next = new Map<string, string>();
+  const inspected = new Set(state.inspected);
+  // Finished imports whose announcement waits for their inspection below.
+  const waiting = new Map<string, JobEntry>();
 
   for (const job of jobs) {
     next.set(job.id, job.status);
@@ -90,7 +113,11 @@ export function processJobList(
     const prev = seen?.get(job.id);
     if (prev !== undefined && TERMINAL_STATUSES.has(prev)) continue;
     announced.add(job.id);
-    if (!firstList) effects.push(announcement(job));
+    const inspectedLater = job.type === 'Import' && job.status === 'Completed' && !!job.resultUrl && !inspected.has(job.id);
+    if (firstList) {
+      // Recorded silently.
+    } else if (inspectedLater) waiting.set(job.id, job);
+    else effects.push(announcement(job));
     // Steps queued behind an operation are released whenever it is first
     // seen finished, also in a store's first list: they were queued in this
     // session and would otherwise never run.
@@ -101,11 +128,11 @@ export function processJobList(
     }
   }
 
-  const inspected = new Set(state.inspected);
   for (const job of jobs) {
     if (job.type !== 'Import' || !job.resultUrl || inspected.has(job.id)) continue;
     inspected.add(job.id);
-    effects.push({ kind: 'inspect', id: job.id, url: job.resultUrl });
+    const announce = waiting.get(job.id);
+    effects.push({ kind: 'inspect', id: job.id, url: job.resultUrl, ...(announce ? { announce } : {}) });
   }
 
   const previous = new Map(state.previous);

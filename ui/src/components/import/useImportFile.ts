@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { readImportFile, type ParsedImportFile } from '@/lib/import/intake';
+import { readImportFile, type IntakeKind, type ParsedImportFile } from '@/lib/import/intake';
 
 /**
  * The accepted file of an import screen; a file read after another one was picked is dropped.
  * `onReset` runs whenever the screen starts over: a file picked, or the file discarded.
  */
-export function useImportFile(missingIdMessage: string, onReset: () => void) {
+export function useImportFile(intakeKind: IntakeKind, onReset: () => void) {
   const [file, setFile] = useState<ParsedImportFile | null>(null);
   const [intakeError, setIntakeError] = useState<string | null>(null);
   const [reading, setReading] = useState(false);
@@ -23,13 +23,13 @@ export function useImportFile(missingIdMessage: string, onReset: () => void) {
       setIntakeError(null);
       onReset();
       setReading(true);
-      const intake = await readImportFile(picked, missingIdMessage);
+      const intake = await readImportFile(picked, intakeKind);
       if (mine !== generation.current) return;
       setReading(false);
       if ('file' in intake) setFile(intake.file);
       else setIntakeError(intake.error);
     },
-    [missingIdMessage, onReset],
+    [intakeKind, onReset],
   );
 
   const discard = useCallback(() => {

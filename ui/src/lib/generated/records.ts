@@ -160,6 +160,7 @@ export interface BulkResultError {
   line: number;
   targetId: string;
   message: string;
+  uploadLine?: number;
 }
 
 export interface BulkResultSummary {
@@ -312,3 +313,9 @@ export interface TranslationImportPlan {
   missingDigestKeys: string[];
   guardWarnings: string[];
 }
+
+// The whole failure texts of a store that refused the token (HTTP 401 and 403).
+export const REJECTED_TOKEN_TEXTS: readonly string[] = [
+  "Invalid Admin API access token. Please check your token.",
+  "Forbidden (HTTP 403) — Admin API access token is missing scopes or was revoked. Reconnect the store with a token that has read_products, write_products, read_metaobjects and read_metaobject_definitions.",
+];

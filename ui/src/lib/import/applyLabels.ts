@@ -1,4 +1,5 @@
 import type { CollectionImportPlan, ImportPlan } from '@/lib/models';
+import { counted } from '@/lib/format';
 import { localised, s } from './text';
 
 /** The product apply button's text for a plan. */
@@ -17,8 +18,8 @@ export const productPlanHasWork = (plan: ImportPlan | null) =>
 
 export function collectionApplyLabel(plan: CollectionImportPlan | null): string {
   if (!plan) return 'Apply';
-  const text = `Apply ${localised(plan.createCount)} create · ${localised(plan.updateCount)} update`;
-  const withDelete = plan.deleteCount > 0 ? `${text} · ${localised(plan.deleteCount)} delete` : text;
+  const text = `Apply ${counted(plan.createCount, 'create')} · ${counted(plan.updateCount, 'update')}`;
+  const withDelete = plan.deleteCount > 0 ? `${text} · ${counted(plan.deleteCount, 'delete')}` : text;
   const changes = membershipChangeCount(plan);
   return changes > 0 ? `${withDelete} · ${localised(changes)} membership` : withDelete;
 }

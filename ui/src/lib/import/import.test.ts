@@ -3,7 +3,8 @@ import { parseCsvText } from '@/lib/csv/parseCsvText';
 import type { CollectionImportPlan, ImportPlan, ImportPlanPart } from '@/lib/models';
 import { collectionApplyLabel, collectionPlanHasWork, productApplyLabel, productPlanHasWork } from './applyLabels';
 import { isImageColumn, isKnownImportColumn } from './columns';
-import { checkParsed, EMPTY_CSV_MESSAGE, MISSING_ID_PRODUCTS } from './intake';
+import { csvKind } from './csvKind';
+import { checkParsed, COLLECTIONS_INTAKE, EMPTY_CSV_MESSAGE, MISSING_ID_PRODUCTS, PRODUCTS_INTAKE } from './intake';
 import { KeptLookup } from './keptLookup';
 import { LatestOnly, type Outcome } from './latestOnly';
 import {
@@ -223,9 +224,10 @@ describe('apply labels', () => {
 
   it.each<[string, CollectionImportPlan | null, string, boolean]>([
     ['no plan', null, 'Apply', false],
-    ['all unchanged', collectionPlan({ skippedUnchangedRows: 4 }), 'Apply 0 create · 0 update', false],
-    ['one delete', collectionPlan({ deleteCount: 1 }), 'Apply 0 create · 0 update · 1 delete', true],
-    ['no plural forms', collectionPlan({ createCount: 2, updateCount: 1000 }), `Apply 2 create · ${n(1000)} update`, true],
+    ['all unchanged', collectionPlan({ skippedUnchangedRows: 4 }), 'Apply 0 creates · 0 updates', false],
+    ['one delete', collectionPlan({ deleteCount: 1 }), 'Apply 0 creates · 0 updates · 1 delete', true],
+    ['one of each', collectionPlan({ createCount: 1, updateCount: 1, deleteCount: 1 }), 'Apply 1 create · 1 update · 1 delete', true],
+    ['plural where not one', collectionPlan({ createCount: 2, updateCount: 1000, deleteCount: 3 }), `Apply 2 creates · ${n(1000)} updates · 3 deletes`, true],
   ])('collections: %s', (_name, plan, label, work) => {
     expect(collectionApplyLabel(plan)).toBe(label);
     expect(collectionPlanHasWork(plan)).toBe(work);
@@ -261,9 +263,38 @@ describe('intake checks', () => {
     ['stray quote names its line and row', 'id,title\n1,ok\n2,5" pipe\n3,x', /^A quote opens in the middle of a cell on line 3 \(row 2\).*2,5" pipe/],
     ['unterminated quote', 'id,title\n1,"open', /^A quote opened on line 2 \(row 1\) is never closed.*1,"open/],
   ])('%s', (_name, text, expected) => {
-    const message = checkParsed(text, parseCsvText(text), MISSING_ID_PRODUCTS);
+    const message = checkParsed(text, parseCsvText(text), PRODUCTS_INTAKE);
     if (expected instanceof RegExp) expect(message).toMatch(expected);
     else expect(message).toBe(expected);
+  });
+});
+
+const COLLECTIONS_CSV = 'handle,title,descriptionHtml,type,rules,products,TYPE,ORDER,id,HASH,COMMAND\nsummer,Summer,,CUSTOM,,tee,COLLECTION,,gid://shopify/Collection/1,h,UPDATE';
+const PRODUCTS_CSV = 'title,handle,vendor,TYPE,ORDER,id,COMMAND\nTee,tee,Acme,PRODUCT,,gid://shopify/Product/1,UPDATE\n,,,PRODUCT_VARIANT,1,gid://shopify/ProductVariant/2,';
+const TRANSLATIONS_CSV = 'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,\'123,title,fr,,missing,Tee,';
+
+describe('a file of another kind', () => {
+  it.each<[string, string, ReturnType<typeof csvKind>]>([
+    ['collections export', COLLECTIONS_CSV, 'collections'],
+    ['products export', PRODUCTS_CSV, 'products'],
+    ['translations export', TRANSLATIONS_CSV, 'translations'],
+    // Without row types the columns only one kind has decide.
+    ['collection columns only', 'handle,title,sortOrder,rules,id\nsummer,Summer,MANUAL,,1', 'collections'],
+    ['product columns only', 'handle,title,sku,price,option1Name,id\ntee,Tee,T-1,5,Size,1', 'products'],
+    ['shared columns only', 'handle,title,id\ntee,Tee,1', null],
+    ['a row type of another kind is not guessed at', 'handle,TYPE,id\nx,ORDER_LINE,1', null],
+  ])('%s', (_name, text, kind) => {
+    const parsed = parseCsvText(text);
+    expect(csvKind(parsed.headers, parsed.rows)).toBe(kind);
+  });
+
+  it.each<[string, string, typeof PRODUCTS_INTAKE, string | null]>([
+    ['collections on the product screen', COLLECTIONS_CSV, PRODUCTS_INTAKE, 'This is a collections CSV, not a products one: import it on the Collections screen.'],
+    ['translations on the product screen', TRANSLATIONS_CSV, PRODUCTS_INTAKE, 'This is a translations CSV, not a products one: import it on the Translations screen.'],
+    ['products on the collections screen', PRODUCTS_CSV, COLLECTIONS_INTAKE, 'This is a products CSV, not a collections one: import it on the Import screen.'],
+    ['its own kind passes', COLLECTIONS_CSV, COLLECTIONS_INTAKE, null],
+  ])('%s', (_name, text, intake, message) => {
+    expect(checkParsed(text, parseCsvText(text), intake)).toBe(message);
   });
 });
 

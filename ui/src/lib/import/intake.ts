@@ -4,6 +4,7 @@
 import { parseCsvTextInSteps } from '@/lib/csv/parseCsvTextInSteps';
 import type { CsvQuoteIssue, ParsedCsv } from '@/lib/csv/parseCsvText';
 import { errorText } from '@/lib/errors';
+import { otherKindMessage, type CsvKind } from './csvKind';
 
 export interface ParsedImportFile {
   filename: string;
@@ -21,6 +22,14 @@ const missingId = (what: string) =>
 
 export const MISSING_ID_PRODUCTS = missingId('product or variant');
 export const MISSING_ID_COLLECTIONS = missingId('collection');
+
+/** What an import screen takes: its kind of file, and what it says when the id column is missing. */
+export interface IntakeKind {
+  kind: CsvKind;
+  missingIdMessage: string;
+}
+export const PRODUCTS_INTAKE: IntakeKind = { kind: 'products', missingIdMessage: MISSING_ID_PRODUCTS };
+export const COLLECTIONS_INTAKE: IntakeKind = { kind: 'collections', missingIdMessage: MISSING_ID_COLLECTIONS };
 
 /** The text of the line the quote stands on, cut short, to show where to look. */
 function lineText(text: string, offset: number): string {
@@ -52,18 +61,20 @@ export function quoteIssueMessage(text: string, issue: CsvQuoteIssue): string {
 }
 
 /** The checks that refuse a parsed text. */
-export function checkParsed(text: string, parsed: ParsedCsv, missingIdMessage: string): string | null {
+export function checkParsed(text: string, parsed: ParsedCsv, intake: IntakeKind): string | null {
   if (parsed.headers.length === 0) return EMPTY_CSV_MESSAGE;
-  if (!parsed.headers.includes('id')) return missingIdMessage;
+  const other = otherKindMessage(intake.kind, parsed.headers, parsed.rows);
+  if (other) return other;
+  if (!parsed.headers.includes('id')) return intake.missingIdMessage;
   const [issue] = parsed.quoteIssues;
   return issue ? quoteIssueMessage(text, issue) : null;
 }
 
-export async function readImportFile(file: File, missingIdMessage: string): Promise<Intake> {
+export async function readImportFile(file: File, intake: IntakeKind): Promise<Intake> {
   try {
     const text = await file.text();
     const parsed = await parseCsvTextInSteps(text);
-    const error = checkParsed(text, parsed, missingIdMessage);
+    const error = checkParsed(text, parsed, intake);
     if (error) return { error };
     return { file: { filename: file.name, size: file.size, headers: parsed.headers, rows: parsed.rows } };
   } catch (e) {

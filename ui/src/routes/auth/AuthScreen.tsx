@@ -55,9 +55,7 @@ export function AuthScreen() {
         error={authError}
         prefill={prefilledShop}
         onConnect={connectStore}
-        onBack={() => {
-          if (stores.length > 0) setAuthStep('select');
-        }}
+        onBack={stores.length > 0 ? () => setAuthStep('select') : undefined}
       />
       <div className="pointer-events-none fixed inset-x-0 bottom-4 flex items-center justify-center gap-1.5 text-xs text-muted-foreground">
         <ShieldCheck className="size-3.5" /> Read & write product scopes · credentials live in your OS keychain

@@ -2,8 +2,8 @@
 // default, or a pasted Admin API access token behind the advanced toggle.
 // With a prefilled address it gives an existing store a new token.
 import { AlertCircle, ChevronLeft, Link2, Loader2 } from 'lucide-react';
-import { useState, type FormEvent } from 'react';
-import { connectShopify } from '@/lib/commands';
+import { useRef, useState, type FormEvent } from 'react';
+import { cancelConnect, connectShopify } from '@/lib/commands';
 import { normalizeShopDomain, STORE_DOMAIN_SUFFIX } from '@/lib/domain';
 import { errorText } from '@/lib/errors';
 import { Alert, AlertDescription, AlertTitle } from '@/components/ui/alert';
@@ -17,7 +17,8 @@ import { BrandTile } from './BrandTile';
 const TOKEN_PREFIX = 'shpat_';
 
 export interface ConnectStoreFormProps {
-  onBack: () => void;
+  /** Back to the store list; absent when there is no store to go back to. */
+  onBack?: () => void;
   onConnect: (domain: string, token: string) => void;
   error: string | null;
   prefill: string | null;
@@ -30,12 +31,16 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
   const [token, setToken] = useState('');
   const [busy, setBusy] = useState(false);
   const [localError, setLocalError] = useState<string | null>(null);
-  const shown = localError ?? error;
+  // The failure the form was opened with gives way to the next attempt.
+  const [openedWithShown, setOpenedWithShown] = useState(true);
+  const cancelled = useRef(false);
+  const shown = localError ?? (openedWithShown ? error : null);
   const withToken = advanced && token.trim() !== '';
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
     setLocalError(null);
+    setOpenedWithShown(false);
     if (shop.trim() === '') {
       setLocalError('Enter your store domain.');
       return;
@@ -47,16 +52,23 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
       return;
     }
     setBusy(true);
+    cancelled.current = false;
     try {
       const creds = await connectShopify(domain);
       onConnect(creds.shop, creds.accessToken);
     } catch (err) {
       const text = errorText(err);
       console.error('[AuthScreen] OAuth bridge failed:', text);
-      setLocalError(text);
+      // The user ended the wait: that is no failure to show.
+      if (!cancelled.current) setLocalError(text);
     } finally {
       setBusy(false);
     }
+  };
+
+  const cancel = () => {
+    cancelled.current = true;
+    cancelConnect().catch((err: unknown) => console.error('[AuthScreen] cancel failed:', errorText(err)));
   };
 
   return (
@@ -64,11 +76,13 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
       <Card className="w-[420px] max-w-[calc(100vw-2rem)]" data-testid="connect-form">
         <CardContent>
           <form className="flex flex-col gap-4" onSubmit={(e) => void submit(e)}>
-            <div className="-mt-1 -ml-1">
-              <Button type="button" variant="ghost" size="sm" onClick={onBack}>
-                <ChevronLeft /> Your stores
-              </Button>
-            </div>
+            {onBack && (
+              <div className="-mt-1 -ml-1">
+                <Button type="button" variant="ghost" size="sm" onClick={onBack}>
+                  <ChevronLeft /> Your stores
+                </Button>
+              </div>
+            )}
             <BrandTile />
             <div className="flex flex-col gap-1">
               <h1 className="text-base font-semibold">{reauth ? 'Reauthenticate store' : 'Connect your store'}</h1>
@@ -138,6 +152,11 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
                 </>
               )}
             </Button>
+            {busy && (
+              <Button type="button" variant="outline" className="w-full" onClick={cancel}>
+                Cancel
+              </Button>
+            )}
           </form>
         </CardContent>
       </Card>

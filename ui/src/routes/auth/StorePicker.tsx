@@ -5,15 +5,7 @@ import { useEffect, useState } from 'react';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { loadCurrentStoreId } from '@/lib/storeService';
 import { StoreAvatar } from '@/components/layout/StoreAvatar';
-import {
-  AlertDialog,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '@/components/ui/alert-dialog';
+import { RemoveStoreDialog } from '@/components/layout/RemoveStoreDialog';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent } from '@/components/ui/card';
@@ -123,29 +115,7 @@ export function StorePicker({ stores, onChoose, onAdd, onRemove }: StorePickerPr
           <ShieldCheck className="size-3.5" /> Credentials are encrypted on this device
         </div>
       </CardContent>
-      <AlertDialog
-        open={removing !== null}
-        onOpenChange={(open) => {
-          if (!open) setRemoving(null);
-        }}
-      >
-        <AlertDialogContent>
-          <AlertDialogHeader>
-            <AlertDialogTitle>Remove this store?</AlertDialogTitle>
-            <AlertDialogDescription>
-              <strong className="text-foreground">{removing?.name}</strong> ({removing ? shownDomain(removing) : ''}) will
-              be disconnected from this device. Its Admin API token will be deleted from your OS keychain. You can
-              reconnect it later with the same credentials.
-            </AlertDialogDescription>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>Cancel</AlertDialogCancel>
-            <Button variant="destructive" onClick={() => void confirmRemove()}>
-              Remove
-            </Button>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
+      <RemoveStoreDialog store={removing} onCancel={() => setRemoving(null)} onConfirm={() => void confirmRemove()} />
     </Card>
   );
 }

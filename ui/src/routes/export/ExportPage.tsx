@@ -13,6 +13,7 @@ import { Input } from '@/components/ui/input';
 import { probeMaxImageCount, searchProducts, startBulkExport } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
 import { buildProductsBulkQuery } from '@/lib/exportColumns/bulkQuery';
+import { withLabels } from '@/lib/exportColumns/previewLabels';
 import { imageColumns, productMetafieldColumns, variantMetafieldColumns } from '@/lib/exportColumns/metafieldColumns';
 import { DEFAULT_PRODUCT_COLUMNS, needsVariants, PRODUCT_COLUMNS } from '@/lib/exportColumns/productColumns';
 import { buildFilterFields } from '@/lib/filter/fields';
@@ -21,9 +22,11 @@ import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '
 import type { MetafieldDefinition, ProductPreview } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useJobActions } from '@/state/jobList';
+import { useKeptState } from '@/state/keptState';
 import { clampSlots, effectiveColumns, estimateMb, previewRows, sampleSize } from './exportRules';
 import { ExportOptions } from './ExportOptions';
 import { PreviewTable } from './PreviewTable';
+import { usePreviewLabels } from './usePreviewLabels';
 
 const NO_DEFINITIONS: MetafieldDefinition[] = [];
 
@@ -66,15 +69,19 @@ function ExportScreen({ store }: { store: StoreRecord }) {
   const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
 
-  const [filter, setFilter] = useState<FilterGroup>(initialFilter);
-  const [selected, setSelected] = useState<string[]>(() => [...DEFAULT_PRODUCT_COLUMNS]);
-  const [variantsChosen, setVariantsChosen] = useState(false);
-  const [rowHash, setRowHash] = useState(true);
-  const [imagesOn, setImagesOn] = useState(false);
-  const [imageSlots, setImageSlots] = useState(0);
+  // The setup is kept per store while the window is open, so a visit to another screen loses none
+  // of it; another store brings its own setup, while the last preview answer stays until the next
+  // dry run.
+  const kept = (name: string) => `export:${store.id}:${name}`;
+  const [filter, setFilter] = useKeptState<FilterGroup>(kept('filter'), initialFilter);
+  const [selected, setSelected] = useKeptState<string[]>(kept('columns'), () => [...DEFAULT_PRODUCT_COLUMNS]);
+  const [variantsChosen, setVariantsChosen] = useKeptState(kept('variants'), () => false);
+  const [rowHash, setRowHash] = useKeptState(kept('rowHash'), () => true);
+  const [imagesOn, setImagesOn] = useKeptState(kept('images'), () => false);
+  const [imageSlots, setImageSlots] = useKeptState(kept('imageSlots'), () => 0);
   const [probing, setProbing] = useState(false);
   const [probeError, setProbeError] = useState<string | null>(null);
-  const [sampleText, setSampleText] = useState('10');
+  const [sampleText, setSampleText] = useKeptState(kept('sample'), () => '10');
   const [pending, setPending] = useState(false);
   const [answer, setAnswer] = useState<Answer | null>(null);
   const [exporting, setExporting] = useState(false);
@@ -100,12 +107,15 @@ function ExportScreen({ store }: { store: StoreRecord }) {
   const catalogue = useMemo(() => [...PRODUCT_COLUMNS, ...extraColumns, ...imageCols], [extraColumns, imageCols]);
   const columnMap = useMemo(() => new Map(catalogue.map((c) => [c.key, c])), [catalogue]);
   const products = answer && 'products' in answer ? answer.products : null;
-  const rows = useMemo(() => (products ? previewRows(products, includeVariants) : []), [products, includeVariants]);
+  const plainRows = useMemo(() => (products ? previewRows(products, includeVariants) : []), [products, includeVariants]);
+  const labels = usePreviewLabels(store, plainRows);
+  const rows = useMemo(() => withLabels(plainRows, labels), [plainRows, labels]);
 
   const auth = { domain: store.domain, token: store.token };
 
   const dryRun = async () => {
     const isLatest = dryRunTicket();
+    setExportError(null);
     setPending(true);
     try {
       const found = await searchProducts(auth, {
@@ -148,6 +158,8 @@ function ExportScreen({ store }: { store: StoreRecord }) {
 
   const startExport = async () => {
     setExportError(null);
+    // The failed preview's text would stay above this attempt's own error.
+    setAnswer((a) => (a && 'error' in a ? null : a));
     setExporting(true);
     try {
       const effective = effectiveColumns(

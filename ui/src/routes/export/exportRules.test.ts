@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ProductPreview, VariantPreview } from '@/lib/models';
+import { hasMetaobjectReferences, labelMap, withLabels } from '@/lib/exportColumns/previewLabels';
 import { clampSlots, effectiveColumns, estimateMb, previewRows, sampleSize, typeTag } from './exportRules';
 
 describe('export screen rules', () => {
@@ -149,5 +150,32 @@ describe('preview rows', () => {
 
   it('a product without variants stays one row', () => {
     expect(previewRows([product('p1', [])], true)).toEqual([expect.objectContaining({ id: 'p1', __parentId: '' })]);
+  });
+});
+
+describe('metaobject references in the preview', () => {
+  const labels = labelMap([
+    { gid: 'gid://shopify/Metaobject/1', displayName: 'Red', handle: 'red' },
+    { gid: 'gid://shopify/Metaobject/2', displayName: '', handle: 'navy' },
+    { gid: 'gid://shopify/Metaobject/3', displayName: '' },
+  ]);
+  it.each<[string, unknown, unknown]>([
+    ['one reference reads as its display name', 'gid://shopify/Metaobject/1', 'Red'],
+    ['without a display name, its handle', 'gid://shopify/Metaobject/2', 'navy'],
+    ['without either, the id stays', 'gid://shopify/Metaobject/3', 'gid://shopify/Metaobject/3'],
+    ['a list has each reference replaced', ['gid://shopify/Metaobject/1', 'gid://shopify/Metaobject/9', 'x'], ['Red', 'gid://shopify/Metaobject/9', 'x']],
+    ['other text stays', 'summer', 'summer'],
+    ['a product reference stays', 'gid://shopify/Product/1', 'gid://shopify/Product/1'],
+  ])('%s', (_what, value, shown) => {
+    const row = withLabels([{ 'metafields.custom.colour': value, 'variantMetafields.custom.colour': value, title: 'gid://shopify/Metaobject/1' }], labels)[0]!;
+    expect(row['metafields.custom.colour']).toEqual(shown);
+    expect(row['variantMetafields.custom.colour']).toEqual(shown);
+    // Only metafield cells are read as references.
+    expect(row.title).toBe('gid://shopify/Metaobject/1');
+  });
+
+  it('asks for labels only when a metafield cell holds a reference', () => {
+    expect(hasMetaobjectReferences([{ 'metafields.a.b': 'summer', title: 'gid://shopify/Metaobject/1' }])).toBe(false);
+    expect(hasMetaobjectReferences([{ 'variantMetafields.a.b': ['x', ' gid://shopify/Metaobject/1'] }])).toBe(true);
   });
 });

@@ -12,6 +12,7 @@ import type { StoreRecord } from '@/lib/storeRecord';
 import { cn } from '@/lib/utils';
 import { gidTail, type JobEntry } from '@/state/jobs';
 import { useJobActions, useJobs } from '@/state/jobList';
+import { failedLinesText } from '@/state/watcher';
 import { Button } from '@/components/ui/button';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { ImportResultInspector } from './ImportResultInspector';
@@ -70,7 +71,7 @@ function rowAccent(job: JobEntry, errorCount: number): string {
 }
 
 export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null }) {
-  const { jobs, importErrorCounts } = useJobs();
+  const { jobs, importErrorCounts, importLineCounts } = useJobs();
   const { fetchBulkOperations } = useJobActions();
   const download = useBulkDownload();
   const [cancelling, setCancelling] = useState<ReadonlySet<string>>(new Set());
@@ -159,7 +160,14 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
                         {errorCount > 0 && <ErrorChip count={errorCount} />}
                       </div>
                     </td>
-                    <td className="px-2 py-2 whitespace-nowrap tabular-nums lg:px-3">{job.count}</td>
+                    <td className="px-2 py-2 whitespace-nowrap tabular-nums lg:px-3">
+                      {job.count}
+                      {errorCount > 0 && (
+                        <div className="text-xs text-destructive" data-testid="failed-lines">
+                          {failedLinesText(errorCount, importLineCounts[job.id] ?? errorCount)}
+                        </div>
+                      )}
+                    </td>
                     <td className="px-2 py-2 whitespace-nowrap lg:px-3">
                       <Tip text={formatJobTimestamp(job.timestamp)}>
                         <span data-testid="when">{formatRelativeTime(job.timestamp)}</span>
@@ -184,7 +192,7 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
                           </Tip>
                         )}
                         {job.type === 'Import' && resultUrl && (
-                          <ImportResultInspector resultUrl={resultUrl} jobName={job.name} />
+                          <ImportResultInspector resultUrl={resultUrl} jobId={job.id} jobName={job.name} />
                         )}
                         {/* An import's result file holds no catalogue rows: it is inspected, not downloaded. */}
                         {job.type !== 'Import' && resultUrl && (

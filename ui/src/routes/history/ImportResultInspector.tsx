@@ -4,6 +4,7 @@ import { AlertCircle, CheckCircle2, Loader2, Search } from 'lucide-react';
 import { useState } from 'react';
 import { inspectBulkResult } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
+import { rowName, uploadedLine } from '@/lib/import/uploadedLines';
 import type { BulkResultSummary } from '@/lib/models';
 import { cn } from '@/lib/utils';
 import { Alert, AlertDescription } from '@/components/ui/alert';
@@ -50,7 +51,7 @@ function Tile({ value, caption, className }: { value: number; caption: string; c
   );
 }
 
-function Summary({ summary }: { summary: BulkResultSummary }) {
+function Summary({ summary, jobId }: { summary: BulkResultSummary; jobId: string }) {
   const note = unparseableNote(summary.unparseableCount);
   const shown = summary.firstErrors.length;
   const scroller = useKeyboardScroll<HTMLDivElement>();
@@ -87,15 +88,26 @@ function Summary({ summary }: { summary: BulkResultSummary }) {
               </tr>
             </thead>
             <tbody>
-              {summary.firstErrors.map((e, i) => (
-                <tr key={`${e.line}-${i}`} className="border-t align-top">
-                  <td className="px-2 py-1.5 tabular-nums">{e.line}</td>
-                  <td className="truncate px-2 py-1.5 font-mono text-[11px]" title={e.targetId || undefined}>
-                    {shortTarget(e.targetId)}
-                  </td>
-                  <td className="px-2 py-1.5 break-words">{e.message}</td>
-                </tr>
-              ))}
+              {summary.firstErrors.map((e, i) => {
+                // The CSV row, where the uploaded line names it and this window uploaded it.
+                const row = rowName(uploadedLine(jobId, e.uploadLine ?? e.line));
+                return (
+                  <tr key={`${e.line}-${i}`} className="border-t align-top">
+                    <td className="px-2 py-1.5 tabular-nums">{e.line}</td>
+                    <td className="px-2 py-1.5" title={e.targetId || undefined}>
+                      {(e.targetId !== '' || row === null) && (
+                        <div className="truncate font-mono text-[11px]">{shortTarget(e.targetId)}</div>
+                      )}
+                      {row !== null && (
+                        <div className="truncate" data-testid="failed-row">
+                          {row}
+                        </div>
+                      )}
+                    </td>
+                    <td className="px-2 py-1.5 break-words">{e.message}</td>
+                  </tr>
+                );
+              })}
             </tbody>
           </table>
         </div>
@@ -109,7 +121,15 @@ function Summary({ summary }: { summary: BulkResultSummary }) {
   );
 }
 
-export function ImportResultInspector({ resultUrl, jobName }: { resultUrl: string; jobName: string }) {
+export function ImportResultInspector({
+  resultUrl,
+  jobId,
+  jobName,
+}: {
+  resultUrl: string;
+  jobId: string;
+  jobName: string;
+}) {
   const [open, setOpen] = useState(false);
   const [loading, setLoading] = useState(false);
   const [summary, setSummary] = useState<BulkResultSummary | null>(null);
@@ -166,7 +186,7 @@ export function ImportResultInspector({ resultUrl, jobName }: { resultUrl: strin
               <AlertDescription>{error}</AlertDescription>
             </Alert>
           )}
-          {summary && <Summary summary={summary} />}
+          {summary && <Summary summary={summary} jobId={jobId} />}
           <DialogFooter>
             <Button variant="outline" onClick={() => setOpen(false)}>
               Close

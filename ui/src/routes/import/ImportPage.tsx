@@ -16,7 +16,7 @@ import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Card, CardContent } from '@/components/ui/card';
 import { productApplyLabel, productPlanHasWork } from '@/lib/import/applyLabels';
 import { isImageColumn, isKnownImportColumn } from '@/lib/import/columns';
-import { MISSING_ID_PRODUCTS } from '@/lib/import/intake';
+import { PRODUCTS_INTAKE } from '@/lib/import/intake';
 import { productImportSteps, unknownProductParts } from '@/lib/import/steps';
 import { localised, previewRows, s } from '@/lib/import/text';
 import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
@@ -40,7 +40,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
   const { applying, applyError, clearApplyError, apply } = useApplySteps('products_import', '[ImportPage]');
-  const intake = useImportFile(MISSING_ID_PRODUCTS, clearApplyError);
+  const intake = useImportFile(PRODUCTS_INTAKE, clearApplyError);
   const { file, discard } = intake;
 
   const input = useMemo<ProductPlanInput | null>(

@@ -4,6 +4,7 @@ import { useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { buildTranslationImportPlan, startTranslationsBulkExport } from '@/lib/commands';
 import { parseCsvText } from '@/lib/csv/parseCsvText';
 import { errorText } from '@/lib/errors';
+import { otherKindMessage } from '@/lib/import/csvKind';
 import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { startBulkImport } from '@/state/startBulkImport';
@@ -87,7 +88,9 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const runExport = async () => {
     if (targetLocale === '') return;
     setExporting(true);
+    // A new attempt clears what the last attempt of either kind left on the screen.
     setExportError(null);
+    setImportMessage(null);
     try {
       const op = await startTranslationsBulkExport(
         { domain, token },
@@ -117,12 +120,18 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
     if (targetLocale === '') return;
     const choice = { resourceType, targetLocale };
     setImportMessage(null);
+    setExportError(null);
     setPlanned(null);
     setImporting(true);
     try {
       const csv = parseCsvText(await file.text());
       if (csv.headers.length === 0) {
         setImportMessage(EMPTY_CSV_MESSAGE);
+        return;
+      }
+      const other = otherKindMessage('translations', csv.headers, csv.rows);
+      if (other !== null) {
+        setImportMessage(other);
         return;
       }
       const plan = await buildTranslationImportPlan(
@@ -157,6 +166,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
     if (!planned || planned.foreign.count > 0) return;
     const { plan } = planned;
     setImportMessage(null);
+    setExportError(null);
     setImporting(true);
     try {
       const op = await startBulkImport(domain, token, plan.mutation, plan.jsonl, {

@@ -1,4 +1,5 @@
 // Texts of the translations screen's notifications and messages.
+import { counted } from '@/lib/format';
 import type { TranslationImportPlan } from '@/lib/models';
 import { gidTail } from '@/state/jobs';
 
@@ -16,7 +17,7 @@ export function nothingToImportMessage(plan: TranslationImportPlan): string {
   let text =
     'Nothing to import — no rows had a non-empty Translated content cell that matched a current translatable field. ';
   if (plan.unmatchedResources.length > 0) {
-    text += `${plan.unmatchedResources.length} resource(s) didn't match the selected type/locale.`;
+    text += `${counted(plan.unmatchedResources.length, 'resource')} didn't match the selected type/locale.`;
   }
   return text;
 }
@@ -33,5 +34,5 @@ export function skippedParts(plan: TranslationImportPlan): string[] {
 export function importQueuedText(opId: string, plan: TranslationImportPlan): string {
   const skipped = skippedParts(plan);
   const tail = skipped.length > 0 ? ` (skipped: ${skipped.join(', ')})` : '';
-  return `Bulk Operation #${gidTail(opId)} · ${plan.resourceCount} resource(s)${tail}`;
+  return `Bulk Operation #${gidTail(opId)} · ${counted(plan.resourceCount, 'resource')}${tail}`;
 }

@@ -23,19 +23,20 @@ const op = 'gid://shopify/BulkOperation/812';
 
 describe('import queued notification text', () => {
   it.each([
-    ['nothing skipped', {}, 'Bulk Operation #812 · 12 resource(s)'],
-    ['unmatched and empty', { unmatchedResources: ids(2), skippedEmpty: 5 }, 'Bulk Operation #812 · 12 resource(s) (skipped: 2 unmatched, 5 empty)'],
-    ['missing field only', { missingDigestKeys: ['a/title'] }, 'Bulk Operation #812 · 12 resource(s) (skipped: 1 missing-field)'],
+    ['nothing skipped', {}, 'Bulk Operation #812 · 12 resources'],
+    ['unmatched and empty', { unmatchedResources: ids(2), skippedEmpty: 5 }, 'Bulk Operation #812 · 12 resources (skipped: 2 unmatched, 5 empty)'],
+    ['missing field only', { missingDigestKeys: ['a/title'] }, 'Bulk Operation #812 · 12 resources (skipped: 1 missing-field)'],
     ['all three in fixed order', { skippedEmpty: 1, missingDigestKeys: ['a/x', 'b/y'], unmatchedResources: ids(3) },
-      'Bulk Operation #812 · 12 resource(s) (skipped: 3 unmatched, 2 missing-field, 1 empty)'],
-    ['skipped rows are not named', { skippedRows: 4 }, 'Bulk Operation #812 · 12 resource(s)'],
+      'Bulk Operation #812 · 12 resources (skipped: 3 unmatched, 2 missing-field, 1 empty)'],
+    ['skipped rows are not named', { skippedRows: 4 }, 'Bulk Operation #812 · 12 resources'],
+    ['one resource', { resourceCount: 1 }, 'Bulk Operation #812 · 1 resource'],
   ])('%s', (_name, over, text) => {
     expect(importQueuedText(op, plan(over))).toBe(text);
   });
 
   it('counts resources, not lines, and takes the id after its last slash', () => {
     expect(importQueuedText('gid://shopify/BulkOperation/9/x/77', plan({ resourceCount: 3 }))).toBe(
-      'Bulk Operation #77 · 3 resource(s)',
+      'Bulk Operation #77 · 3 resources',
     );
     expect(exportQueuedText(op)).toBe('Bulk Operation #812');
   });
@@ -46,7 +47,8 @@ describe('stopping messages', () => {
     'Nothing to import — no rows had a non-empty Translated content cell that matched a current translatable field. ';
   it.each([
     ['no unmatched resources keeps the trailing space', [], base],
-    ['three unmatched', ids(3), `${base}3 resource(s) didn't match the selected type/locale.`],
+    ['three unmatched', ids(3), `${base}3 resources didn't match the selected type/locale.`],
+    ['one unmatched', ids(1), `${base}1 resource didn't match the selected type/locale.`],
   ])('%s', (_name, unmatched, text) => {
     expect(nothingToImportMessage(plan({ lineCount: 0, unmatchedResources: unmatched }))).toBe(text);
   });

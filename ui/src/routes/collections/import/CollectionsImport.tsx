@@ -14,7 +14,7 @@ import { useImportLookups } from '@/components/import/useImportLookups';
 import { usePlanBuild } from '@/components/import/usePlanBuild';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { collectionApplyLabel, collectionPlanHasWork } from '@/lib/import/applyLabels';
-import { MISSING_ID_COLLECTIONS } from '@/lib/import/intake';
+import { COLLECTIONS_INTAKE } from '@/lib/import/intake';
 import { collectionImportSteps, unknownCollectionParts } from '@/lib/import/steps';
 import { localised, previewRows, s } from '@/lib/import/text';
 import {
@@ -47,7 +47,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
   const { applying, applyError, clearApplyError, apply } = useApplySteps('collections_import', '[CollectionsPage]');
-  const intake = useImportFile(MISSING_ID_COLLECTIONS, clearApplyError);
+  const intake = useImportFile(COLLECTIONS_INTAKE, clearApplyError);
   const { file, discard } = intake;
 
   const input = useMemo<CollectionPlanInput | null>(

@@ -1,0 +1,55 @@
+// The lines each import step uploaded, kept in memory for the life of the
+// window, so that the result inspector can name a refused line by the CSV
+// row it came from. The platform's result file names only ids.
+
+const kept = new Map<string, { jsonl: string; lines?: string[] }>();
+/** Steps kept at most; the oldest goes first. */
+const KEPT_STEPS = 20;
+
+export function keepUploadedLines(opId: string, jsonl: string): void {
+  kept.delete(opId);
+  kept.set(opId, { jsonl });
+  while (kept.size > KEPT_STEPS) kept.delete(kept.keys().next().value as string);
+}
+
+/** The uploaded line `n` (from 1) of an operation, when this window started it. */
+export function uploadedLine(opId: string, n: number): string | undefined {
+  const entry = kept.get(opId);
+  if (!entry) return undefined;
+  entry.lines ??= entry.jsonl.split('\n');
+  return entry.lines[n - 1];
+}
+
+/**
+ * The CSV row an uploaded line stands for: the first "handle" text found
+ * nearest the top of its variables, else the first "title". Null when the
+ * line carries neither (metafield and translation lines name only ids).
+ */
+export function rowName(line: string | undefined): string | null {
+  if (!line) return null;
+  let value: unknown;
+  try {
+    value = JSON.parse(line);
+  } catch {
+    return null;
+  }
+  return nearest(value, 'handle') ?? nearest(value, 'title');
+}
+
+/** Breadth first, so the input's own member wins over one of a nested list. */
+function nearest(root: unknown, key: string): string | null {
+  let level: unknown[] = [root];
+  while (level.length > 0) {
+    const next: unknown[] = [];
+    for (const v of level) {
+      if (v === null || typeof v !== 'object') continue;
+      if (!Array.isArray(v)) {
+        const found = (v as Record<string, unknown>)[key];
+        if (typeof found === 'string' && found !== '') return found;
+      }
+      next.push(...Object.values(v));
+    }
+    level = next;
+  }
+  return null;
+}
