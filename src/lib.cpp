@@ -17,6 +17,7 @@
 #include "commands/connect.hpp"
 #include "commands/download.hpp"
 #include "commands/export.hpp"
+#include "commands/filled_columns.hpp"
 #include "commands/image_probe.hpp"
 #include "commands/import.hpp"
 #include "commands/import_plan.hpp"
@@ -44,7 +45,7 @@ namespace {
 // The command table, in registration order. The two import planners run on a thread of their own
 // like the async commands, though nothing in them waits: a plan of a few hundred thousand rows
 // takes seconds, and on the event-loop thread it would freeze the window.
-const std::array<CommandEntry, 39> kCommands{{
+const std::array<CommandEntry, 40> kCommands{{
     {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
@@ -84,6 +85,7 @@ const std::array<CommandEntry, 39> kCommands{{
     {"probe_max_image_count", false, commands::image_probe::probe_max_image_count_command},
     {"read_collection_members", false, commands::collection_membership::read_collection_members},
     {"apply_collection_membership", false, commands::collection_membership::apply_collection_membership},
+    {"resolve_filled_columns", false, commands::filled_columns::resolve_filled_columns},
 }};
 
 // Span fields that identify an invocation without revealing a secret: the token only by its length.

@@ -244,7 +244,8 @@ constexpr auto record_table(wire::Tag<TranslatableContent>) {
                         wire::field("type", &R::type));
 }
 
-// The market a translation is specific to; a translation without one holds for all markets.
+// The market a translation is specific to; a translation without one holds for all markets (and
+// is written without the member).
 struct TranslationMarket {
   std::string id{};
   bool operator==(const TranslationMarket&) const = default;
@@ -269,7 +270,8 @@ constexpr auto record_table(wire::Tag<Translation>) {
   using R = Translation;
   return wire::table<R>("Translation", wire::field("key", &R::key), wire::field("value", &R::value),
                         wire::field("locale", &R::locale), wire::field("outdated", &R::outdated),
-                        wire::field("updatedAt", &R::updated_at), wire::field("market", &R::market));
+                        wire::field("updatedAt", &R::updated_at),
+                        wire::field("market", &R::market, wire::Absent::Omit));
 }
 
 struct TranslatableResource {

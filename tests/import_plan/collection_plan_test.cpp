@@ -25,7 +25,7 @@ const std::vector<PartSpec> kParts = {
 const std::vector<std::string> kCounts = {"createCount", "updateCount", "deleteCount", "skippedRows",
                                           "skippedUnchangedRows"};
 const std::vector<std::string> kLists = {"unknownMetafields", "coercionErrors", "guardWarnings", "actedRowIndices",
-                                         "membership"};
+                                         "membership", "notices"};
 
 class CollectionPlanFixture : public ::testing::TestWithParam<std::string> {};
 

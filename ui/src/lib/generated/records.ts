@@ -197,6 +197,7 @@ export interface ImportPlan {
   coercionErrors: string[];
   guardWarnings: string[];
   actedRowIndices: number[];
+  notices: string[];
 }
 
 export interface StoreMembers {
@@ -228,6 +229,12 @@ export interface CollectionImportPlan {
   guardWarnings: string[];
   actedRowIndices: number[];
   membership: MembershipChange[];
+  notices: string[];
+}
+
+export interface FilledColumns {
+  ownerId: string;
+  columns: string[];
 }
 
 export interface MembershipApplyResult {
@@ -251,12 +258,17 @@ export interface TranslatableContent {
   type: string | null;
 }
 
+export interface TranslationMarket {
+  id: string;
+}
+
 export interface Translation {
   key: string;
   value: string;
   locale: string;
   outdated: boolean;
   updatedAt: string | null;
+  market?: TranslationMarket;
 }
 
 export interface TranslatableResource {
@@ -308,6 +320,7 @@ export interface TranslationImportPlan {
   skippedEmpty: number;
   skippedRows: number;
   skippedOtherLocale: number;
+  skippedUnchanged: number;
   unmatchedResources: string[];
   missingDigestKeys: string[];
   guardWarnings: string[];

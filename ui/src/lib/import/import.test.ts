@@ -149,6 +149,7 @@ const productPlan = (over: Partial<ImportPlan> = {}): ImportPlan => ({
   coercionErrors: [],
   guardWarnings: [],
   actedRowIndices: [],
+  notices: [],
   ...over,
 });
 
@@ -166,6 +167,7 @@ const collectionPlan = (over: Partial<CollectionImportPlan> = {}): CollectionImp
   guardWarnings: [],
   actedRowIndices: [],
   membership: [],
+  notices: [],
   ...over,
 });
 
