@@ -44,9 +44,8 @@ ByKey current_translations(const models::TranslatableResource& resource, const s
 }
 
 // The translations of one market into the locale, added to the resources of `map`.
-Result<void> add_market_translations(std::string_view domain, const std::string& token,
-                                     std::string_view resource_type, std::string_view target_locale,
-                                     const std::string& market_id, DigestMap& map) {
+Result<void> add_market_translations(std::string_view domain, const std::string& token, std::string_view resource_type,
+                                     std::string_view target_locale, const std::string& market_id, DigestMap& map) {
   return each_page(domain, token, resource_type, target_locale, market_id,
                    [&](const models::TranslatableResourcesPage& page) {
                      for (const auto& resource : page.nodes)

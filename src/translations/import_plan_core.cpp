@@ -113,8 +113,7 @@ std::vector<std::string> named_market_ids(const std::vector<std::string>& header
   if (!market_col) return ids;
   for (const auto& row : rows)
     if (auto market = market_name_of(row, market_col))
-      if (auto id = resolve_market_id(*market, markets);
-          id && std::find(ids.begin(), ids.end(), *id) == ids.end())
+      if (auto id = resolve_market_id(*market, markets); id && std::find(ids.begin(), ids.end(), *id) == ids.end())
         ids.push_back(std::move(*id));
   return ids;
 }

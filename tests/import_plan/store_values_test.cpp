@@ -130,8 +130,9 @@ TEST(FilledColumns, PlansNameTheEmptiedCellsThatKeepTheStoreValue) {
                   "ORDER",
                   "id",
                   "COMMAND"};
-  Json rows = Json::array({Json::array({"Shirt", "", "", "", "", "", "", "1", "PRODUCT", "", p, ""}),
-                           Json::array({"", "", "", "", "S-1", "", " ", "", "PRODUCT_VARIANT", "1", variant_of(p), ""})});
+  Json rows =
+      Json::array({Json::array({"Shirt", "", "", "", "", "", "", "1", "PRODUCT", "", p, ""}),
+                   Json::array({"", "", "", "", "S-1", "", " ", "", "PRODUCT_VARIANT", "1", variant_of(p), ""})});
   Json args = {{"headers", headers},
                {"rows", rows},
                {"productMetafieldDefs", definitions(Json{{"custom.care", "single_line_text_field"}})},

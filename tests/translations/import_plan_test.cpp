@@ -209,10 +209,10 @@ TEST(TranslationImportPlanCore, RowsHoldingTheCurrentTranslationAreNotSent) {
     EXPECT_EQ(plan.skipped_unchanged, c.unchanged);
   }
   // The ids of the markets the rows name, once each, for the lookup of their own translations.
-  auto ids = tp::named_market_ids({"Identification", " Market "},
-                                  {{"1", "Canada"}, {"2", "France"}, {"3", "Canada"}, {"4", "Twin"}, {"5", "Mars"},
-                                   {"6", "(all markets)"}, {"7"}},
-                                  kMarkets);
+  auto ids = tp::named_market_ids(
+      {"Identification", " Market "},
+      {{"1", "Canada"}, {"2", "France"}, {"3", "Canada"}, {"4", "Twin"}, {"5", "Mars"}, {"6", "(all markets)"}, {"7"}},
+      kMarkets);
   EXPECT_EQ(ids, (std::vector<std::string>{"gid://shopify/Market/2", "gid://shopify/Market/1"}));
 }
 
@@ -332,11 +332,11 @@ Json translation(const char* key, const char* value, bool outdated, const char* 
 FakeReply resources_by_market(const velmorada::testing::RecordedRequest& req) {
   const Json stored = Json::array({
       {{"resourceId", "gid://shopify/Product/1024"},
-       {"translatableContent", Json::array({content("title", "d-t"), content("body_html", "d-b"),
-                                            content("meta_title", "d-m")})},
-       {"translations", Json::array({translation("title", "Chemise rouge", false),
-                                     translation("body_html", "Coton", true),
-                                     translation("meta_title", "Chemise", true, "gid://shopify/Market/2")})}},
+       {"translatableContent",
+        Json::array({content("title", "d-t"), content("body_html", "d-b"), content("meta_title", "d-m")})},
+       {"translations",
+        Json::array({translation("title", "Chemise rouge", false), translation("body_html", "Coton", true),
+                     translation("meta_title", "Chemise", true, "gid://shopify/Market/2")})}},
       {{"resourceId", "gid://shopify/Product/2048"},
        {"translatableContent", Json::array({content("title", "e-t")})},
        {"translations", Json::array({translation("title", "Bleu", true, "gid://shopify/Market/1")})}},
@@ -362,8 +362,8 @@ TEST_F(TranslationImportCommand, OnlyEditedTranslationsAreSent) {
                                            {{"node", {{"id", "gid://shopify/Market/2"}, {"name", "Canada"}}}}})}}}};
   fake.on_data("markets", markets);
   fake.on("translatableResources", resources_by_market);
-  const std::vector<std::string> headers = {"Type", "Identification", "Field", "Locale", "Market", "Status",
-                                            "Default content", "Translated content"};
+  const std::vector<std::string> headers = {"Type",   "Identification", "Field",           "Locale",
+                                            "Market", "Status",         "Default content", "Translated content"};
   auto csv_row = [](const char* id, const char* field, const char* market, const char* status, const char* value) {
     return std::vector<std::string>{"PRODUCT", id, field, "fr", market, status, "x", value};
   };
