@@ -23,8 +23,7 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
   auto category_resolver = CategoryResolver::from_labels(categories);
   ImportPlan plan =
       build_import_plan_core({headers, rows, product_defs, variant_defs, resolver.empty() ? nullptr : &resolver,
-                              category_resolver, variant_products, product_variants, product_media,
-                              store_filled});
+                              category_resolver, variant_products, product_variants, product_media, store_filled});
   log::info(kTarget, "import plan built",
             {{"upsert", std::to_string(plan.upsert_product_count)},
              {"delete", std::to_string(plan.delete_product_count)},
