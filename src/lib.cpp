@@ -17,6 +17,7 @@
 #include "commands/connect.hpp"
 #include "commands/download.hpp"
 #include "commands/export.hpp"
+#include "commands/filled_columns.hpp"
 #include "commands/image_probe.hpp"
 #include "commands/import.hpp"
 #include "commands/import_plan.hpp"
@@ -86,6 +87,7 @@ const std::array<CommandEntry, 40> kCommands{{
     {"probe_max_image_count", false, commands::image_probe::probe_max_image_count_command},
     {"read_collection_members", false, commands::collection_membership::read_collection_members},
     {"apply_collection_membership", false, commands::collection_membership::apply_collection_membership},
+    {"resolve_filled_columns", false, commands::filled_columns::resolve_filled_columns},
 }};
 
 // Span fields that identify an invocation without revealing a secret: the token only by its length.

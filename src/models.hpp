@@ -244,12 +244,25 @@ constexpr auto record_table(wire::Tag<TranslatableContent>) {
                         wire::field("type", &R::type));
 }
 
+// The market a translation is specific to; a translation without one holds for all markets (and
+// is written without the member).
+struct TranslationMarket {
+  std::string id{};
+  bool operator==(const TranslationMarket&) const = default;
+};
+
+constexpr auto record_table(wire::Tag<TranslationMarket>) {
+  using R = TranslationMarket;
+  return wire::table<R>("TranslationMarket", wire::field("id", &R::id));
+}
+
 struct Translation {
   std::string key{};
   std::string value{};
   std::string locale{};
   bool outdated = false;
   std::optional<std::string> updated_at{};
+  std::optional<TranslationMarket> market{};
   bool operator==(const Translation&) const = default;
 };
 
@@ -257,7 +270,8 @@ constexpr auto record_table(wire::Tag<Translation>) {
   using R = Translation;
   return wire::table<R>("Translation", wire::field("key", &R::key), wire::field("value", &R::value),
                         wire::field("locale", &R::locale), wire::field("outdated", &R::outdated),
-                        wire::field("updatedAt", &R::updated_at));
+                        wire::field("updatedAt", &R::updated_at),
+                        wire::field("market", &R::market, wire::Absent::Omit));
 }
 
 struct TranslatableResource {

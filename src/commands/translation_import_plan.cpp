@@ -16,27 +16,60 @@ std::vector<markets::MarketSummary> markets_or_none(std::string_view domain, con
   return list ? std::move(*list) : std::vector<markets::MarketSummary>{};
 }
 
+// Every page of the type's resources, each handed to `take`; the first failing page ends it.
+template <class Take>
+Result<void> each_page(std::string_view domain, const std::string& token, std::string_view resource_type,
+                       std::string_view target_locale, const std::optional<std::string>& market_id, Take take) {
+  std::optional<std::string> cursor;
+  graphql::PageCursors followed;
+  for (;;) {
+    auto page = translations::fetch_translatable_resources(domain, token, resource_type, target_locale, kDigestPageSize,
+                                                           cursor, market_id);
+    if (!page) return std::unexpected(page.error());
+    take(*page);
+    if (!page->has_next_page || !page->end_cursor) return {};
+    if (!followed.first_time(*page->end_cursor)) return fail(std::string(graphql::kRepeatedCursorText));
+    cursor = page->end_cursor;
+  }
+}
+
+// The first translation of each key whose market is `market_id` (none: for all markets).
+ByKey current_translations(const models::TranslatableResource& resource, const std::optional<std::string>& market_id) {
+  ByKey out;
+  for (const auto& t : resource.translations) {
+    std::optional<std::string> market = t.market ? std::optional<std::string>(t.market->id) : std::nullopt;
+    if (market == market_id) out.try_emplace(t.key, t.value);
+  }
+  return out;
+}
+
+// The translations of one market into the locale, added to the resources of `map`.
+Result<void> add_market_translations(std::string_view domain, const std::string& token, std::string_view resource_type,
+                                     std::string_view target_locale, const std::string& market_id, DigestMap& map) {
+  return each_page(domain, token, resource_type, target_locale, market_id,
+                   [&](const models::TranslatableResourcesPage& page) {
+                     for (const auto& resource : page.nodes)
+                       if (auto it = map.find(short_id_of(resource.resource_id)); it != map.end())
+                         it->second.current[market_id] = current_translations(resource, market_id);
+                   });
+}
+
 }  // namespace
 
 Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& token, std::string_view resource_type,
                                    std::string_view target_locale) {
   DigestMap map;
-  std::optional<std::string> cursor;
-  graphql::PageCursors followed;
-  for (;;) {
-    auto page = translations::fetch_translatable_resources(domain, token, resource_type, target_locale, kDigestPageSize,
-                                                           cursor);
-    if (!page) return std::unexpected(page.error());
-    for (const auto& resource : page->nodes) {
-      ResourceDigests entry{resource.resource_id, {}};
-      for (const auto& content : resource.translatable_content)
-        if (content.digest) entry.digests[content.key] = *content.digest;
-      map[short_id_of(resource.resource_id)] = std::move(entry);
-    }
-    if (!page->has_next_page || !page->end_cursor) break;
-    if (!followed.first_time(*page->end_cursor)) return fail(std::string(graphql::kRepeatedCursorText));
-    cursor = page->end_cursor;
-  }
+  auto read = each_page(domain, token, resource_type, target_locale, std::nullopt,
+                        [&](const models::TranslatableResourcesPage& page) {
+                          for (const auto& resource : page.nodes) {
+                            ResourceDigests entry{resource.resource_id, {}};
+                            for (const auto& content : resource.translatable_content)
+                              if (content.digest) entry.digests[content.key] = *content.digest;
+                            entry.current[""] = current_translations(resource, std::nullopt);
+                            map[short_id_of(resource.resource_id)] = std::move(entry);
+                          }
+                        });
+  if (!read) return std::unexpected(read.error());
   return map;
 }
 
@@ -54,12 +87,19 @@ Result<Json> build_translation_import_plan(const Args& args, App&) {
             {{"resources", std::to_string(digests->size())}});
 
   auto shop_markets = markets_or_none(domain, token);
+  // A row for one market is compared with that market's own translations, which are read only
+  // when asked for by market.
+  for (const auto& market_id : named_market_ids(headers, rows, shop_markets)) {
+    auto added = add_market_translations(domain, token, resource_type, target_locale, market_id, *digests);
+    if (!added) return std::unexpected(added.error());
+  }
   auto plan = build_translation_import_plan_core(headers, rows, target_locale, *digests, shop_markets);
   log::info(kTarget, "translation import plan built",
             {{"line_count", std::to_string(plan.line_count)},
              {"resource_count", std::to_string(plan.resource_count)},
              {"skipped_empty", std::to_string(plan.skipped_empty)},
              {"skipped_other_locale", std::to_string(plan.skipped_other_locale)},
+             {"unchanged", std::to_string(plan.skipped_unchanged)},
              {"unmatched", std::to_string(plan.unmatched_resources.size())},
              {"missing_digests", std::to_string(plan.missing_digest_keys.size())}});
   return wire::to_json(std::move(plan));

@@ -65,7 +65,7 @@ std::vector<models::Translation> read_removed_translations(const Json& payload) 
     const std::string* key = graphql::text_member(e, "key");
     const std::string* value = graphql::text_member(e, "value");
     const std::string* locale = graphql::text_member(e, "locale");
-    if (key && value && locale) out.push_back({*key, *value, *locale, false, std::nullopt});
+    if (key && value && locale) out.push_back({*key, *value, *locale, false, std::nullopt, std::nullopt});
   }
   return out;
 }
@@ -79,7 +79,8 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
                                                                        std::string_view resource_type,
                                                                        std::string_view target_locale,
                                                                        std::optional<std::int32_t> first,
-                                                                       const std::optional<std::string>& after_cursor) {
+                                                                       const std::optional<std::string>& after_cursor,
+                                                                       const std::optional<std::string>& market_id) {
   log::SpanFields span("fetch_translatable_resources",
                        {{"domain", log::quoted(domain)},
                         {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
@@ -95,6 +96,7 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
   variables["first"] = page_size(first);
   variables["after"] = graphql::cursor_value(after_cursor);
   variables["locale"] = std::string(target_locale);
+  variables["marketId"] = market_id ? Json(*market_id) : Json(nullptr);
   auto data = client->query(kResourcesQuery, variables);
   if (!data) return std::unexpected(AppError(data.error()));
 

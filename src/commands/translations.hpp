@@ -20,13 +20,16 @@ inline constexpr std::string_view kShopLocalesQuery =
     "query {\n    shopLocales {\n        locale\n        name\n        primary\n        published\n    }\n}";
 
 inline constexpr std::string_view kResourcesQuery =
-    "query Resources($type: TranslatableResourceType!, $first: Int!, $after: String, $locale: String!) {\n"
+    "query Resources($type: TranslatableResourceType!, $first: Int!, $after: String, $locale: String!, $marketId: ID) "
+    "{\n"
     "    translatableResources(resourceType: $type, first: $first, after: $after) {\n        edges {\n"
     "            node {\n                resourceId\n                translatableContent {\n"
     "                    key\n                    value\n                    digest\n                    locale\n"
-    "                    type\n                }\n                translations(locale: $locale) {\n"
+    "                    type\n                }\n                translations(locale: $locale, marketId: $marketId) "
+    "{\n"
     "                    key\n                    value\n                    locale\n                    outdated\n"
-    "                    updatedAt\n                }\n            }\n        }\n        pageInfo {\n"
+    "                    updatedAt\n                    market {\n                        id\n"
+    "                    }\n                }\n            }\n        }\n        pageInfo {\n"
     "            endCursor\n            hasNextPage\n        }\n    }\n}";
 
 inline constexpr std::string_view kRegisterMutation =
@@ -74,11 +77,11 @@ std::vector<models::Translation> read_removed_translations(const Json& payload);
 int page_size(std::optional<std::int32_t> first);
 
 // One page, inside the span fetch_translatable_resources; also used by the translation import plan.
-Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::string_view domain, std::string token,
-                                                                       std::string_view resource_type,
-                                                                       std::string_view target_locale,
-                                                                       std::optional<std::int32_t> first,
-                                                                       const std::optional<std::string>& after_cursor);
+// With a market, the translations are that market's own; without, those for all markets.
+Result<models::TranslatableResourcesPage> fetch_translatable_resources(
+    std::string_view domain, std::string token, std::string_view resource_type, std::string_view target_locale,
+    std::optional<std::int32_t> first, const std::optional<std::string>& after_cursor,
+    const std::optional<std::string>& market_id = std::nullopt);
 
 // Commands.
 Result<Json> list_shop_locales(const Args& args, App& app);

@@ -61,4 +61,8 @@ wire::R<std::vector<StoreMembers>> read_store_members(const Json& v) {
   return wire::read_list(v, wire::reader<StoreMembers>());
 }
 
+wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v) {
+  return wire::read_list(v, wire::reader<FilledColumns>());
+}
+
 }  // namespace velmorada::import_plan

@@ -8,6 +8,7 @@
 #include "import_plan/media.hpp"
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
+#include "import_plan/store_filled.hpp"
 #include "models.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_read.hpp"
@@ -39,5 +40,6 @@ wire::R<std::vector<models::ProductVariants>> read_product_variants(const Json& 
 wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
 wire::R<std::vector<ProductMedia>> read_product_media(const Json& v);
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
+wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v);
 
 }  // namespace velmorada::import_plan

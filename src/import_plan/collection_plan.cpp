@@ -1,5 +1,6 @@
 #include "import_plan/collection_plan.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,6 +28,19 @@ using import_plan::RowCommand;
 
 constexpr const char* kTarget = "velmorada_lib::commands::collection_import_plan";
 constexpr std::string_view kCollectionGidPrefix = "gid://shopify/Collection/";
+constexpr std::string_view kValueColumns[] = {"title",     "handle",         "descriptionHtml",
+                                              "sortOrder", "templateSuffix", "imageSrc",
+                                              "imageAlt",  "seoTitle",       "seoDescription"};
+
+// The columns whose cells become fields of the collection: an empty one leaves the store's value.
+std::vector<std::size_t> value_columns(const import_plan::Headers& headers) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < headers.size(); ++i)
+    if (std::find(std::begin(kValueColumns), std::end(kValueColumns), headers[i]) != std::end(kValueColumns) ||
+        headers[i].starts_with("metafields."))
+      out.push_back(i);
+  return out;
+}
 
 class CollectionPlanner {
  public:
@@ -38,7 +52,9 @@ class CollectionPlanner {
         product_defs_(definition_ids(in.product_defs)),
         variant_defs_(definition_ids(in.variant_defs)),
         ctx_{cols_, labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_,
-             variant_defs_} {
+             variant_defs_},
+        store_filled_(in.store_filled ? &*in.store_filled : nullptr),
+        value_columns_(value_columns(in.headers)) {
     if (in.store_members)
       for (const auto& m : *in.store_members) store_members_[m.collection_id] = &m;
   }
@@ -110,6 +126,12 @@ class CollectionPlanner {
     append_line(creates ? create_ : update_, SortedJson{{"input", std::move(build->input)}});
     ++(creates ? plan_.create_count : plan_.update_count);
     plan_.acted_row_indices.push_back(i);
+    if (!creates) {
+      // An empty cell sends nothing, so the store keeps that value; the plan says so.
+      auto emptied = emptied_columns(in_.headers, row, value_columns_, store_filled_, id);
+      if (!emptied.empty())
+        plan_.notices.push_back(emptied_cells_notice({emptied_cells_entry(emptied, row_label(row))}));
+    }
   }
 
   const import_plan::StoreMembers* store_entry(std::string_view id) const {
@@ -205,6 +227,8 @@ class CollectionPlanner {
   DefinitionIds variant_defs_;
   CollectionContext ctx_;
   std::unordered_map<std::string, const import_plan::StoreMembers*> store_members_;
+  StoreFilled store_filled_;
+  std::vector<std::size_t> value_columns_;
   std::string create_, update_, delete_;
   PlanIssues issues_;
   CollectionImportPlan plan_;

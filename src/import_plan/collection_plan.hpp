@@ -8,6 +8,7 @@
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
+#include "import_plan/store_filled.hpp"
 #include "models.hpp"
 
 namespace velmorada::import_plan {
@@ -25,6 +26,9 @@ struct CollectionPlanInput {
   // The products of the file's existing custom collections as read from the store when the plan
   // is built; none when the caller did not read them (membership then stays as it is).
   const std::optional<std::vector<import_plan::StoreMembers>>& store_members;
+  // Which columns of the file's existing collections hold a value in the store; none when not
+  // looked up.
+  const std::optional<std::vector<FilledColumns>>& store_filled;
 };
 
 CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in);

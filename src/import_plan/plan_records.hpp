@@ -39,6 +39,9 @@ struct ImportPlan {
   std::vector<std::string> coercion_errors;
   std::vector<std::string> guard_warnings;
   std::vector<std::uint64_t> acted_row_indices;
+  // What the plan leaves as the store has it although the file holds something else there:
+  // said before anything is written, so that no edit is dropped without a word.
+  std::vector<std::string> notices;
 };
 
 // Absent steps are written as null.
@@ -52,7 +55,8 @@ constexpr auto record_table(wire::Tag<ImportPlan>) {
       wire::field("variantDeleteCount", &R::variant_delete_count), wire::field("metafieldsCount", &R::metafields_count),
       wire::field("skippedRows", &R::skipped_rows), wire::field("skippedUnchangedRows", &R::skipped_unchanged_rows),
       wire::field("unknownMetafields", &R::unknown_metafields), wire::field("coercionErrors", &R::coercion_errors),
-      wire::field("guardWarnings", &R::guard_warnings), wire::field("actedRowIndices", &R::acted_row_indices));
+      wire::field("guardWarnings", &R::guard_warnings), wire::field("actedRowIndices", &R::acted_row_indices),
+      wire::field("notices", &R::notices));
 }
 
 struct CollectionImportPlan {
@@ -71,6 +75,8 @@ struct CollectionImportPlan {
   // Membership changes of custom collections, run as ordinary calls after the bulk steps
   // (apply_collection_membership).
   std::vector<MembershipChange> membership;
+  // What the plan leaves as the store has it although the file holds something else there.
+  std::vector<std::string> notices;
 };
 
 constexpr auto record_table(wire::Tag<CollectionImportPlan>) {
@@ -82,7 +88,7 @@ constexpr auto record_table(wire::Tag<CollectionImportPlan>) {
       wire::field("skippedRows", &R::skipped_rows), wire::field("skippedUnchangedRows", &R::skipped_unchanged_rows),
       wire::field("unknownMetafields", &R::unknown_metafields), wire::field("coercionErrors", &R::coercion_errors),
       wire::field("guardWarnings", &R::guard_warnings), wire::field("actedRowIndices", &R::acted_row_indices),
-      wire::field("membership", &R::membership));
+      wire::field("membership", &R::membership), wire::field("notices", &R::notices));
 }
 
 // The plans are written with wire::to_json; given as rvalues, the steps' texts are moved into the

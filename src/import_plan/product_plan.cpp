@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,24 @@ std::optional<MetaColumns> find_meta_columns(const Headers& headers) {
   return MetaColumns{*type, *order, *id, *command, find_column(headers, "HASH"), find_column(headers, "variantsCount")};
 }
 
+// Columns an export may hold that no import writes: the platform sets them.
+constexpr std::string_view kReadOnlyColumns[] = {"totalInventory", "inventoryQuantity", "createdAt", "updatedAt",
+                                                 "publishedAt",    "currency",          "position"};
+
+std::vector<std::size_t> read_only_columns(const Headers& headers) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < headers.size(); ++i)
+    if (std::find(std::begin(kReadOnlyColumns), std::end(kReadOnlyColumns), headers[i]) != std::end(kReadOnlyColumns))
+      out.push_back(i);
+  return out;
+}
+
+// The variants of an existing product that the file shows, when fewer than the export recorded.
+struct MissingVariants {
+  std::size_t shown;
+  std::uint64_t recorded;
+};
+
 std::string id_or_empty_marker(std::string_view id) {
   return quoted_form(id.empty() ? std::string_view("<empty>") : id);
 }
@@ -54,7 +73,18 @@ class ProductPlanner {
         product_types_(metafield_type_map(in.product_defs)),
         variant_types_(metafield_type_map(in.variant_defs)),
         columns_(ProductColumns::classify(in.headers, product_types_, variant_types_)),
-        ctx_{columns_, in.labels, in.categories} {
+        ctx_{columns_, in.labels, in.categories},
+        read_only_(read_only_columns(in.headers)),
+        store_filled_(in.store_filled ? &*in.store_filled : nullptr) {
+    for (const auto& pf : columns_.product_fields) product_value_columns_.push_back(pf.index);
+    if (columns_.category) product_value_columns_.push_back(*columns_.category);
+    for (const auto& m : columns_.product_metafields) product_value_columns_.push_back(m.index);
+    for (const auto& vf : columns_.variant_fields) variant_value_columns_.push_back(vf.index);
+    if (columns_.weight) variant_value_columns_.push_back(*columns_.weight);
+    if (columns_.weight_unit) variant_value_columns_.push_back(*columns_.weight_unit);
+    for (const auto& m : columns_.variant_metafields) variant_value_columns_.push_back(m.index);
+    std::sort(product_value_columns_.begin(), product_value_columns_.end());
+    std::sort(variant_value_columns_.begin(), variant_value_columns_.end());
     for (const auto& vp : in.variant_products)
       if (vp.product_id) variant_product_[vp.variant_id] = *vp.product_id;
     if (in.product_variants)
@@ -137,10 +167,52 @@ class ProductPlanner {
     return ids.size();
   }
 
+  // The variants an existing product's group shows by gid, when fewer than the export recorded: the
+  // user removed variant rows, which productSet would take for deleting those variants.
+  std::optional<MissingVariants> missing_variants(const ProductGroup& g, bool creates) const {
+    if (creates || g.variant_rows.empty() || !meta_.variants_count) return std::nullopt;
+    auto recorded = parse_unsigned(cell(row(g.product_row), *meta_.variants_count));
+    if (!recorded) return std::nullopt;
+    std::size_t shown = shown_variants(g);
+    if (shown >= *recorded) return std::nullopt;
+    return MissingVariants{shown, *recorded};
+  }
+
+  // A row the plan writes whose cells changed since the export (every written row, without hashes).
+  bool row_changed(const Row& r) const { return !meta_.hash || !row_matches_hash(r); }
+
+  // The empty cells of a written product's rows whose columns hold a value in the store: an empty
+  // cell sends nothing, so the store keeps that value, and the plan says so.
+  void note_emptied_cells(const Row& product, std::string_view product_id, const std::vector<std::size_t>& variants) {
+    std::string label = quoted_form(product_label(product, meta_.id));
+    std::vector<std::string> entries;
+    auto columns = emptied_columns(in_.headers, product, product_value_columns_, store_filled_, product_id);
+    if (!columns.empty()) entries.push_back(emptied_cells_entry(columns, label));
+    for (std::size_t i : variants) {
+      const Row& v = row(i);
+      std::string_view variant_id = cell(v, meta_.id);
+      if (!variant_id.starts_with(kVariantGidPrefix)) continue;
+      columns = emptied_columns(in_.headers, v, variant_value_columns_, store_filled_, variant_id);
+      if (columns.empty()) continue;
+      std::string_view order = cell(v, meta_.order);
+      entries.push_back(
+          emptied_cells_entry(columns, fmt::format("{} variant {}", label, order.empty() ? variant_id : order)));
+    }
+    if (!entries.empty()) plan_.notices.push_back(emptied_cells_notice(entries));
+  }
+
+  // The read-only columns that a changed written row holds something in, named once in the plan.
+  void note_read_only_cells(const Row& r) {
+    if (!row_changed(r)) return;
+    for (std::size_t c : read_only_)
+      if (!cell(r, c).empty()) read_only_held_.insert(c);
+  }
+
   // productSet replaces the whole variant list, so an update that does not show every variant the
-  // export recorded would delete the rest. Such a product is refused, and so is one whose variant
-  // count is unknown; an update that shows them all but marks some DELETE only gets the reminder.
-  bool variant_count_guard(const ProductGroup& g, bool creates, std::size_t kept) {
+  // export recorded would delete the rest: such a product is written without its variants (see
+  // plan_upsert). One whose variant count is unknown is refused; an update that shows them all but
+  // marks some DELETE only gets the reminder.
+  bool variant_count_guard(const ProductGroup& g, bool creates, std::size_t kept, bool fields_only) {
     if (g.variant_rows.empty()) return true;
     const Row& product = row(g.product_row);
     std::string label = product_label(product, meta_.id);
@@ -157,18 +229,7 @@ class ProductPlanner {
                                : std::string("the CSV has variant rows but no `variantsCount` column")));
       return false;
     }
-    if (!recorded) return true;
-    if (!creates) {
-      std::size_t shown = shown_variants(g);
-      if (shown < *recorded) {
-        issues_.coercion_errors.push_back(fmt::format(
-            "product {}: the CSV shows {} of the {} variant(s) the export recorded — productSet replaces the whole "
-            "variant list, so the variants missing from the CSV would be DELETED; product skipped. Re-export with all "
-            "variants, or mark the variants to remove with COMMAND DELETE.",
-            quoted_form(label), shown, *recorded));
-        return false;
-      }
-    }
+    if (!recorded || fields_only) return true;
     if (kept < *recorded)
       plan_.guard_warnings.push_back(fmt::format(
           "product {}: CSV has {} variant row(s) but the export recorded {} — missing variants will be DELETED by "
@@ -231,10 +292,26 @@ class ProductPlanner {
   void plan_upsert(const ProductGroup& g, std::string_view id, RowCommand kind) {
     const Row& product = row(g.product_row);
     const bool creates = kind == RowCommand::Create || id.empty();
-    if (unchanged(g, kind)) {
+    // Removed variant rows are said whether or not the product has other edits. Its product row
+    // is still written, without a variant list (which leaves the store's variants as they are);
+    // the changes of its variant rows wait until the file shows every variant.
+    const auto missing = missing_variants(g, creates);
+    bool variant_edits = false;
+    if (missing) {
+      for (std::size_t i : g.variant_rows)
+        variant_edits = variant_edits || row_changed(row(i)) || is_delete_command(raw_cell(row(i), meta_.command));
+      plan_.notices.push_back(fmt::format(
+          "the file shows {} of the {} variants of {}; write DELETE in its COMMAND cell to remove a variant{}",
+          missing->shown, missing->recorded, quoted_form(product_label(product, meta_.id)),
+          variant_edits ? " — the changes of its variant rows are not written until the file shows every variant "
+                          "(productSet would delete the ones it does not show)"
+                        : ""));
+    }
+    if (unchanged(g, kind) || (missing && !variant_edits && !row_changed(product))) {
       ++plan_.skipped_unchanged_rows;
       return;
     }
+    if (missing && !row_changed(product)) return;  // only its variant rows changed, and they wait
     std::vector<const Row*> kept;
     std::vector<std::size_t> kept_indices;
     for (std::size_t i : g.variant_rows) {
@@ -251,12 +328,18 @@ class ProductPlanner {
           quoted_form(product_label(product, meta_.id))));
       return;
     }
-    if (!variant_count_guard(g, creates, kept.size())) return;
+    if (!variant_count_guard(g, creates, kept.size(), missing.has_value())) return;
     auto ident = identifier(product, id, creates);
     if (!ident) return;
 
     auto build = build_product_set(ctx_, product, kept, creates, issues_);
     if (!build) return;
+    if (missing) {
+      build->variants.clear();
+      build->input.erase("productOptions");
+      build->variant_metafields.clear();
+      kept_indices.clear();
+    }
     if (!creates && g.variant_rows.empty() && !build->variants.empty() &&
         !stand_in_for_store_variant(product, id, *build))
       return;
@@ -294,6 +377,9 @@ class ProductPlanner {
     plan_.acted_row_indices.push_back(g.product_row);
     for (std::size_t i : kept_indices) plan_.acted_row_indices.push_back(i);
     ++plan_.upsert_product_count;
+    note_read_only_cells(product);
+    for (std::size_t i : kept_indices) note_read_only_cells(row(i));
+    if (!creates) note_emptied_cells(product, id, kept_indices);
   }
 
   // An existing product's images against the media the store holds: kept by id, new ones by
@@ -363,6 +449,14 @@ class ProductPlanner {
     plan_.metafields = make_part(std::move(metafields_), kMetafieldsSetMutation, plan_.metafields_count);
     plan_.unknown_metafields.assign(issues_.unknown_metafields.begin(), issues_.unknown_metafields.end());
     plan_.coercion_errors = std::move(issues_.coercion_errors);
+    if (!read_only_held_.empty()) {
+      std::vector<std::string_view> names;
+      for (std::size_t c : read_only_held_) names.push_back(in_.headers[c]);
+      plan_.notices.push_back(fmt::format(
+          "Columns the import never writes: {} — the platform sets inventory quantities, totals and dates, so the "
+          "store keeps its own values whatever these cells hold",
+          fmt::join(names, ", ")));
+    }
     return std::move(plan_);
   }
 
@@ -377,6 +471,10 @@ class ProductPlanner {
   std::map<std::string, const ProductMedia*, std::less<>> store_media_;                // by product gid
   std::size_t shown_images_ = 0;  // the highest image column number: the images the file can show
   std::map<std::string, std::vector<std::string>> variant_deletes_;  // ordered by product gid
+  std::vector<std::size_t> read_only_;
+  StoreFilled store_filled_;
+  std::vector<std::size_t> product_value_columns_, variant_value_columns_;  // in header order
+  std::set<std::size_t> read_only_held_;                                    // in header order
   std::string upsert_, delete_, variant_delete_, metafields_;
   PlanIssues issues_;
   ImportPlan plan_;

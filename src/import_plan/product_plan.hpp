@@ -9,6 +9,7 @@
 #include "import_plan/media.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
+#include "import_plan/store_filled.hpp"
 #include "models.hpp"
 
 namespace velmorada::import_plan {
@@ -27,6 +28,9 @@ struct ProductPlanInput {
   // The store's media of the existing products the plan writes, looked up when the plan is built;
   // none when they were not looked up (such a product's images are then not written).
   const std::optional<std::vector<ProductMedia>>& product_media;
+  // Which columns of the written products and their variants hold a value in the store; none when
+  // not looked up (the plan then cannot name the empty cells that keep those values).
+  const std::optional<std::vector<FilledColumns>>& store_filled;
 };
 
 ImportPlan build_import_plan_core(const ProductPlanInput& in);

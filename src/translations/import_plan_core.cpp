@@ -1,5 +1,6 @@
 #include "translations/import_plan_core.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -52,8 +53,35 @@ std::string other_locale_warning(std::uint64_t n, std::string_view target_locale
 struct Pending {
   std::string key;
   std::string value;
+  std::string raw;  // the cell as the file holds it
   std::optional<std::string> market_id;
 };
+
+// A market cell that names no market (empty, or "(all markets)") gives none.
+std::optional<std::string> market_name_of(const std::vector<std::string>& row, std::optional<std::size_t> column) {
+  std::string market = cell(row, column);
+  if (market.empty() || market == kAllMarkets) return std::nullopt;
+  return market;
+}
+
+std::string with_lf_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+// The row holds the store's translation when the cell is it, as written or trimmed; a spreadsheet
+// that saved the file with CR LF inside cells has not changed the text either.
+bool is_current(const Pending& p, const ResourceDigests& live) {
+  auto market = live.current.find(p.market_id.value_or(""));
+  if (market == live.current.end()) return false;
+  auto current = market->second.find(p.key);
+  if (current == market->second.end()) return false;
+  const std::string& store = current->second;
+  return p.value == store || p.raw == store || with_lf_line_ends(p.value) == store || with_lf_line_ends(p.raw) == store;
+}
 
 }  // namespace
 
@@ -75,6 +103,19 @@ std::expected<std::string, std::string> resolve_market_id(std::string_view name,
   if (matches == 1) return match->id;
   if (matches == 0) return std::unexpected("Market '" + std::string(name) + "' not found in this shop's markets");
   return std::unexpected("Market '" + std::string(name) + "' is ambiguous (multiple markets share this name)");
+}
+
+std::vector<std::string> named_market_ids(const std::vector<std::string>& headers,
+                                          const std::vector<std::vector<std::string>>& rows,
+                                          const std::vector<models::MarketSummary>& markets) {
+  std::vector<std::string> ids;
+  auto market_col = find_column(headers, "Market");
+  if (!market_col) return ids;
+  for (const auto& row : rows)
+    if (auto market = market_name_of(row, market_col))
+      if (auto id = resolve_market_id(*market, markets); id && std::find(ids.begin(), ids.end(), *id) == ids.end())
+        ids.push_back(std::move(*id));
+  return ids;
 }
 
 TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
@@ -113,8 +154,8 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
       continue;
     }
     std::optional<std::string> market_id;
-    if (std::string market = cell(row, market_col); !market.empty() && market != kAllMarkets) {
-      auto resolved = resolve_market_id(market, markets);
+    if (auto market = market_name_of(row, market_col)) {
+      auto resolved = resolve_market_id(*market, markets);
       if (!resolved) {
         add_warning(plan.guard_warnings, resolved.error());
         continue;
@@ -123,7 +164,7 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
     }
     auto [it, inserted] = pending.try_emplace(id);
     if (inserted) order.push_back(id);
-    it->second.push_back({std::move(key), std::move(value), std::move(market_id)});
+    it->second.push_back({std::move(key), std::move(value), row[*value_col], std::move(market_id)});
   }
   if (plan.skipped_other_locale > 0)
     add_warning(plan.guard_warnings, other_locale_warning(plan.skipped_other_locale, target_locale));
@@ -140,6 +181,10 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
       auto digest = live->second.digests.find(p.key);
       if (digest == live->second.digests.end()) {
         plan.missing_digest_keys.push_back(id + "/" + p.key);
+        continue;
+      }
+      if (is_current(p, live->second)) {
+        ++plan.skipped_unchanged;
         continue;
       }
       SortedJson t = SortedJson::object();

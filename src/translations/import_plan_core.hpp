@@ -19,10 +19,16 @@ inline constexpr std::string_view kMutation =
     "translationsRegister(resourceId: $resourceId, translations: $translations) { userErrors { field message } "
     "translations { key locale } } }";
 
-// One live resource: its full gid and, per content key, the digest of the current content.
+// Content key to text.
+using ByKey = std::unordered_map<std::string, std::string>;
+
+// One live resource: its full gid, per content key the digest of the current content, and the
+// store's current translations into the target locale: those for all markets under "", a
+// market's own under its id.
 struct ResourceDigests {
   std::string resource_id;
-  std::unordered_map<std::string, std::string> digests;
+  ByKey digests;
+  std::unordered_map<std::string, ByKey> current = {};
 };
 // Keyed by the resource's short id.
 using DigestMap = std::unordered_map<std::string, ResourceDigests>;
@@ -36,6 +42,9 @@ struct TranslationImportPlan {
   std::uint64_t skipped_rows = 0;
   // Rows whose "Locale" names another locale than the one being imported: never registered.
   std::uint64_t skipped_other_locale = 0;
+  // Rows whose translation is already the store's current one for that key and market: sending it
+  // again would mark an outdated translation up to date without anybody having reviewed it.
+  std::uint64_t skipped_unchanged = 0;
   std::vector<std::string> unmatched_resources;
   std::vector<std::string> missing_digest_keys;
   std::vector<std::string> guard_warnings;
@@ -48,6 +57,7 @@ constexpr auto record_table(wire::Tag<TranslationImportPlan>) {
                         wire::field("lineCount", &R::line_count), wire::field("resourceCount", &R::resource_count),
                         wire::field("skippedEmpty", &R::skipped_empty), wire::field("skippedRows", &R::skipped_rows),
                         wire::field("skippedOtherLocale", &R::skipped_other_locale),
+                        wire::field("skippedUnchanged", &R::skipped_unchanged),
                         wire::field("unmatchedResources", &R::unmatched_resources),
                         wire::field("missingDigestKeys", &R::missing_digest_keys),
                         wire::field("guardWarnings", &R::guard_warnings));
@@ -61,6 +71,12 @@ std::string short_id_of(std::string_view gid);
 // so it stays a plain text.
 std::expected<std::string, std::string> resolve_market_id(std::string_view name,
                                                           const std::vector<models::MarketSummary>& markets);
+
+// The ids of the markets the file's rows name, each once, in the order first named; names that
+// do not resolve to one market are left out (the plan warns about them).
+std::vector<std::string> named_market_ids(const std::vector<std::string>& headers,
+                                          const std::vector<std::vector<std::string>>& rows,
+                                          const std::vector<models::MarketSummary>& markets);
 
 TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
                                                          const std::vector<std::vector<std::string>>& rows,

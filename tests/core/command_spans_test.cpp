@@ -101,6 +101,9 @@ TEST(CommandSpans, FirstEventOfEachStoreBoundCommandCarriesItsOneSpan) {
       {"build_translation_import_plan",
        {{"resourceType", "PRODUCT"}, {"targetLocale", "fr"}, {"headers", Json::array()}, {"rows", Json::array()}},
        R"(build_translation_import_plan{domain="test-shop" resource_type="PRODUCT" target_locale="fr" token_len=9 row_count=0})"},
+      {"resolve_filled_columns",
+       {{"ownerGids", {"gid://shopify/Collection/1"}}},
+       "resolve_filled_columns{" + store + R"( owner_gids=["gid://shopify/Collection/1"] count=1})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

@@ -82,8 +82,9 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "resolve_taxonomy_categories",
                                      "probe_max_image_count",
                                      "read_collection_members",
-                                     "apply_collection_membership"};
-  ASSERT_EQ(all.size(), 40u);
+                                     "apply_collection_membership",
+                                     "resolve_filled_columns"};
+  ASSERT_EQ(all.size(), 41u);
   for (const auto& name : all) {
     const CommandEntry* e = find_command(name);
     ASSERT_NE(e, nullptr) << name;

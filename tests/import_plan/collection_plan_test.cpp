@@ -24,8 +24,8 @@ const std::vector<PartSpec> kParts = {
 };
 const std::vector<std::string> kCounts = {"createCount", "updateCount", "deleteCount", "skippedRows",
                                           "skippedUnchangedRows"};
-const std::vector<std::string> kLists = {"unknownMetafields", "coercionErrors", "guardWarnings", "actedRowIndices",
-                                         "membership"};
+const std::vector<std::string> kLists = {"unknownMetafields", "coercionErrors", "guardWarnings",
+                                         "actedRowIndices",   "membership",     "notices"};
 
 class CollectionPlanFixture : public ::testing::TestWithParam<std::string> {};
 

@@ -2,6 +2,7 @@
 // (every step's JSON lines and mutation, every count and message) through the real dispatcher.
 #include <gtest/gtest.h>
 
+#include "csv/row_hash.hpp"
 #include "plan_fixture.hpp"
 
 namespace {
@@ -28,7 +29,8 @@ const std::vector<PartSpec> kParts = {
 };
 const std::vector<std::string> kCounts = {"upsertProductCount", "deleteProductCount", "variantDeleteCount",
                                           "metafieldsCount",    "skippedRows",        "skippedUnchangedRows"};
-const std::vector<std::string> kLists = {"unknownMetafields", "coercionErrors", "guardWarnings", "actedRowIndices"};
+const std::vector<std::string> kLists = {"unknownMetafields", "coercionErrors", "guardWarnings", "actedRowIndices",
+                                         "notices"};
 
 class ProductPlanFixture : public ::testing::TestWithParam<std::string> {};
 
@@ -85,6 +87,93 @@ TEST(ProductPlanLimits, VariantDeletesSplitIntoCallsOfAtMost250) {
   EXPECT_EQ(
       lines[2],
       Sorted::parse(R"({"productId":"gid://shopify/Product/2","variantsIds":["gid://shopify/ProductVariant/2"]})"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plan_fixture;
+
+// What the plan leaves as the store has it is said in its notices: variant rows removed from the
+// file (whether or not the product has other edits) and read-only columns held by a changed row.
+// The rows are an export's, with their hashes; each case edits some of them.
+TEST(ProductPlanNotices, RemovedVariantRowsAndReadOnlyColumns) {
+  const std::vector<std::string> headers = {
+      "title", "variantsCount", "inventoryQuantity", "sku", "option1Name", "option1Value", "TYPE", "ORDER", "id",
+      "HASH",  "COMMAND"};
+  auto exported = [](std::vector<std::string> data, const std::string& type, const std::string& order,
+                     const std::string& id) {
+    std::vector<std::string> fields = data;
+    fields.push_back(order);
+    data.insert(data.end(), {type, order, id, velmorada::csv::row_hash(fields), "UPDATE"});
+    return data;
+  };
+  const std::vector<std::vector<std::string>> file = {
+      exported({"Shirt", "3", "", "", "", ""}, "PRODUCT", "", "gid://shopify/Product/1"),
+      exported({"", "", "", "S-1", "Size", "S"}, "PRODUCT_VARIANT", "1", "gid://shopify/ProductVariant/11"),
+      exported({"", "", "5", "S-2", "Size", "M"}, "PRODUCT_VARIANT", "2", "gid://shopify/ProductVariant/12"),
+      exported({"", "", "7", "S-3", "Size", "L"}, "PRODUCT_VARIANT", "3", "gid://shopify/ProductVariant/13"),
+  };
+  const std::string removed =
+      "the file shows 2 of the 3 variants of \"Shirt\"; write DELETE in its COMMAND cell to "
+      "remove a variant";
+  const std::string variant_edits_wait =
+      " — the changes of its variant rows are not written until the file shows every variant (productSet would "
+      "delete the ones it does not show)";
+  const std::string read_only =
+      "Columns the import never writes: inventoryQuantity — the platform sets inventory quantities, totals and dates, "
+      "so the store keeps its own values whatever these cells hold";
+  struct Edit {
+    std::size_t row, column;
+    std::string value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Edit> edits;
+    bool drop_last_variant;
+    std::vector<std::string> lines;  // empty: none checked beyond the count
+    std::uint64_t upserts, unchanged;
+    std::vector<std::string> notices;
+  };
+  const std::vector<Case> cases = {
+      {"the export as it is", {}, false, {}, 0, 1, {}},
+      {"a removed variant row is the only change", {}, true, {}, 0, 1, {removed}},
+      {"a removed variant row and a title edit: the product's fields go ahead, its variants stay",
+       {{0, 0, "Shirt 2"}},
+       true,
+       {R"({"identifier":{"id":"gid://shopify/Product/1"},"input":{"title":"Shirt 2"}})"},
+       1,
+       0,
+       {"the file shows 2 of the 3 variants of \"Shirt 2\"; write DELETE in its COMMAND cell to remove a variant"}},
+      {"a removed variant row and a variant edit", {{1, 3, "S-1b"}}, true, {}, 0, 0, {removed + variant_edits_wait}},
+      {"an inventory quantity edited", {{2, 2, "9"}}, false, {}, 1, 0, {read_only}},
+      {"a sku edited where inventory stands on unchanged rows only", {{1, 3, "S-1b"}}, false, {}, 1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rows = file;
+    for (const auto& e : c.edits) rows[e.row][e.column] = e.value;
+    if (c.drop_last_variant) rows.pop_back();
+    Json args = {{"headers", headers},
+                 {"rows", rows},
+                 {"productMetafieldDefs", Json::array()},
+                 {"variantMetafieldDefs", Json::array()},
+                 {"metaobjectLabels", Json::array()},
+                 {"categoryLabels", Json::array()},
+                 {"variantProducts", Json::array()}};
+    Json plan = run_command("build_import_plan", args);
+    EXPECT_EQ(plan["upsertProductCount"], c.upserts);
+    EXPECT_EQ(plan["skippedUnchangedRows"], c.unchanged);
+    EXPECT_EQ(plan["notices"], Json(c.notices));
+    EXPECT_EQ(plan["coercionErrors"], Json::array());
+    if (!c.lines.empty()) {
+      std::vector<Sorted> want;
+      for (const auto& l : c.lines) want.push_back(Sorted::parse(l));
+      EXPECT_EQ(lines_of(plan["upsert"]["jsonl"]), want);
+      EXPECT_EQ(plan["metafields"], nullptr);
+    }
+  }
 }
 
 }  // namespace

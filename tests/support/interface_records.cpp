@@ -9,6 +9,7 @@
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
+#include "import_plan/store_filled.hpp"
 #include "job_meta.hpp"
 #include "models.hpp"
 #include "shopify_error.hpp"
@@ -45,6 +46,7 @@ std::string interface_records_ts() {
   ts.add<import_plan::ImportPlan>();
   ts.add<import_plan::StoreMembers>();
   ts.add<import_plan::CollectionImportPlan>();
+  ts.add<import_plan::FilledColumns>();
   ts.add<commands::collection_membership::MembershipApplyResult>();
   // Translations.
   ts.add<models::ShopLocale>();

@@ -160,6 +160,62 @@ TEST(TranslationImportPlanCore, TableOfSmallFiles) {
   }
 }
 
+// Only a translation the user changed is sent: a row that holds the store's current translation for
+// its key, locale and market is counted as unchanged, so an outdated translation is not marked up
+// to date by a file nobody edited.
+TEST(TranslationImportPlanCore, RowsHoldingTheCurrentTranslationAreNotSent) {
+  tp::DigestMap digests = kDigests;
+  digests["1024"].current = {{"", {{"title", "Titre"}, {"body_html", "<p>Doux</p>\n"}}},
+                             {"gid://shopify/Market/1", {{"title", "Titre FR"}}}};
+  struct Case {
+    const char* name;
+    std::string row;  // Identification,Field,Market,Translated content
+    std::vector<std::string> lines;
+    std::uint64_t unchanged;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged, all markets", "'1024,title,,Titre", {}, 1},
+      {"unchanged with blanks around it", "'1024,title,(all markets),  Titre  ", {}, 1},
+      {"unchanged, re-saved with CR LF inside the cell", "'1024,body_html,,\"<p>Doux</p>\r\n\"", {}, 1},
+      {"edited, all markets",
+       "'1024,title,,Titre neuf",
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "Titre neuf")})},
+       0},
+      {"unchanged for its market", "'1024,title,France,Titre FR", {}, 1},
+      {"edited for its market",
+       "'1024,title,France,Titre FR 2",
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "Titre FR 2", "gid://shopify/Market/1")})},
+       0},
+      {"the all-markets text under a market that has none of its own",
+       "'1024,title,Canada,Titre",
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "Titre", "gid://shopify/Market/2")})},
+       0},
+      {"a market's text for all markets",
+       "'1024,title,,Titre FR",
+       {line("gid://shopify/Product/1024", {t("title", "d-t", "Titre FR")})},
+       0},
+      {"a key without a translation yet",
+       "'2048,title,,Bleu",
+       {line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu")})},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plan = plan_of("Identification,Field,Market,Translated content\n" + c.row + "\n", digests);
+    std::string jsonl;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) jsonl += (i ? "\n" : "") + c.lines[i];
+    EXPECT_EQ(plan.jsonl, jsonl);
+    EXPECT_EQ(plan.line_count, c.lines.size());
+    EXPECT_EQ(plan.skipped_unchanged, c.unchanged);
+  }
+  // The ids of the markets the rows name, once each, for the lookup of their own translations.
+  auto ids = tp::named_market_ids(
+      {"Identification", " Market "},
+      {{"1", "Canada"}, {"2", "France"}, {"3", "Canada"}, {"4", "Twin"}, {"5", "Mars"}, {"6", "(all markets)"}, {"7"}},
+      kMarkets);
+  EXPECT_EQ(ids, (std::vector<std::string>{"gid://shopify/Market/2", "gid://shopify/Market/1"}));
+}
+
 TEST(TranslationImportPlanCore, WithoutLiveResourcesOrMarkets) {
   auto plan = plan_of("Identification,Field,Translated content,Market\n'1024,title,A,\n'2048,title,B,France\n", {}, {});
   EXPECT_EQ(plan.unmatched_resources, std::vector<std::string>{"1024"});
@@ -168,7 +224,7 @@ TEST(TranslationImportPlanCore, WithoutLiveResourcesOrMarkets) {
   EXPECT_EQ(
       wire::to_json(plan).dump(),
       std::string(R"({"jsonl":"","mutation":")") + std::string(tp::kMutation) +
-          R"(","lineCount":0,"resourceCount":0,"skippedEmpty":0,"skippedRows":0,"skippedOtherLocale":0,"unmatchedResources":["1024"],"missingDigestKeys":[],"guardWarnings":["Market 'France' not found in this shop's markets"]})");
+          R"(","lineCount":0,"resourceCount":0,"skippedEmpty":0,"skippedRows":0,"skippedOtherLocale":0,"skippedUnchanged":0,"unmatchedResources":["1024"],"missingDigestKeys":[],"guardWarnings":["Market 'France' not found in this shop's markets"]})");
   EXPECT_EQ(std::string(tp::kMutation).size(), 228u);
 
   EXPECT_EQ(tp::short_id_of("gid://shopify/Product/5"), "5");
@@ -241,18 +297,113 @@ TEST_F(TranslationImportCommand, PagesForDigestsThenReadsMarkets) {
   EXPECT_EQ(r.value()["missingDigestKeys"], Json::array({"1024/body_html"}));
 
   auto reqs = fake.graphql_requests();
-  ASSERT_EQ(reqs.size(), 4u);
+  ASSERT_EQ(reqs.size(), 5u);
   EXPECT_EQ(reqs[0].variables["after"], nullptr);
   EXPECT_EQ(reqs[1].variables["after"], "c1");
   EXPECT_EQ(reqs[2].variables["after"], "c2");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(reqs[i].variables["first"], 250);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(reqs[i].variables["marketId"], nullptr);
   EXPECT_EQ(reqs[3].root_field, "markets");
+  // The market the file names has its own translations read, to compare its rows with.
+  EXPECT_EQ(reqs[4].root_field, "translatableResources");
+  EXPECT_EQ(reqs[4].variables["marketId"], "gid://shopify/Market/1");
   EXPECT_EQ(
       LogCapture::instance().matching({"fetched live digests; building translation import plan", "resources=3"}).size(),
       1u);
   EXPECT_EQ(
       LogCapture::instance().matching({"translation import plan built", "line_count=2", "missing_digests=1"}).size(),
       1u);
+}
+
+namespace {
+
+// A store translation as the platform lists it; `market` null for one that holds for all markets.
+Json translation(const char* key, const char* value, bool outdated, const char* market = nullptr) {
+  return {{"key", key},
+          {"value", value},
+          {"locale", "fr"},
+          {"outdated", outdated},
+          {"updatedAt", "2026-07-01T00:00:00Z"},
+          {"market", market ? Json{{"id", market}} : Json(nullptr)}};
+}
+
+// translatableResources as the platform answers it: `translations(locale:, marketId:)` lists the
+// translations of the market asked for, or those for all markets when none is.
+FakeReply resources_by_market(const velmorada::testing::RecordedRequest& req) {
+  const Json stored = Json::array({
+      {{"resourceId", "gid://shopify/Product/1024"},
+       {"translatableContent",
+        Json::array({content("title", "d-t"), content("body_html", "d-b"), content("meta_title", "d-m")})},
+       {"translations",
+        Json::array({translation("title", "Chemise rouge", false), translation("body_html", "Coton", true),
+                     translation("meta_title", "Chemise", true, "gid://shopify/Market/2")})}},
+      {{"resourceId", "gid://shopify/Product/2048"},
+       {"translatableContent", Json::array({content("title", "e-t")})},
+       {"translations", Json::array({translation("title", "Bleu", true, "gid://shopify/Market/1")})}},
+  });
+  const Json& market = req.variables["marketId"];
+  Json edges = Json::array();
+  for (Json node : stored) {
+    Json kept = Json::array();
+    for (const auto& tr : node["translations"])
+      if ((market.is_null() && tr["market"].is_null()) || (!tr["market"].is_null() && tr["market"]["id"] == market))
+        kept.push_back(tr);
+    node["translations"] = std::move(kept);
+    edges.push_back({{"node", std::move(node)}});
+  }
+  return page(std::move(edges), nullptr, false);
+}
+
+}  // namespace
+
+TEST_F(TranslationImportCommand, OnlyEditedTranslationsAreSent) {
+  Json markets = {{"markets",
+                   {{"edges", Json::array({{{"node", {{"id", "gid://shopify/Market/1"}, {"name", "France"}}}},
+                                           {{"node", {{"id", "gid://shopify/Market/2"}, {"name", "Canada"}}}}})}}}};
+  fake.on_data("markets", markets);
+  fake.on("translatableResources", resources_by_market);
+  const std::vector<std::string> headers = {"Type",   "Identification", "Field",           "Locale",
+                                            "Market", "Status",         "Default content", "Translated content"};
+  auto csv_row = [](const char* id, const char* field, const char* market, const char* status, const char* value) {
+    return std::vector<std::string>{"PRODUCT", id, field, "fr", market, status, "x", value};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;
+    std::string jsonl;
+    int unchanged;
+  };
+  const std::vector<Case> cases = {
+      {"an export re-imported as it is sends nothing, outdated translations included",
+       {csv_row("'1024", "title", "(all markets)", "up_to_date", "Chemise rouge"),
+        csv_row("'1024", "body_html", "(all markets)", "outdated", "Coton"),
+        csv_row("'1024", "meta_title", "Canada", "outdated", "Chemise"),
+        csv_row("'2048", "title", "France", "outdated", "Bleu")},
+       "",
+       4},
+      {"one edit among them sends that one only",
+       {csv_row("'1024", "title", "(all markets)", "up_to_date", "Chemise rouge"),
+        csv_row("'1024", "body_html", "(all markets)", "outdated", "Coton bio"),
+        csv_row("'1024", "meta_title", "Canada", "outdated", "Chemise"),
+        csv_row("'2048", "title", "France", "outdated", "Bleu")},
+       line("gid://shopify/Product/1024", {t("body_html", "d-b", "Coton bio")}),
+       3},
+      {"one edit for a market sends that one only",
+       {csv_row("'1024", "title", "(all markets)", "up_to_date", "Chemise rouge"),
+        csv_row("'1024", "meta_title", "Canada", "outdated", "Chemise"),
+        csv_row("'2048", "title", "France", "outdated", "Bleu marine")},
+       line("gid://shopify/Product/2048", {t("title", "e-t", "Bleu marine", "gid://shopify/Market/1")}),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = invoke("build_translation_import_plan", args(headers, c.rows), app);
+    ASSERT_TRUE(r.ok) << r.error();
+    EXPECT_EQ(r.value()["jsonl"], c.jsonl);
+    EXPECT_EQ(r.value()["lineCount"], c.jsonl.empty() ? 0 : 1);
+    EXPECT_EQ(r.value()["skippedUnchanged"], c.unchanged);
+    EXPECT_EQ(r.value()["guardWarnings"], Json::array());
+  }
 }
 
 TEST_F(TranslationImportCommand, FailedPageEndsItAndFailedMarketsOnlyWarn) {

@@ -32,6 +32,7 @@ function productPlan(over = {}) {
     coercionErrors: [],
     guardWarnings: ['product gid://shopify/Product/2: HASH matched, row left as it is'],
     actedRowIndices: [0, 1],
+    notices: [],
     ...over,
   };
 }
@@ -63,6 +64,7 @@ function importBackend({ scopes = ['read_products', 'write_products', 'read_meta
     handles.map((handle, i) => ({ handle, gid: `gid://shopify/Product/${100 + i}` })),
   );
   b.override('build_import_plan', () => productPlan());
+  b.override('resolve_filled_columns', ({ ownerGids }) => ownerGids.map((ownerId) => ({ ownerId, columns: [] })));
   b.override('read_collection_members', ({ collectionIds }) => collectionIds.map((collectionId) => ({ collectionId, productIds: [] })));
   b.override('apply_collection_membership', ({ membership }) => ({
     addedCount: membership.reduce((n, m) => n + m.add.length, 0),
@@ -197,6 +199,34 @@ export default [
         ],
         'inspector rows',
       );
+    },
+  },
+  {
+    name: 'import: the edits the plan will not write are listed before Apply, and a plan without them shows none',
+    async fn(t) {
+      const b = importBackend();
+      const notices = Array.from({ length: 9 }, (_, i) => `the file shows 11 of the 12 variants of "Shirt ${i + 1}"; write DELETE in its COMMAND cell to remove a variant`);
+      notices[0] = 'Columns the import never writes: inventoryQuantity — the platform sets inventory quantities, totals and dates, so the store keeps its own values whatever these cells hold';
+      b.override('build_import_plan', () => productPlan({ notices }));
+      const app = await openImport(t, b);
+      const { page } = app;
+      await pick(page, 'edited.csv', PRODUCT_CSV);
+      const alert = page.getByTestId('import-plan-notices');
+      await alert.getByText('9 edits in the file will not be written:').waitFor();
+      const items = alert.getByTestId('plan-notice-list').locator('li');
+      assertEqual(await items.count(), 9, 'eight notices and the rest behind a button');
+      assertEqual(await items.first().textContent(), notices[0], 'first notice');
+      await alert.getByRole('button', { name: '…and 1 more' }).click();
+      assertEqual(await items.nth(8).textContent(), notices[8], 'last notice shown on request');
+      // The store values of the products the first plan writes are asked for, then the plan is built with them.
+      assertEqual(b.callsOf('resolve_filled_columns').map((c) => c.args.ownerGids), [['gid://shopify/Product/1']], 'written products looked up');
+      assertEqual(b.callsOf('build_import_plan').at(-1).args.storeFilled, [{ ownerId: 'gid://shopify/Product/1', columns: [] }], 'plan built with them');
+
+      b.override('build_import_plan', () => productPlan({ upsertProductCount: 2 }));
+      await page.getByRole('button', { name: 'Pick another file' }).click();
+      await pick(page, 'other.csv', PRODUCT_CSV);
+      await waitFor(async () => (await applyButton(page).textContent()).includes('Apply 2 upserts'), 'second plan');
+      assertEqual(await page.getByTestId('import-plan-notices').count(), 0, 'no notices alert');
     },
   },
   {
@@ -498,6 +528,7 @@ export default [
         coercionErrors: [],
         guardWarnings: [],
         actedRowIndices: [0, 1, 2, 3],
+        notices: [],
       }));
       const app = await openImport(t, b, '/collections');
       const { page } = app;
@@ -552,6 +583,7 @@ export default [
         coercionErrors: [],
         guardWarnings: [],
         actedRowIndices: [0],
+        notices: [],
         membership,
       }));
       const app = await openImport(t, b, '/collections');
@@ -607,6 +639,7 @@ export default [
         coercionErrors: [],
         guardWarnings: [],
         actedRowIndices: [],
+        notices: [],
       }));
       const app = await openImport(t, b, '/collections');
       const { page } = app;

@@ -40,6 +40,8 @@ function plan(over = {}) {
     resourceCount: 2,
     skippedEmpty: 0,
     skippedRows: 0,
+    skippedOtherLocale: 0,
+    skippedUnchanged: 0,
     unmatchedResources: [],
     missingDigestKeys: [],
     guardWarnings: [],
@@ -179,7 +181,7 @@ export default [
       const preview = page.getByTestId('import-preview');
       await preview.waitFor();
       const counts = await preview.getByTestId('plan-count').allTextContents();
-      assertEqual(counts, ['Lines2', 'Other locale or type2', 'Unmatched0', 'Missing field0', 'Empty1'], 'plan counts');
+      assertEqual(counts, ['Lines2', 'Unchanged0', 'Other locale or type2', 'Unmatched0', 'Missing field0', 'Empty1'], 'plan counts');
       const warning = await page.getByTestId('foreign-rows').textContent();
       assert(warning.includes('2 row(s) of this file are for another locale or resource type (Locale de) than the chosen fr · Products.'), warning);
       assert(await preview.getByRole('button', { name: 'Start import' }).isDisabled(), 'start disabled');
@@ -193,10 +195,34 @@ export default [
     },
   },
   {
+    name: 'translations: a file with a stray quote names its line and plans nothing; a file of current translations says so',
+    async fn(t) {
+      const b = backend();
+      b.override('build_translation_import_plan', () => plan({ lineCount: 0, resourceCount: 0, jsonl: '', skippedUnchanged: 2 }));
+      const app = await openScreen(t, b);
+      const { page } = app;
+      await waitFor(async () => (await target(page).textContent()).includes('French'), 'fr preselected');
+
+      const broken = csv([row('fr', '1'), ['PRODUCT', '2', 'title', 'fr', '', '', 'Pipe', '5" pipe'], row('fr', '3')]);
+      await chooseFile(page, 'broken.csv', broken);
+      const message = page.getByTestId('import-message');
+      await message.waitFor();
+      const text = await message.textContent();
+      assert(text.includes('A quote opens in the middle of a cell on line 3 (row 2)'), text);
+      assertEqual(b.callsOf('build_translation_import_plan').length, 0, 'no plan for a broken file');
+      assertEqual(await page.getByTestId('import-preview').count(), 0, 'nothing offered to start');
+
+      await chooseFile(page, 'same.csv', csv([row('fr', '1'), row('fr', '2')]));
+      await waitFor(async () => (await message.textContent()).startsWith("Nothing to import — the 2 translation(s) in the file are the store's current ones"), 'unchanged message');
+      assertEqual(b.callsOf('build_translation_import_plan').length, 1, 'the clean file is planned');
+      assertEqual(await page.getByTestId('import-preview').count(), 0, 'nothing offered to start');
+    },
+  },
+  {
     name: 'translations: a clean file shows its counts, starts with its meta on confirmation, notifies and opens History',
     async fn(t) {
       const b = backend();
-      const p = plan({ unmatchedResources: ['gid://shopify/Product/9'], skippedEmpty: 5, lineCount: 12, resourceCount: 12 });
+      const p = plan({ unmatchedResources: ['gid://shopify/Product/9'], skippedEmpty: 5, skippedUnchanged: 3, lineCount: 12, resourceCount: 12 });
       b.override('build_translation_import_plan', () => p);
       b.nextOp = 812;
       const app = await openScreen(t, b);
@@ -207,7 +233,7 @@ export default [
       const preview = page.getByTestId('import-preview');
       await preview.waitFor();
       const counts = await preview.getByTestId('plan-count').allTextContents();
-      assertEqual(counts, ['Lines12', 'Other locale or type0', 'Unmatched1', 'Missing field0', 'Empty5'], 'plan counts');
+      assertEqual(counts, ['Lines12', 'Unchanged3', 'Other locale or type0', 'Unmatched1', 'Missing field0', 'Empty5'], 'plan counts');
       assertEqual(b.callsOf('start_bulk_import').length, 0, 'nothing started before confirmation');
       await preview.getByRole('button', { name: 'Start import' }).click();
       await page.waitForURL('**/history');
@@ -221,7 +247,7 @@ export default [
       }, 'start arguments');
       await waitFor(() => b.notifications.some((n) => n.title === 'Translations import queued'), 'queued notification');
       const n = b.notifications.find((x) => x.title === 'Translations import queued');
-      assertEqual(n.body, 'Bulk Operation #812 · 12 resources (skipped: 1 unmatched, 5 empty)', 'notification text');
+      assertEqual(n.body, 'Bulk Operation #812 · 12 resources (skipped: 1 unmatched, 5 empty, 3 unchanged)', 'notification text');
     },
   },
   {

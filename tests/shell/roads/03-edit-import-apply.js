@@ -413,11 +413,13 @@ return { path: location.pathname };
 // What reached the store: the upsert's file holds the two edited products, with the new prices;
 // the wax's only variant named by the gid the store was asked for, so it is updated in place.
 // The store was asked for the variant of the one-variant product, then for the media of the two
-// products the plan writes; their images are the ones they have, so no line sends `files` (which
-// would replace the longboard's video and make every image again).
+// products the plan writes and for which of their columns hold a value; their images are the ones
+// they have, so no line sends `files` (which would replace the longboard's video and make every
+// image again).
 const nodeLookups = (await driver('asked')).filter((r) => r.rootField === 'nodes').map((r) => r.arguments.ids);
-same('the variant and media lookups', nodeLookups, [
+same('the variant, media and store value lookups', nodeLookups, [
   ['gid://shopify/Product/8002'],
+  ['gid://shopify/Product/8001', 'gid://shopify/Product/8002'],
   ['gid://shopify/Product/8001', 'gid://shopify/Product/8002'],
 ]);
 const upsert = await driver('uploaded', { key: 'tmp/64217/bulk/road3-upsert/bulk_op_vars' });

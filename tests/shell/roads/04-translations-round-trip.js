@@ -220,7 +220,7 @@ const preview = document.querySelector('[data-testid=import-preview]');
 if (!preview.textContent.includes('translations-COLLECTION-fr.csv')) throw new Error(squash(preview.textContent));
 const counts = [...preview.querySelectorAll('[data-testid=plan-count]')].map((c) =>
   [...c.querySelectorAll('span')].map((s) => squash(s.textContent)).join(': '));
-const want = ['Lines: 1', 'Other locale or type: 0', 'Unmatched: 0', 'Missing field: 0', 'Empty: 1'];
+const want = ['Lines: 1', 'Unchanged: 0', 'Other locale or type: 0', 'Unmatched: 0', 'Missing field: 0', 'Empty: 1'];
 if (JSON.stringify(counts) !== JSON.stringify(want)) throw new Error(`the plan counts ${JSON.stringify(counts)}`);
 return { counts };
 

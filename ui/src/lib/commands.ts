@@ -9,6 +9,7 @@ import type {
   CollectionImportPlan,
   CollectionMembers,
   CollectionMembershipChange,
+  FilledColumns,
   MembershipApplyResult,
   HandleResolution,
   ImportPlan,
@@ -84,6 +85,10 @@ export const resolveProductVariants = (a: StoreAuth, productGids: string[]) =>
 /** The media of each product in the store's order (null for a product the store lacks); fails when any lookup fails. */
 export const resolveProductMedia = (a: StoreAuth, productGids: string[]) =>
   invoke<ProductMedia[]>('resolve_product_media', { ...auth(a), productGids });
+
+/** Per product, variant or collection, the CSV columns that hold a value in the store; fails when any lookup fails. */
+export const resolveFilledColumns = (a: StoreAuth, ownerGids: string[]) =>
+  invoke<FilledColumns[]>('resolve_filled_columns', { ...auth(a), ownerGids });
 
 export const resolveTaxonomyCategories = (a: StoreAuth, names: string[]) =>
   invoke<CategoryResolution[]>('resolve_taxonomy_categories', { ...auth(a), names });
@@ -209,6 +214,7 @@ export const buildImportPlan = (p: {
   variantProducts: VariantProduct[];
   productVariants?: ProductVariants[];
   productMedia?: ProductMedia[];
+  storeFilled?: FilledColumns[];
 }) =>
   invoke<ImportPlan>('build_import_plan', {
     headers: p.headers,
@@ -220,6 +226,7 @@ export const buildImportPlan = (p: {
     variantProducts: p.variantProducts,
     ...(p.productVariants ? { productVariants: p.productVariants } : {}),
     ...(p.productMedia ? { productMedia: p.productMedia } : {}),
+    ...(p.storeFilled ? { storeFilled: p.storeFilled } : {}),
   });
 
 export const buildCollectionImportPlan = (p: {
@@ -231,6 +238,7 @@ export const buildCollectionImportPlan = (p: {
   productDefs: MetafieldDefinition[];
   variantDefs: MetafieldDefinition[];
   collectionMembers?: CollectionMembers[];
+  storeFilled?: FilledColumns[];
 }) =>
   invoke<CollectionImportPlan>('build_collection_import_plan', {
     headers: p.headers,
@@ -241,6 +249,7 @@ export const buildCollectionImportPlan = (p: {
     productDefs: p.productDefs,
     variantDefs: p.variantDefs,
     ...(p.collectionMembers ? { collectionMembers: p.collectionMembers } : {}),
+    ...(p.storeFilled ? { storeFilled: p.storeFilled } : {}),
   });
 
 /** The store's products of each collection; fails when any read fails. */

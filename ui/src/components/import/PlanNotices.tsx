@@ -1,5 +1,5 @@
-// The alerts of a plan review: safety warnings, unmatched metafield columns,
-// failed coercions. Each shows a few items and opens to all of them, so the
+// The alerts of a plan review: safety warnings, edits the plan will not write,
+// unmatched metafield columns, failed coercions. Each shows a few items and opens to all of them, so the
 // user can see everything the plan leaves out before anything is written.
 import { AlertTriangle, Info, XCircle } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
@@ -40,6 +40,22 @@ export function GuardWarnings({ warnings }: { warnings: string[] }) {
           <b>{localised(warnings.length)}</b> safety warning{s(warnings.length)}:
         </div>
         <BulletList items={warnings} first={8} testId="guard-warning-list" />
+      </AlertDescription>
+    </Alert>
+  );
+}
+
+/** What the plan leaves as the store has it although the file holds something else there. */
+export function NotWritten({ notices }: { notices: string[] }) {
+  if (notices.length === 0) return null;
+  return (
+    <Alert className={AMBER_ALERT} data-testid="import-plan-notices">
+      <AlertTriangle />
+      <AlertDescription className="text-inherit">
+        <div>
+          <b>{localised(notices.length)}</b> edit{s(notices.length)} in the file will not be written:
+        </div>
+        <BulletList items={notices} first={8} testId="plan-notice-list" />
       </AlertDescription>
     </Alert>
   );

@@ -198,6 +198,7 @@ export interface ImportPlan {
   coercionErrors: string[];
   guardWarnings: string[];
   actedRowIndices: number[];
+  notices: string[];
 }
 
 export interface StoreMembers {
@@ -229,6 +230,12 @@ export interface CollectionImportPlan {
   guardWarnings: string[];
   actedRowIndices: number[];
   membership: MembershipChange[];
+  notices: string[];
+}
+
+export interface FilledColumns {
+  ownerId: string;
+  columns: string[];
 }
 
 export interface MembershipApplyResult {
@@ -252,12 +259,17 @@ export interface TranslatableContent {
   type: string | null;
 }
 
+export interface TranslationMarket {
+  id: string;
+}
+
 export interface Translation {
   key: string;
   value: string;
   locale: string;
   outdated: boolean;
   updatedAt: string | null;
+  market?: TranslationMarket;
 }
 
 export interface TranslatableResource {
@@ -309,6 +321,7 @@ export interface TranslationImportPlan {
   skippedEmpty: number;
   skippedRows: number;
   skippedOtherLocale: number;
+  skippedUnchanged: number;
   unmatchedResources: string[];
   missingDigestKeys: string[];
   guardWarnings: string[];

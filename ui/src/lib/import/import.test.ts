@@ -150,6 +150,7 @@ const productPlan = (over: Partial<ImportPlan> = {}): ImportPlan => ({
   coercionErrors: [],
   guardWarnings: [],
   actedRowIndices: [],
+  notices: [],
   ...over,
 });
 
@@ -167,6 +168,7 @@ const collectionPlan = (over: Partial<CollectionImportPlan> = {}): CollectionImp
   guardWarnings: [],
   actedRowIndices: [],
   membership: [],
+  notices: [],
   ...over,
 });
 

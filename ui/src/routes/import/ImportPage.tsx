@@ -5,7 +5,7 @@ import { CountCards } from '@/components/import/CountCards';
 import { FileBar } from '@/components/import/FileBar';
 import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
-import { CoercionErrors, ErrorAlert, GuardWarnings, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
+import { CoercionErrors, ErrorAlert, GuardWarnings, NotWritten, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
@@ -209,6 +209,7 @@ function PlanReview({ plan }: { plan: ImportPlan }) {
         </Alert>
       )}
       <GuardWarnings warnings={plan.guardWarnings} />
+      <NotWritten notices={plan.notices} />
       <UnknownMetafields names={plan.unknownMetafields} owner="metafield" />
       <CoercionErrors errors={plan.coercionErrors} />
     </>

@@ -1,7 +1,9 @@
 // One plan build of the product import: the store lookups the planner needs
-// (kept for the file and store, so rebuilds do not ask again), then the plan.
+// (kept for the file and store, so rebuilds do not ask again), then the plan,
+// built once more with what the store holds for the products it writes.
 import {
   buildImportPlan,
+  resolveFilledColumns,
   resolveProductMedia,
   resolveProductVariants,
   resolveTaxonomyCategories,
@@ -19,6 +21,7 @@ import {
 } from '@/lib/import/lookupsOfFile';
 import type {
   CategoryResolution,
+  FilledColumns,
   ImportPlan,
   MetafieldDefinition,
   MetaobjectLabelRow,
@@ -44,6 +47,7 @@ export class ProductPlanBuilder {
   private readonly productVariants = new KeptLookup<Key, ProductVariants[]>();
   // Kept for the products asked about too: a rebuild may plan other products.
   private readonly media = new KeptLookup<Key & { products: string }, ProductMedia[]>();
+  private readonly filled = new KeptLookup<Key & { products: string }, FilledColumns[]>();
 
   async build({ file, auth, productDefs, variantDefs, labels }: ProductPlanInput): Promise<ImportPlan> {
     const key = { file, domain: auth.domain, token: auth.token };
@@ -70,18 +74,20 @@ export class ProductPlanBuilder {
       variantProducts,
       productVariants,
     };
-    if (!hasImageColumns(file.headers)) return buildImportPlan(input);
-    // The image cells of an existing product are matched with the media it has,
-    // which only the store knows: the plan names the products it writes, their
-    // media are asked for (kept with the file), and the plan is built with them.
+    // What only the store knows about the existing products the plan writes: the
+    // media their image cells are matched with, and which of their columns hold a
+    // value (so the plan names the empty cells that keep it). The plan names the
+    // products it writes, these are asked for (kept with the file), and the plan
+    // is built again with them.
     const first = await buildImportPlan(input);
     const written = collectActedProducts(file.headers, file.rows, first.actedRowIndices);
     if (written.length === 0) return first;
-    const productMedia = await this.media.get(
-      { ...key, products: written.join('\n') },
-      (a, b) => sameKey(a, b) && a.products === b.products,
-      () => resolveProductMedia(auth, written),
-    );
-    return buildImportPlan({ ...input, productMedia });
+    const asked = { ...key, products: written.join('\n') };
+    const same = (a: typeof asked, b: typeof asked) => sameKey(a, b) && a.products === b.products;
+    const productMedia = hasImageColumns(file.headers)
+      ? await this.media.get(asked, same, () => resolveProductMedia(auth, written))
+      : undefined;
+    const storeFilled = await this.filled.get(asked, same, () => resolveFilledColumns(auth, written));
+    return buildImportPlan({ ...input, ...(productMedia ? { productMedia } : {}), storeFilled });
   }
 }

@@ -48,8 +48,9 @@ export function ImportPreview({ planned, starting, onStart, onDiscard }: Props) 
             you start it.
           </p>
         </div>
-        <div className="grid grid-cols-2 gap-2 sm:grid-cols-5">
+        <div className="grid grid-cols-2 gap-2 sm:grid-cols-6">
           <Count label="Lines" value={plan.lineCount} />
+          <Count label="Unchanged" value={plan.skippedUnchanged} />
           <Count label="Other locale or type" value={foreign.count} warn />
           <Count label="Unmatched" value={plan.unmatchedResources.length} />
           <Count label="Missing field" value={plan.missingDigestKeys.length} />

@@ -5,6 +5,7 @@ import { buildTranslationImportPlan, startTranslationsBulkExport } from '@/lib/c
 import { parseCsvText } from '@/lib/csv/parseCsvText';
 import { errorText } from '@/lib/errors';
 import { otherKindMessage } from '@/lib/import/csvKind';
+import { quoteIssueMessage } from '@/lib/import/intake';
 import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { startBulkImport } from '@/state/startBulkImport';
@@ -124,9 +125,16 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
     setPlanned(null);
     setImporting(true);
     try {
-      const csv = parseCsvText(await file.text());
+      const text = await file.text();
+      const csv = parseCsvText(text);
       if (csv.headers.length === 0) {
         setImportMessage(EMPTY_CSV_MESSAGE);
+        return;
+      }
+      // A broken quote merges rows into one cell: nothing of such a file is planned.
+      const [quoteIssue] = csv.quoteIssues;
+      if (quoteIssue) {
+        setImportMessage(quoteIssueMessage(text, quoteIssue));
         return;
       }
       const other = otherKindMessage('translations', csv.headers, csv.rows);

@@ -14,6 +14,9 @@ export function guardMessage(plan: TranslationImportPlan): string | null {
 }
 
 export function nothingToImportMessage(plan: TranslationImportPlan): string {
+  if (plan.skippedUnchanged > 0 && plan.unmatchedResources.length === 0 && plan.missingDigestKeys.length === 0) {
+    return `Nothing to import — the ${plan.skippedUnchanged} translation(s) in the file are the store's current ones; edit a Translated content cell to change it.`;
+  }
   let text =
     'Nothing to import — no rows had a non-empty Translated content cell that matched a current translatable field. ';
   if (plan.unmatchedResources.length > 0) {
@@ -28,6 +31,7 @@ export function skippedParts(plan: TranslationImportPlan): string[] {
   if (plan.unmatchedResources.length > 0) parts.push(`${plan.unmatchedResources.length} unmatched`);
   if (plan.missingDigestKeys.length > 0) parts.push(`${plan.missingDigestKeys.length} missing-field`);
   if (plan.skippedEmpty > 0) parts.push(`${plan.skippedEmpty} empty`);
+  if (plan.skippedUnchanged > 0) parts.push(`${plan.skippedUnchanged} unchanged`);
   return parts;
 }
 

@@ -12,6 +12,7 @@ const plan = (over: Partial<TranslationImportPlan> = {}): TranslationImportPlan 
   skippedEmpty: 0,
   skippedRows: 0,
   skippedOtherLocale: 0,
+  skippedUnchanged: 0,
   unmatchedResources: [],
   missingDigestKeys: [],
   guardWarnings: [],
@@ -30,6 +31,7 @@ describe('import queued notification text', () => {
       'Bulk Operation #812 · 12 resources (skipped: 3 unmatched, 2 missing-field, 1 empty)'],
     ['skipped rows are not named', { skippedRows: 4 }, 'Bulk Operation #812 · 12 resources'],
     ['one resource', { resourceCount: 1 }, 'Bulk Operation #812 · 1 resource'],
+    ['unchanged rows last', { skippedEmpty: 1, skippedUnchanged: 3 }, 'Bulk Operation #812 · 12 resources (skipped: 1 empty, 3 unchanged)'],
   ])('%s', (_name, over, text) => {
     expect(importQueuedText(op, plan(over))).toBe(text);
   });
@@ -51,6 +53,15 @@ describe('stopping messages', () => {
     ['one unmatched', ids(1), `${base}1 resource didn't match the selected type/locale.`],
   ])('%s', (_name, unmatched, text) => {
     expect(nothingToImportMessage(plan({ lineCount: 0, unmatchedResources: unmatched }))).toBe(text);
+  });
+
+  it('says so when every translation is already the current one, and not when some were unmatched', () => {
+    expect(nothingToImportMessage(plan({ lineCount: 0, skippedUnchanged: 4 }))).toBe(
+      "Nothing to import — the 4 translation(s) in the file are the store's current ones; edit a Translated content cell to change it.",
+    );
+    expect(nothingToImportMessage(plan({ lineCount: 0, skippedUnchanged: 4, unmatchedResources: ids(1) }))).toBe(
+      `${base}1 resource(s) didn't match the selected type/locale.`,
+    );
   });
 
   it('joins guard warnings with one space, and has none without warnings', () => {

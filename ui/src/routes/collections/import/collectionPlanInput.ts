@@ -4,11 +4,24 @@
 // products the store could not be asked about. So does a failed read of the
 // store's members of the file's collections: the plan would otherwise take an
 // unread collection for an empty one and add every product again.
-import { buildCollectionImportPlan, readCollectionMembers, resolveProductHandles, type StoreAuth } from '@/lib/commands';
+import {
+  buildCollectionImportPlan,
+  readCollectionMembers,
+  resolveFilledColumns,
+  resolveProductHandles,
+  type StoreAuth,
+} from '@/lib/commands';
 import type { ParsedImportFile } from '@/lib/import/intake';
 import { KeptLookup } from '@/lib/import/keptLookup';
 import { collectProductHandles } from '@/lib/import/lookupsOfFile';
-import type { CollectionImportPlan, CollectionMembers, HandleResolution, MetafieldDefinition, MetaobjectLabelRow } from '@/lib/models';
+import type {
+  CollectionImportPlan,
+  CollectionMembers,
+  FilledColumns,
+  HandleResolution,
+  MetafieldDefinition,
+  MetaobjectLabelRow,
+} from '@/lib/models';
 
 export interface CollectionPlanInput {
   file: ParsedImportFile;
@@ -33,6 +46,7 @@ export function collectCollectionIds(headers: readonly string[], rows: readonly 
 export class CollectionPlanBuilder {
   private readonly handles = new KeptLookup<Key, HandleResolution[]>();
   private readonly members = new KeptLookup<Key, CollectionMembers[]>();
+  private readonly filled = new KeptLookup<Key, FilledColumns[]>();
 
   async build({ file, auth, collectionDefs, productDefs, variantDefs, labels }: CollectionPlanInput): Promise<CollectionImportPlan> {
     const key = { file, domain: auth.domain, token: auth.token };
@@ -42,6 +56,10 @@ export class CollectionPlanBuilder {
     const ids = collectCollectionIds(file.headers, file.rows);
     const collectionMembers =
       ids.length === 0 ? [] : await this.members.get(key, sameKey, () => readCollectionMembers(auth, ids));
+    // Which columns of the file's collections hold a value in the store, so the plan can name
+    // the empty cells that keep those values.
+    const storeFilled =
+      ids.length === 0 ? [] : await this.filled.get(key, sameKey, () => resolveFilledColumns(auth, ids));
     return buildCollectionImportPlan({
       headers: file.headers,
       rows: file.rows,
@@ -51,6 +69,7 @@ export class CollectionPlanBuilder {
       productDefs,
       variantDefs,
       collectionMembers,
+      storeFilled,
     });
   }
 }

@@ -1,0 +1,52 @@
+#pragma once
+// What the store holds for the products, variants and collections a plan writes, as far as the
+// plan needs it to say what an empty cell leaves alone: per owner, the CSV columns in which the
+// store has a value. An empty cell never clears a value, so each such column of a written row
+// is named in the plan rather than looking applied.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "import_plan/cells.hpp"
+#include "wire/record.hpp"
+
+namespace velmorada::import_plan {
+
+// {ownerId, columns}: a product, variant or collection gid and the columns (as the export names
+// them: "compareAtPrice", "tags", "metafields.custom.care", …) whose store value is not empty.
+struct FilledColumns {
+  std::string owner_id;
+  std::vector<std::string> columns;
+  bool operator==(const FilledColumns&) const = default;
+};
+
+constexpr auto record_table(wire::Tag<FilledColumns>) {
+  using R = FilledColumns;
+  return wire::table<R>("FilledColumns", wire::field("ownerId", &R::owner_id), wire::field("columns", &R::columns));
+}
+
+// The lookup's entries by owner gid.
+class StoreFilled {
+ public:
+  explicit StoreFilled(const std::vector<FilledColumns>* entries);
+  // Whether the store has a value for column `header` of `owner`; false for an owner not looked up.
+  bool filled(std::string_view owner, std::string_view header) const;
+
+ private:
+  std::unordered_map<std::string_view, std::unordered_set<std::string_view>> by_owner_;
+};
+
+// The part of the notice for one owner: "tags, vendor of \"Shirt\"".
+std::string emptied_cells_entry(const std::vector<std::string_view>& columns, std::string_view owner_label);
+
+// "Empty cells keep the store's value: " and the entries, joined by "; ".
+std::string emptied_cells_notice(const std::vector<std::string>& entries);
+
+// The columns of `row` among `candidates` whose cell is empty while the store has a value.
+std::vector<std::string_view> emptied_columns(const Headers& headers, const Row& row,
+                                              const std::vector<std::size_t>& candidates, const StoreFilled& store,
+                                              std::string_view owner);
+
+}  // namespace velmorada::import_plan
