@@ -13,6 +13,7 @@
 #include "import_plan/media.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/row_commands.hpp"
+#include "import_plan/row_fingerprint.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::import_plan {
@@ -37,8 +38,10 @@ class CollectionPlanner {
         handles_(handle_resolver(in.product_handles)),
         product_defs_(definition_ids(in.product_defs)),
         variant_defs_(definition_ids(in.variant_defs)),
-        ctx_{cols_, labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_,
-             variant_defs_} {
+        ctx_{
+            cols_,  labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_, variant_defs_,
+            in.rows},
+        fingerprint_(in.headers, cols_.hashed, {&cols_.metafields}, std::nullopt) {
     if (in.store_members)
       for (const auto& m : *in.store_members) store_members_[m.collection_id] = &m;
   }
@@ -87,8 +90,7 @@ class CollectionPlanner {
 
   bool unchanged(const import_plan::Row& row, RowCommand kind) const {
     if (!cols_.hash || kind != RowCommand::Update || row.size() <= *cols_.hash) return false;
-    std::string_view expected = cell(row, *cols_.hash);
-    return !expected.empty() && recompute_hash(cols_, row) == expected;
+    return fingerprint_.matches(row, cell(row, *cols_.hash));
   }
 
   void plan_upsert(std::size_t i, const import_plan::Row& row, RowCommand kind, std::string_view id) {
@@ -204,6 +206,7 @@ class CollectionPlanner {
   DefinitionIds product_defs_;
   DefinitionIds variant_defs_;
   CollectionContext ctx_;
+  import_plan::RowFingerprintCheck fingerprint_;
   std::unordered_map<std::string, const import_plan::StoreMembers*> store_members_;
   std::string create_, update_, delete_;
   PlanIssues issues_;
