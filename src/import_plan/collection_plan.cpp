@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "csv/collection_rules.hpp"
-#include "csv/row_hash.hpp"
 #include "import_plan/collection_input.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
@@ -144,11 +143,10 @@ class CollectionPlanner {
       if (i) members += ',';
       members += (*store.product_handles)[i];
     }
-    std::vector<std::string_view> fields;
-    fields.reserve(cols_.hashed.size());
-    for (std::size_t i : cols_.hashed)
-      fields.push_back(i == *cols_.products ? std::string_view(members) : import_plan::raw_cell(row, i));
-    return csv::row_hash(std::span<const std::string_view>(fields)) == expected;
+    import_plan::Row as_exported = row;
+    if (as_exported.size() <= *cols_.products) as_exported.resize(*cols_.products + 1);
+    as_exported[*cols_.products] = members;
+    return fingerprint_.matches(as_exported, expected);
   }
 
   // A created collection gets its first members with collectionCreate; the rest are added once it
