@@ -2,9 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "wire/trim.hpp"
 
 namespace velmorada::csv {
 namespace {
@@ -28,18 +31,12 @@ EVP_MD_CTX* thread_ctx() {
   return ctx.get();
 }
 
-// The fields joined with the separator in a buffer kept per thread, then one digest update: an
-// update per field costs more than the copy on rows of short cells.
-template <class Field>
-void digest(std::span<const Field> fields, char* out) {
-  static constexpr char kSeparator = 0x1F;
+constexpr char kSeparator = 0x1F;
+constexpr char kNameEnd = 0x1E;
+
+// The first 8 digest bytes of `bytes` as 16 lowercase hex digits into `out`.
+void digest_bytes(std::string_view joined, char* out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  thread_local std::string joined;
-  joined.clear();
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) joined += kSeparator;
-    joined += std::string_view(fields[i]);
-  }
   EVP_MD_CTX* ctx = thread_ctx();
   if (EVP_DigestInit_ex(ctx, sha256(), nullptr) != 1) throw std::runtime_error("sha256 init failed");
   EVP_DigestUpdate(ctx, joined.data(), joined.size());
@@ -50,6 +47,75 @@ void digest(std::span<const Field> fields, char* out) {
     out[2 * i] = kHex[md[i] >> 4];
     out[2 * i + 1] = kHex[md[i] & 0x0F];
   }
+}
+
+// The fields joined with the separator in a buffer kept per thread, then one digest update: an
+// update per field costs more than the copy on rows of short cells.
+template <class Field>
+void digest(std::span<const Field> fields, char* out) {
+  thread_local std::string joined;
+  joined.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) joined += kSeparator;
+    joined += std::string_view(fields[i]);
+  }
+  digest_bytes(joined, out);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// `cell` with every CR LF as LF, appended to `out`.
+void append_lf(std::string& out, std::string_view cell) {
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') continue;
+    out += cell[i];
+  }
+}
+
+// The plain decimal form of a number cell, appended to `out`; false (nothing appended) when the
+// text is not an optionally signed run of digits with an optional fraction.
+bool append_number(std::string& out, std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  if (!std::all_of(whole.begin(), whole.end(), is_digit) || !std::all_of(fraction.begin(), fraction.end(), is_digit))
+    return false;
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (negative && (!whole.empty() || !fraction.empty())) out += '-';
+  if (whole.empty()) out += '0';
+  else out += whole;
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  }
+  return true;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+void append_canonical(std::string& out, std::string_view cell, CellKind kind) {
+  if (kind == CellKind::Number) {
+    if (append_number(out, wire::trim_view(cell))) return;
+  } else if (kind == CellKind::Boolean) {
+    std::string_view t = wire::trim_view(cell);
+    for (std::string_view b : {"true", "false"})
+      if (ascii_iequals(t, b)) {
+        out += b;
+        return;
+      }
+  }
+  append_lf(out, cell);
 }
 
 template <class Field>
@@ -64,5 +130,60 @@ std::string digest(std::span<const Field> fields) {
 std::string row_hash(std::span<const std::string> fields) { return digest(fields); }
 std::string row_hash(std::span<const std::string_view> fields) { return digest(fields); }
 void row_hash_into(std::span<const std::string_view> fields, char (&out)[16]) { digest(fields, out); }
+
+CellKind column_cell_kind(std::string_view header) {
+  for (std::string_view n : {"price", "compareAtPrice", "cost", "weight", "inventoryQuantity", "totalInventory",
+                             "variantsCount", "position", "ORDER"})
+    if (header == n) return CellKind::Number;
+  if (header == "taxable") return CellKind::Boolean;
+  return CellKind::Text;
+}
+
+CellKind metafield_cell_kind(std::string_view type) {
+  if (type == "number_integer" || type == "number_decimal") return CellKind::Number;
+  if (type == "boolean") return CellKind::Boolean;
+  return CellKind::Text;
+}
+
+std::string canonical_cell(std::string_view cell, CellKind kind) {
+  std::string out;
+  append_canonical(out, cell, kind);
+  return out;
+}
+
+RowFingerprint::RowFingerprint(std::vector<std::string> names) : names_(std::move(names)) {
+  by_name_.resize(names_.size());
+  for (std::size_t i = 0; i < by_name_.size(); ++i) by_name_[i] = i;
+  std::stable_sort(by_name_.begin(), by_name_.end(),
+                   [this](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
+}
+
+// Each non-empty cell as its name, 0x1E, its canonical text and 0x1F, in name order.
+void RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
+                               char (&out)[kRowHashV2Size]) const {
+  thread_local std::string joined;
+  joined.clear();
+  for (std::size_t i : by_name_) {
+    if (i >= cells.size() || cells[i].empty()) continue;
+    const std::size_t mark = joined.size();
+    joined += names_[i];
+    joined += kNameEnd;
+    const std::size_t value_at = joined.size();
+    append_canonical(joined, cells[i], i < kinds.size() ? kinds[i] : CellKind::Text);
+    if (joined.size() == value_at) {
+      joined.resize(mark);
+      continue;
+    }
+    joined += kSeparator;
+  }
+  std::copy(kRowHashV2Prefix.begin(), kRowHashV2Prefix.end(), out);
+  digest_bytes(joined, out + kRowHashV2Prefix.size());
+}
+
+std::string RowFingerprint::hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const {
+  char out[kRowHashV2Size];
+  hash_into(cells, kinds, out);
+  return std::string(out, kRowHashV2Size);
+}
 
 }  // namespace velmorada::csv

@@ -3,8 +3,16 @@
 // planners from the edited file: rows whose fingerprint is unchanged are skipped on import, so the
 // export and the planners must agree on it byte for byte.
 //
-// The fields are joined by the unit separator 0x1F (none before the first, none after the last),
-// hashed with SHA-256, and the first 8 digest bytes written as 16 lowercase hex digits.
+// Two forms exist. Files written before spreadsheets were taken into account carry the first: the
+// data cells in header order (then the ORDER text on product rows) joined by the unit separator
+// 0x1F, hashed with SHA-256, the first 8 digest bytes as 16 lowercase hex digits. A planner checks
+// such a hash that way, so old files compare as they always did.
+//
+// Files written now carry the second form, "v2:" and 16 hex digits, which survives a spreadsheet's
+// re-save: it is taken over the cells by column name (so a moved column changes nothing), leaves
+// out empty cells (so empty columns a spreadsheet adds change nothing), reads CR LF inside a cell
+// as LF, and takes number cells by value ("49.00" and "49") and boolean cells in any letter case.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,5 +27,41 @@ void row_hash_into(std::span<const std::string_view> fields, char (&out)[16]);
 inline std::string row_hash(const std::vector<std::string>& fields) {
   return row_hash(std::span<const std::string>(fields));
 }
+
+inline constexpr std::string_view kRowHashV2Prefix = "v2:";
+inline constexpr std::size_t kRowHashV2Size = 19;
+
+// How the second form reads a cell: as written, as a number, or as a boolean.
+enum class CellKind : std::uint8_t { Text, Number, Boolean };
+
+// The kind of a column the export writes, by its header: prices, costs, weights, quantities,
+// counts and positions are numbers, "taxable" is a boolean. Metafield columns take their kind from
+// the metafield's type (metafield_cell_kind).
+CellKind column_cell_kind(std::string_view header);
+CellKind metafield_cell_kind(std::string_view type);
+
+// A cell as the second form hashes it: CR LF read as LF; a number cell of plain decimal form
+// without blanks, sign "+", leading zeros or trailing fractional zeros ("49.00" -> "49",
+// "-0.50" -> "-0.5", "-0" -> "0"); a boolean cell "true"/"false" in lower case. Any other number
+// or boolean text is kept as written (with CR LF read as LF), so it still compares as text.
+std::string canonical_cell(std::string_view cell, CellKind kind);
+
+// The second form over one file's columns. Built once per file from its column names in file order
+// (the export's data columns, then "ORDER" for product files); each row is then hashed from its
+// cells in that same order with the kind of each.
+class RowFingerprint {
+ public:
+  explicit RowFingerprint(std::vector<std::string> names);
+  std::size_t size() const { return names_.size(); }
+  // "v2:" and 16 hex digits. `cells` and `kinds` are in the order of the names; a missing cell
+  // (beyond the end of `cells`) is empty.
+  void hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
+                 char (&out)[kRowHashV2Size]) const;
+  std::string hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const;
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::size_t> by_name_;  // indices of names_, sorted by name (stable)
+};
 
 }  // namespace velmorada::csv

@@ -49,6 +49,15 @@ std::string_view member_handles(const Record& record, RowSink& sink) {
   return out;
 }
 
+// How the row fingerprint reads a column's cell: a metafield's by its type; every other collection
+// column is text.
+csv::CellKind cell_kind(const JValue& record, const CollectionColumn& column) {
+  if (column.kind != Kind::Metafield) return csv::CellKind::Text;
+  const JValue* mf = record.find(column.key);
+  const JValue* type = mf ? mf->find("type") : nullptr;
+  return type && type->is_string() ? csv::metafield_cell_kind(type->string()) : csv::CellKind::Text;
+}
+
 }  // namespace
 
 std::vector<CollectionColumn> collection_columns(const std::vector<std::string>& names) {
@@ -131,10 +140,20 @@ RowsResult flush_collection(const Record& record, const std::vector<CollectionCo
   for (const auto& col : columns) sink.cells.push_back(collection_cell(record, col, sink));
   std::string_view id;
   record.value().string_member("id", id);
-  char hash[16];
-  if (sink.include_hash) csv::row_hash_into(sink.cells, hash);
-  csv::assemble_record(sink.record, sink.cells, "COLLECTION", {}, id,
-                       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
+  char hash[csv::kRowHashV2Size];
+  if (sink.include_hash) {
+    if (!sink.fingerprint) {
+      std::vector<std::string> names;
+      for (const auto& col : columns) names.push_back(col.name);
+      sink.fingerprint.emplace(std::move(names));
+    }
+    sink.kinds.clear();
+    for (const auto& col : columns) sink.kinds.push_back(cell_kind(record.value(), col));
+    sink.fingerprint->hash_into(sink.cells, sink.kinds, hash);
+  }
+  csv::assemble_record(
+      sink.record, sink.cells, "COLLECTION", {}, id,
+      sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, sizeof hash)) : std::nullopt);
   if (auto w = sink.writer->write_record(sink.record); !w)
     return std::unexpected(std::move(w.error()).wrap("write collection row"));
   return 1;

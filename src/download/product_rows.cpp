@@ -38,15 +38,45 @@ bool depends_on_variant(const KeyPath& path) {
   return !path.empty() && (path.front() == "__variant" || path.front() == "id");
 }
 
+// The kind of each cell of the row, then the ORDER cell's, into sink.kinds.
+void cell_kinds(const RowView& row, const std::vector<ProductColumn>& columns, RowSink& sink) {
+  sink.kinds.clear();
+  for (const ProductColumn& col : columns) {
+    csv::CellKind kind = col.kind;
+    if (col.type_path)
+      if (Reached r = walk(row, *col.type_path); r.value && r.value->is_string())
+        kind = csv::metafield_cell_kind(r.value->string());
+    sink.kinds.push_back(kind);
+  }
+  sink.kinds.push_back(csv::CellKind::Number);
+}
+
+// The data column names and then "ORDER": what a product file's fingerprint is taken over.
+csv::RowFingerprint product_fingerprint(const std::vector<ProductColumn>& columns) {
+  std::vector<std::string> names;
+  names.reserve(columns.size() + 1);
+  for (const auto& c : columns) names.push_back(c.header);
+  names.emplace_back(csv::kOrderHeader);
+  return csv::RowFingerprint(std::move(names));
+}
+
 }  // namespace
 
 std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& specs) {
   std::vector<ProductColumn> out;
   for (const auto& s : specs) {
     if (csv::is_meta_header(s.header)) continue;
-    ProductColumn col{s.header, s.paths, s.header.starts_with("metafields."), 0};
+    ProductColumn col{s.header, s.paths, s.header.starts_with("metafields."), 0, csv::CellKind::Text, std::nullopt};
     while (col.variant_paths_from < col.paths.size() && !depends_on_variant(col.paths[col.variant_paths_from]))
       ++col.variant_paths_from;
+    const bool metafield =
+        s.header.starts_with(csv::kProductMetafieldPrefix) || s.header.starts_with(csv::kVariantMetafieldPrefix);
+    if (!metafield) col.kind = csv::column_cell_kind(s.header);
+    else if (!s.paths.empty() && !s.paths.front().empty()) {
+      // The metafield's object holds its "type" beside its "value".
+      col.type_path = s.paths.front();
+      col.type_path->back() = "type";
+    }
     out.push_back(std::move(col));
   }
   return out;
@@ -105,14 +135,17 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
   if (order)
     order_text = {order_buf, static_cast<std::size_t>(
                                  std::to_chars(order_buf, order_buf + sizeof order_buf, *order).ptr - order_buf)};
-  char hash[16];
+  char hash[csv::kRowHashV2Size];
   if (sink.include_hash) {
+    if (!sink.fingerprint) sink.fingerprint.emplace(product_fingerprint(columns));
+    cell_kinds(row, columns, sink);
     sink.cells.push_back(order_text);
-    csv::row_hash_into(sink.cells, hash);
+    sink.fingerprint->hash_into(sink.cells, sink.kinds, hash);
     sink.cells.pop_back();
   }
-  csv::assemble_record(sink.record, sink.cells, type, order_text, id,
-                       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, 16)) : std::nullopt);
+  csv::assemble_record(
+      sink.record, sink.cells, type, order_text, id,
+      sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, sizeof hash)) : std::nullopt);
   if (auto w = sink.writer->write_record(sink.record); !w)
     return std::unexpected(std::move(w.error()).wrap("write row"));
   return {};

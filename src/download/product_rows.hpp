@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "csv/export_columns.hpp"
+#include "csv/row_hash.hpp"
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
 #include "download/row_view.hpp"
@@ -20,6 +21,10 @@ struct ProductColumn {
   // The first of `paths` whose value on a variant row comes from the variant itself (it starts at
   // "__variant" or at "id"); the paths before it give every variant row of a product the same cell.
   std::size_t variant_paths_from = 0;
+  // How the row fingerprint reads the column's cells; a metafield column reads the kind of its
+  // metafield's type from `type_path` on each row instead.
+  csv::CellKind kind = csv::CellKind::Text;
+  std::optional<KeyPath> type_path;
 };
 
 // The data columns of the rebuilt column list: everything but the meta headers.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "csv/row_hash.hpp"
 #include "csv/writer.hpp"
 #include "download/cell_text.hpp"
 #include "download/metaobject_cache.hpp"
@@ -24,6 +25,10 @@ struct RowSink {
   CellScratch shared_scratch;
   std::vector<std::optional<std::string_view>> shared;
   std::vector<std::string_view> record;
+  // The fingerprint over this download's columns, made with its first hashed row (a sink serves
+  // one download), and the kinds of the current row's cells.
+  std::optional<csv::RowFingerprint> fingerprint;
+  std::vector<csv::CellKind> kinds;
 };
 
 // Rows written, or the failure with its chain of causes.

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "csv/collection_rules.hpp"
-#include "csv/row_hash.hpp"
 #include "import_plan/limits.hpp"
+#include "import_plan/typed_cells.hpp"
 #include "text.hpp"
 #include "wire/trim.hpp"
 
@@ -25,9 +25,31 @@ bool is_plain_field(std::string_view h) {
   return h == "title" || h == "handle" || h == "sortOrder" || h == "templateSuffix" || h == "descriptionHtml";
 }
 
-void plain_fields(const CollectionColumns& cols, const Row& row, SortedJson& input) {
-  for (const auto& [index, key] : cols.plain_fields)
-    if (std::string_view v = cell(row, index); !v.empty()) input[key] = v;
+// Text goes as the user left it; the handle, the template suffix and the sort order are names.
+bool is_text_field(std::string_view key) { return key == "title" || key == "descriptionHtml"; }
+
+// False when the row cannot be sent as it says (the reason is then in `issues`).
+bool plain_fields(const CollectionColumns& cols, const Rows& rows, const Row& row, SortedJson& input,
+                  CollectionIssues& issues) {
+  for (const auto& [index, key] : cols.plain_fields) {
+    std::string_view v = cell(row, index);
+    if (v.empty()) continue;
+    if (key == "sortOrder") {
+      auto order = enum_value(v, kCollectionSortOrders);
+      if (!order) {
+        issues.plan.coercion_errors.push_back(fmt::format(
+            "collection {}: {}; collection skipped", row_label(row),
+            cell_message(row_number(rows, row), key, v,
+                         fmt::format("is not a collection sort order ({})", joined_values(kCollectionSortOrders)))));
+        return false;
+      }
+      input[key] = std::move(*order);
+      continue;
+    }
+    if (is_text_field(key)) input[key] = text_value(raw_cell(row, index));
+    else input[key] = v;
+  }
+  return true;
 }
 
 void image(const CollectionColumns& cols, const Row& row, SortedJson& input) {
@@ -44,8 +66,8 @@ void seo(const CollectionColumns& cols, const Row& row, SortedJson& input) {
   std::string_view description = cell(row, cols.seo_description);
   if (title.empty() && description.empty()) return;
   SortedJson s = SortedJson::object();
-  if (!description.empty()) s["description"] = description;
-  if (!title.empty()) s["title"] = title;
+  if (!description.empty()) s["description"] = text_value(raw_cell(row, cols.seo_description));
+  if (!title.empty()) s["title"] = text_value(raw_cell(row, cols.seo_title));
   input["seo"] = std::move(s);
 }
 
@@ -193,7 +215,7 @@ std::optional<CollectionBuild> build_collection_input(const CollectionContext& c
                                                       CollectionIssues issues) {
   const CollectionColumns& cols = ctx.columns;
   SortedJson input = SortedJson::object();
-  plain_fields(cols, row, input);
+  if (!plain_fields(cols, ctx.rows, row, input, issues)) return std::nullopt;
   if (creates) {
     if (!input.contains("title")) {
       issues.plan.coercion_errors.emplace_back(
@@ -209,21 +231,13 @@ std::optional<CollectionBuild> build_collection_input(const CollectionContext& c
   image(cols, row, input);
   seo(cols, row, input);
 
-  CollectionBuild build;
+  std::optional<MemberList> member_list;
   if (cols.type) {
     std::string kind = text::to_upper(cell(row, *cols.type));
-    if (kind == "CUSTOM") build.members = members(ctx, row, creates, input, issues);
-    else if (kind == "SMART" && !rules(ctx, row, input, issues)) return std::nullopt;
+    if (kind == "SMART" && !rules(ctx, row, input, issues)) return std::nullopt;
+    if (kind == "CUSTOM") member_list = members(ctx, row, creates, input, issues);
   }
-  build.input = std::move(input);
-  return build;
-}
-
-std::string recompute_hash(const CollectionColumns& columns, const Row& row) {
-  std::vector<std::string_view> fields;
-  fields.reserve(columns.hashed.size());
-  for (std::size_t i : columns.hashed) fields.push_back(raw_cell(row, i));
-  return csv::row_hash(std::span<const std::string_view>(fields));
+  return CollectionBuild{std::move(input), std::move(member_list)};
 }
 
 }  // namespace velmorada::import_plan

@@ -45,6 +45,7 @@ struct CollectionContext {
   const HandleResolver* handles;             // none when no handle was resolved
   const DefinitionIds& product_definitions;
   const DefinitionIds& variant_definitions;
+  const Rows& rows;  // the file's rows, which messages name by number
 };
 
 struct CollectionIssues {
@@ -73,8 +74,5 @@ std::optional<CollectionBuild> build_collection_input(const CollectionContext& c
 
 // The label collection messages name a row by: its first cell, quoted.
 std::string row_label(const Row& row);
-
-// The row's fingerprint over its data cells, as the export writes it into "HASH".
-std::string recompute_hash(const CollectionColumns& columns, const Row& row);
 
 }  // namespace velmorada::import_plan

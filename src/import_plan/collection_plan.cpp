@@ -7,13 +7,13 @@
 #include <fmt/format.h>
 
 #include "csv/collection_rules.hpp"
-#include "csv/row_hash.hpp"
 #include "import_plan/collection_input.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
 #include "import_plan/media.hpp"
 #include "import_plan/mutations.hpp"
 #include "import_plan/row_commands.hpp"
+#include "import_plan/row_fingerprint.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::import_plan {
@@ -51,8 +51,10 @@ class CollectionPlanner {
         handles_(handle_resolver(in.product_handles)),
         product_defs_(definition_ids(in.product_defs)),
         variant_defs_(definition_ids(in.variant_defs)),
-        ctx_{cols_, labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_,
-             variant_defs_},
+        ctx_{
+            cols_,  labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_, variant_defs_,
+            in.rows},
+        fingerprint_(in.headers, cols_.hashed, {&cols_.metafields}, std::nullopt),
         store_filled_(in.store_filled ? &*in.store_filled : nullptr),
         value_columns_(value_columns(in.headers)) {
     if (in.store_members)
@@ -103,8 +105,7 @@ class CollectionPlanner {
 
   bool unchanged(const import_plan::Row& row, RowCommand kind) const {
     if (!cols_.hash || kind != RowCommand::Update || row.size() <= *cols_.hash) return false;
-    std::string_view expected = cell(row, *cols_.hash);
-    return !expected.empty() && recompute_hash(cols_, row) == expected;
+    return fingerprint_.matches(row, cell(row, *cols_.hash));
   }
 
   void plan_upsert(std::size_t i, const import_plan::Row& row, RowCommand kind, std::string_view id) {
@@ -164,11 +165,10 @@ class CollectionPlanner {
       if (i) members += ',';
       members += (*store.product_handles)[i];
     }
-    std::vector<std::string_view> fields;
-    fields.reserve(cols_.hashed.size());
-    for (std::size_t i : cols_.hashed)
-      fields.push_back(i == *cols_.products ? std::string_view(members) : import_plan::raw_cell(row, i));
-    return csv::row_hash(std::span<const std::string_view>(fields)) == expected;
+    import_plan::Row as_exported = row;
+    if (as_exported.size() <= *cols_.products) as_exported.resize(*cols_.products + 1);
+    as_exported[*cols_.products] = members;
+    return fingerprint_.matches(as_exported, expected);
   }
 
   // A created collection gets its first members with collectionCreate; the rest are added once it
@@ -226,6 +226,7 @@ class CollectionPlanner {
   DefinitionIds product_defs_;
   DefinitionIds variant_defs_;
   CollectionContext ctx_;
+  import_plan::RowFingerprintCheck fingerprint_;
   std::unordered_map<std::string, const import_plan::StoreMembers*> store_members_;
   StoreFilled store_filled_;
   std::vector<std::size_t> value_columns_;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "import_plan/typed_cells.hpp"
 #include "text.hpp"
 #include "wire/json_read.hpp"
 #include "wire/trim.hpp"
@@ -62,6 +63,7 @@ ValueRule value_rule(std::string_view type) {
   if (type == "number_integer") return ValueRule::Integer;
   if (type == "number_decimal") return ValueRule::Decimal;
   if (type == "metaobject_reference") return ValueRule::Metaobject;
+  if (type == "single_line_text_field" || type == "multi_line_text_field") return ValueRule::Text;
   return ValueRule::Any;
 }
 
@@ -132,12 +134,36 @@ std::optional<std::string> check_list_elements(const std::vector<SortedJson>& it
   return std::nullopt;
 }
 
+// A checked number element as a JSON number's text: "007" and " 4 " (a comma list's pieces are
+// texts) become 7 and 4; the digits are written as given, so no precision is lost on the way.
+std::string json_number(const SortedJson& item) {
+  std::string text = wire::trim(*numeric_repr(item));
+  std::string_view digits = text;
+  std::string out;
+  if (digits.starts_with('-')) {
+    out += '-';
+    digits.remove_prefix(1);
+  }
+  while (digits.size() > 1 && digits[0] == '0' && digits[1] != '.') digits.remove_prefix(1);
+  out += digits;
+  return out;
+}
+
 Outcome coerce_list(std::string_view cell, ValueRule element, const LabelResolver* resolver) {
   auto items = parse_list_cell(cell);
   if (!items) return std::unexpected(std::string("could not parse list cell"));
   if (items->empty()) return std::unexpected(std::string("empty list"));
   if (element == ValueRule::Metaobject) return metaobject_reference_list(*items, resolver);
   if (auto e = check_list_elements(*items, element)) return std::unexpected(std::move(*e));
+  if (element == ValueRule::Integer || element == ValueRule::Decimal) {
+    // The platform's number lists hold numbers: [4,5], never ["4","5"].
+    std::string out = "[";
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      if (i) out += ',';
+      out += json_number((*items)[i]);
+    }
+    return out + "]";
+  }
   return dump_compact(SortedJson(std::move(*items)));
 }
 
@@ -232,6 +258,8 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view raw, 
       if (cell.starts_with(kGidPrefix)) return std::string(cell);
       return std::unexpected(fmt::format("not a gid: {}", shorten(cell)));
     case ValueRule::Metaobject: return metaobject_reference(cell, resolver);
+    // Indentation, padding and a final newline are part of what the user wrote.
+    case ValueRule::Text: return text_value(raw);
     case ValueRule::Any: break;
   }
   return std::string(cell);

@@ -71,7 +71,8 @@ std::expected<std::string, std::string> coerce_for_import(std::string_view cell,
 
 // What a type asks of its values (of its elements, for a "list." type), worked out once per column
 // so that the cells of a large file are not compared with every type name.
-enum class ValueRule { Json, Boolean, Integer, Decimal, Reference, Metaobject, Any };
+// Text is a text field's value, written exactly as the cell holds it (never trimmed).
+enum class ValueRule { Json, Boolean, Integer, Decimal, Reference, Metaobject, Text, Any };
 struct TypeRule {
   bool list = false;
   ValueRule value = ValueRule::Any;

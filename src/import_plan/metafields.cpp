@@ -51,8 +51,8 @@ Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const
   Metafields out;
   out.reserve(columns.size());
   for (const auto& col : columns) {
-    std::string_view value = cell(row, col.index);
-    if (value.empty()) continue;
+    std::string_view value = raw_cell(row, col.index);
+    if (cell(row, col.index).empty()) continue;
     if (!col.type) {
       issues.unknown_metafields.insert(col.name);
       continue;

@@ -11,7 +11,6 @@
 #include <fmt/ranges.h>
 
 #include "csv/collection_rules.hpp"
-#include "csv/row_hash.hpp"
 #include "import_plan/grouping.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
@@ -19,6 +18,7 @@
 #include "import_plan/numbers.hpp"
 #include "import_plan/product_set.hpp"
 #include "import_plan/row_commands.hpp"
+#include "import_plan/row_fingerprint.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -73,7 +73,9 @@ class ProductPlanner {
         product_types_(metafield_type_map(in.product_defs)),
         variant_types_(metafield_type_map(in.variant_defs)),
         columns_(ProductColumns::classify(in.headers, product_types_, variant_types_)),
-        ctx_{columns_, in.labels, in.categories},
+        ctx_{columns_, in.labels, in.categories, in.rows},
+        fingerprint_(in.headers, columns_.hashed, {&columns_.product_metafields, &columns_.variant_metafields},
+                     meta.order),
         read_only_(read_only_columns(in.headers)),
         store_filled_(in.store_filled ? &*in.store_filled : nullptr) {
     for (const auto& pf : columns_.product_fields) product_value_columns_.push_back(pf.index);
@@ -133,17 +135,8 @@ class ProductPlanner {
     ++plan_.delete_product_count;
   }
 
-  // A row whose "HASH" cell still matches the fingerprint the export wrote: its data cells in header
-  // order, then its "ORDER" cell (empty on product rows).
-  bool row_matches_hash(const Row& r) const {
-    std::string_view expected = cell(r, *meta_.hash);
-    if (expected.empty()) return false;
-    std::vector<std::string_view> fields;
-    fields.reserve(columns_.hashed.size() + 1);
-    for (std::size_t c : columns_.hashed) fields.push_back(raw_cell(r, c));
-    fields.push_back(raw_cell(r, meta_.order));
-    return csv::row_hash(std::span<const std::string_view>(fields)) == expected;
-  }
+  // A row whose "HASH" cell still matches the fingerprint the export wrote.
+  bool row_matches_hash(const Row& r) const { return fingerprint_.matches(r, cell(r, *meta_.hash)); }
 
   // An unchanged product needs no call: its product row and every variant row still match the
   // export's fingerprints, and no variant row asks to be deleted.
@@ -344,6 +337,11 @@ class ProductPlanner {
         !stand_in_for_store_variant(product, id, *build))
       return;
     if (!build->images.empty()) place_files(product, id, *build);
+    if (auto list = oversized_list(*build)) {
+      issues_.coercion_errors.push_back(
+          fmt::format("product {}: {}; product skipped", quoted_form(product_label(product, meta_.id)), *list));
+      return;
+    }
 
     // {"identifier":…,"input":…}: written by hand around the input so it is not copied.
     upsert_ += '{';
@@ -398,6 +396,30 @@ class ProductPlanner {
     if (!store.media) build.input["files"] = new_product_files(build.images);
     else if (auto files = existing_product_files(build.images, shown_images_, *store.media))
       build.input["files"] = std::move(*files);
+  }
+
+  // The first list of the productSet input that is longer than one call takes, described; none
+  // when every list fits. A product's variants go in one call or not at all: productSet takes its
+  // list for the whole of them.
+  static std::optional<std::string> oversized_list(const ProductSetBuild& build) {
+    if (build.variants.size() > kProductSetVariantLimit)
+      return fmt::format("{} variants are more than productSet takes for one product ({})", build.variants.size(),
+                         kProductSetVariantLimit);
+    auto too_long = [](const SortedJson& list, std::string_view what) -> std::optional<std::string> {
+      if (!list.is_array() || list.size() <= kInputListLimit) return std::nullopt;
+      return fmt::format("{} {} are more than one input list takes ({})", list.size(), what, kInputListLimit);
+    };
+    for (const char* key : {"files", "metafields", "tags"})
+      if (auto it = build.input.find(key); it != build.input.end())
+        if (auto m = too_long(*it, key)) return m;
+    if (auto it = build.input.find("productOptions"); it != build.input.end())
+      for (const auto& option : *it)
+        if (auto m = too_long(option["values"], "values of one option")) return m;
+    for (const auto& v : build.variants)
+      if (v.metafields.size() > kInputListLimit)
+        return fmt::format("{} metafields of one variant are more than one input list takes ({})", v.metafields.size(),
+                           kInputListLimit);
+    return std::nullopt;
   }
 
   // One line per owner, split where the owner has more metafields than one metafieldsSet call takes.
@@ -466,6 +488,7 @@ class ProductPlanner {
   TypeMap variant_types_;
   ProductColumns columns_;
   ProductSetContext ctx_;
+  RowFingerprintCheck fingerprint_;
   std::unordered_map<std::string, std::string> variant_product_;
   std::map<std::string, const models::ProductVariants*, std::less<>> store_variants_;  // by product gid
   std::map<std::string, const ProductMedia*, std::less<>> store_media_;                // by product gid

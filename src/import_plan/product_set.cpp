@@ -11,6 +11,7 @@
 #include "csv/collection_rules.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
+#include "import_plan/typed_cells.hpp"
 #include "text.hpp"
 #include "wire/json_write.hpp"
 #include "wire/trim.hpp"
@@ -51,16 +52,9 @@ SortedJson tag_list(std::string_view cell) {
   return tags;
 }
 
-// The ProductStatus value a cell names, in any letter case.
-std::optional<std::string> product_status(std::string_view cell) {
-  std::string upper = text::to_upper(cell);
-  for (std::string_view v : {"ACTIVE", "ARCHIVED", "DRAFT", "UNLISTED"})
-    if (upper == v) return upper;
-  return std::nullopt;
-}
-
 // False when the product cannot be sent as the row says (the reason is then in `issues`).
-bool product_fields(const ProductColumns& cols, const Row& row, SortedJson& input, PlanIssues& issues) {
+bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& input, PlanIssues& issues) {
+  const ProductColumns& cols = ctx.columns;
   for (const auto& pf : cols.product_fields) {
     std::string_view value = cell(row, pf.index);
     if (value.empty()) continue;
@@ -78,24 +72,27 @@ bool product_fields(const ProductColumns& cols, const Row& row, SortedJson& inpu
         continue;
       case ProductField::Status: {
         // A product created or left with a status the row did not mean could go live unintended.
-        auto status = product_status(value);
+        auto status = enum_value(value, kProductStatuses);
         if (!status) {
-          issues.coercion_errors.push_back(fmt::format(
-              "product {}: status {} is not a product status (ACTIVE, ARCHIVED, DRAFT, UNLISTED); product skipped",
-              quoted_form(product_label(row, cols.id)), quoted_form(value)));
+          issues.coercion_errors.push_back(
+              fmt::format("product {}: {}; product skipped", quoted_form(product_label(row, cols.id)),
+                          cell_message(row_number(ctx.rows, row), "status", value,
+                                       fmt::format("is not a product status ({})", joined_values(kProductStatuses)))));
           return false;
         }
         input["status"] = std::move(*status);
         continue;
       }
-      default: input[input_key(pf.field)] = value;
+      case ProductField::Handle: input["handle"] = value; continue;
+      // Text goes as the user left it: padding, indentation and a final newline included.
+      default: input[input_key(pf.field)] = text_value(raw_cell(row, pf.index));
     }
   }
   return true;
 }
 
 // The WeightUnit value of a unit cell: the usual abbreviations or the enum names, in any letter case.
-std::optional<std::string_view> weight_unit(std::string_view cell) {
+std::optional<std::string> weight_unit(std::string_view cell) {
   static constexpr std::array<std::array<std::string_view, 3>, 4> kUnits{{
       {"KILOGRAMS", "kg", "kilograms"},
       {"GRAMS", "g", "grams"},
@@ -104,8 +101,8 @@ std::optional<std::string_view> weight_unit(std::string_view cell) {
   }};
   for (const auto& unit : kUnits)
     for (std::size_t i = 1; i < unit.size(); ++i)
-      if (text::ascii_iequals(cell, unit[i])) return unit[0];
-  return std::nullopt;
+      if (text::ascii_iequals(cell, unit[i])) return std::string(unit[0]);
+  return enum_value(cell, kWeightUnits);
 }
 
 // The row's images in ascending column number; an entry without a source is dropped, its alt with it.
@@ -126,33 +123,70 @@ std::vector<RowImage> row_images(const ProductColumns& cols, const Row& row) {
   return out;
 }
 
-void variant_field(VariantField field, std::string_view value, VariantInput& variant, PlanIssues& issues) {
-  switch (field) {
-    case VariantField::Sku: variant.sku = value; return;
-    case VariantField::Price: variant.price = value; return;
-    case VariantField::CompareAtPrice: variant.compare_at_price = value; return;
-    case VariantField::Barcode: variant.barcode = value; return;
-    case VariantField::Taxable: variant.taxable = text::ascii_iequals(value, "true"); return;
-    case VariantField::Cost: variant.cost = value; return;
-    case VariantField::InventoryTracked: {
-      for (std::string_view yes : {"1", "yes", "true"})
-        if (text::ascii_iequals(value, yes)) {
-          variant.tracked = true;
-          return;
-        }
-      for (std::string_view no : {"0", "no", "false"})
-        if (text::ascii_iequals(value, no)) {
-          variant.tracked = false;
-          return;
-        }
-      issues.coercion_errors.push_back(
-          fmt::format("inventoryTracked: {} is not 1/0 (or true/false); tracking not written", quoted_form(value)));
-      return;
-    }
-  }
+// "1", "yes", "true" or "0", "no", "false" in any letter case; none for anything else.
+std::optional<bool> yes_or_no(std::string_view value) {
+  for (std::string_view yes : {"1", "yes", "true"})
+    if (text::ascii_iequals(value, yes)) return true;
+  for (std::string_view no : {"0", "no", "false"})
+    if (text::ascii_iequals(value, no)) return false;
+  return std::nullopt;
 }
 
-void weight(const ProductColumns& cols, const Row& source, VariantInput& variant, PlanIssues& issues) {
+const char* header_of(VariantField field) {
+  switch (field) {
+    case VariantField::Sku: return "sku";
+    case VariantField::Price: return "price";
+    case VariantField::CompareAtPrice: return "compareAtPrice";
+    case VariantField::Barcode: return "barcode";
+    case VariantField::Taxable: return "taxable";
+    case VariantField::InventoryTracked: return "inventoryTracked";
+    case VariantField::Cost: return "cost";
+  }
+  return "";
+}
+
+// A price or cost cell that is no amount refuses its product: a formula, NaN or a negative amount
+// would be refused by the platform, or worse, read as some other amount.
+bool amount_or_refused(VariantField field, std::string_view value, std::size_t row, PlanIssues& issues) {
+  if (is_amount(value)) return true;
+  issues.coercion_errors.push_back(fmt::format(
+      "{}; product skipped",
+      cell_message(row, header_of(field), value, "is not an amount (digits with an optional decimal point)")));
+  return false;
+}
+
+// False when the cell cannot be sent and the product must wait (the reason is then in `issues`).
+bool variant_field(VariantField field, std::string_view value, std::size_t row, VariantInput& variant,
+                   PlanIssues& issues) {
+  switch (field) {
+    case VariantField::Sku: variant.sku = value; return true;
+    case VariantField::Barcode: variant.barcode = value; return true;
+    case VariantField::Price:
+    case VariantField::CompareAtPrice:
+    case VariantField::Cost:
+      if (!amount_or_refused(field, value, row, issues)) return false;
+      (field == VariantField::Price            ? variant.price
+       : field == VariantField::CompareAtPrice ? variant.compare_at_price
+                                               : variant.cost) = value;
+      return true;
+    case VariantField::Taxable:
+      if (auto taxable = yes_or_no(value)) variant.taxable = *taxable;
+      else
+        issues.coercion_errors.push_back(
+            fmt::format("{}; taxable not written", cell_message(row, "taxable", value, "is not true/false")));
+      return true;
+    case VariantField::InventoryTracked:
+      if (auto tracked = yes_or_no(value)) variant.tracked = *tracked;
+      else
+        issues.coercion_errors.push_back(
+            fmt::format("inventoryTracked: {} is not 1/0 (or true/false); tracking not written", quoted_form(value)));
+      return true;
+  }
+  return true;
+}
+
+void weight(const ProductSetContext& ctx, const Row& source, VariantInput& variant, PlanIssues& issues) {
+  const ProductColumns& cols = ctx.columns;
   std::string_view w = cell(source, cols.weight);
   std::string_view u = cell(source, cols.weight_unit);
   if (w.empty() && u.empty()) return;
@@ -163,20 +197,22 @@ void weight(const ProductColumns& cols, const Row& source, VariantInput& variant
                     quoted_form(w), quoted_form(u)));
     return;
   }
+  const std::size_t row = row_number(ctx.rows, source);
   auto value = parse_finite_decimal(w);
-  if (!value) {
+  if (!value || *value < 0) {
     issues.coercion_errors.push_back(
-        fmt::format("weight: {} is not a valid number; weight not written", quoted_form(w)));
+        fmt::format("weight: {}; weight not written", cell_message(row, "weight", w, "is not a valid number")));
     return;
   }
   auto unit = weight_unit(u);
   if (!unit) {
-    issues.coercion_errors.push_back(fmt::format(
-        "weight: {} is not a weight unit (kg, g, lb, oz, or KILOGRAMS, GRAMS, POUNDS, OUNCES); weight not written",
-        quoted_form(u)));
+    issues.coercion_errors.push_back(
+        fmt::format("weight: {}; weight not written",
+                    cell_message(row, "weightUnit", u,
+                                 "is not a weight unit (kg, g, lb, oz, or KILOGRAMS, GRAMS, POUNDS, OUNCES)")));
     return;
   }
-  variant.weight = VariantWeight{*value, std::string(*unit)};
+  variant.weight = VariantWeight{*value, std::move(*unit)};
 }
 
 // The position of a variant is a GraphQL Int: an ORDER beyond it cannot be sent.
@@ -259,7 +295,10 @@ std::optional<VariantInput> build_variant(const ProductSetContext& ctx, const Ro
   for (const auto& col : cols.variant_fields) {
     std::string_view value = cell(source, col.index);
     if (value.empty()) continue;
-    if (skip_prices && (col.field == VariantField::Price || col.field == VariantField::CompareAtPrice)) {
+    const bool price = col.field == VariantField::Price || col.field == VariantField::CompareAtPrice;
+    if (skip_prices && price) {
+      // A price the row may still send (adopt_only_variant reads it) is checked all the same.
+      if (!amount_or_refused(col.field, value, row_number(ctx.rows, source), issues)) return std::nullopt;
       const std::string& header =
           col.field == VariantField::Price ? std::string("price") : std::string("compareAtPrice");
       if (std::find(build.ignored_price_columns.begin(), build.ignored_price_columns.end(), header) ==
@@ -267,12 +306,12 @@ std::optional<VariantInput> build_variant(const ProductSetContext& ctx, const Ro
         build.ignored_price_columns.push_back(header);
       continue;
     }
-    variant_field(col.field, value, variant, issues);
+    if (!variant_field(col.field, value, row_number(ctx.rows, source), variant, issues)) return std::nullopt;
   }
 
   position(cols, source, variant, issues);
 
-  weight(cols, source, variant, issues);
+  weight(ctx, source, variant, issues);
 
   // Every option value the platform gets names its option: a half-filled pair cannot be sent, and
   // leaving it out would merge this variant with another.
@@ -381,7 +420,7 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
   build.input = SortedJson::object();
   SortedJson& input = build.input;
 
-  if (!product_fields(cols, product_row, input, issues)) return std::nullopt;
+  if (!product_fields(ctx, product_row, input, issues)) return std::nullopt;
   if (auto it = input.find("handle"); it != input.end()) build.handle = it->get<std::string>();
 
   if (creates && !input.contains("title")) {

@@ -40,6 +40,7 @@ struct ProductSetContext {
   const ProductColumns& columns;
   const import_plan::LabelResolver* labels;  // none when the store has no labels
   const CategoryResolver& categories;
+  const Rows& rows;  // the file's rows, which messages name by number
 };
 
 // Builds the variant of one source row (a variant row, or the product row standing in for the

@@ -121,8 +121,9 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
   EXPECT_EQ(rows[0], Json::parse(R"(["handle","title","tags","description","TYPE","ORDER","id","HASH","COMMAND"])"));
   const std::vector<std::string> cells = {" lead", "Mug, \"large\"\r\nline 2", R"(["a,b","c"])",
                                           "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"};
-  std::vector<std::string> hashed = cells;
-  hashed.push_back("");
+  const std::vector<std::string_view> hashed = {cells[0], cells[1], cells[2], cells[3], ""};
+  const std::vector<csv::CellKind> kinds(4, csv::CellKind::Text);
+  std::string hash = csv::RowFingerprint({"handle", "title", "tags", "description", "ORDER"}).hash(hashed, kinds);
   EXPECT_EQ(rows[1], Json(std::vector<std::string>{cells[0], cells[1], cells[2], cells[3], "PRODUCT", "",
-                                                   "gid://shopify/Product/1", csv::row_hash(hashed), "UPDATE"}));
+                                                   "gid://shopify/Product/1", hash, "UPDATE"}));
 }

@@ -43,3 +43,69 @@ TEST(RowHash, ViewsAndStringsAgree) {
   std::vector<std::string_view> views{"shirt", "Shirt", "", "10.00", ""};
   EXPECT_EQ(row_hash(std::span<const std::string_view>(views)), "5ed54863c2263a4c");
 }
+
+using velmorada::csv::canonical_cell;
+using velmorada::csv::CellKind;
+using velmorada::csv::RowFingerprint;
+
+TEST(RowHashSecondForm, CellsReadAsTheirValues) {
+  struct Case {
+    const char* cell;
+    CellKind kind;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"49.00", CellKind::Number, "49"},
+      {"1.50", CellKind::Number, "1.5"},
+      {" 007.0 ", CellKind::Number, "7"},
+      {"+3", CellKind::Number, "3"},
+      {"-0.00", CellKind::Number, "0"},
+      {"-0.50", CellKind::Number, "-0.5"},
+      {".5", CellKind::Number, "0.5"},
+      {"0", CellKind::Number, "0"},
+      // Not plain decimals: compared as written.
+      {"1e3", CellKind::Number, "1e3"},
+      {"1,5", CellKind::Number, "1,5"},
+      {"", CellKind::Number, ""},
+      {".", CellKind::Number, "."},
+      {"TRUE", CellKind::Boolean, "true"},
+      {" False", CellKind::Boolean, "false"},
+      {"yes", CellKind::Boolean, "yes"},
+      // Text keeps every byte but a CR LF, which is the LF the export wrote.
+      {" 49.00 ", CellKind::Text, " 49.00 "},
+      {"a\r\nb\rc\n", CellKind::Text, "a\nb\rc\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(canonical_cell(c.cell, c.kind), c.read) << c.cell;
+}
+
+TEST(RowHashSecondForm, GoesByColumnNameAndLeavesOutEmptyCells) {
+  using V = std::vector<std::string_view>;
+  using K = std::vector<CellKind>;
+  // The export's worked example: each non-empty cell as its name, 0x1E, its value and 0x1F, in
+  // name order ("ORDER" < "handle" < "price" < ...), the price by value.
+  RowFingerprint shirt({"handle", "title", "sku", "price", "ORDER"});
+  const K shirt_kinds{CellKind::Text, CellKind::Text, CellKind::Text, CellKind::Number, CellKind::Number};
+  EXPECT_EQ(shirt.hash(V{"shirt", "Shirt", "", "10.00", ""}, shirt_kinds), "v2:a904eb6ec25b5b3d");
+  EXPECT_EQ(shirt.hash(V{"shirt", "Shirt", "S-RED", "10.00", "1"}, shirt_kinds), "v2:7f223c187179d325");
+
+  RowFingerprint file({"title", "price", "ORDER"});
+  const std::string h = file.hash(V{"Tee", "49.00", "1"}, K{CellKind::Text, CellKind::Number, CellKind::Number});
+  EXPECT_TRUE(h.starts_with("v2:"));
+  EXPECT_EQ(h.size(), 19u);
+
+  // The same row in a file whose columns moved, with an empty column added.
+  RowFingerprint moved({"", "ORDER", "price", "title"});
+  EXPECT_EQ(moved.hash(V{"", "1", "49", "Tee"}, K{CellKind::Text, CellKind::Number, CellKind::Number, CellKind::Text}),
+            h);
+  // A cell left out at the end of a short row is empty.
+  RowFingerprint extra({"title", "price", "ORDER", "notes"});
+  EXPECT_EQ(extra.hash(V{"Tee", "49", "1"}, K{CellKind::Text, CellKind::Number, CellKind::Number, CellKind::Text}), h);
+
+  // What differs in value differs: another amount, a cell filled in, a name changed, text padded.
+  K kinds{CellKind::Text, CellKind::Number, CellKind::Number};
+  EXPECT_NE(file.hash(V{"Tee", "49.01", "1"}, kinds), h);
+  EXPECT_NE(extra.hash(V{"Tee", "49", "1", "x"}, K{CellKind::Text, CellKind::Number, CellKind::Number, CellKind::Text}),
+            h);
+  EXPECT_NE(RowFingerprint({"name", "price", "ORDER"}).hash(V{"Tee", "49", "1"}, kinds), h);
+  EXPECT_NE(file.hash(V{"Tee ", "49", "1"}, kinds), h);
+}

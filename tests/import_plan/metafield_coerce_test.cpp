@@ -38,7 +38,10 @@ TEST(CoerceForImport, EachTypeAcceptsWhatItShouldAndNamesTheProblemOtherwise) {
   std::string deep_bad = std::string(200, '[') + std::string(200, ']');
   const std::vector<CoerceCase> cases = {
       {"  ", "single_line_text_field", true, std::nullopt, "empty cell"},
-      {" any text ", "single_line_text_field", false, "any text", ""},
+      // Text is written as the user left it: padding, indentation and a final newline stay.
+      {" any text ", "single_line_text_field", false, " any text ", ""},
+      {"  first\n    indented\n", "multi_line_text_field", false, "  first\n    indented\n", ""},
+      {" https://shop.test/a ", "url", false, "https://shop.test/a", ""},
       {"-12", "number_integer", false, "-12", ""},
       {"+12", "number_integer", false, std::nullopt, "not an integer: +12"},
       {"1.0", "number_integer", false, std::nullopt, "not an integer: 1.0"},
@@ -89,12 +92,18 @@ TEST(CoerceForImport, EachTypeAcceptsWhatItShouldAndNamesTheProblemOtherwise) {
       {"[]", "list.single_line_text_field", false, std::nullopt, "empty list"},
       {",", "list.single_line_text_field", false, std::nullopt, "could not parse list cell"},
       {R"([{"url":"u","text":"t"}])", "list.link", false, R"([{"text":"t","url":"u"}])", ""},
-      {"1, 2", "list.number_integer", false, R"(["1","2"])", ""},
+      // Number lists hold numbers, whichever way the cell writes them.
+      {"1, 2", "list.number_integer", false, "[1,2]", ""},
+      {R"(["4", " 5"])", "list.number_integer", false, std::nullopt, "non-integer in list:  5"},
+      {R"(["4","5"])", "list.number_integer", false, "[4,5]", ""},
+      {"007, -0", "list.number_integer", false, "[7,-0]", ""},
+      {"9007199254740991, 1", "list.number_integer", false, "[9007199254740991,1]", ""},
+      {"1.50, 2, 00.25", "list.number_decimal", false, "[1.50,2,0.25]", ""},
       {"[1,2]", "list.number_integer", false, "[1,2]", ""},
       {"[1, 2.5]", "list.number_integer", false, std::nullopt, "non-integer in list: 2.5"},
       {"[1e2]", "list.number_integer", false, std::nullopt, "non-integer in list: 100.0"},
       {"[true]", "list.number_integer", false, std::nullopt, "non-integer in list: true"},
-      {R"([1.5,"2"])", "list.number_decimal", false, R"([1.5,"2"])", ""},
+      {R"([1.5,"2"])", "list.number_decimal", false, "[1.5,2]", ""},
       {R"(["1e3"])", "list.number_decimal", false, std::nullopt, "non-decimal in list: 1e3"},
       {"gid://shopify/Product/1, x", "list.product_reference", false, std::nullopt, "list element is not a gid: x"},
       {"[5]", "list.variant_reference", false, std::nullopt, "list element is not a gid: 5"},

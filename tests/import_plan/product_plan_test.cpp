@@ -176,4 +176,50 @@ TEST(ProductPlanNotices, RemovedVariantRowsAndReadOnlyColumns) {
   }
 }
 
+// A new product with `count` variants over the options Size, Color and Fit (13 values each).
+Json product_with_variants(int count) {
+  Json rows = Json::array({{"Big", "", "", "", "", "", "", "PRODUCT", "", "", "CREATE"}});
+  for (int i = 0; i < count; ++i)
+    rows.push_back({"Big", "Size", std::to_string(i % 13), "Color", std::to_string(i / 13 % 13), "Fit",
+                    std::to_string(i / 169), "PRODUCT_VARIANT", std::to_string(i + 1), "", "CREATE"});
+  return {{"headers",
+           {"title", "option1Name", "option1Value", "option2Name", "option2Value", "option3Name", "option3Value",
+            "TYPE", "ORDER", "id", "COMMAND"}},
+          {"rows", rows},
+          {"productMetafieldDefs", Json::array()},
+          {"variantMetafieldDefs", Json::array()},
+          {"metaobjectLabels", Json::array()},
+          {"categoryLabels", Json::array()},
+          {"variantProducts", Json::array()}};
+}
+
+// productSet takes a product's whole variant list in one call, up to the platform's 2,048 variants
+// per product; every other list stays within 250.
+TEST(ProductPlanLimits, OneProductSetLineTakesUpTo2048Variants) {
+  for (int count : {300, 2048}) {
+    SCOPED_TRACE(count);
+    Json plan = run_command("build_import_plan", product_with_variants(count));
+    EXPECT_EQ(plan["coercionErrors"], Json::array());
+    auto lines = lines_of(plan["upsert"]["jsonl"]);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["input"]["variants"].size(), static_cast<std::size_t>(count));
+  }
+  Json plan = run_command("build_import_plan", product_with_variants(2049));
+  EXPECT_TRUE(plan["upsert"].is_null());
+  EXPECT_EQ(plan["coercionErrors"],
+            Json::array({"product \"Big\": 2049 variants are more than productSet takes for one product (2048); "
+                         "product skipped"}));
+
+  // One option with more values than one input list takes cannot be sent.
+  Json args = product_with_variants(0);
+  for (int i = 0; i < 251; ++i)
+    args["rows"].push_back(
+        {"Big", "Size", std::to_string(i), "", "", "", "", "PRODUCT_VARIANT", std::to_string(i + 1), "", "CREATE"});
+  plan = run_command("build_import_plan", args);
+  EXPECT_TRUE(plan["upsert"].is_null());
+  EXPECT_EQ(plan["coercionErrors"],
+            Json::array({"product \"Big\": 251 values of one option are more than one input list takes (250); "
+                         "product skipped"}));
+}
+
 }  // namespace

@@ -11,32 +11,37 @@ import {
   typeFromAST,
 } from 'graphql';
 
-// Any input list holds at most 250 items; metafieldsSet takes at most 25 metafields per call.
+// Any input list holds at most 250 items, but for productSet's variants: a product's whole variant
+// list, up to 2,048. metafieldsSet takes at most 25 metafields per call.
 export const INPUT_LIST_LIMIT = 250;
+export const PRODUCT_SET_VARIANT_LIMIT = 2048;
 export const METAFIELDS_PER_CALL = 25;
+
+function listLimit(rootField, path) {
+  return rootField === 'productSet' && path === '$input.variants' ? PRODUCT_SET_VARIANT_LIMIT : INPUT_LIST_LIMIT;
+}
 
 function unwrap(type) {
   return isNonNullType(type) ? type.ofType : type;
 }
 
 // Every list in the value longer than the platform takes, with where it sits.
-function listLimitErrors(value, type, path, out) {
+function listLimitErrors(value, type, path, out, rootField) {
   const t = unwrap(type);
   if (value === null || value === undefined) return;
   if (isListType(t)) {
     if (Array.isArray(value)) {
-      if (value.length > INPUT_LIST_LIMIT)
-        out.push(
-          `${path}: The input array size of ${value.length} is greater than the maximum allowed of ${INPUT_LIST_LIMIT}.`,
-        );
-      value.forEach((item, i) => listLimitErrors(item, t.ofType, `${path}[${i}]`, out));
+      const limit = listLimit(rootField, path);
+      if (value.length > limit)
+        out.push(`${path}: The input array size of ${value.length} is greater than the maximum allowed of ${limit}.`);
+      value.forEach((item, i) => listLimitErrors(item, t.ofType, `${path}[${i}]`, out, rootField));
     }
     return;
   }
   if (isInputObjectType(t) && typeof value === 'object') {
     const fields = t.getFields();
     for (const [name, v] of Object.entries(value))
-      if (fields[name]) listLimitErrors(v, fields[name].type, `${path}.${name}`, out);
+      if (fields[name]) listLimitErrors(v, fields[name].type, `${path}.${name}`, out, rootField);
   }
 }
 
@@ -68,7 +73,7 @@ export function lineErrors(schema, op, lineText) {
   for (const d of op.defs) {
     const name = d.variable.name.value;
     const type = typeFromAST(schema, d.type);
-    listLimitErrors(vars[name], type, `$${name}`, errors);
+    listLimitErrors(vars[name], type, `$${name}`, errors, op.rootField);
   }
   if (op.rootField === 'metafieldsSet' && Array.isArray(vars.metafields) && vars.metafields.length > METAFIELDS_PER_CALL)
     errors.push(`$metafields: metafieldsSet takes at most ${METAFIELDS_PER_CALL} metafields, got ${vars.metafields.length}`);

@@ -157,7 +157,7 @@ same('the header', header, [
 ]);
 same('the number of rows', rows.length, 4);
 for (const [i, r] of rows.entries())
-  if (!/^[0-9a-f]{16}$/.test(r.HASH)) throw new Error(`row ${i} has the hash ${JSON.stringify(r.HASH)}`);
+  if (!/^v2:[0-9a-f]{16}$/.test(r.HASH)) throw new Error(`row ${i} has the hash ${JSON.stringify(r.HASH)}`);
 const cells = (r) => {
   const { HASH: _hash, ...rest } = r;
   return rest;

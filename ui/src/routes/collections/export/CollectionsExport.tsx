@@ -30,7 +30,7 @@ import {
 const emptyFilter = (): FilterGroup => ({ combinator: 'and', not: false, rules: [] });
 
 const ROW_HASH_TIP =
-  "Adds a HASH column with a 16-char fingerprint of each row's cells. On re-import, rows whose fingerprint matches the CSV are skipped — makes idempotent re-imports a no-op.";
+  "Adds a HASH column with a short fingerprint of each row's cells. On re-import, rows whose fingerprint matches the CSV are skipped — makes idempotent re-imports a no-op.";
 
 export function CollectionsExport({ store }: { store: StoreRecord }) {
   const { fetchBulkOperations } = useJobActions();
