@@ -46,7 +46,7 @@ namespace {
 // The command table, in registration order. The two import planners run on a thread of their own
 // like the async commands, though nothing in them waits: a plan of a few hundred thousand rows
 // takes seconds, and on the event-loop thread it would freeze the window.
-const std::array<CommandEntry, 40> kCommands{{
+const std::array<CommandEntry, 41> kCommands{{
     {"verify_store", false, commands::verify::verify_store},
     {"get_bulk_operations", false, commands::bulk::get_bulk_operations},
     {"get_product_metafield_definitions", false, commands::metafields::get_product_metafield_definitions},
