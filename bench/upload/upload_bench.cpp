@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "fake/document_log.hpp"
 #include "fake/fake_admin.hpp"
 #include "plan_lines.hpp"
 
