@@ -1,6 +1,6 @@
 // build_import_plan as the window sends it: one bridge message text of 100,000 product rows
-// (20,000 products, each a product row and 4 variant rows) by 28 columns, read as the shell reads
-// a message, routed, and answered with the reply text the page receives. Measured in a child
+// (20,000 products, each a product row and 4 variant rows) by 29 columns, every product changed,
+// read as the shell reads a message, routed, and answered with the reply text the page receives. Measured in a child
 // process of its own (time and peak RSS), beside the same text merely parsed into a JSON tree by
 // the JSON library in a second child: what reading the message into a tree alone costs.
 //   bench_import_plan_bridge [PRODUCTS]
@@ -93,9 +93,25 @@ double since(clock_type::time_point t0) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
 
+// Whether the reply plans what the file holds: every product changed and written, none refused or
+// skipped, no cell refused. Checked after the time is taken; prints what differs.
+bool plans_every_product(const std::string& reply, int products) {
+  Json plan = Json::parse(reply)["value"];
+  bool ok = plan["upsertProductCount"] == products && plan["skippedRows"] == 0 && plan["coercionErrors"].empty() &&
+            !plan["upsert"].is_null();
+  if (!ok)
+    std::fprintf(stderr,
+                 "the plan is not the one the file asks for: upsertProductCount %s, skippedRows %s, %zu coercion "
+                 "errors, %zu guard warnings %s\n",
+                 plan["upsertProductCount"].dump().c_str(), plan["skippedRows"].dump().c_str(),
+                 plan["coercionErrors"].size(), plan["guardWarnings"].size(),
+                 plan["guardWarnings"].empty() ? "" : plan["guardWarnings"][0].dump().substr(0, 300).c_str());
+  return ok;
+}
+
 // Message text -> parsed call -> routed and dispatched command -> reply text, as the shell does it
 // (the shell's message reader owns the text it parses, so the child hands over its copy).
-std::optional<std::pair<double, double>> through_the_bridge(std::string& text) {
+std::optional<std::pair<double, double>> through_the_bridge(std::string& text, int products) {
   auto app = std::make_shared<BenchApp>();
   velmorada::shell::PermissionTable permissions;
   velmorada::shell::Router router(permissions, {}, app);
@@ -115,6 +131,7 @@ std::optional<std::pair<double, double>> through_the_bridge(std::string& text) {
   cv.wait(lock, [&] { return reply.has_value(); });
   double ms = since(t0);
   if (reply->empty()) return std::nullopt;
+  if (!plans_every_product(*reply, products)) return std::nullopt;
   return std::pair{ms, reply->size() / 1048576.0};
 }
 
@@ -139,7 +156,7 @@ int main(int argc, char** argv) {
   std::printf("%-52s %9s %12.1f\n", "a child that does nothing (holds the text)", "-", base.rss_mb);
   for (int run = 1; run <= 3; ++run) {
     Outcome ref = in_child([&] { return library_parse(text); });
-    Outcome ours = in_child([&] { return through_the_bridge(text); });
+    Outcome ours = in_child([&] { return through_the_bridge(text, products); });
     if (!ours.ok || !ref.ok) {
       std::fprintf(stderr, "run %d failed\n", run);
       return 1;
@@ -149,6 +166,7 @@ int main(int argc, char** argv) {
     std::printf("run %d: %-45s %9.1f %12.1f   ours / parse alone = %.2f\n", run, "the JSON library's parse alone",
                 ref.ms, ref.rss_mb, ours.ms / ref.ms);
   }
+  std::printf("each plan checked: %d products to write, no row skipped, no cell refused\n", products);
   std::printf("goal: under 1000 ms and under 300 MiB peak\n");
   return 0;
 }

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,22 +135,52 @@ void breakdown(const char* name, const Json& args, velmorada::App& app) {
               ms(t1, t2), ms(t2, t3));
 }
 
-// Runs the command `runs` times and reports the fastest and the median call.
-void measure(const char* name, const Json& args, std::size_t rows, int runs) {
+// One count the plan must show: the bench times only a plan that did the work it claims.
+struct Expected {
+  const char* field;
+  std::uint64_t value;
+};
+
+// Whether the answer's counts are the expected ones; prints the ones that differ.
+bool counts_match(const char* name, const std::string& answer, const std::vector<Expected>& expected) {
+  Json plan = Json::parse(answer);
+  bool ok = true;
+  for (const auto& e : expected) {
+    const Json& got = plan[e.field];
+    if (!got.is_number_unsigned() || got.get<std::uint64_t>() != e.value) {
+      std::fprintf(stderr, "%s: %s is %s, expected %llu\n", name, e.field, got.dump().c_str(),
+                   static_cast<unsigned long long>(e.value));
+      ok = false;
+    }
+  }
+  if (!plan["coercionErrors"].empty()) {
+    std::fprintf(stderr, "%s: %zu coercion errors, the first: %s\n", name, plan["coercionErrors"].size(),
+                 plan["coercionErrors"][0].dump().c_str());
+    ok = false;
+  }
+  return ok;
+}
+
+// Runs the command `runs` times, checks each plan's counts, and reports the fastest and the
+// median call.
+void measure(const char* name, const Json& args, std::size_t rows, int runs, const std::vector<Expected>& expected) {
   auto app = std::make_shared<BenchApp>();
   std::vector<double> ms;
   std::size_t answer_bytes = 0;
   for (int i = 0; i < runs; ++i) {
-    velmorada::Answer answer;
+    std::promise<velmorada::Answer> replied;
     Json payload = args;  // the shell hands over the arguments it parsed; copying them is not the command's time
     auto t0 = std::chrono::steady_clock::now();
-    bool handled =
-        velmorada::dispatch(name, std::move(payload), false, app, [&](velmorada::Answer a) { answer = std::move(a); });
+    // The command runs on a thread of its own and replies from there.
+    bool handled = velmorada::dispatch(name, std::move(payload), false, app,
+                                       [&](velmorada::Answer a) { replied.set_value(std::move(a)); });
+    velmorada::Answer answer = handled ? replied.get_future().get() : velmorada::Answer{};
     auto t1 = std::chrono::steady_clock::now();
     if (!handled || !answer.ok) {
       std::fprintf(stderr, "%s failed: %s\n", name, answer.json.substr(0, 300).c_str());
       std::exit(1);
     }
+    if (!counts_match(name, answer.json, expected)) std::exit(1);
     answer_bytes = answer.json.size();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
@@ -156,6 +188,9 @@ void measure(const char* name, const Json& args, std::size_t rows, int runs) {
   std::printf(
       "%s: %zu rows, %zu columns: best %.1f ms, median %.1f ms over %d runs; answer %.1f MiB; peak RSS %ld MiB\n", name,
       rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, answer_bytes / 1048576.0, peak_rss_mib());
+  std::printf("  counts checked:");
+  for (const auto& e : expected) std::printf(" %s %llu", e.field, static_cast<unsigned long long>(e.value));
+  std::printf("\n");
   breakdown(name, args, *app);
 }
 
@@ -168,11 +203,13 @@ int main(int argc, char** argv) {
     Json args = bench_import_plan::product_args(bench_import_plan::wide_columns(), products, 5);
     std::size_t rows = args["rows"].size();
     std::printf("product arguments built; peak RSS %ld MiB\n", peak_rss_mib());
-    measure("build_import_plan", args, rows, 5);
+    // Every product changed and planned, none refused or skipped.
+    measure("build_import_plan", args, rows, 5,
+            {{"upsertProductCount", static_cast<std::uint64_t>(products)}, {"skippedRows", 0}});
   }
   {
     Json args = collection_args(5000);
-    measure("build_collection_import_plan", args, args["rows"].size(), 11);
+    measure("build_collection_import_plan", args, args["rows"].size(), 11, {{"updateCount", 5000}, {"skippedRows", 0}});
   }
   return 0;
 }

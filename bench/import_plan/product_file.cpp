@@ -52,6 +52,7 @@ std::vector<Column> narrow_columns() {
                                                  "status",
                                                  "description",
                                                  "tags",
+                                                 "variantsCount",
                                                  "image1Src",
                                                  "image1Alt",
                                                  "sku",
@@ -79,7 +80,7 @@ std::vector<Column> narrow_columns() {
   return c;
 }
 
-std::string cell(const Column& col, int p, int v) {
+std::string cell(const Column& col, int p, int v, int variants) {
   const std::string& h = col.header;
   const bool product_row = v == 0;
   std::string ps = std::to_string(p), vs = std::to_string(v);
@@ -97,7 +98,7 @@ std::string cell(const Column& col, int p, int v) {
     if (h == "description") return "<p>A fine product, number " + ps + ", made with care.</p>";
     if (h == "tags") return R"(["summer","cotton","sale"])";
     if (h == "category") return "Apparel & Accessories > Clothing > Shirts & Tops";
-    if (h == "variantsCount") return "5";
+    if (h == "variantsCount") return std::to_string(variants);
     if (h.starts_with("image") && h.ends_with("Src"))
       return "https://cdn.example.com/p/" + ps + "/" + h.substr(5, 1) + ".jpg";
     if (h.starts_with("image") && h.ends_with("Alt")) return "Photo " + h.substr(5, 1) + " of product " + ps;
@@ -177,7 +178,7 @@ Json rows(const std::vector<Column>& cols, int products, int variants) {
   for (int p = 1; p <= products; ++p)
     for (int v = 0; v <= variants; ++v) {
       Json row = Json::array();
-      for (const auto& c : cols) row.push_back(cell(c, p, v));
+      for (const auto& c : cols) row.push_back(cell(c, p, v, variants));
       out.push_back(std::move(row));
     }
   return out;
@@ -192,7 +193,7 @@ void append_rows_text(std::string& out, const std::vector<Column>& cols, int pro
       first_row = false;
       for (std::size_t c = 0; c < cols.size(); ++c) {
         if (c) out += ',';
-        out += Json(cell(cols[c], p, v)).dump();
+        out += Json(cell(cols[c], p, v, variants)).dump();
       }
       out += ']';
     }

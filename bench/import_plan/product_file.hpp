@@ -18,12 +18,13 @@ struct Column {
 // 60 columns: product fields, five images, variant fields, three options, 12 product and 9 variant
 // metafields of 12 types, then the meta columns.
 std::vector<Column> wide_columns();
-// 28 of them: the product and variant fields most files carry, one image, two options and two
-// product metafields.
+// 29 of them: the product and variant fields most files carry, one image, two options, two
+// product metafields, and the variant count every export with variants records.
 std::vector<Column> narrow_columns();
 
-// The cell of `col` in the row of product `p` (variant `v`, 0 for the product row).
-std::string cell(const Column& col, int p, int v);
+// The cell of `col` in the row of product `p` (variant `v`, 0 for the product row) of a product
+// with `variants` variants.
+std::string cell(const Column& col, int p, int v, int variants);
 
 // The headers and the metafield definitions of the columns.
 Json headers(const std::vector<Column>& cols);

@@ -59,6 +59,8 @@ class Args {
 
   Result<std::string> text(std::string_view key) const { return get(key, wire::read_string); }
   Result<std::optional<std::string>> opt_text(std::string_view key) const { return opt(key, wire::read_string); }
+  // A text read in place, for a large one: valid while these arguments live.
+  Result<std::string_view> text_view(std::string_view key) const { return get(key, wire::read_string_view); }
   Result<bool> boolean(std::string_view key) const { return get(key, wire::read_bool); }
   Result<std::optional<bool>> opt_bool(std::string_view key) const { return opt(key, wire::read_bool); }
   Result<std::int64_t> i64(std::string_view key) const { return get(key, wire::read_i64); }

@@ -65,14 +65,15 @@ Json staged_upload_variables() {
   return Json{{"input", Json::array({input})}};
 }
 
-http::Request upload_request(const StagedTarget& target, const std::string& jsonl) {
+http::Request upload_request(const StagedTarget& target, std::string_view jsonl) {
   http::Request req;
   req.method = "POST";
   req.url = target.url;
   // Turn off the client's default Accept headers: the target gets only what the form brings.
   req.headers = {{"Accept", ""}, {"Accept-Encoding", ""}};
   for (const auto& p : target.parameters) req.form.push_back({p.name, p.value, std::nullopt, std::nullopt});
-  req.form.push_back({"file", jsonl, std::string(kUploadFileName), std::string(kUploadMimeType)});
+  // The file is sent from the caller's text, not from a copy of its own.
+  req.form.push_back({"file", {}, std::string(kUploadFileName), std::string(kUploadMimeType), jsonl});
   return req;
 }
 
@@ -91,8 +92,8 @@ std::string scrub_target_secrets(std::string text, const StagedTarget& target) {
 }
 
 Result<Json> start_bulk_import(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("mutationString"), args.text("jsonlContent"),
-                       args.opt("meta", job_meta::read_meta));
+  auto read = read_all(args.text("domain"), args.text("token"), args.text("mutationString"),
+                       args.text_view("jsonlContent"), args.opt("meta", job_meta::read_meta));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, mutation, jsonl, meta] = std::move(*read);
 

@@ -58,8 +58,9 @@ const wire::RecordSpec<RunMutationData>& run_mutation_data_spec();
 Json staged_upload_variables();
 
 // The upload request: every parameter as a text field in the order given, then the file part
-// "file" last. No header of ours (no token, no user agent); https only.
-http::Request upload_request(const StagedTarget& target, const std::string& jsonl);
+// "file" last, sent from `jsonl` itself (it must outlive the request). No header of ours (no token,
+// no user agent); https only.
+http::Request upload_request(const StagedTarget& target, std::string_view jsonl);
 
 // The staged upload path: the value of the first parameter named exactly "key".
 std::optional<std::string> staged_path(const StagedTarget& target);

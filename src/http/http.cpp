@@ -6,6 +6,9 @@
 #include <curl/curl.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -90,6 +93,33 @@ struct SlistDeleter {
 struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
+
+// A form part's content, read out by the client from the request's own text as the body is sent,
+// so even a part of hundreds of MB is never copied.
+struct PartReader {
+  std::string_view text;
+  std::size_t at = 0;
+};
+
+size_t read_part(char* buffer, size_t size, size_t n, void* user) {
+  auto* r = static_cast<PartReader*>(user);
+  const std::size_t count = std::min(size * n, r->text.size() - r->at);
+  std::memcpy(buffer, r->text.data() + r->at, count);
+  r->at += count;
+  return count;
+}
+
+// The client rewinds a part when it sends the body again (a redirect, a connection it retries).
+int seek_part(void* user, curl_off_t offset, int origin) {
+  auto* r = static_cast<PartReader*>(user);
+  curl_off_t base = origin == SEEK_SET   ? 0
+                    : origin == SEEK_CUR ? static_cast<curl_off_t>(r->at)
+                                         : static_cast<curl_off_t>(r->text.size());
+  curl_off_t to = base + offset;
+  if (to < 0 || to > static_cast<curl_off_t>(r->text.size())) return CURL_SEEKFUNC_FAIL;
+  r->at = static_cast<std::size_t>(to);
+  return CURL_SEEKFUNC_OK;
+}
 
 bool url_is_https(const std::string& url) { return url.rfind("https:", 0) == 0 || url.rfind("HTTPS:", 0) == 0; }
 
@@ -176,12 +206,15 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
   std::unique_ptr<curl_mime, MimeDeleter> mime;
+  std::vector<PartReader> readers;
   if (!req.form.empty()) {
     mime.reset(curl_mime_init(c));
+    readers.reserve(req.form.size());  // the client keeps a pointer to each reader
     for (const auto& part : req.form) {
       curl_mimepart* p = curl_mime_addpart(mime.get());
       curl_mime_name(p, part.name.c_str());
-      curl_mime_data(p, part.value.data(), part.value.size());
+      PartReader& reader = readers.emplace_back(PartReader{part.borrowed.value_or(std::string_view(part.value)), 0});
+      curl_mime_data_cb(p, static_cast<curl_off_t>(reader.text.size()), read_part, seek_part, nullptr, &reader);
       if (part.filename) curl_mime_filename(p, part.filename->c_str());
       if (part.content_type) curl_mime_type(p, part.content_type->c_str());
     }

@@ -24,6 +24,9 @@ struct FormPart {
   std::string value{};                    // the field's text, or the file's content
   std::optional<std::string> filename{};  // set for a file part
   std::optional<std::string> content_type{};
+  // The content held by the caller, sent from there without a copy in place of `value` (a file
+  // of hundreds of MB); the text must outlive the request.
+  std::optional<std::string_view> borrowed{};
 };
 
 struct Request {

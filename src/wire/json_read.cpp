@@ -103,6 +103,11 @@ R<std::string> read_string(const Json& v) {
   return v.get<std::string>();
 }
 
+R<std::string_view> read_string_view(const Json& v) {
+  if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
+  return std::string_view(v.get_ref<const std::string&>());
+}
+
 R<bool> read_bool(const Json& v) {
   if (!v.is_boolean()) return std::unexpected(invalid_type(v, "a boolean"));
   return v.get<bool>();

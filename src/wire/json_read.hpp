@@ -40,6 +40,8 @@ std::string describe(const Json& v);
 std::string invalid_type(const Json& v, std::string_view expected);
 
 R<std::string> read_string(const Json& v);
+// The string's text where the value holds it, without a copy: valid while `v` lives unchanged.
+R<std::string_view> read_string_view(const Json& v);
 R<bool> read_bool(const Json& v);
 R<std::int64_t> read_i64(const Json& v);
 R<std::int32_t> read_i32(const Json& v);

@@ -224,6 +224,18 @@ TEST_F(ImportRun, WithoutMetaTheMutationIsSentAsReceived) {
   }
 }
 
+TEST_F(ImportRun, ALargePlanArrivesWholeAndInOrder) {
+  // The file is read out to the connection in many pieces; each piece must follow the last.
+  std::string jsonl;
+  for (int n = 0; jsonl.size() < 3'000'000; ++n)
+    jsonl += "{\"input\":{\"id\":\"gid://shopify/Product/" + std::to_string(n) + "\"}}\n";
+  auto r = start(args({{"jsonlContent", jsonl}}));
+  ASSERT_TRUE(r.ok) << r.json;
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].size(), jsonl.size());
+  EXPECT_TRUE(uploads[0] == jsonl);
+}
+
 TEST_F(ImportRun, OnlyTheFirstTargetIsUsed) {
   Json second = fake.staged_upload_target("tmp/other/import.jsonl", "other.storage.test");
   fake.on_data("stagedUploadsCreate", reserved(Json::array({target, second})));
