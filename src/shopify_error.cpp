@@ -94,31 +94,30 @@ std::string with_network_advice(std::string client_text) {
 }
 
 std::string ShopifyError::display() const {
-  return std::visit(
-      overloaded{
-          [](const Network& n) { return with_network_advice("Network error: " + n.error); },
-          [](const HttpStatus& h) -> std::string {
-            if (h.status == 401) return std::string(kRejectedTokenText);
-            if (h.status == 403) return std::string(kMissingScopesText);
-            return "Shopify API error: HTTP " + status_with_reason(h.status);
-          },
-          [](const Parse& p) {
-            return "Failed to parse GraphQL response: " + wire::shortened(p.error, kShownTextLimit);
-          },
-          [](const GraphQLErrors& g) {
-            // An answer may list errors by the thousand; the first ones say what went wrong.
-            std::string joined;
-            for (const auto& m : g.messages) {
-              if (!joined.empty()) joined += ", ";
-              joined += m;
-              if (joined.size() > 4 * kShownTextLimit) break;
-            }
-            return "Shopify GraphQL error: " + wire::shortened(joined, kShownTextLimit);
-          },
-          [](const NoData&) { return std::string("No data returned in GraphQL response"); },
-          [](const Message& m) { return m.text; },
-      },
-      kind);
+  return std::visit(overloaded{
+                        [](const Network& n) { return with_network_advice("Network error: " + n.error); },
+                        [](const HttpStatus& h) -> std::string {
+                          if (h.status == 401) return std::string(kRejectedTokenText);
+                          if (h.status == 403) return std::string(kMissingScopesText);
+                          return "Shopify API error: HTTP " + status_with_reason(h.status);
+                        },
+                        [](const Parse& p) {
+                          return "Failed to parse GraphQL response: " + wire::shortened(p.error, kShownTextLimit);
+                        },
+                        [](const GraphQLErrors& g) {
+                          // An answer may list errors by the thousand; the first ones say what went wrong.
+                          std::string joined;
+                          for (const auto& m : g.messages) {
+                            if (!joined.empty()) joined += ", ";
+                            joined += m;
+                            if (joined.size() > 4 * kShownTextLimit) break;
+                          }
+                          return "Shopify GraphQL error: " + wire::shortened(joined, kShownTextLimit);
+                        },
+                        [](const NoData&) { return std::string("No data returned in GraphQL response"); },
+                        [](const Message& m) { return m.text; },
+                    },
+                    kind);
 }
 
 }  // namespace velmorada
