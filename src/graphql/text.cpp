@@ -25,6 +25,14 @@ std::string escape(std::string_view s) {
   return out;
 }
 
-std::string quote(std::string_view s) { return "\"" + escape(s) + "\""; }
+std::string quote(std::string_view s) {
+  // Built by appending: GCC 12 at -O3 takes `"\"" + std::string&&` for an overlapping copy and warns.
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += escape(s);
+  out += '"';
+  return out;
+}
 
 }  // namespace velmorada::graphql

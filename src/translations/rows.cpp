@@ -103,7 +103,12 @@ std::string short_gid(std::string_view id) {
   std::string_view last = slash == std::string_view::npos ? id : id.substr(slash + 1);
   bool digits = !last.empty();
   for (char c : last) digits = digits && c >= '0' && c <= '9';
-  return digits ? "'" + std::string(last) : std::string(last);
+  // Appended rather than `"'" + std::string(...)`, which GCC 12 at -O3 takes for an overlapping copy.
+  std::string out;
+  out.reserve(last.size() + 1);
+  if (digits) out += '\'';
+  out += last;
+  return out;
 }
 
 }  // namespace velmorada::translations

@@ -11,14 +11,19 @@ namespace velmorada::utils {
 
 NormalizedDomain normalize_domain(std::string_view raw) {
   log::Span span("normalize_domain", {{"input", log::quoted(raw)}});
-  std::string s = text::to_lower(wire::trim(raw));
-  while (s.starts_with("https://")) s.erase(0, 8);
-  while (s.starts_with("http://")) s.erase(0, 7);
-  while (!s.empty() && s.back() == '/') s.pop_back();
-  if (s.empty()) return {NormalizedDomain::Kind::Empty, {}};
+  // The schemes and slashes are cut from a view: erasing them from the string in a loop makes GCC 12 at -O3
+  // warn of an overlapping copy.
+  const std::string lowered = text::to_lower(wire::trim(raw));
+  std::string_view v = lowered;
+  while (v.starts_with("https://")) v.remove_prefix(8);
+  while (v.starts_with("http://")) v.remove_prefix(7);
+  while (!v.empty() && v.back() == '/') v.remove_suffix(1);
+  if (v.empty()) return {NormalizedDomain::Kind::Empty, {}};
+  std::string s(v);
   if (s.ends_with(STORE_DOMAIN_SUFFIX)) return {NormalizedDomain::Kind::StoreHost, s};
   if (s.find('.') != std::string::npos) return {NormalizedDomain::Kind::CustomHost, s};
-  return {NormalizedDomain::Kind::StoreHost, s + std::string(STORE_DOMAIN_SUFFIX)};
+  s += STORE_DOMAIN_SUFFIX;
+  return {NormalizedDomain::Kind::StoreHost, std::move(s)};
 }
 
 namespace {

@@ -167,7 +167,7 @@ TEST(HostileStore, ErrorTextsAreBounded) {
   FakeReply huge_header = FakeReply::json({{"data", kShopData}});
   huge_header.headers = {{"X-Padding", std::string(200 * 1024, 'p')}};
   fake.on_sequence("shop", {huge_header});
-  EXPECT_EQ(query_error(), "Network error: the answer's header is too large");
+  EXPECT_EQ(query_error(), "Network error: the answer's header is too large. Check the connection and try again.");
 
   // An address is shown no longer than the longest host name.
   fake.clear_requests();

@@ -213,7 +213,7 @@ export default [
       assertEqual(await page.getByTestId('import-preview').count(), 0, 'nothing offered to start');
 
       await chooseFile(page, 'same.csv', csv([row('fr', '1'), row('fr', '2')]));
-      await waitFor(async () => (await message.textContent()).startsWith("Nothing to import — the 2 translation(s) in the file are the store's current ones"), 'unchanged message');
+      await waitFor(async () => (await message.textContent()).startsWith("Nothing to import — the 2 translations in the file are the store's current ones"), 'unchanged message');
       assertEqual(b.callsOf('build_translation_import_plan').length, 1, 'the clean file is planned');
       assertEqual(await page.getByTestId('import-preview').count(), 0, 'nothing offered to start');
     },

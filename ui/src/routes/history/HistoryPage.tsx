@@ -163,7 +163,7 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
                     <td className="px-2 py-2 whitespace-nowrap tabular-nums lg:px-3">
                       {job.count}
                       {errorCount > 0 && (
-                        <div className="text-xs text-destructive" data-testid="failed-lines">
+                        <div className="text-xs text-[color-mix(in_oklab,var(--destructive)_75%,var(--foreground))]" data-testid="failed-lines">
                           {failedLinesText(errorCount, importLineCounts[job.id] ?? errorCount)}
                         </div>
                       )}

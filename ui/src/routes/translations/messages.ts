@@ -15,7 +15,7 @@ export function guardMessage(plan: TranslationImportPlan): string | null {
 
 export function nothingToImportMessage(plan: TranslationImportPlan): string {
   if (plan.skippedUnchanged > 0 && plan.unmatchedResources.length === 0 && plan.missingDigestKeys.length === 0) {
-    return `Nothing to import — the ${plan.skippedUnchanged} translation(s) in the file are the store's current ones; edit a Translated content cell to change it.`;
+    return `Nothing to import — the ${counted(plan.skippedUnchanged, 'translation')} in the file are the store's current ones; edit a Translated content cell to change it.`;
   }
   let text =
     'Nothing to import — no rows had a non-empty Translated content cell that matched a current translatable field. ';

@@ -57,10 +57,10 @@ describe('stopping messages', () => {
 
   it('says so when every translation is already the current one, and not when some were unmatched', () => {
     expect(nothingToImportMessage(plan({ lineCount: 0, skippedUnchanged: 4 }))).toBe(
-      "Nothing to import — the 4 translation(s) in the file are the store's current ones; edit a Translated content cell to change it.",
+      "Nothing to import — the 4 translations in the file are the store's current ones; edit a Translated content cell to change it.",
     );
     expect(nothingToImportMessage(plan({ lineCount: 0, skippedUnchanged: 4, unmatchedResources: ids(1) }))).toBe(
-      `${base}1 resource(s) didn't match the selected type/locale.`,
+      `${base}1 resource didn't match the selected type/locale.`,
     );
   });
 
