@@ -74,8 +74,9 @@ void DialogAnswers::answer_next() {
   if (answer.rfind("accept:", 0) == 0) {
     std::filesystem::path chosen(answer.substr(7));
     if (saving) {
-      gtk_file_chooser_set_current_folder(fc, chosen.parent_path().c_str());
-      gtk_file_chooser_set_current_name(fc, chosen.filename().c_str());
+      // The whole path goes into the name, as a user may type it: moving the chooser to another folder
+      // while it still loads the icons of the one it opened in trips an assertion inside GTK 3.
+      gtk_file_chooser_set_current_name(fc, chosen.c_str());
     } else {
       gtk_file_chooser_select_filename(fc, chosen.c_str());
     }
