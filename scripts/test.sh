@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 VELMORADA_CMAKE_ARGS="-DVELMORADA_WERROR=ON ${VELMORADA_CMAKE_ARGS:-}" "$top/scripts/build.sh"
-# The native code keeps the layout of .clang-format; the interface is linted by its own build.
+# The native code keeps the layout of .clang-format, the interface that of Prettier; the interface
+# is linted by its own build.
 "$top/scripts/format.sh" --check
 build="${VELMORADA_BUILD_DIR:-$top/build}"
 # The benchmarks are not part of the program, but they must keep building against it.

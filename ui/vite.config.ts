@@ -48,10 +48,15 @@ export default defineConfig({
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 4000,
     rollupOptions: {
-      input: { index: path.resolve(import.meta.dirname, 'index.html'), mount: path.resolve(import.meta.dirname, MOUNT) },
+      input: {
+        index: path.resolve(import.meta.dirname, 'index.html'),
+        mount: path.resolve(import.meta.dirname, MOUNT),
+      },
       output: {
         assetFileNames: (info) =>
-          info.names?.some((n) => n.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+          info.names?.some((n) => n.endsWith('.css'))
+            ? 'assets/index-[hash][extname]'
+            : 'assets/[name]-[hash][extname]',
       },
     },
   },

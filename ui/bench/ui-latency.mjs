@@ -13,12 +13,21 @@ if (!fs.existsSync(path.join(dist, 'index.html'))) throw new Error('run `npm run
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const max = (xs) => Math.max(...xs);
-const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(1)} ms, max ${max(xs).toFixed(1)} ms (${xs.length} runs)` : "not reported");
+const fmt = (xs) =>
+  xs.length ? `median ${median(xs).toFixed(1)} ms, max ${max(xs).toFixed(1)} ms (${xs.length} runs)` : 'not reported';
 
 const server = await startServer(dist);
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+  ],
 });
 
 function backend() {
@@ -95,11 +104,13 @@ console.log(`card in the DOM to first contentful paint: ${fmt(paintAt)}`);
     });
     await p.getByRole('button', { name, exact: true }).click();
     await p.waitForFunction(() => window.__t1 !== undefined);
-    toggles.push(await p.evaluate(() => {
-      const d = window.__t1 - window.__t0;
-      window.__t1 = undefined;
-      return d;
-    }));
+    toggles.push(
+      await p.evaluate(() => {
+        const d = window.__t1 - window.__t0;
+        window.__t1 = undefined;
+        return d;
+      }),
+    );
   }
   console.log(`theme change, click to second frame: ${fmt(toggles)}`);
   // Job-list refreshes on the 10 s timer (one operation stays active).
@@ -115,7 +126,9 @@ console.log(`card in the DOM to first contentful paint: ${fmt(paintAt)}`);
   }
   console.log(`job-list refresh, tick to painted frame (includes the bridge round trip): ${fmt(fetchTimes)}`);
   const lt = await p.evaluate(() => window.__longTasks);
-  console.log(`long tasks (>50 ms) during the refreshes: ${lt.length}${lt.length ? `, max ${max(lt).toFixed(1)} ms` : ''}`);
+  console.log(
+    `long tasks (>50 ms) during the refreshes: ${lt.length}${lt.length ? `, max ${max(lt).toFixed(1)} ms` : ''}`,
+  );
   await context.close();
 }
 

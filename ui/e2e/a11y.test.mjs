@@ -43,7 +43,13 @@ function working() {
   b.setFile({ ...b.file, currentStoreId: A });
   b.override('inspect_bulk_result', ({ url }) =>
     url.endsWith('/6.jsonl')
-      ? { totalLines: 3, successCount: 1, errorCount: 2, unparseableCount: 0, firstErrors: [{ line: 2, targetId: 'gid://shopify/Product/9', message: 'Title can\'t be blank' }] }
+      ? {
+          totalLines: 3,
+          successCount: 1,
+          errorCount: 2,
+          unparseableCount: 0,
+          firstErrors: [{ line: 2, targetId: 'gid://shopify/Product/9', message: "Title can't be blank" }],
+        }
       : { totalLines: 2, successCount: 2, errorCount: 0, unparseableCount: 0, firstErrors: [] },
   );
   b.override('prepare_translations_download', () => ({
@@ -51,13 +57,20 @@ function working() {
     statuses: ['missing', 'outdated'],
     markets: ['(all markets)'],
     rowCount: 3,
-    combos: [{ field: 0, status: 0, market: 0, n: 2 }, { field: 1, status: 1, market: 0, n: 1 }],
+    combos: [
+      { field: 0, status: 0, market: 0, n: 2 },
+      { field: 1, status: 1, market: 0, n: 1 },
+    ],
   }));
   b.override('list_metaobject_definitions', () => []);
   b.override('fetch_metaobjects', () => []);
   b.override('resolve_taxonomy_categories', ({ names }) => names.map((fullName) => ({ fullName, gid: null })));
-  b.override('resolve_variant_products', ({ variantGids }) => variantGids.map((variantId) => ({ variantId, productId: null })));
-  b.override('resolve_product_variants', ({ productGids }) => productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: [] })));
+  b.override('resolve_variant_products', ({ variantGids }) =>
+    variantGids.map((variantId) => ({ variantId, productId: null })),
+  );
+  b.override('resolve_product_variants', ({ productGids }) =>
+    productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: [] })),
+  );
   b.override('resolve_product_handles', ({ handles }) => handles.map((handle) => ({ handle, gid: null })));
   b.override('build_import_plan', () => ({
     upsert: part('upsert', 1),
@@ -104,85 +117,141 @@ async function addRule(page) {
 
 /** The screen states of the window, each reached from the one before it in the same page. */
 const WORKING_STATES = [
-  ['dashboard', async (page) => {
-    await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
-    await page.getByTestId('job-row').first().waitFor();
-  }],
+  [
+    'dashboard',
+    async (page) => {
+      await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
+      await page.getByTestId('job-row').first().waitFor();
+    },
+  ],
   // In a narrow window the sidebar, and with it the switcher, is folded away.
-  ['store switcher menu', { wide: true }, async (page) => {
-    await page.getByTestId('store-switcher').click();
-    await page.getByRole('menuitem', { name: 'Manage stores…' }).waitFor();
-  }],
-  ['manage stores dialog', { wide: true }, async (page) => {
-    await page.getByRole('menuitem', { name: 'Manage stores…' }).click();
-    await page.getByRole('dialog').waitFor();
-  }],
-  ['export products', async (page) => {
-    await page.keyboard.press('Escape');
-    await page.getByRole('dialog').waitFor({ state: 'detached' });
-    await page.goto('/export');
-    await page.getByTestId('preview-idle').waitFor();
-  }],
-  ['export products with a rule and a preview', async (page) => {
-    await addRule(page);
-    await page.getByRole('button', { name: 'Dry run preview' }).click();
-    await page.getByTestId('preview-table').waitFor();
-  }],
-  ['export column picker open', async (page) => {
-    await page.getByTestId('column-picker').click();
-    await page.getByRole('option').first().waitFor();
-  }],
-  ['export save-query popover', async (page) => {
-    await page.keyboard.press('Escape');
-    await page.getByRole('button', { name: 'Save current' }).click();
-    await page.getByLabel('Query name').waitFor();
-  }],
-  ['token scopes popover', async (page) => {
-    await page.keyboard.press('Escape');
-    await page.getByRole('button', { name: /^Scopes: \d/ }).click();
-    await page.getByText('Token scopes').waitFor();
-  }],
-  ['import products', async (page) => {
-    await page.keyboard.press('Escape');
-    await page.goto('/import');
-    await page.getByTestId('import-drop-zone').waitFor();
-  }],
-  ['import products with a plan', async (page) => {
-    await page.getByTestId('import-file-input').setInputFiles(file('edited.csv', PRODUCT_CSV));
-    await page.getByTestId('import-apply').waitFor();
-    await page.getByTestId('import-preview').waitFor();
-  }],
-  ['collections', async (page) => {
-    await page.goto('/collections');
-    await page.getByTestId('collections-export').getByRole('button', { name: 'Export to CSV' }).waitFor();
-  }],
-  ['translations', async (page) => {
-    await page.goto('/translations');
-    await waitFor(async () => (await page.getByRole('combobox', { name: 'Target locale' }).textContent()).includes('French'), 'French chosen');
-  }],
-  ['translations import preview', async (page) => {
-    await page.getByTestId('translations-file').setInputFiles(file('fr.csv', TRANSLATIONS_CSV));
-    await page.getByTestId('import-preview').waitFor();
-  }],
-  ['history', async (page) => {
-    await page.goto('/history');
-    await page.locator('tr[data-job-id]').first().waitFor();
-  }],
-  ['import result inspector', async (page) => {
-    await page.locator('tr[data-job-id$="/6"]').getByRole('button', { name: 'Inspect per-line errors' }).click();
-    await page.getByTestId('inspector-errors').waitFor();
-  }],
-  ['translation download dialog', async (page) => {
-    await page.keyboard.press('Escape');
-    await page.getByTestId('import-inspector').waitFor({ state: 'detached' });
-    await page.locator('tr[data-job-id$="/4"]').getByRole('button', { name: 'Download as CSV' }).click();
-    await page.getByTestId('translation-download').getByTestId('match-line').waitFor();
-  }],
-  ['settings', async (page) => {
-    await page.keyboard.press('Escape');
-    await page.goto('/settings');
-    await page.getByRole('heading', { name: 'Settings' }).waitFor();
-  }],
+  [
+    'store switcher menu',
+    { wide: true },
+    async (page) => {
+      await page.getByTestId('store-switcher').click();
+      await page.getByRole('menuitem', { name: 'Manage stores…' }).waitFor();
+    },
+  ],
+  [
+    'manage stores dialog',
+    { wide: true },
+    async (page) => {
+      await page.getByRole('menuitem', { name: 'Manage stores…' }).click();
+      await page.getByRole('dialog').waitFor();
+    },
+  ],
+  [
+    'export products',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog').waitFor({ state: 'detached' });
+      await page.goto('/export');
+      await page.getByTestId('preview-idle').waitFor();
+    },
+  ],
+  [
+    'export products with a rule and a preview',
+    async (page) => {
+      await addRule(page);
+      await page.getByRole('button', { name: 'Dry run preview' }).click();
+      await page.getByTestId('preview-table').waitFor();
+    },
+  ],
+  [
+    'export column picker open',
+    async (page) => {
+      await page.getByTestId('column-picker').click();
+      await page.getByRole('option').first().waitFor();
+    },
+  ],
+  [
+    'export save-query popover',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Save current' }).click();
+      await page.getByLabel('Query name').waitFor();
+    },
+  ],
+  [
+    'token scopes popover',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: /^Scopes: \d/ }).click();
+      await page.getByText('Token scopes').waitFor();
+    },
+  ],
+  [
+    'import products',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.goto('/import');
+      await page.getByTestId('import-drop-zone').waitFor();
+    },
+  ],
+  [
+    'import products with a plan',
+    async (page) => {
+      await page.getByTestId('import-file-input').setInputFiles(file('edited.csv', PRODUCT_CSV));
+      await page.getByTestId('import-apply').waitFor();
+      await page.getByTestId('import-preview').waitFor();
+    },
+  ],
+  [
+    'collections',
+    async (page) => {
+      await page.goto('/collections');
+      await page.getByTestId('collections-export').getByRole('button', { name: 'Export to CSV' }).waitFor();
+    },
+  ],
+  [
+    'translations',
+    async (page) => {
+      await page.goto('/translations');
+      await waitFor(
+        async () => (await page.getByRole('combobox', { name: 'Target locale' }).textContent()).includes('French'),
+        'French chosen',
+      );
+    },
+  ],
+  [
+    'translations import preview',
+    async (page) => {
+      await page.getByTestId('translations-file').setInputFiles(file('fr.csv', TRANSLATIONS_CSV));
+      await page.getByTestId('import-preview').waitFor();
+    },
+  ],
+  [
+    'history',
+    async (page) => {
+      await page.goto('/history');
+      await page.locator('tr[data-job-id]').first().waitFor();
+    },
+  ],
+  [
+    'import result inspector',
+    async (page) => {
+      await page.locator('tr[data-job-id$="/6"]').getByRole('button', { name: 'Inspect per-line errors' }).click();
+      await page.getByTestId('inspector-errors').waitFor();
+    },
+  ],
+  [
+    'translation download dialog',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.getByTestId('import-inspector').waitFor({ state: 'detached' });
+      await page.locator('tr[data-job-id$="/4"]').getByRole('button', { name: 'Download as CSV' }).click();
+      await page.getByTestId('translation-download').getByTestId('match-line').waitFor();
+    },
+  ],
+  [
+    'settings',
+    async (page) => {
+      await page.keyboard.press('Escape');
+      await page.goto('/settings');
+      await page.getByRole('heading', { name: 'Settings' }).waitFor();
+    },
+  ],
 ];
 
 export default [
@@ -212,10 +281,16 @@ export default [
 
       const check = b.gate('verify_store');
       await page.getByLabel('Admin API access token').fill('tok-new');
-      await page.getByRole('button', { name: /^Connect/ }).last().click();
+      await page
+        .getByRole('button', { name: /^Connect/ })
+        .last()
+        .click();
       await check.arrived;
       await page.getByTestId('verify-screen').waitFor();
-      await waitFor(async () => (await page.getByTestId('verify-screen').locator('li[data-state=pending]').count()) > 0, 'a pending row');
+      await waitFor(
+        async () => (await page.getByTestId('verify-screen').locator('li[data-state=pending]').count()) > 0,
+        'a pending row',
+      );
       await assertAccessible(page, 'the credential check');
       check.release();
       await page.waitForURL('**/dashboard');
@@ -229,7 +304,10 @@ export default [
     },
   })),
   // Light in a wide window, dark in a narrow one, where tables scroll sideways.
-  ...[['light', 1024], ['dark', 700]].map(([colorScheme, width]) => ({
+  ...[
+    ['light', 1024],
+    ['dark', 700],
+  ].map(([colorScheme, width]) => ({
     name: `accessibility (${colorScheme}, ${width} px): every working screen, its menus and dialogs`,
     async fn(t) {
       const app = await t.open(working(), '/dashboard', { colorScheme });
@@ -252,7 +330,10 @@ export default [
       const choosers = [];
       page.on('filechooser', (c) => choosers.push(c));
       // Once the screen's lookups are in, nothing moves the focus any more.
-      await page.getByTestId('labels-line').getByText(/loaded live/).waitFor();
+      await page
+        .getByTestId('labels-line')
+        .getByText(/loaded live/)
+        .waitFor();
       const button = page.getByTestId('import-drop-zone').getByRole('button', { name: 'Choose CSV' });
       assertEqual(await button.evaluate((b) => b.tabIndex), 0, 'the button in the tab order');
       await button.press('Enter');
@@ -261,7 +342,10 @@ export default [
       await page.getByTestId('import-apply').waitFor();
 
       await page.goto('/collections');
-      await page.getByTestId('import-drop-zone').getByText(/or click to browse/).click();
+      await page
+        .getByTestId('import-drop-zone')
+        .getByText(/or click to browse/)
+        .click();
       await waitFor(() => choosers.length === 2, 'a file chooser from a click on the zone');
     },
   },
@@ -279,9 +363,14 @@ export default [
       await page.getByRole('combobox', { name: 'Columns: 6 of 34' }).waitFor();
 
       // The screen starts with one rule, status is active; a new rule is on the title.
-      const names = (rule) => rule.getByRole('combobox').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+      const names = (rule) =>
+        rule.getByRole('combobox').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
       await page.locator('.rule').first().waitFor();
-      assertEqual(await names(page.locator('.rule').first()), ['Field: Status', 'Operator: is', 'Value: Active'], 'first rule');
+      assertEqual(
+        await names(page.locator('.rule').first()),
+        ['Field: Status', 'Operator: is', 'Value: Active'],
+        'first rule',
+      );
       await addRule(page);
       const rule = page.locator('.rule').nth(1);
       assertEqual(await names(rule), ['Field: Title', 'Operator: is'], 'a new rule');

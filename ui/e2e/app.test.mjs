@@ -106,7 +106,11 @@ export default [
       await app.page.waitForURL('**/dashboard');
       await waitFor(() => b.callsOf('get_bulk_operations').length >= 1, 'first job fetch');
       assertEqual(b.callsOf('verify_store')[0].args, { domain: A, token: `tok-${A}` }, 'verify_store args');
-      assertEqual(b.callsOf('get_bulk_operations')[0].args, { domain: A, token: `tok-${A}` }, 'get_bulk_operations args');
+      assertEqual(
+        b.callsOf('get_bulk_operations')[0].args,
+        { domain: A, token: `tok-${A}` },
+        'get_bulk_operations args',
+      );
       assertEqual(b.callsOf('load_all_tokens')[0].args, {}, 'load_all_tokens args');
       await app.goto('/auth');
       await app.page.waitForURL('**/dashboard');
@@ -157,7 +161,13 @@ export default [
   {
     name: 'a late profile answer of the previous store is dropped after a switch',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo', products: '77' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo', products: '77' } }],
+        ],
+        A,
+      );
       const lateVerify = b.gate('verify_store', (a) => a.domain === A);
       const lateJobs = b.gate('get_bulk_operations', (a) => a.domain === A);
       b.shops.get(A).ops = [bulkOp(1, { status: 'Completed' })];
@@ -190,7 +200,13 @@ export default [
   {
     name: 'a late rejected-token answer of the previous store does not disconnect the new one',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo' } }],
+        ],
+        A,
+      );
       const lateVerify = b.gate('verify_store', (a) => a.domain === A);
       const app = await t.open(b, '/dashboard');
       await lateVerify.arrived;
@@ -204,14 +220,21 @@ export default [
     },
   },
   {
-    name: 'after a switch the history shows none of the previous store\'s operations, also when its list arrives late',
+    name: "after a switch the history shows none of the previous store's operations, also when its list arrives late",
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo' } }],
+        ],
+        A,
+      );
       b.shops.get(A).ops = [bulkOp(1)];
       b.shops.get(B).ops = [bulkOp(2)];
       const app = await t.open(b, '/history');
       const { page } = app;
-      const rows = () => page.locator('tr[data-job-id]').evaluateAll((els) => els.map((e) => e.dataset.jobId.split('/').pop()));
+      const rows = () =>
+        page.locator('tr[data-job-id]').evaluateAll((els) => els.map((e) => e.dataset.jobId.split('/').pop()));
       await page.locator('tr[data-job-id="gid://shopify/BulkOperation/1"]').waitFor();
 
       const bravoList = b.gate('get_bulk_operations', (a) => a.domain === B);
@@ -232,7 +255,10 @@ export default [
       await page.locator('tr[data-job-id="gid://shopify/BulkOperation/2"]').waitFor();
       b.shops.get(A).ops = [bulkOp(3), bulkOp(1)];
       alphaList.release();
-      await waitFor(() => b.callsOf('get_bulk_operations').filter((c) => c.args.domain === B).length === 2, 'second fetch of Bravo');
+      await waitFor(
+        () => b.callsOf('get_bulk_operations').filter((c) => c.args.domain === B).length === 2,
+        'second fetch of Bravo',
+      );
       await sleep(300);
       assertEqual(await rows(), ['2'], 'rows under Bravo after the late Alpha list');
     },
@@ -268,7 +294,11 @@ export default [
       shop.ops[1] = bulkOp(5, { status: 'Completed', count: '42 objects' });
       await app.advance(10_000);
       await waitFor(() => b.notifications.length === 2, 'finished export announced');
-      assertEqual(b.notifications[1], { title: 'Export finished', body: 'Bulk Operation #5 · 42 objects' }, 'export end');
+      assertEqual(
+        b.notifications[1],
+        { title: 'Export finished', body: 'Bulk Operation #5 · 42 objects' },
+        'export end',
+      );
 
       // Nothing is active any more: one immediate fetch, then every 60 s.
       await waitFor(() => b.callsOf('get_bulk_operations').length === 5, 'fetch on leaving the fast period');
@@ -307,7 +337,13 @@ export default [
   {
     name: 'switching to a store with finished operations announces none of them',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo' } }],
+        ],
+        A,
+      );
       b.shops.get(B).ops = [
         bulkOp(11, { status: 'Running', count: '—' }),
         bulkOp(10),
@@ -318,14 +354,21 @@ export default [
       const app = await t.open(b, '/dashboard');
       await waitFor(() => b.callsOf('get_bulk_operations').length === 1, 'first fetch');
       await switchTo(app.page, 'Bravo');
-      await waitFor(() => b.callsOf('get_bulk_operations').filter((c) => c.args.domain === B).length === 2, 'fetches of Bravo');
+      await waitFor(
+        () => b.callsOf('get_bulk_operations').filter((c) => c.args.domain === B).length === 2,
+        'fetches of Bravo',
+      );
       await app.pause();
       await sleep(150);
       assertEqual(b.notifications, [], 'notifications after the switch');
       b.shops.get(B).ops[0] = bulkOp(11, { status: 'Completed', count: '5 objects' });
       await app.advance(10_000);
       await waitFor(() => b.notifications.length === 1, 'announcement');
-      assertEqual(b.notifications, [{ title: 'Export finished', body: 'Bulk Operation #11 · 5 objects' }], 'notifications');
+      assertEqual(
+        b.notifications,
+        [{ title: 'Export finished', body: 'Bulk Operation #11 · 5 objects' }],
+        'notifications',
+      );
     },
   },
   {
@@ -336,8 +379,7 @@ export default [
       const { page } = app;
       await page.getByRole('heading', { name: 'Settings' }).waitFor();
       const isDark = () => page.evaluate(() => document.documentElement.classList.contains('dark'));
-      const primary = () =>
-        page.getByTestId('app-layout').evaluate((el) => el.style.getPropertyValue('--primary'));
+      const primary = () => page.getByTestId('app-layout').evaluate((el) => el.style.getPropertyValue('--primary'));
       const fontSize = () => page.getByTestId('app-layout').evaluate((el) => getComputedStyle(el).fontSize);
       assertEqual(await isDark(), false, 'dark at start with a light system preference');
 
@@ -349,7 +391,10 @@ export default [
       assertEqual(await fontSize(), '13px', 'compact text');
       await page.getByRole('button', { name: 'Comfortable' }).click();
       assertEqual(await fontSize(), '14px', 'comfortable text');
-      await waitFor(() => b.file.theme === 'dark' && b.file.accent === 'rose' && b.file.density === 'comfortable', 'saved look');
+      await waitFor(
+        () => b.file.theme === 'dark' && b.file.accent === 'rose' && b.file.density === 'comfortable',
+        'saved look',
+      );
 
       await page.reload();
       await page.getByRole('heading', { name: 'Settings' }).waitFor();
@@ -360,14 +405,26 @@ export default [
       // A stored "light" beats a dark system preference; no stored theme follows it.
       const dark = await t.open(seeded([[A]], A), '/settings', { colorScheme: 'dark' });
       await dark.page.getByRole('heading', { name: 'Settings' }).waitFor();
-      assertEqual(await dark.page.evaluate(() => document.documentElement.classList.contains('dark')), true, 'system dark');
+      assertEqual(
+        await dark.page.evaluate(() => document.documentElement.classList.contains('dark')),
+        true,
+        'system dark',
+      );
       const light = seeded([[A]], A);
       light.setFile({ ...light.file, theme: 'light', accent: 'teal', density: 'roomy' });
       const lit = await t.open(light, '/settings', { colorScheme: 'dark' });
       await lit.page.getByRole('heading', { name: 'Settings' }).waitFor();
-      assertEqual(await lit.page.evaluate(() => document.documentElement.classList.contains('dark')), false, 'stored light');
+      assertEqual(
+        await lit.page.evaluate(() => document.documentElement.classList.contains('dark')),
+        false,
+        'stored light',
+      );
       const layout = lit.page.getByTestId('app-layout');
-      assertEqual(await layout.evaluate((el) => el.style.getPropertyValue('--primary')), 'oklch(0.55 0.22 295)', 'unknown accent');
+      assertEqual(
+        await layout.evaluate((el) => el.style.getPropertyValue('--primary')),
+        'oklch(0.55 0.22 295)',
+        'unknown accent',
+      );
       assertEqual(await layout.evaluate((el) => getComputedStyle(el).fontSize), '13px', 'unknown density');
     },
   },
@@ -404,7 +461,13 @@ export default [
   {
     name: 'when the stored list cannot be read, removing a store changes nothing',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo' } }],
+        ],
+        A,
+      );
       const app = await t.open(b, '/dashboard');
       const { page } = app;
       await openSwitcher(page);
@@ -431,9 +494,16 @@ export default [
       const refreshes = b.callsOf('verify_store').length;
       await app.advance(60_000);
       await waitFor(() => b.callsOf('verify_store').length > refreshes, 'next refresh');
-      await waitFor(() => b.callsOf('plugin:store|save').length > 0 && b.file.stores.length === 2, 'list after refresh');
+      await waitFor(
+        () => b.callsOf('plugin:store|save').length > 0 && b.file.stores.length === 2,
+        'list after refresh',
+      );
       await sleep(100);
-      assertEqual(b.file.stores.map((s) => s.id), [A, B], 'records after the next refresh');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A, B],
+        'records after the next refresh',
+      );
     },
   },
   {
@@ -467,7 +537,11 @@ export default [
       await page.waitForURL('**/dashboard');
       assertEqual(b.callsOf('save_token').at(-1).args, { storeId: B, token: 'tok-fresh' }, 'saved token');
       await waitFor(() => b.file.currentStoreId === B, 'reconnected store current');
-      assertEqual(b.file.stores.map((s) => s.id), [A, B], 'records after reconnecting');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A, B],
+        'records after reconnecting',
+      );
 
       await manage();
       // Removal asks first: Cancel keeps the store and its token.
@@ -483,11 +557,19 @@ export default [
       await page.getByRole('alertdialog').waitFor({ state: 'detached' });
       await page.getByText('2 stores connected').waitFor();
       assertEqual(b.callsOf('delete_token').length, 0, 'token deleted before the removal was confirmed');
-      assertEqual(b.file.stores.map((s) => s.id), [A, B], 'records after a cancelled removal');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A, B],
+        'records after a cancelled removal',
+      );
       await (await removeB()).getByRole('button', { name: 'Remove', exact: true }).click();
       await page.waitForURL('**/auth');
       await waitFor(() => b.file.currentStoreId === A, 'first remaining store current in the file');
-      assertEqual(b.file.stores.map((s) => s.id), [A], 'records after removal');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A],
+        'records after removal',
+      );
       assertEqual(b.callsOf('delete_token').at(-1).args, { storeId: B }, 'deleted token');
       assertNoTokenLeak(b, app);
     },
@@ -501,7 +583,11 @@ export default [
       await app.page.getByRole('menuitem', { name: 'Connect a store' }).click();
       await app.page.waitForURL('**/auth');
       await app.page.getByTestId('connect-form').waitFor();
-      assertEqual(b.file.stores.map((s) => s.id), [A], 'records');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A],
+        'records',
+      );
       assertEqual(b.file.currentStoreId, A, 'current id in the file');
       await app.page.getByRole('button', { name: 'Your stores' }).click();
       await app.page.getByText('Open a store').waitFor();
@@ -510,7 +596,10 @@ export default [
   {
     name: 'the status bar shows the store figures and the token scopes',
     async fn(t) {
-      const b = seeded([[A, { details: { variants: '', ownerName: null }, scopes: ['write_products', 'read_products'] }]], A);
+      const b = seeded(
+        [[A, { details: { variants: '', ownerName: null }, scopes: ['write_products', 'read_products'] }]],
+        A,
+      );
       const app = await t.open(b, '/dashboard');
       const bar = app.page.getByTestId('status-bar');
       await bar.getByText('Scopes: 2').waitFor();
@@ -521,10 +610,17 @@ export default [
       assert(!text.includes('Owner:'), 'owner shown without a name');
       await bar.getByText('Scopes: 2').click();
       await app.page.getByText('2 total').waitFor();
-      const badges = await app.page.locator('[data-slot="scope-badge"]').evaluateAll((els) =>
-        els.map((e) => [e.textContent, e.dataset.write]),
+      const badges = await app.page
+        .locator('[data-slot="scope-badge"]')
+        .evaluateAll((els) => els.map((e) => [e.textContent, e.dataset.write]));
+      assertEqual(
+        badges,
+        [
+          ['read_products', 'false'],
+          ['write_products', 'true'],
+        ],
+        'scope badges',
       );
-      assertEqual(badges, [['read_products', 'false'], ['write_products', 'true']], 'scope badges');
       assertEqual(b.callsOf('get_access_scopes')[0].args, { domain: A, token: `tok-${A}` }, 'scope read');
     },
   },

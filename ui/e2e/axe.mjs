@@ -12,12 +12,29 @@ const ALWAYS = new Set(['landmark-one-main', 'landmark-no-duplicate-main', 'page
 /** The theme's colour tokens as the page resolves them, as #rrggbb, accent included. */
 function themeColours() {
   const names = [
-    'background', 'foreground', 'card', 'card-foreground', 'popover', 'popover-foreground', 'primary',
-    'primary-foreground', 'secondary', 'secondary-foreground', 'muted', 'muted-foreground', 'accent',
-    'accent-foreground', 'destructive', 'sidebar', 'sidebar-foreground', 'sidebar-accent',
+    'background',
+    'foreground',
+    'card',
+    'card-foreground',
+    'popover',
+    'popover-foreground',
+    'primary',
+    'primary-foreground',
+    'secondary',
+    'secondary-foreground',
+    'muted',
+    'muted-foreground',
+    'accent',
+    'accent-foreground',
+    'destructive',
+    'sidebar',
+    'sidebar-foreground',
+    'sidebar-accent',
     'sidebar-accent-foreground',
   ];
-  const ctx = Object.assign(document.createElement('canvas'), { width: 1, height: 1 }).getContext('2d', { willReadFrequently: true });
+  const ctx = Object.assign(document.createElement('canvas'), { width: 1, height: 1 }).getContext('2d', {
+    willReadFrequently: true,
+  });
   const hosts = [document.documentElement, ...document.querySelectorAll('[style*="--primary"]')];
   const out = new Set();
   for (const host of hosts) {
@@ -55,7 +72,11 @@ export async function axeFailures(page) {
     const root = document.getElementById('root');
     const modal = root?.getAttribute('aria-hidden') === 'true';
     const context = modal
-      ? { include: [...document.body.children].filter((e) => e !== root && e.tagName !== 'SCRIPT' && e.getAttribute('aria-hidden') !== 'true') }
+      ? {
+          include: [...document.body.children].filter(
+            (e) => e !== root && e.tagName !== 'SCRIPT' && e.getAttribute('aria-hidden') !== 'true',
+          ),
+        }
       : document;
     const result = await window.axe.run(context, {
       runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
@@ -89,11 +110,17 @@ export async function axeFailures(page) {
   const landmarks = await page.evaluate(() => {
     const root = document.getElementById('root');
     if (root?.getAttribute('aria-hidden') === 'true') return null;
-    const shown = (sel) => [...document.querySelectorAll(sel)].filter((e) => e.checkVisibility()).map((e) => e.outerHTML.slice(0, 120));
+    const shown = (sel) =>
+      [...document.querySelectorAll(sel)].filter((e) => e.checkVisibility()).map((e) => e.outerHTML.slice(0, 120));
     return { main: shown('main, [role=main]'), h1: shown('h1, [role=heading][aria-level="1"]') };
   });
   for (const [what, found] of Object.entries(landmarks ?? {}))
-    if (found.length !== 1) failures.push({ id: `one ${what}`, impact: `${found.length} found`, nodes: found.map((html) => ({ target: what, html })) });
+    if (found.length !== 1)
+      failures.push({
+        id: `one ${what}`,
+        impact: `${found.length} found`,
+        nodes: found.map((html) => ({ target: what, html })),
+      });
   for (const v of violations) {
     if (!ALWAYS.has(v.id) && v.impact !== 'critical' && v.impact !== 'serious') continue;
     const nodes = v.id === 'color-contrast' ? v.nodes.filter((n) => !themes(n)) : v.nodes;

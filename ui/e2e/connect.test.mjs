@@ -24,7 +24,10 @@ function bridgeAnswers(b, token) {
 }
 
 const rowStates = (page) =>
-  page.getByTestId('verify-screen').locator('li').evaluateAll((els) => els.map((e) => e.dataset.state));
+  page
+    .getByTestId('verify-screen')
+    .locator('li')
+    .evaluateAll((els) => els.map((e) => e.dataset.state));
 
 const advancedToggle = (page) => page.getByRole('button', { name: /paste Admin API token instead/ });
 
@@ -116,7 +119,10 @@ export default [
       await page.getByTestId('connect-error').getByText(TOKEN_401).waitFor();
       assertEqual(await page.getByLabel('Store domain').inputValue(), '', 'shop field after a failure');
       assertEqual(await page.getByLabel('Admin API access token').count(), 0, 'advanced mode after a failure');
-      assert(app.consoleLines.some((l) => l.startsWith('Verification failed:')), 'failure not logged');
+      assert(
+        app.consoleLines.some((l) => l.startsWith('Verification failed:')),
+        'failure not logged',
+      );
       assertEqual(b.callsOf('save_token').length, 0, 'token saved after a failure');
       // With no store there is no store list to go back to.
       assertEqual(await page.getByRole('button', { name: 'Your stores' }).count(), 0, '"Your stores" without stores');
@@ -166,15 +172,24 @@ export default [
       await page.getByTestId('connect-form').waitFor();
       await page.getByLabel('Store domain').fill('Shop.Example.com');
       await page.getByRole('button', { name: 'Connect via Velmorada' }).click();
-      await page.getByTestId('connect-error').getByText('Store domain must end with .myshopify.com: shop.example.com').waitFor();
+      await page
+        .getByTestId('connect-error')
+        .getByText('Store domain must end with .myshopify.com: shop.example.com')
+        .waitFor();
       assertEqual(await page.getByLabel('Store domain').inputValue(), 'Shop.Example.com', 'shop field kept');
-      assert(app.consoleLines.some((l) => l.startsWith('[AuthScreen] OAuth bridge failed: Store domain must end')), 'not logged');
+      assert(
+        app.consoleLines.some((l) => l.startsWith('[AuthScreen] OAuth bridge failed: Store domain must end')),
+        'not logged',
+      );
 
       b.override('connect_shopify', () => {
         throw '<img src=x onerror="window.__injected=1"><b>denied</b>';
       });
       await page.getByRole('button', { name: 'Connect via Velmorada' }).click();
-      await page.getByTestId('connect-error').getByText('<img src=x onerror="window.__injected=1"><b>denied</b>').waitFor();
+      await page
+        .getByTestId('connect-error')
+        .getByText('<img src=x onerror="window.__injected=1"><b>denied</b>')
+        .waitFor();
       assertEqual(await page.getByTestId('connect-error').locator('img, b').count(), 0, 'markup in the alert');
       assertEqual(await page.evaluate(() => window.__injected ?? null), null, 'script ran');
     },
@@ -182,7 +197,13 @@ export default [
   {
     name: 'connect: reauthentication opens prefilled with the token field; hiding it connects through the browser',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo', primaryDomain: 'bravo.example' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo', primaryDomain: 'bravo.example' } }],
+        ],
+        A,
+      );
       const app = await t.open(b, '/dashboard');
       const { page } = app;
       await openSwitcher(page);
@@ -204,13 +225,23 @@ export default [
       await page.waitForURL('**/dashboard', { timeout: 10_000 });
       assertEqual(b.callsOf('connect_shopify')[0].args, { shop: 'bravo.example' }, 'connect args');
       assertEqual(b.callsOf('save_token').at(-1).args, { storeId: B, token: 'tok-fresh' }, 'saved token');
-      assertEqual(b.file.stores.map((s) => s.id), [A, B], 'records after reconnecting');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A, B],
+        'records after reconnecting',
+      );
     },
   },
   {
     name: 'picker: a store is removed only after confirmation, the last removal leads to the form, and "Last opened" marks the saved store',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo', primaryDomain: 'bravo.example' } }]], B);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo', primaryDomain: 'bravo.example' } }],
+        ],
+        B,
+      );
       const app = await t.open(b, '/dashboard');
       const { page } = app;
       await openSwitcher(page);
@@ -247,7 +278,11 @@ export default [
       await page.getByRole('button', { name: 'Remove', exact: true }).click();
       await picker.getByText('1 connected').waitFor();
       assertEqual(b.callsOf('delete_token')[0].args, { storeId: B }, 'deleted token');
-      assertEqual(b.file.stores.map((s) => s.id), [A], 'records');
+      assertEqual(
+        b.file.stores.map((s) => s.id),
+        [A],
+        'records',
+      );
 
       await remove(A);
       await page.getByRole('button', { name: 'Remove', exact: true }).click();
@@ -259,7 +294,13 @@ export default [
   {
     name: 'leftovers: an old connect failure and the manage-stores dialog do not come back by themselves',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo' } }],
+        ],
+        A,
+      );
       const app = await t.open(b, '/dashboard');
       const { page } = app;
       await openSwitcher(page);
@@ -305,7 +346,13 @@ export default [
   {
     name: 'announcements: an export of one store that ends while another is open is announced on return, finished ones never',
     async fn(t) {
-      const b = seeded([[A, { details: { name: 'Alpha' } }], [B, { details: { name: 'Bravo' } }]], A);
+      const b = seeded(
+        [
+          [A, { details: { name: 'Alpha' } }],
+          [B, { details: { name: 'Bravo' } }],
+        ],
+        A,
+      );
       b.shops.get(A).ops = [bulkOp(20, { status: 'Running', count: '—' }), bulkOp(19)];
       b.shops.get(B).ops = [bulkOp(30), bulkOp(29, { status: 'Failed' })];
       const app = await t.open(b, '/history');
@@ -322,7 +369,11 @@ export default [
       assertEqual(b.notifications, [], 'notifications while Bravo is open');
       await switchTo('Alpha');
       await waitFor(() => b.notifications.length === 1, 'announcement on return');
-      assertEqual(b.notifications, [{ title: 'Export finished', body: 'Bulk Operation #20 · 42 objects' }], 'notifications');
+      assertEqual(
+        b.notifications,
+        [{ title: 'Export finished', body: 'Bulk Operation #20 · 42 objects' }],
+        'notifications',
+      );
       await switchTo('Bravo');
       await page.locator('tr[data-job-id="gid://shopify/BulkOperation/30"]').waitFor();
       await sleep(200);
@@ -344,7 +395,11 @@ export default [
       await app.advance(60_000);
       await bar.getByText('Last refresh failed').waitFor();
       assertEqual(await bar.getByText('Connected').count(), 0, '"Connected" after a failure');
-      assertEqual(await bar.getByTestId('refresh-state').getAttribute('title'), 'Network error connecting to shop: connection reset', 'failure text');
+      assertEqual(
+        await bar.getByTestId('refresh-state').getAttribute('title'),
+        'Network error connecting to shop: connection reset',
+        'failure text',
+      );
       assertEqual(await bar.getByTestId('last-synced').innerText(), 'just now', 'time of the failure');
       await app.advance(30_000);
       // The paused clock may stand up to a second past the failure on a busy machine.

@@ -24,7 +24,9 @@ export default [
   {
     name: 'dashboard: no jobs shows the empty row; the header and the four figures come from the store',
     async fn(t) {
-      const b = backend({ details: { name: 'Harbour Surf', description: 'Boards & <b>wax</b>', variants: '', plan: 'Advanced' } });
+      const b = backend({
+        details: { name: 'Harbour Surf', description: 'Boards & <b>wax</b>', variants: '', plan: 'Advanced' },
+      });
       const app = await openDashboard(t, b);
       const { page } = app;
       await page.getByText('No transfer jobs have been run yet').waitFor();
@@ -33,12 +35,16 @@ export default [
       // Store text is text: the markup is shown, not applied.
       await page.getByText('“Boards & <b>wax</b>”').waitFor();
       const cards = await page.getByTestId('stat-card').allInnerTexts();
-      assertEqual(cards.map((c) => c.split('\n').filter(Boolean)), [
-        ['Products', '1,204', 'Total active items'],
-        ['Variants', '—', 'Total variant count'],
-        ['Plan', 'Advanced', 'Shopify subscription tier'],
-        ['Currency', 'EUR', 'Store currency code'],
-      ], 'stat cards');
+      assertEqual(
+        cards.map((c) => c.split('\n').filter(Boolean)),
+        [
+          ['Products', '1,204', 'Total active items'],
+          ['Variants', '—', 'Total variant count'],
+          ['Plan', 'Advanced', 'Shopify subscription tier'],
+          ['Currency', 'EUR', 'Store currency code'],
+        ],
+        'stat cards',
+      );
       await page.getByRole('button', { name: 'New export' }).click();
       await page.waitForURL('**/export');
     },
@@ -52,7 +58,11 @@ export default [
       const { page } = app;
       await waitFor(async () => (await rows(page).count()) === 4, 'four rows');
       const names = await page.locator('[data-testid=job-row] td:nth-child(2)').allTextContents();
-      assertEqual(names, ['Bulk Operation #7', 'Bulk Operation #6', 'Bulk Operation #5', 'Bulk Operation #4'], 'newest first');
+      assertEqual(
+        names,
+        ['Bulk Operation #7', 'Bulk Operation #6', 'Bulk Operation #5', 'Bulk Operation #4'],
+        'newest first',
+      );
       assertEqual(await page.getByText(/^“/).count(), 0, 'no description line');
       await page.getByRole('button', { name: 'View all' }).click();
       await page.waitForURL('**/history');
@@ -78,7 +88,10 @@ export default [
         statuses: ['outdated'],
         markets: [''],
         rowCount: 5,
-        combos: [{ field: 0, status: 0, market: 0, n: 3 }, { field: 1, status: 0, market: 0, n: 2 }],
+        combos: [
+          { field: 0, status: 0, market: 0, n: 3 },
+          { field: 1, status: 0, market: 0, n: 2 },
+        ],
       }));
       b.override('write_translations_csv_filtered', () => 2);
       const app = await openDashboard(t, b);
@@ -89,9 +102,17 @@ export default [
       // A products export goes to the save dialog with its name as the file name.
       await row(4).getByRole('button', { name: 'Download as CSV' }).click();
       await waitFor(() => b.callsOf('download_bulk_csv').length === 1, 'download');
-      assertEqual(b.callsOf('plugin:dialog|save')[0].args.options, { defaultPath: 'Bulk Operation #4.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] }, 'save dialog');
+      assertEqual(
+        b.callsOf('plugin:dialog|save')[0].args.options,
+        { defaultPath: 'Bulk Operation #4.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] },
+        'save dialog',
+      );
       const dl = b.callsOf('download_bulk_csv')[0].args;
-      assertEqual([dl.url, dl.destPath, dl.opId], ['https://storage.test/p.jsonl', '/tmp/chosen-Bulk Operation #4.csv', 'gid://shopify/BulkOperation/4'], 'download arguments');
+      assertEqual(
+        [dl.url, dl.destPath, dl.opId],
+        ['https://storage.test/p.jsonl', '/tmp/chosen-Bulk Operation #4.csv', 'gid://shopify/BulkOperation/4'],
+        'download arguments',
+      );
 
       // A translations export opens the filter dialog instead, and downloads what it filters.
       await row(3).getByRole('button', { name: 'Download as CSV' }).click();
@@ -101,18 +122,33 @@ export default [
       await page.getByRole('button', { name: 'Download 2 rows' }).click();
       await waitFor(() => b.callsOf('write_translations_csv_filtered').length === 1, 'filtered download');
       const w = b.callsOf('write_translations_csv_filtered')[0].args;
-      assertEqual([w.destPath, w.filter], ['/tmp/chosen-translations-PRODUCT-fr.csv', { fields: ['body_html'], statuses: [], markets: [] }], 'filtered write');
+      assertEqual(
+        [w.destPath, w.filter],
+        ['/tmp/chosen-translations-PRODUCT-fr.csv', { fields: ['body_html'], statuses: [], markets: [] }],
+        'filtered write',
+      );
       assertEqual(b.callsOf('download_bulk_csv').length, 1, 'no plain download for a translations export');
 
       // An import opens the result inspector.
-      await waitFor(async () => (await page.getByText('Filter translation export').count()) === 0, 'filter dialog closed');
+      await waitFor(
+        async () => (await page.getByText('Filter translation export').count()) === 0,
+        'filter dialog closed',
+      );
       // (the job list's own error count may have read the result already)
       const inspectedBefore = b.callsOf('inspect_bulk_result').length;
       await row(2).getByRole('button', { name: 'Inspect per-line errors' }).click();
       await page.getByTestId('import-inspector').getByText('Bulk Operation #2').waitFor();
       await waitFor(() => b.callsOf('inspect_bulk_result').length > inspectedBefore, 'inspected');
-      assertEqual(b.callsOf('inspect_bulk_result').at(-1).args, { url: 'https://storage.test/i.jsonl' }, 'inspect arguments');
-      assertEqual(await row(2).getByRole('button', { name: 'Download as CSV' }).count(), 0, 'no CSV download for an import');
+      assertEqual(
+        b.callsOf('inspect_bulk_result').at(-1).args,
+        { url: 'https://storage.test/i.jsonl' },
+        'inspect arguments',
+      );
+      assertEqual(
+        await row(2).getByRole('button', { name: 'Download as CSV' }).count(),
+        0,
+        'no CSV download for an import',
+      );
       await page.keyboard.press('Escape');
 
       // A running job has no result file and so no button.

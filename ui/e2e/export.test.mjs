@@ -52,10 +52,17 @@ export default [
       const b = seeded();
       const products = [
         { ...previewProduct(1), metafields: { 'custom.season': 'gid://shopify/Metaobject/7' } },
-        { ...previewProduct(2), metafields: { 'custom.season': ['gid://shopify/Metaobject/7', 'gid://shopify/Metaobject/8', 'gid://shopify/Metaobject/9'] } },
+        {
+          ...previewProduct(2),
+          metafields: {
+            'custom.season': ['gid://shopify/Metaobject/7', 'gid://shopify/Metaobject/8', 'gid://shopify/Metaobject/9'],
+          },
+        },
       ];
       b.override('search_products', (a) => (b.shopFor(a), products.slice(0, a.first)));
-      b.override('list_metaobject_definitions', () => [{ id: 'gid://shopify/MetaobjectDefinition/1', type: 'season', name: 'Season', metaobjectsCount: 2 }]);
+      b.override('list_metaobject_definitions', () => [
+        { id: 'gid://shopify/MetaobjectDefinition/1', type: 'season', name: 'Season', metaobjectsCount: 2 },
+      ]);
       b.override('fetch_metaobjects', () => [
         { id: 'gid://shopify/Metaobject/7', handle: 'summer', displayName: 'Summer', type: 'season' },
         { id: 'gid://shopify/Metaobject/8', handle: 'winter', displayName: '', type: 'season' },
@@ -107,7 +114,13 @@ export default [
       await page.getByTestId('preview-table').waitFor();
       assertEqual(
         b.callsOf('search_products').at(-1).args,
-        { ...auth(A), query: "status:active AND vendor:*'Bob\\'s (shop)'*", first: 12, includeVariants: false, includeVariantMetafields: false },
+        {
+          ...auth(A),
+          query: "status:active AND vendor:*'Bob\\'s (shop)'*",
+          first: 12,
+          includeVariants: false,
+          includeVariantMetafields: false,
+        },
         'search_products args',
       );
       await page.getByText('Showing 2 of preview rows').waitFor();
@@ -116,7 +129,8 @@ export default [
       assertEqual(await page.locator('[data-testid=preview-table] b').count(), 0, 'markup elements in the preview');
 
       // Removing every rule leaves nothing to restrict; the preview stays.
-      for (let n = await page.locator('.rule').count(); n > 0; n--) await page.getByTitle('Remove rule').first().click();
+      for (let n = await page.locator('.rule').count(); n > 0; n--)
+        await page.getByTitle('Remove rule').first().click();
       assertEqual(await page.locator('[data-slot=search-text]').count(), 0, 'search text box without rules');
       await page.getByTestId('preview').waitFor();
     },
@@ -142,7 +156,9 @@ export default [
       await page.getByTestId('preview-table').waitFor();
       assertEqual(b.callsOf('search_products').at(-1).args.includeVariants, true, 'variants in the preview search');
       // Product 1 has one variant (one row), product 2 three (one product row, three variant rows).
-      const kinds = await page.locator('[data-testid=preview-table] tbody tr').evaluateAll((rows) => rows.map((r) => r.dataset.kind));
+      const kinds = await page
+        .locator('[data-testid=preview-table] tbody tr')
+        .evaluateAll((rows) => rows.map((r) => r.dataset.kind));
       assertEqual(kinds, ['product', 'product', 'variant', 'variant', 'variant'], 'preview row kinds');
 
       // Clearing the variant-only column gives back the user's own choice (off).
@@ -244,7 +260,19 @@ export default [
             '  }',
             '}',
           ].join('\n'),
-          columns: ['handle', 'title', 'vendor', 'productType', 'status', 'totalInventory', 'price', 'image1Src', 'image1Alt', 'image2Src', 'image2Alt'],
+          columns: [
+            'handle',
+            'title',
+            'vendor',
+            'productType',
+            'status',
+            'totalInventory',
+            'price',
+            'image1Src',
+            'image1Alt',
+            'image2Src',
+            'image2Alt',
+          ],
           includeVariants: false,
           includeRowHash: true,
         },
@@ -270,7 +298,10 @@ export default [
         .getByText('Bulk export rejected: A bulk query operation for this app and shop is already in progress')
         .waitFor();
       assertEqual(new URL(again.page.url()).pathname, '/export', 'route after a rejected start');
-      assert(!(await again.page.getByRole('button', { name: 'Export all to CSV' }).isDisabled()), 'export enabled again');
+      assert(
+        !(await again.page.getByRole('button', { name: 'Export all to CSV' }).isDisabled()),
+        'export enabled again',
+      );
     },
   },
   {
@@ -287,16 +318,25 @@ export default [
       await page.getByRole('button', { name: '1 saved' }).waitFor();
       await waitFor(() => b.file[`exportQueries_${A}`]?.length === 1, 'saved to the file');
       const saved = b.file[`exportQueries_${A}`][0];
-      assertEqual([saved.name, saved.columns], ['Summer', ['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price', 'tags']], 'saved entry');
+      assertEqual(
+        [saved.name, saved.columns],
+        ['Summer', ['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price', 'tags']],
+        'saved entry',
+      );
       assert(/^[0-9a-z]{1,7}$/.test(saved.id), `saved id ${saved.id}`);
 
       // Bravo's list is read while Alpha's is still on screen: nothing acts on Alpha's list then.
-      b.live[`exportQueries_${B}`] = [{ id: 'b1', name: 'Bravo only', query: { combinator: 'and', rules: [] }, columns: ['sku'] }];
+      b.live[`exportQueries_${B}`] = [
+        { id: 'b1', name: 'Bravo only', query: { combinator: 'and', rules: [] }, columns: ['sku'] },
+      ];
       const bravoRead = b.gate('plugin:store|get', (a) => a.key === `exportQueries_${B}`);
       await switchTo(page, 'Bravo');
       await bravoRead.arrived;
       assert(await page.getByRole('button', { name: 'None saved' }).isDisabled(), 'list offered before it was read');
-      assert(await page.getByRole('button', { name: 'Save current' }).isDisabled(), 'save offered before the list was read');
+      assert(
+        await page.getByRole('button', { name: 'Save current' }).isDisabled(),
+        'save offered before the list was read',
+      );
       bravoRead.release();
       await page.getByRole('button', { name: '1 saved' }).click();
       await page.getByRole('button', { name: 'Bravo only', exact: true }).waitFor();
@@ -313,7 +353,11 @@ export default [
       await page.getByRole('button', { name: 'Summer', exact: true }).click();
       await page.getByText('status:active AND tag:summer').waitFor();
       await page.getByTestId('column-picker').getByText('8 of 34 columns').waitFor();
-      assertEqual(await page.locator('#opt-row-hash').getAttribute('data-state'), 'unchecked', 'row hash after loading');
+      assertEqual(
+        await page.locator('#opt-row-hash').getAttribute('data-state'),
+        'unchecked',
+        'row hash after loading',
+      );
 
       // Overwriting keeps the id and the place; another case is another entry.
       await page.getByRole('button', { name: 'Save current' }).click();
@@ -323,7 +367,11 @@ export default [
       await page.getByPlaceholder('e.g. Active apparel').fill('summer');
       await page.getByRole('button', { name: 'Save', exact: true }).click();
       await waitFor(() => b.file[`exportQueries_${A}`]?.length === 2, 'two entries');
-      assertEqual(b.file[`exportQueries_${A}`].map((q) => q.name), ['Summer', 'summer'], 'names');
+      assertEqual(
+        b.file[`exportQueries_${A}`].map((q) => q.name),
+        ['Summer', 'summer'],
+        'names',
+      );
       assertEqual(b.file[`exportQueries_${A}`][0].id, saved.id, 'id kept on overwrite');
 
       // The collections screen keeps lists of its own.
@@ -372,9 +420,16 @@ export default [
         throw 'Collection export rejected: Query is invalid';
       });
       await c2.getByRole('button', { name: 'Export to CSV' }).click();
-      await again.page.getByTestId('collections-export-error').getByText('Collection export rejected: Query is invalid').waitFor();
+      await again.page
+        .getByTestId('collections-export-error')
+        .getByText('Collection export rejected: Query is invalid')
+        .waitFor();
       const last = b.callsOf('start_bulk_collection_export').at(-1).args;
-      assertEqual([last.collectionType, last.filterQuery], ['custom', "title:*'Summer Sale'*"], 'start after the filter');
+      assertEqual(
+        [last.collectionType, last.filterQuery],
+        ['custom', "title:*'Summer Sale'*"],
+        'start after the filter',
+      );
       b.overrides.delete('start_bulk_collection_export');
       withExportCommands(b);
       await c2.getByRole('button', { name: 'Export to CSV' }).click();

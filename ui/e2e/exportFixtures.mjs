@@ -3,15 +3,45 @@
 import { bulkOp } from './backend.mjs';
 
 export const productDefinitions = [
-  { id: 'gid://shopify/MetafieldDefinition/1', namespace: 'custom', key: 'season', name: 'Season', type: 'single_line_text_field' },
-  { id: 'gid://shopify/MetafieldDefinition/2', namespace: 'my_specs', key: 'waterproof', name: 'Waterproof', type: 'boolean' },
+  {
+    id: 'gid://shopify/MetafieldDefinition/1',
+    namespace: 'custom',
+    key: 'season',
+    name: 'Season',
+    type: 'single_line_text_field',
+  },
+  {
+    id: 'gid://shopify/MetafieldDefinition/2',
+    namespace: 'my_specs',
+    key: 'waterproof',
+    name: 'Waterproof',
+    type: 'boolean',
+  },
 ];
 export const variantDefinitions = [
-  { id: 'gid://shopify/MetafieldDefinition/3', namespace: 'custom', key: 'colour', name: 'Colour', type: 'single_line_text_field' },
+  {
+    id: 'gid://shopify/MetafieldDefinition/3',
+    namespace: 'custom',
+    key: 'colour',
+    name: 'Colour',
+    type: 'single_line_text_field',
+  },
 ];
 export const collectionDefinitions = [
-  { id: 'gid://shopify/MetafieldDefinition/4', namespace: 'custom', key: 'banner', name: 'Banner', type: 'single_line_text_field' },
-  { id: 'gid://shopify/MetafieldDefinition/5', namespace: 'seo', key: 'teaser', name: 'Teaser', type: 'multi_line_text_field' },
+  {
+    id: 'gid://shopify/MetafieldDefinition/4',
+    namespace: 'custom',
+    key: 'banner',
+    name: 'Banner',
+    type: 'single_line_text_field',
+  },
+  {
+    id: 'gid://shopify/MetafieldDefinition/5',
+    namespace: 'seo',
+    key: 'teaser',
+    name: 'Teaser',
+    type: 'multi_line_text_field',
+  },
 ];
 
 function variant(id, sku, size, price) {
@@ -59,12 +89,17 @@ export function previewProduct(n, { title = `Product ${n}`, status = 'ACTIVE', v
     weightUnit: null,
     variantsCount: variants,
     metafields: { 'custom.season': 'summer' },
-    variants: Array.from({ length: variants }, (_, i) => variant(n * 10 + i, `SKU-${n}-${i + 1}`, ['S', 'M', 'L', 'XL'][i % 4], `${19 + i}.90`)),
+    variants: Array.from({ length: variants }, (_, i) =>
+      variant(n * 10 + i, `SKU-${n}-${i + 1}`, ['S', 'M', 'L', 'XL'][i % 4], `${19 + i}.90`),
+    ),
   };
 }
 
 /** Wires the export commands into a FakeBackend; the starts add a job to the shop. */
-export function withExportCommands(b, { products = [previewProduct(1), previewProduct(2, { status: 'DRAFT', variants: 3 })] } = {}) {
+export function withExportCommands(
+  b,
+  { products = [previewProduct(1), previewProduct(2, { status: 'DRAFT', variants: 3 })] } = {},
+) {
   const shop = (args) => b.shopFor(args);
   b.override('get_product_metafield_definitions', (a) => (shop(a), productDefinitions));
   b.override('get_variant_metafield_definitions', (a) => (shop(a), variantDefinitions));

@@ -130,7 +130,11 @@ export default [
       setStatus(b, A, 100, 'Completed');
       await app.advance(10_000);
       await waitFor(() => b.notifications.length === 2, 'notifications');
-      assertEqual(b.notifications[1], { title: 'Set metafields failed', body: 'Staged upload rejected: file too large' }, 'failure');
+      assertEqual(
+        b.notifications[1],
+        { title: 'Set metafields failed', body: 'Staged upload rejected: file too large' },
+        'failure',
+      );
       await app.advance(60_000);
       await sleep(150);
       assertEqual(imports(b).length, 2, 'start attempts');
@@ -171,7 +175,11 @@ export default [
         .getByText('{"gid://shopify/BulkOperation/1":3,"gid://shopify/BulkOperation/3":3}')
         .waitFor();
       // Operation 3 finished while watched: announced once its file was read, with the failed lines.
-      assertEqual(b.notifications, [{ title: 'Import finished with 3 failed lines of 5', body: 'Bulk Operation #3 · 10 objects' }], 'announcement');
+      assertEqual(
+        b.notifications,
+        [{ title: 'Import finished with 3 failed lines of 5', body: 'Bulk Operation #3 · 10 objects' }],
+        'announcement',
+      );
     },
   },
   {
@@ -185,8 +193,10 @@ export default [
       ];
       const reading = b.gate('inspect_bulk_result', ({ url }) => url.endsWith('/r1'));
       b.override('inspect_bulk_result', ({ url }) => {
-        if (url.endsWith('/r1')) return { totalLines: 3, successCount: 2, errorCount: 1, unparseableCount: 0, firstErrors: [] };
-        if (url.endsWith('/r2')) return { totalLines: 3, successCount: 3, errorCount: 0, unparseableCount: 0, firstErrors: [] };
+        if (url.endsWith('/r1'))
+          return { totalLines: 3, successCount: 2, errorCount: 1, unparseableCount: 0, firstErrors: [] };
+        if (url.endsWith('/r2'))
+          return { totalLines: 3, successCount: 3, errorCount: 0, unparseableCount: 0, firstErrors: [] };
         throw 'result URL returned HTTP 403 Forbidden';
       });
       const app = await t.open(b, '/', { harness: true });
@@ -208,7 +218,11 @@ export default [
       );
       reading.release();
       await waitFor(() => b.notifications.length === 3, 'third announcement');
-      assertEqual(b.notifications[2], { title: 'Import finished with 1 failed line of 3', body: 'Bulk Operation #1 · 3 objects' }, 'failed lines');
+      assertEqual(
+        b.notifications[2],
+        { title: 'Import finished with 1 failed line of 3', body: 'Bulk Operation #1 · 3 objects' },
+        'failed lines',
+      );
     },
   },
 ];

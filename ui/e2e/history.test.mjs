@@ -40,7 +40,9 @@ async function tooltipOf(app, locator) {
   for (let i = 0; i < 3; i++) {
     await sleep(60);
     await app.page.evaluate(() =>
-      document.body.dispatchEvent(new PointerEvent('pointermove', { clientX: 2, clientY: 2, bubbles: true, pointerType: 'mouse' })),
+      document.body.dispatchEvent(
+        new PointerEvent('pointermove', { clientX: 2, clientY: 2, bubbles: true, pointerType: 'mouse' }),
+      ),
     );
   }
   await app.advance(400);
@@ -59,7 +61,12 @@ function facetsOf(rows) {
   const combos = new Map();
   for (const [f, s, m] of rows) {
     const key = `${f}|${s}|${m}`;
-    const c = combos.get(key) ?? { field: fields.indexOf(f), status: statuses.indexOf(s), market: markets.indexOf(m), n: 0 };
+    const c = combos.get(key) ?? {
+      field: fields.indexOf(f),
+      status: statuses.indexOf(s),
+      market: markets.indexOf(m),
+      n: 0,
+    };
     c.n++;
     combos.set(key, c);
   }
@@ -113,7 +120,12 @@ export default [
     async fn(t) {
       const b = seeded([
         bulkOp(9, { status: 'Running', count: '—', createdAt: at(65_000), meta: { kind: 'products_export' } }),
-        bulkOp(8, { status: 'Expired', count: '—', createdAt: at(3 * 3600_000), completedAt: at(3 * 3600_000 - 125_000) }),
+        bulkOp(8, {
+          status: 'Expired',
+          count: '—',
+          createdAt: at(3 * 3600_000),
+          completedAt: at(3 * 3600_000 - 125_000),
+        }),
         bulkOp(7, { status: 'Canceling', count: '—', createdAt: at(30 * 3600_000) }),
         bulkOp(6, {
           type: 'Import',
@@ -125,37 +137,91 @@ export default [
         bulkOp(5, { status: 'Failed', createdAt: at(10 * 24 * 3600_000) }),
         bulkOp(4, { createdAt: 'not a time', resultUrl: 'https://results.test/4.jsonl' }),
       ]);
-      b.override('inspect_bulk_result', () => ({ totalLines: 5, successCount: 2, errorCount: 3, unparseableCount: 0, firstErrors: [] }));
+      b.override('inspect_bulk_result', () => ({
+        totalLines: 5,
+        successCount: 2,
+        errorCount: 3,
+        unparseableCount: 0,
+        firstErrors: [],
+      }));
       const app = await openHistory(t, b);
       const { page } = app;
       await row(page, 6).getByTestId('error-chip').waitFor();
       await app.pause();
 
       const running = await cells(page, 9);
-      assertEqual([running[0], running[1], running[2], running[3], running[4]], ['Export', 'Products export\nBulk Operation #9', 'Running', '—', '1 min ago'], 'running row');
-      assert((await row(page, 9).locator('[data-status="Running"] .animate-spin').count()) === 1, 'running badge without spinner');
-      assertEqual(await row(page, 9).getByRole('button').evaluateAll((b) => b.map((e) => e.getAttribute('aria-label'))), ['Cancel bulk operation'], 'running actions');
+      assertEqual(
+        [running[0], running[1], running[2], running[3], running[4]],
+        ['Export', 'Products export\nBulk Operation #9', 'Running', '—', '1 min ago'],
+        'running row',
+      );
+      assert(
+        (await row(page, 9).locator('[data-status="Running"] .animate-spin').count()) === 1,
+        'running badge without spinner',
+      );
+      assertEqual(
+        await row(page, 9)
+          .getByRole('button')
+          .evaluateAll((b) => b.map((e) => e.getAttribute('aria-label'))),
+        ['Cancel bulk operation'],
+        'running actions',
+      );
 
       assertEqual((await cells(page, 8)).slice(2, 6), ['Expired', '—', '3 hours ago', '2m 05s'], 'expired row');
       assertEqual(await row(page, 8).getByRole('button').count(), 0, 'expired actions');
-      assert((await row(page, 8).getAttribute('class')).includes('border-l-rose-500'), 'expired row without problem accent');
+      assert(
+        (await row(page, 8).getAttribute('class')).includes('border-l-rose-500'),
+        'expired row without problem accent',
+      );
       assert((await row(page, 9).getAttribute('class')).includes('border-l-sky-500'), 'export row accent');
 
       assertEqual((await cells(page, 7)).slice(2, 5), ['Canceling', '—', 'Yesterday'], 'unknown status row');
       assertEqual(await row(page, 7).getByRole('button').count(), 0, 'unknown status has no cancel');
 
       const imp = await cells(page, 6);
-      assertEqual([imp[0], imp[1], imp[2], imp[3], imp[4], imp[5]], ['Import', 'Upsert products\nBulk Operation #6', 'Completed\n3 errors', '10 objects\n3 failed lines of 5', '3 days ago', '9s'], 'import row');
-      assert((await row(page, 6).getAttribute('class')).includes('border-l-rose-500'), 'import with errors without problem accent');
+      assertEqual(
+        [imp[0], imp[1], imp[2], imp[3], imp[4], imp[5]],
+        [
+          'Import',
+          'Upsert products\nBulk Operation #6',
+          'Completed\n3 errors',
+          '10 objects\n3 failed lines of 5',
+          '3 days ago',
+          '9s',
+        ],
+        'import row',
+      );
+      assert(
+        (await row(page, 6).getAttribute('class')).includes('border-l-rose-500'),
+        'import with errors without problem accent',
+      );
       // An import's result is inspected; it has no catalogue rows to download.
-      assertEqual(await row(page, 6).getByRole('button').evaluateAll((b) => b.map((e) => e.getAttribute('aria-label'))), ['Inspect per-line errors'], 'import actions');
-      assertEqual(await tooltipOf(app, row(page, 6).getByTestId('error-chip')), 'Per-line userErrors from the bulk mutation — open the inspector for details', 'chip tooltip');
+      assertEqual(
+        await row(page, 6)
+          .getByRole('button')
+          .evaluateAll((b) => b.map((e) => e.getAttribute('aria-label'))),
+        ['Inspect per-line errors'],
+        'import actions',
+      );
+      assertEqual(
+        await tooltipOf(app, row(page, 6).getByTestId('error-chip')),
+        'Per-line userErrors from the bulk mutation — open the inspector for details',
+        'chip tooltip',
+      );
 
       const old = await cells(page, 5);
       assertEqual(old[4], new Date(T0 - 10 * 24 * 3600_000).toLocaleDateString('en-US'), 'date beyond a week');
-      assertEqual((await cells(page, 4)).slice(1, 6), ['Bulk Operation #4', 'Completed', '10 objects', 'Unknown', '—'], 'row without a time');
+      assertEqual(
+        (await cells(page, 4)).slice(1, 6),
+        ['Bulk Operation #4', 'Completed', '10 objects', 'Unknown', '—'],
+        'row without a time',
+      );
 
-      const before = { run: seconds((await cells(page, 9))[5]), odd: seconds((await cells(page, 7))[5]), exp: (await cells(page, 8))[5] };
+      const before = {
+        run: seconds((await cells(page, 9))[5]),
+        odd: seconds((await cells(page, 7))[5]),
+        exp: (await cells(page, 8))[5],
+      };
       await app.advance(3000);
       assertEqual(seconds((await cells(page, 9))[5]), before.run + 3, 'running duration after 3 s');
       assertEqual(seconds((await cells(page, 7))[5]), before.odd + 3, 'unknown status duration after 3 s');
@@ -165,7 +231,10 @@ export default [
   {
     name: 'history: cancel sends the operation id, refreshes the list and notifies; a refusal notifies "Cancel failed"',
     async fn(t) {
-      const b = seeded([bulkOp(123, { status: 'Running', count: '—' }), bulkOp(122, { status: 'Created', count: '—' })]);
+      const b = seeded([
+        bulkOp(123, { status: 'Running', count: '—' }),
+        bulkOp(122, { status: 'Created', count: '—' }),
+      ]);
       const shop = b.shops.get(A);
       const gate = b.gate('cancel_bulk_operation');
       b.override('cancel_bulk_operation', (args) => {
@@ -183,15 +252,27 @@ export default [
       const fetches = b.callsOf('get_bulk_operations').length;
       gate.release();
       await waitFor(() => b.notifications.some((n) => n.title === 'Cancel requested'), 'cancel notice');
-      assertEqual(b.callsOf('cancel_bulk_operation')[0].args, { domain: A, token: `tok-${A}`, opId: gid(123) }, 'cancel args');
+      assertEqual(
+        b.callsOf('cancel_bulk_operation')[0].args,
+        { domain: A, token: `tok-${A}`, opId: gid(123) },
+        'cancel args',
+      );
       assert(b.callsOf('get_bulk_operations').length > fetches, 'no list refresh after the cancel');
-      assertEqual(b.notifications.find((n) => n.title === 'Cancel requested').body, 'Bulk op #123', 'cancel notice body');
+      assertEqual(
+        b.notifications.find((n) => n.title === 'Cancel requested').body,
+        'Bulk op #123',
+        'cancel notice body',
+      );
       await row(page, 123).locator('[data-status="Cancelled"]').waitFor();
       assertEqual(await cancel(123).count(), 0, 'cancel button after Cancelled');
 
       await cancel(122).click();
       await waitFor(() => b.notifications.some((n) => n.title === 'Cancel failed'), 'failure notice');
-      assertEqual(b.notifications.find((n) => n.title === 'Cancel failed').body, 'Cancel rejected: operation already finished', 'failure body');
+      assertEqual(
+        b.notifications.find((n) => n.title === 'Cancel failed').body,
+        'Cancel rejected: operation already finished',
+        'failure body',
+      );
       await waitFor(async () => !(await cancel(122).isDisabled()), 'cancel usable again');
     },
   },
@@ -226,7 +307,14 @@ export default [
       );
       assertEqual(
         downloads[0],
-        { url: 'https://results.test/4.jsonl', destPath: '/home/me/out.csv', opId: gid(4), domain: A, token: `tok-${A}`, storeId: A },
+        {
+          url: 'https://results.test/4.jsonl',
+          destPath: '/home/me/out.csv',
+          opId: gid(4),
+          domain: A,
+          token: `tok-${A}`,
+          storeId: A,
+        },
         'download args',
       );
 
@@ -234,12 +322,18 @@ export default [
       await button.click();
       await waitFor(async () => (await button.getAttribute('data-failed')) === 'true', 'failure recorded');
       assertEqual(await tooltipOf(app, button), 'HTTP 403 fetching result file', 'tooltip after a failure');
-      assert(app.consoleLines.some((l) => l.startsWith('[useBulkDownload] failed: HTTP 403')), 'failure not logged');
+      assert(
+        app.consoleLines.some((l) => l.startsWith('[useBulkDownload] failed: HTTP 403')),
+        'failure not logged',
+      );
 
       // The next click clears it at once, also when the dialog is dismissed.
       answer = null;
       await button.click();
-      await waitFor(async () => (await button.getAttribute('data-failed')) === 'false' && !(await button.isDisabled()), 'cleared');
+      await waitFor(
+        async () => (await button.getAttribute('data-failed')) === 'false' && !(await button.isDisabled()),
+        'cleared',
+      );
       assertEqual(downloads.length, 2, 'a dismissed dialog sent a download');
       assertEqual(await tooltipOf(app, button), 'Download as CSV', 'tooltip after dismissing');
       assertEqual(b.notifications, [], 'notifications from the screen');
@@ -256,12 +350,14 @@ export default [
       const firstErrors = Array.from({ length: 25 }, (_, i) => ({
         line: i + 2,
         targetId: i === 0 ? '' : `gid://shopify/Product/${i}`,
-        message: i === 1 ? '<b>Title</b> can\'t be blank · Handle taken' : `error ${i}`,
+        message: i === 1 ? "<b>Title</b> can't be blank · Handle taken" : `error ${i}`,
       }));
       let fail = true;
       b.override('inspect_bulk_result', ({ url }) => {
-        if (url.endsWith('/6.jsonl')) return { totalLines: 40, successCount: 10, errorCount: 30, unparseableCount: 0, firstErrors };
-        if (url.endsWith('/5.jsonl')) return { totalLines: 4, successCount: 3, errorCount: 0, unparseableCount: 1, firstErrors: [] };
+        if (url.endsWith('/6.jsonl'))
+          return { totalLines: 40, successCount: 10, errorCount: 30, unparseableCount: 0, firstErrors };
+        if (url.endsWith('/5.jsonl'))
+          return { totalLines: 4, successCount: 3, errorCount: 0, unparseableCount: 1, firstErrors: [] };
         if (fail) throw 'result URL returned HTTP 404';
         return { totalLines: 2, successCount: 2, errorCount: 0, unparseableCount: 0, firstErrors: [] };
       });
@@ -276,12 +372,24 @@ export default [
       await dialog.getByText('Inspect import result').waitFor();
       await dialog.getByTestId('inspector-errors').waitFor();
       assertEqual(inspects(), n + 1, 'inspections at the first opening');
-      assertEqual(b.callsOf('inspect_bulk_result').at(-1).args, { url: 'https://results.test/6.jsonl' }, 'inspect args');
-      assertEqual(await dialog.locator('[data-testid^="tile-"]').allInnerTexts(), ['40\nTOTAL LINES', '10\nSUCCESS', '30\nERRORS'], 'tiles');
+      assertEqual(
+        b.callsOf('inspect_bulk_result').at(-1).args,
+        { url: 'https://results.test/6.jsonl' },
+        'inspect args',
+      );
+      assertEqual(
+        await dialog.locator('[data-testid^="tile-"]').allInnerTexts(),
+        ['40\nTOTAL LINES', '10\nSUCCESS', '30\nERRORS'],
+        'tiles',
+      );
       assertEqual(await dialog.locator('tbody tr').count(), 25, 'table rows');
       const first = await dialog.locator('tbody tr').nth(0).locator('td').allInnerTexts();
       assertEqual(first, ['2', '—', 'error 0'], 'row without a target');
-      assertEqual(await dialog.locator('tbody tr').nth(1).locator('td').allInnerTexts(), ['3', 'Product/1', '<b>Title</b> can\'t be blank · Handle taken'], 'store text shown as text');
+      assertEqual(
+        await dialog.locator('tbody tr').nth(1).locator('td').allInnerTexts(),
+        ['3', 'Product/1', "<b>Title</b> can't be blank · Handle taken"],
+        'store text shown as text',
+      );
       assertEqual(await dialog.locator('tbody b').count(), 0, 'store text rendered as markup');
       await dialog.getByText('showing first 25 of 30 errors').waitFor();
       assertEqual(await dialog.getByTestId('applied-cleanly').count(), 0, 'clean line beside errors');
@@ -327,7 +435,12 @@ export default [
       const markets = ['(all markets)', 'Europe'];
       for (let i = 0; i < 12345; i++) rows.push([fields[i % 4], statuses[(i >> 2) % 4], markets[(i >> 4) % 2]]);
       const facets = facetsOf(rows);
-      const meta = { kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr', market: { id: 'gid://shopify/Market/1', name: 'Europe' } };
+      const meta = {
+        kind: 'translations_export',
+        resourceType: 'PRODUCT',
+        targetLocale: 'fr',
+        market: { id: 'gid://shopify/Market/1', name: 'Europe' },
+      };
       const b = seeded([bulkOp(5, { resultUrl: 'https://results.test/5.jsonl', meta })]);
       b.override('prepare_translations_download', () => facets);
       let save = '/home/me/fr.csv';
@@ -346,17 +459,30 @@ export default [
       await dialog.getByTestId('match-line').waitFor();
       assertEqual(
         b.callsOf('prepare_translations_download')[0].args,
-        { url: 'https://results.test/5.jsonl', opId: gid(5), domain: A, token: `tok-${A}`, resourceType: 'PRODUCT', targetLocale: 'fr', marketName: 'Europe' },
+        {
+          url: 'https://results.test/5.jsonl',
+          opId: gid(5),
+          domain: A,
+          token: `tok-${A}`,
+          resourceType: 'PRODUCT',
+          targetLocale: 'fr',
+          marketName: 'Europe',
+        },
         'prepare args',
       );
       assertEqual(b.callsOf('plugin:dialog|save').length, 0, 'save dialog of the CSV download');
-      await dialog.getByText('Leave a group empty to allow all of its values. Only matching rows are written.').waitFor();
+      await dialog
+        .getByText('Leave a group empty to allow all of its values. Only matching rows are written.')
+        .waitFor();
       assertEqual(await dialog.getByTestId('match-line').innerText(), '12,345 of 12,345 rows match', 'unfiltered');
       await dialog.getByRole('button', { name: 'Download 12,345 rows' }).waitFor();
 
-      const chip = (group, text) => dialog.getByTestId(`facet-${group}`).getByRole('button', { name: text, exact: true });
+      const chip = (group, text) =>
+        dialog.getByTestId(`facet-${group}`).getByRole('button', { name: text, exact: true });
       const brute = (f, s, m) =>
-        rows.filter(([a, b2, c]) => (!f.length || f.includes(a)) && (!s.length || s.includes(b2)) && (!m.length || m.includes(c))).length;
+        rows.filter(
+          ([a, b2, c]) => (!f.length || f.includes(a)) && (!s.length || s.includes(b2)) && (!m.length || m.includes(c)),
+        ).length;
       const choice = { field: [], status: [], market: [] };
       const steps = [
         ['field', 'title'],
@@ -372,14 +498,28 @@ export default [
         if (list.includes(value)) list.splice(list.indexOf(value), 1);
         else list.push(value);
         const expected = brute(choice.field, choice.status, choice.market);
-        assertEqual(await dialog.getByTestId('match-line').innerText(), `${expected.toLocaleString('en-US')} of 12,345 rows match`, `after ${group}=${value}`);
+        assertEqual(
+          await dialog.getByTestId('match-line').innerText(),
+          `${expected.toLocaleString('en-US')} of 12,345 rows match`,
+          `after ${group}=${value}`,
+        );
       }
-      assertEqual(await dialog.getByTestId('facet-field').innerText().then((s) => s.split('\n')[1]), '1 selected', 'field header');
+      assertEqual(
+        await dialog
+          .getByTestId('facet-field')
+          .innerText()
+          .then((s) => s.split('\n')[1]),
+        '1 selected',
+        'field header',
+      );
 
       // A failed write: its text in the dialog and as a notification; the choice stays.
       await dialog.getByRole('button', { name: /^Download .* rows$/ }).click();
       await dialog.getByRole('alert').getByText('disk full').waitFor();
-      await waitFor(() => b.notifications.some((n) => n.title === 'Download failed' && n.body === 'disk full'), 'failure notice');
+      await waitFor(
+        () => b.notifications.some((n) => n.title === 'Download failed' && n.body === 'disk full'),
+        'failure notice',
+      );
       assertEqual(
         b.callsOf('plugin:dialog|save')[0].args,
         { options: { defaultPath: 'translations-PRODUCT-fr.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] } },
@@ -415,7 +555,14 @@ export default [
       // Excluding every row disables the download; an export without rows still writes its header.
       await row(page, 5).getByRole('button', { name: 'Download as CSV' }).click();
       await dialog.getByTestId('match-line').waitFor();
-      assertEqual(await dialog.getByTestId('facet-field').innerText().then((s) => s.split('\n')[1]), 'all', 'a fresh dialog');
+      assertEqual(
+        await dialog
+          .getByTestId('facet-field')
+          .innerText()
+          .then((s) => s.split('\n')[1]),
+        'all',
+        'a fresh dialog',
+      );
       b.override('prepare_translations_download', () => facetsOf([]));
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
@@ -423,7 +570,10 @@ export default [
       await dialog.getByText('This export has no translatable rows. Downloading writes a header-only CSV.').waitFor();
       assertEqual(await dialog.getByTestId('match-line').innerText(), '0 of 0 rows match', 'empty export');
       assertEqual(await dialog.locator('[data-testid^="facet-"]').count(), 0, 'chip groups of an empty export');
-      assert(!(await dialog.getByRole('button', { name: 'Download 0 rows' }).isDisabled()), 'header-only download disabled');
+      assert(
+        !(await dialog.getByRole('button', { name: 'Download 0 rows' }).isDisabled()),
+        'header-only download disabled',
+      );
     },
   },
   {
@@ -450,7 +600,10 @@ export default [
 
       await row(page, 5).getByRole('button', { name: 'Download as CSV' }).click();
       await dialog.getByRole('alert').getByText('HTTP 410 fetching translations bulk URL').waitFor();
-      assert(await dialog.getByRole('button', { name: 'Download 0 rows' }).isDisabled(), 'download usable without facets');
+      assert(
+        await dialog.getByRole('button', { name: 'Download 0 rows' }).isDisabled(),
+        'download usable without facets',
+      );
     },
   },
 ];

@@ -37,7 +37,15 @@ function productPlan(over = {}) {
   };
 }
 
-const defs = [{ id: 'gid://shopify/MetafieldDefinition/1', namespace: 'custom', key: 'colour', name: 'Colour', type: 'single_line_text_field' }];
+const defs = [
+  {
+    id: 'gid://shopify/MetafieldDefinition/1',
+    namespace: 'custom',
+    key: 'colour',
+    name: 'Colour',
+    type: 'single_line_text_field',
+  },
+];
 
 /** A backend with two stores, A open, answering the import lookups and planners. */
 function importBackend({ scopes = ['read_products', 'write_products', 'read_metaobjects'] } = {}) {
@@ -45,7 +53,11 @@ function importBackend({ scopes = ['read_products', 'write_products', 'read_meta
   b.addShop(A, { scopes });
   b.addShop(B, { scopes });
   b.setFile({ ...b.file, currentStoreId: A });
-  for (const cmd of ['get_product_metafield_definitions', 'get_variant_metafield_definitions', 'get_collection_metafield_definitions']) {
+  for (const cmd of [
+    'get_product_metafield_definitions',
+    'get_variant_metafield_definitions',
+    'get_collection_metafield_definitions',
+  ]) {
     b.override(cmd, (args) => (b.shopFor(args), defs));
   }
   b.override('list_metaobject_definitions', (args) => {
@@ -53,19 +65,32 @@ function importBackend({ scopes = ['read_products', 'write_products', 'read_meta
     return [{ id: 'gid://shopify/MetaobjectDefinition/1', type: 'colour', name: 'Colour', metaobjectsCount: 1 }];
   });
   b.override('fetch_metaobjects', (args) => [
-    { id: `gid://shopify/Metaobject/${args.domain === A ? 1 : 2}`, handle: 'red', displayName: 'Red', type: args.typeName },
+    {
+      id: `gid://shopify/Metaobject/${args.domain === A ? 1 : 2}`,
+      handle: 'red',
+      displayName: 'Red',
+      type: args.typeName,
+    },
   ]);
   b.override('resolve_taxonomy_categories', ({ names }) => names.map((fullName) => ({ fullName, gid: null })));
-  b.override('resolve_variant_products', ({ variantGids }) => variantGids.map((variantId) => ({ variantId, productId: null })));
+  b.override('resolve_variant_products', ({ variantGids }) =>
+    variantGids.map((variantId) => ({ variantId, productId: null })),
+  );
   b.override('resolve_product_variants', ({ productGids }) =>
-    productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: [productId.replace('Product/', 'ProductVariant/9')] })),
+    productGids.map((productId) => ({
+      productId,
+      variantsCount: 1,
+      variantIds: [productId.replace('Product/', 'ProductVariant/9')],
+    })),
   );
   b.override('resolve_product_handles', ({ handles }) =>
     handles.map((handle, i) => ({ handle, gid: `gid://shopify/Product/${100 + i}` })),
   );
   b.override('build_import_plan', () => productPlan());
   b.override('resolve_filled_columns', ({ ownerGids }) => ownerGids.map((ownerId) => ({ ownerId, columns: [] })));
-  b.override('read_collection_members', ({ collectionIds }) => collectionIds.map((collectionId) => ({ collectionId, productIds: [] })));
+  b.override('read_collection_members', ({ collectionIds }) =>
+    collectionIds.map((collectionId) => ({ collectionId, productIds: [] })),
+  );
   b.override('apply_collection_membership', ({ membership }) => ({
     addedCount: membership.reduce((n, m) => n + m.add.length, 0),
     removedCount: membership.reduce((n, m) => n + m.remove.length, 0),
@@ -117,13 +142,20 @@ export default [
       await pick(page, 'edited.csv', PRODUCT_CSV);
       await page.getByTestId('import-file-bar').getByText('3 rows · 9 columns').waitFor();
       await page.getByTestId('import-ignored-columns').getByText('createdAt').waitFor();
-      await waitFor(async () => (await applyButton(page).textContent()).includes('Apply 1 upsert · 1 metafield · 2 del. variants'), 'apply label');
+      await waitFor(
+        async () => (await applyButton(page).textContent()).includes('Apply 1 upsert · 1 metafield · 2 del. variants'),
+        'apply label',
+      );
 
       const plans = b.callsOf('build_import_plan');
       const sent = plans.at(-1).args;
       assertEqual(sent.rows.length, 3, 'rows sent');
       assertEqual(sent.headers[0], 'title', 'headers as parsed');
-      assertEqual(sent.metaobjectLabels, [{ gid: 'gid://shopify/Metaobject/1', displayName: 'Red', handle: 'red' }], 'labels sent');
+      assertEqual(
+        sent.metaobjectLabels,
+        [{ gid: 'gid://shopify/Metaobject/1', displayName: 'Red', handle: 'red' }],
+        'labels sent',
+      );
       assertEqual(sent.productMetafieldDefs, defs, 'definitions sent');
       assertEqual(await page.getByTestId('count-Unchanged').textContent(), 'Unchanged1HASH matched', 'unchanged card');
       await page.getByTestId('import-guard-warnings').getByText('HASH matched, row left as it is').waitFor();
@@ -154,7 +186,11 @@ export default [
       setStatus(b, A, 101, 'Completed');
       await app.advance(10_000);
       await waitFor(() => starts(b).length === 3, 'third step');
-      assertEqual([starts(b)[2].mutationString, starts(b)[2].meta.label], ['mutation variantDelete', 'Delete variants'], 'third step');
+      assertEqual(
+        [starts(b)[2].mutationString, starts(b)[2].meta.label],
+        ['mutation variantDelete', 'Delete variants'],
+        'third step',
+      );
     },
   },
   {
@@ -166,7 +202,9 @@ export default [
         jsonl: '{"input":{"id":"gid://shopify/Product/1","handle":"tee","title":"Tee"}}\n{"input":{"title":"Cap"}}\n',
         lineCount: 2,
       };
-      b.override('build_import_plan', () => productPlan({ upsert, metafields: null, variantDelete: null, variantDeleteCount: 0, metafieldsCount: 0 }));
+      b.override('build_import_plan', () =>
+        productPlan({ upsert, metafields: null, variantDelete: null, variantDeleteCount: 0, metafieldsCount: 0 }),
+      );
       b.override('inspect_bulk_result', () => ({
         totalLines: 2,
         successCount: 0,
@@ -181,7 +219,11 @@ export default [
       const app = await openImport(t, b);
       const { page } = app;
       await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(async () => (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      await waitFor(
+        async () =>
+          (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'),
+        'apply ready',
+      );
       await applyButton(page).click();
       await page.waitForURL('**/history');
       await pause(app);
@@ -205,8 +247,13 @@ export default [
     name: 'import: the edits the plan will not write are listed before Apply, and a plan without them shows none',
     async fn(t) {
       const b = importBackend();
-      const notices = Array.from({ length: 9 }, (_, i) => `the file shows 11 of the 12 variants of "Shirt ${i + 1}"; write DELETE in its COMMAND cell to remove a variant`);
-      notices[0] = 'Columns the import never writes: inventoryQuantity — the platform sets inventory quantities, totals and dates, so the store keeps its own values whatever these cells hold';
+      const notices = Array.from(
+        { length: 9 },
+        (_, i) =>
+          `the file shows 11 of the 12 variants of "Shirt ${i + 1}"; write DELETE in its COMMAND cell to remove a variant`,
+      );
+      notices[0] =
+        'Columns the import never writes: inventoryQuantity — the platform sets inventory quantities, totals and dates, so the store keeps its own values whatever these cells hold';
       b.override('build_import_plan', () => productPlan({ notices }));
       const app = await openImport(t, b);
       const { page } = app;
@@ -219,8 +266,16 @@ export default [
       await alert.getByRole('button', { name: '…and 1 more' }).click();
       assertEqual(await items.nth(8).textContent(), notices[8], 'last notice shown on request');
       // The store values of the products the first plan writes are asked for, then the plan is built with them.
-      assertEqual(b.callsOf('resolve_filled_columns').map((c) => c.args.ownerGids), [['gid://shopify/Product/1']], 'written products looked up');
-      assertEqual(b.callsOf('build_import_plan').at(-1).args.storeFilled, [{ ownerId: 'gid://shopify/Product/1', columns: [] }], 'plan built with them');
+      assertEqual(
+        b.callsOf('resolve_filled_columns').map((c) => c.args.ownerGids),
+        [['gid://shopify/Product/1']],
+        'written products looked up',
+      );
+      assertEqual(
+        b.callsOf('build_import_plan').at(-1).args.storeFilled,
+        [{ ownerId: 'gid://shopify/Product/1', columns: [] }],
+        'plan built with them',
+      );
 
       b.override('build_import_plan', () => productPlan({ upsertProductCount: 2 }));
       await page.getByRole('button', { name: 'Pick another file' }).click();
@@ -236,7 +291,11 @@ export default [
       const app = await openImport(t, b);
       const { page } = app;
       await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(async () => (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
+      await waitFor(
+        async () =>
+          (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'),
+        'apply ready',
+      );
       await applyButton(page).click();
       await page.waitForURL('**/history');
       await pause(app);
@@ -264,7 +323,9 @@ export default [
       const gate = b.gate('start_bulk_import');
       await applyButton(page).click();
       await gate.arrived;
-      await applyButton(page).click({ force: true }).catch(() => {});
+      await applyButton(page)
+        .click({ force: true })
+        .catch(() => {});
       await page.evaluate(() => document.querySelector('[data-testid="import-apply"]').click());
       gate.release();
       await page.waitForURL('**/history');
@@ -284,16 +345,23 @@ export default [
       });
       await applyButton(page).click();
       await page.getByTestId('import-apply-error').getByText('Staged upload failed: HTTP 500').waitFor();
-      assert(app.consoleLines.some((l) => l.includes('[ImportPage] startBulkImport failed:')), 'logged');
+      assert(
+        app.consoleLines.some((l) => l.includes('[ImportPage] startBulkImport failed:')),
+        'logged',
+      );
       assertEqual(new URL(page.url()).pathname, '/import', 'stays');
       b.overrides.delete('start_bulk_import');
       await applyButton(page).click();
       await page.waitForURL('**/history');
-      assertEqual(starts(b).map((a) => a.meta.label), ['Upsert products', 'Upsert products'], 'started over with the first step');
+      assertEqual(
+        starts(b).map((a) => a.meta.label),
+        ['Upsert products', 'Upsert products'],
+        'started over with the first step',
+      );
     },
   },
   {
-    name: 'import: switching store clears the file and plan and gathers the new store\'s labels',
+    name: "import: switching store clears the file and plan and gathers the new store's labels",
     async fn(t) {
       const b = importBackend();
       const app = await openImport(t, b);
@@ -324,15 +392,26 @@ export default [
       const app = await openImport(t, b);
       const { page } = app;
       await page.getByTestId('labels-line').getByText('fetching live metaobject labels…').waitFor();
-      await pick(page, 'edited.csv', 'title,category,TYPE,id,COMMAND\nTee, Apparel ,PRODUCT,gid://shopify/Product/1,\nCap,Apparel,PRODUCT,gid://shopify/Product/2,\n');
+      await pick(
+        page,
+        'edited.csv',
+        'title,category,TYPE,id,COMMAND\nTee, Apparel ,PRODUCT,gid://shopify/Product/1,\nCap,Apparel,PRODUCT,gid://shopify/Product/2,\n',
+      );
       await page.getByTestId('import-count-cards').waitFor();
       assertEqual(b.callsOf('build_import_plan').at(-1).args.metaobjectLabels, [], 'first build without labels');
       await gate.arrived;
       gate.release();
       await page.getByTestId('labels-line').getByText('1 metaobject label loaded live').waitFor();
-      await waitFor(() => b.callsOf('build_import_plan').at(-1).args.metaobjectLabels.length === 1, 'rebuilt with labels');
+      await waitFor(
+        () => b.callsOf('build_import_plan').at(-1).args.metaobjectLabels.length === 1,
+        'rebuilt with labels',
+      );
       await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'build settled');
-      assertEqual(b.callsOf('resolve_taxonomy_categories').map((c) => c.args.names), [['Apparel']], 'categories asked once');
+      assertEqual(
+        b.callsOf('resolve_taxonomy_categories').map((c) => c.args.names),
+        [['Apparel']],
+        'categories asked once',
+      );
     },
   },
   {
@@ -375,12 +454,23 @@ export default [
       let fail = true;
       b.override('resolve_product_variants', ({ productGids }) => {
         if (fail) throw 'Could not look up the variants of products 1 to 1 (of 1): Shopify GraphQL error: Throttled';
-        return productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: ['gid://shopify/ProductVariant/9003'] }));
+        return productGids.map((productId) => ({
+          productId,
+          variantsCount: 1,
+          variantIds: ['gid://shopify/ProductVariant/9003'],
+        }));
       });
       // The scripted planner upserts the wax only when told its store variant.
       b.override('build_import_plan', ({ productVariants }) =>
         productVariants?.some((p) => p.productId === WAX && p.variantIds[0] === 'gid://shopify/ProductVariant/9003')
-          ? productPlan({ variantDelete: null, variantDeleteCount: 0, metafields: null, metafieldsCount: 0, guardWarnings: [], actedRowIndices: [2] })
+          ? productPlan({
+              variantDelete: null,
+              variantDeleteCount: 0,
+              metafields: null,
+              metafieldsCount: 0,
+              guardWarnings: [],
+              actedRowIndices: [2],
+            })
           : productPlan({ upsert: null, upsertProductCount: 0, coercionErrors: ['product "Wax": refused'] }),
       );
       const app = await openImport(t, b);
@@ -388,7 +478,9 @@ export default [
       await pick(page, 'edited.csv', text);
       await page
         .getByTestId('import-plan-error')
-        .getByText("Couldn't build the import plan: Could not look up the variants of products 1 to 1 (of 1): Shopify GraphQL error: Throttled")
+        .getByText(
+          "Couldn't build the import plan: Could not look up the variants of products 1 to 1 (of 1): Shopify GraphQL error: Throttled",
+        )
         .waitFor();
       assertEqual(b.callsOf('build_import_plan').length, 0, 'planner not called without the lookup');
       assert(await applyButton(page).isDisabled(), 'apply disabled');
@@ -401,7 +493,10 @@ export default [
       assertEqual(await page.getByTestId('import-coercion-errors').count(), 0, 'no refusal');
       assertEqual(
         b.callsOf('resolve_product_variants').map((c) => [c.args.domain, c.args.productGids]),
-        [[A, [WAX]], [A, [WAX]]],
+        [
+          [A, [WAX]],
+          [A, [WAX]],
+        ],
         'only the product without variant rows is looked up, once per file',
       );
       assertEqual(
@@ -423,7 +518,14 @@ export default [
         'Wax,https://cdn.test/wax.jpg?v=1,PRODUCT,,gid://shopify/Product/8002,',
         'Fin,https://img.test/fin.png,PRODUCT,,,CREATE',
       ].join('\n');
-      const media = [{ id: 'gid://shopify/MediaImage/1', mediaContentType: 'IMAGE', url: 'https://cdn.test/board.jpg?v=1', alt: null }];
+      const media = [
+        {
+          id: 'gid://shopify/MediaImage/1',
+          mediaContentType: 'IMAGE',
+          url: 'https://cdn.test/board.jpg?v=1',
+          alt: null,
+        },
+      ];
       b.override('resolve_product_media', ({ productGids }) => productGids.map((productId) => ({ productId, media })));
       // The scripted planner writes the board and the new fin; without the board's media it cannot place its images.
       b.override('build_import_plan', ({ productMedia }) =>
@@ -438,8 +540,15 @@ export default [
       const app = await openImport(t, b);
       const { page } = app;
       await pick(page, 'edited.csv', text);
-      await waitFor(async () => (await applyButton(page).textContent())?.startsWith('Apply 2 upsert') === true, 'apply label');
-      assertEqual(b.callsOf('resolve_product_media').map((c) => [c.args.domain, c.args.productGids]), [[A, [BOARD]]], 'only the existing product written is asked');
+      await waitFor(
+        async () => (await applyButton(page).textContent())?.startsWith('Apply 2 upsert') === true,
+        'apply label',
+      );
+      assertEqual(
+        b.callsOf('resolve_product_media').map((c) => [c.args.domain, c.args.productGids]),
+        [[A, [BOARD]]],
+        'only the existing product written is asked',
+      );
       const plans = b.callsOf('build_import_plan').map((c) => c.args.productMedia);
       assertEqual(plans.at(-2), undefined, 'the first plan is built without media');
       assertEqual(plans.at(-1), [{ productId: BOARD, media }], 'the second with the answer');
@@ -450,20 +559,32 @@ export default [
     name: 'import: a file of another kind is recognised by its columns and sent to the screen that takes it',
     async fn(t) {
       const b = importBackend();
-      const collections = 'handle,title,descriptionHtml,type,products,TYPE,ORDER,id,HASH,COMMAND\nsummer,Summer,,CUSTOM,tee,COLLECTION,,gid://shopify/Collection/1,h,UPDATE\n';
-      const translations = 'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,\'1,title,fr,,missing,Tee,\n';
+      const collections =
+        'handle,title,descriptionHtml,type,products,TYPE,ORDER,id,HASH,COMMAND\nsummer,Summer,,CUSTOM,tee,COLLECTION,,gid://shopify/Collection/1,h,UPDATE\n';
+      const translations =
+        "Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,'1,title,fr,,missing,Tee,\n";
       const app = await openImport(t, b);
       const { page } = app;
       await pick(page, 'collections.csv', collections);
-      await page.getByTestId('import-intake-error').getByText('This is a collections CSV, not a products one: import it on the Collections screen.').waitFor();
+      await page
+        .getByTestId('import-intake-error')
+        .getByText('This is a collections CSV, not a products one: import it on the Collections screen.')
+        .waitFor();
       await pick(page, 'translations.csv', translations);
       await page.getByTestId('import-intake-error').getByText('import it on the Translations screen.').waitFor();
       assertEqual(await applyButton(page).count(), 0, 'apply button for a file of another kind');
       await page.getByRole('button', { name: 'Collections' }).first().click();
       await page.getByTestId('import-drop-zone').waitFor();
       await pick(page, 'products.csv', PRODUCT_CSV);
-      await page.getByTestId('import-intake-error').getByText('This is a products CSV, not a collections one: import it on the Import screen.').waitFor();
-      assertEqual(b.callsOf('build_import_plan').length + b.callsOf('build_collection_import_plan').length, 0, 'plans built');
+      await page
+        .getByTestId('import-intake-error')
+        .getByText('This is a products CSV, not a collections one: import it on the Import screen.')
+        .waitFor();
+      assertEqual(
+        b.callsOf('build_import_plan').length + b.callsOf('build_collection_import_plan').length,
+        0,
+        'plans built',
+      );
     },
   },
   {
@@ -472,7 +593,8 @@ export default [
       const b = importBackend();
       const app = await openImport(t, b);
       const { page } = app;
-      const text = 'title,TYPE,id,COMMAND\nTee,PRODUCT,gid://shopify/Product/1,\n5" pipe,PRODUCT,gid://shopify/Product/2,\nCap,PRODUCT,gid://shopify/Product/3,\n';
+      const text =
+        'title,TYPE,id,COMMAND\nTee,PRODUCT,gid://shopify/Product/1,\n5" pipe,PRODUCT,gid://shopify/Product/2,\nCap,PRODUCT,gid://shopify/Product/3,\n';
       await pick(page, 'broken.csv', text);
       await page.getByTestId('import-intake-error').getByText('line 3 (row 2)').waitFor();
       assertEqual(await applyButton(page).count(), 0, 'no apply button');
@@ -503,9 +625,16 @@ export default [
       const { page } = app;
       await page.getByTestId('labels-failed-types').getByText('fabric').waitFor();
       await page.getByTestId('scope-read-metaobjects').waitFor();
-      await pick(page, 'edited.csv', 'title,category,image1Src,TYPE,id,COMMAND\nTee,Apparel,https://x/1.png,PRODUCT,gid://shopify/Product/1,\n');
+      await pick(
+        page,
+        'edited.csv',
+        'title,category,image1Src,TYPE,id,COMMAND\nTee,Apparel,https://x/1.png,PRODUCT,gid://shopify/Product/1,\n',
+      );
       await page.getByTestId('scope-write-products').getByText('This CSV includes image columns').waitFor();
-      await page.getByTestId('import-plan-error').getByText("Couldn't build the import plan: Shopify API error: throttled").waitFor();
+      await page
+        .getByTestId('import-plan-error')
+        .getByText("Couldn't build the import plan: Shopify API error: throttled")
+        .waitFor();
       assert(await applyButton(page).isDisabled(), 'apply disabled');
       assertEqual(await applyButton(page).textContent(), 'Apply', 'apply label without plan');
       assertEqual(b.callsOf('build_import_plan').length, 0, 'planner not called');
@@ -540,10 +669,21 @@ export default [
         'Gone,,COLLECTION,gid://shopify/Collection/3,DELETE',
       ].join('\n');
       await pick(page, 'collections.csv', csv);
-      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 updates · 1 delete', 'apply label');
-      assertEqual(b.callsOf('resolve_product_handles').map((c) => c.args.handles), [['summer-tee', 'socks']], 'handles asked once');
+      await waitFor(
+        async () => (await applyButton(page).textContent()) === 'Apply 1 create · 2 updates · 1 delete',
+        'apply label',
+      );
+      assertEqual(
+        b.callsOf('resolve_product_handles').map((c) => c.args.handles),
+        [['summer-tee', 'socks']],
+        'handles asked once',
+      );
       const sent = b.callsOf('build_collection_import_plan').at(-1).args;
-      assertEqual(sent.productHandles.map((h) => h.handle), ['summer-tee', 'socks'], 'resolutions sent');
+      assertEqual(
+        sent.productHandles.map((h) => h.handle),
+        ['summer-tee', 'socks'],
+        'resolutions sent',
+      );
       await page.getByTestId('import-delete-alert').getByText('permanently deleted').waitFor();
       await applyButton(page).click();
       await page.waitForURL('**/history');
@@ -552,7 +692,11 @@ export default [
       setStatus(b, A, 100, 'Completed');
       await app.advance(10_000);
       await waitFor(() => starts(b).length === 2, 'second step');
-      assertEqual(starts(b)[1].meta, { kind: 'collections_import', label: 'Update collections' }, 'follow-on keeps the kind');
+      assertEqual(
+        starts(b)[1].meta,
+        { kind: 'collections_import', label: 'Update collections' },
+        'follow-on keeps the kind',
+      );
       setStatus(b, A, 101, 'Completed');
       await app.advance(10_000);
       await waitFor(() => starts(b).length === 3, 'third step');
@@ -560,14 +704,22 @@ export default [
     },
   },
   {
-    name: 'collections import: the store\'s members are read first; adds and removes are shown and sent once the last step completes',
+    name: "collections import: the store's members are read first; adds and removes are shown and sent once the last step completes",
     async fn(t) {
       const b = importBackend();
       b.override('read_collection_members', ({ collectionIds }) =>
-        collectionIds.map((collectionId) => ({ collectionId, productIds: ['gid://shopify/Product/7', 'gid://shopify/Product/8'] })),
+        collectionIds.map((collectionId) => ({
+          collectionId,
+          productIds: ['gid://shopify/Product/7', 'gid://shopify/Product/8'],
+        })),
       );
       const membership = [
-        { id: 'gid://shopify/Collection/1', handle: 'old', add: ['gid://shopify/Product/100'], remove: ['gid://shopify/Product/7', 'gid://shopify/Product/8'] },
+        {
+          id: 'gid://shopify/Collection/1',
+          handle: 'old',
+          add: ['gid://shopify/Product/100'],
+          remove: ['gid://shopify/Product/7', 'gid://shopify/Product/8'],
+        },
         { id: 'gid://shopify/Collection/2', handle: 'also', add: [], remove: [] },
       ];
       b.override('build_collection_import_plan', () => ({
@@ -595,14 +747,21 @@ export default [
         'New,,COLLECTION,,CREATE',
       ].join('\n');
       await pick(page, 'collections.csv', csv);
-      await waitFor(async () => (await applyButton(page).textContent()) === 'Apply 0 creates · 1 update · 3 membership', 'apply label');
+      await waitFor(
+        async () => (await applyButton(page).textContent()) === 'Apply 0 creates · 1 update · 3 membership',
+        'apply label',
+      );
       assertEqual(
         b.callsOf('read_collection_members').map((c) => c.args.collectionIds),
         [['gid://shopify/Collection/1', 'gid://shopify/Collection/2']],
         'members read once for the existing ids',
       );
       const sent = b.callsOf('build_collection_import_plan').at(-1).args;
-      assertEqual(sent.collectionMembers.map((m) => m.collectionId), ['gid://shopify/Collection/1', 'gid://shopify/Collection/2'], 'members sent');
+      assertEqual(
+        sent.collectionMembers.map((m) => m.collectionId),
+        ['gid://shopify/Collection/1', 'gid://shopify/Collection/2'],
+        'members sent',
+      );
       const rows = page.getByTestId('import-membership').getByTestId('membership-row');
       assertEqual(await rows.count(), 1, 'only changed collections listed');
       assertEqual(await rows.first().getByTestId('membership-add').textContent(), '+1 product', 'adds shown');
@@ -645,7 +804,15 @@ export default [
       const { page } = app;
       await page.evaluate(() => {
         const dt = new DataTransfer();
-        dt.items.add(new File(['title,TYPE,id,HASH,COMMAND\nA,COLLECTION,gid://shopify/Collection/1,h1,\nB,COLLECTION,gid://shopify/Collection/2,h2,\n'], 'first.csv', { type: 'text/csv' }));
+        dt.items.add(
+          new File(
+            [
+              'title,TYPE,id,HASH,COMMAND\nA,COLLECTION,gid://shopify/Collection/1,h1,\nB,COLLECTION,gid://shopify/Collection/2,h2,\n',
+            ],
+            'first.csv',
+            { type: 'text/csv' },
+          ),
+        );
         dt.items.add(new File(['id\n1\n2\n3\n'], 'second.csv', { type: 'text/csv' }));
         const zone = document.querySelector('[data-testid="import-drop-zone"]');
         zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
@@ -671,7 +838,11 @@ export default [
       });
       const app = await openImport(t, b, '/collections');
       const { page } = app;
-      await pick(page, 'collections.csv', 'title,products,TYPE,id,COMMAND\nOld,socks,COLLECTION,gid://shopify/Collection/1,\n');
+      await pick(
+        page,
+        'collections.csv',
+        'title,products,TYPE,id,COMMAND\nOld,socks,COLLECTION,gid://shopify/Collection/1,\n',
+      );
       await page.getByTestId('import-plan-error').getByText('Could not look up product handle "socks"').waitFor();
       assert(await applyButton(page).isDisabled(), 'apply disabled');
       assertEqual(b.callsOf('build_collection_import_plan').length, 0, 'planner not called');

@@ -52,7 +52,17 @@ async function main() {
   });
 
   const only = process.argv[2];
-  const tests = [...appTests, ...followupTests, ...historyTests, ...connectTests, ...importTests, ...exportTests, ...translationsTests, ...dashboardTests, ...a11yTests].filter((t) => !only || t.name.includes(only));
+  const tests = [
+    ...appTests,
+    ...followupTests,
+    ...historyTests,
+    ...connectTests,
+    ...importTests,
+    ...exportTests,
+    ...translationsTests,
+    ...dashboardTests,
+    ...a11yTests,
+  ].filter((t) => !only || t.name.includes(only));
   let passed = 0;
   let failed = 0;
   for (const test of tests) {

@@ -28,14 +28,24 @@ function backend({ locales = { [A]: LOCALES }, markets = { [A]: [EUROPE] }, stor
   return b;
 }
 
-const headers = ['Type', 'Identification', 'Field', 'Locale', 'Market', 'Status', 'Default content', 'Translated content'];
+const headers = [
+  'Type',
+  'Identification',
+  'Field',
+  'Locale',
+  'Market',
+  'Status',
+  'Default content',
+  'Translated content',
+];
 const csv = (rows) => [headers, ...rows].map((r) => r.join(',')).join('\n') + '\n';
 const row = (locale, id = '1', type = 'PRODUCT') => [type, id, 'title', locale, '', 'outdated', 'Hat', `Hat ${locale}`];
 
 function plan(over = {}) {
   return {
     jsonl: '{"resourceId":"gid://shopify/Product/1"}',
-    mutation: 'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
+    mutation:
+      'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
     lineCount: 2,
     resourceCount: 2,
     skippedEmpty: 0,
@@ -72,7 +82,10 @@ export default [
   {
     name: 'translations: en, fr and de start on fr with en as source; a draft is marked; only a primary locale disables both actions',
     async fn(t) {
-      const b = backend({ locales: { [A]: LOCALES, [B]: [{ locale: 'nl', name: 'Dutch', primary: true, published: true }] }, stores: [A, B] });
+      const b = backend({
+        locales: { [A]: LOCALES, [B]: [{ locale: 'nl', name: 'Dutch', primary: true, published: true }] },
+        stores: [A, B],
+      });
       const app = await openScreen(t, b);
       const { page } = app;
       await waitFor(async () => (await target(page).textContent()).includes('French (fr)'), 'fr preselected');
@@ -106,8 +119,15 @@ export default [
       await exportButton(page).click();
       await page.waitForURL('**/history');
       const [first] = b.callsOf('start_translations_bulk_export');
-      assertEqual(first.args, { domain: A, token: `tok-${A}`, resourceType: 'PRODUCT', targetLocale: 'fr', marketId: null, marketName: null }, 'all markets');
-      await waitFor(() => b.notifications.some((n) => n.title === 'Translations export queued' && n.body === 'Bulk Operation #100'), 'queued notification');
+      assertEqual(
+        first.args,
+        { domain: A, token: `tok-${A}`, resourceType: 'PRODUCT', targetLocale: 'fr', marketId: null, marketName: null },
+        'all markets',
+      );
+      await waitFor(
+        () => b.notifications.some((n) => n.title === 'Translations export queued' && n.body === 'Bulk Operation #100'),
+        'queued notification',
+      );
       assert(b.callsOf('get_bulk_operations').length >= 2, 'job list re-read after the start');
 
       await app.goto('/translations');
@@ -119,7 +139,18 @@ export default [
       await exportButton(page).click();
       await page.waitForURL('**/history');
       const second = b.callsOf('start_translations_bulk_export')[1];
-      assertEqual(second.args, { domain: A, token: `tok-${A}`, resourceType: 'COLLECTION', targetLocale: 'de', marketId: EUROPE.id, marketName: 'Europe' }, 'one market');
+      assertEqual(
+        second.args,
+        {
+          domain: A,
+          token: `tok-${A}`,
+          resourceType: 'COLLECTION',
+          targetLocale: 'de',
+          marketId: EUROPE.id,
+          marketName: 'Europe',
+        },
+        'one market',
+      );
     },
   },
   {
@@ -135,7 +166,11 @@ export default [
       const alert = app.page.getByTestId('export-error');
       await alert.waitFor();
       assert((await alert.textContent()).includes('Bulk operation already in progress'), await alert.textContent());
-      await waitFor(() => b.notifications.some((n) => n.title === 'Export failed' && n.body === 'Bulk operation already in progress'), 'failure notified');
+      await waitFor(
+        () =>
+          b.notifications.some((n) => n.title === 'Export failed' && n.body === 'Bulk operation already in progress'),
+        'failure notified',
+      );
       assert(new URL(app.page.url()).pathname === '/translations', 'stays on the screen');
     },
   },
@@ -145,7 +180,13 @@ export default [
       const FR_MARKET = { id: 'gid://shopify/Market/99', name: 'France' };
       const b = backend({
         stores: [A, B],
-        locales: { [A]: LOCALES, [B]: [{ locale: 'en', name: 'English', primary: true, published: true }, { locale: 'it', name: 'Italian', primary: false, published: true }] },
+        locales: {
+          [A]: LOCALES,
+          [B]: [
+            { locale: 'en', name: 'English', primary: true, published: true },
+            { locale: 'it', name: 'Italian', primary: false, published: true },
+          ],
+        },
         markets: { [A]: [EUROPE], [B]: [FR_MARKET] },
       });
       const app = await openScreen(t, b);
@@ -155,13 +196,20 @@ export default [
       await pick(page, 'Resource type', 'Pages');
       await page.getByTestId('store-switcher').click();
       await page.getByRole('menuitem', { name: /bravo/ }).click();
-      await waitFor(async () => (await target(page).textContent()).includes('Italian'), 'the other store preselects it');
+      await waitFor(
+        async () => (await target(page).textContent()).includes('Italian'),
+        'the other store preselects it',
+      );
       assertEqual(await page.getByRole('combobox', { name: 'Market' }).textContent(), 'All markets', 'market reset');
       assertEqual(await page.getByRole('combobox', { name: 'Resource type' }).textContent(), 'Products', 'type reset');
       await exportButton(page).click();
       await page.waitForURL('**/history');
       const [call] = b.callsOf('start_translations_bulk_export');
-      assertEqual(call.args, { domain: B, token: `tok-${B}`, resourceType: 'PRODUCT', targetLocale: 'it', marketId: null, marketName: null }, 'export of the other store');
+      assertEqual(
+        call.args,
+        { domain: B, token: `tok-${B}`, resourceType: 'PRODUCT', targetLocale: 'it', marketId: null, marketName: null },
+        'export of the other store',
+      );
     },
   },
   {
@@ -181,13 +229,26 @@ export default [
       const preview = page.getByTestId('import-preview');
       await preview.waitFor();
       const counts = await preview.getByTestId('plan-count').allTextContents();
-      assertEqual(counts, ['Lines2', 'Unchanged0', 'Other locale or type2', 'Unmatched0', 'Missing field0', 'Empty1'], 'plan counts');
+      assertEqual(
+        counts,
+        ['Lines2', 'Unchanged0', 'Other locale or type2', 'Unmatched0', 'Missing field0', 'Empty1'],
+        'plan counts',
+      );
       const warning = await page.getByTestId('foreign-rows').textContent();
-      assert(warning.includes('2 row(s) of this file are for another locale or resource type (Locale de) than the chosen fr · Products.'), warning);
+      assert(
+        warning.includes(
+          '2 row(s) of this file are for another locale or resource type (Locale de) than the chosen fr · Products.',
+        ),
+        warning,
+      );
       assert(await preview.getByRole('button', { name: 'Start import' }).isDisabled(), 'start disabled');
       assertEqual(b.callsOf('start_bulk_import').length, 0, 'nothing started');
       const [planCall] = b.callsOf('build_translation_import_plan');
-      assertEqual([planCall.args.resourceType, planCall.args.targetLocale, planCall.args.headers], ['PRODUCT', 'fr', headers], 'plan arguments');
+      assertEqual(
+        [planCall.args.resourceType, planCall.args.targetLocale, planCall.args.headers],
+        ['PRODUCT', 'fr', headers],
+        'plan arguments',
+      );
 
       // Another choice drops the plan made for the old one.
       await pick(page, 'Target locale', /German/);
@@ -198,7 +259,9 @@ export default [
     name: 'translations: a file with a stray quote names its line and plans nothing; a file of current translations says so',
     async fn(t) {
       const b = backend();
-      b.override('build_translation_import_plan', () => plan({ lineCount: 0, resourceCount: 0, jsonl: '', skippedUnchanged: 2 }));
+      b.override('build_translation_import_plan', () =>
+        plan({ lineCount: 0, resourceCount: 0, jsonl: '', skippedUnchanged: 2 }),
+      );
       const app = await openScreen(t, b);
       const { page } = app;
       await waitFor(async () => (await target(page).textContent()).includes('French'), 'fr preselected');
@@ -213,7 +276,13 @@ export default [
       assertEqual(await page.getByTestId('import-preview').count(), 0, 'nothing offered to start');
 
       await chooseFile(page, 'same.csv', csv([row('fr', '1'), row('fr', '2')]));
-      await waitFor(async () => (await message.textContent()).startsWith("Nothing to import — the 2 translations in the file are the store's current ones"), 'unchanged message');
+      await waitFor(
+        async () =>
+          (await message.textContent()).startsWith(
+            "Nothing to import — the 2 translations in the file are the store's current ones",
+          ),
+        'unchanged message',
+      );
       assertEqual(b.callsOf('build_translation_import_plan').length, 1, 'the clean file is planned');
       assertEqual(await page.getByTestId('import-preview').count(), 0, 'nothing offered to start');
     },
@@ -222,7 +291,13 @@ export default [
     name: 'translations: a clean file shows its counts, starts with its meta on confirmation, notifies and opens History',
     async fn(t) {
       const b = backend();
-      const p = plan({ unmatchedResources: ['gid://shopify/Product/9'], skippedEmpty: 5, skippedUnchanged: 3, lineCount: 12, resourceCount: 12 });
+      const p = plan({
+        unmatchedResources: ['gid://shopify/Product/9'],
+        skippedEmpty: 5,
+        skippedUnchanged: 3,
+        lineCount: 12,
+        resourceCount: 12,
+      });
       b.override('build_translation_import_plan', () => p);
       b.nextOp = 812;
       const app = await openScreen(t, b);
@@ -233,28 +308,43 @@ export default [
       const preview = page.getByTestId('import-preview');
       await preview.waitFor();
       const counts = await preview.getByTestId('plan-count').allTextContents();
-      assertEqual(counts, ['Lines12', 'Unchanged3', 'Other locale or type0', 'Unmatched1', 'Missing field0', 'Empty5'], 'plan counts');
+      assertEqual(
+        counts,
+        ['Lines12', 'Unchanged3', 'Other locale or type0', 'Unmatched1', 'Missing field0', 'Empty5'],
+        'plan counts',
+      );
       assertEqual(b.callsOf('start_bulk_import').length, 0, 'nothing started before confirmation');
       await preview.getByRole('button', { name: 'Start import' }).click();
       await page.waitForURL('**/history');
       const [start] = b.callsOf('start_bulk_import');
-      assertEqual(start.args, {
-        domain: A,
-        token: `tok-${A}`,
-        mutationString: p.mutation,
-        jsonlContent: p.jsonl,
-        meta: { kind: 'translations_import', resourceType: 'COLLECTION', targetLocale: 'fr' },
-      }, 'start arguments');
+      assertEqual(
+        start.args,
+        {
+          domain: A,
+          token: `tok-${A}`,
+          mutationString: p.mutation,
+          jsonlContent: p.jsonl,
+          meta: { kind: 'translations_import', resourceType: 'COLLECTION', targetLocale: 'fr' },
+        },
+        'start arguments',
+      );
       await waitFor(() => b.notifications.some((n) => n.title === 'Translations import queued'), 'queued notification');
       const n = b.notifications.find((x) => x.title === 'Translations import queued');
-      assertEqual(n.body, 'Bulk Operation #812 · 12 resources (skipped: 1 unmatched, 5 empty, 3 unchanged)', 'notification text');
+      assertEqual(
+        n.body,
+        'Bulk Operation #812 · 12 resources (skipped: 1 unmatched, 5 empty, 3 unchanged)',
+        'notification text',
+      );
     },
   },
   {
     name: 'translations: guard warnings and a failed plan stay on the screen; the same file can be chosen again',
     async fn(t) {
       const b = backend();
-      const warnings = ["Market 'Mars' not found in this shop's markets", "Market 'Moon' not found in this shop's markets"];
+      const warnings = [
+        "Market 'Mars' not found in this shop's markets",
+        "Market 'Moon' not found in this shop's markets",
+      ];
       let answer = () => plan({ guardWarnings: warnings, lineCount: 0, resourceCount: 0 });
       b.override('build_translation_import_plan', () => answer());
       const app = await openScreen(t, b);
@@ -262,13 +352,26 @@ export default [
       await waitFor(async () => (await target(page).textContent()).includes('French'), 'fr preselected');
       const file = csv([row('fr')]);
       await chooseFile(page, 'f.csv', file);
-      await waitFor(async () => (await page.getByTestId('import-message').textContent()) === warnings.join(' '), 'warnings joined');
+      await waitFor(
+        async () => (await page.getByTestId('import-message').textContent()) === warnings.join(' '),
+        'warnings joined',
+      );
       answer = () => {
         throw 'Unexpected response from translatableResources';
       };
       await chooseFile(page, 'f.csv', file);
-      await waitFor(async () => (await page.getByTestId('import-message').textContent()) === 'Unexpected response from translatableResources', 'plan failure');
-      await waitFor(() => b.notifications.some((n) => n.title === 'Import failed' && n.body === 'Unexpected response from translatableResources'), 'failure notified');
+      await waitFor(
+        async () =>
+          (await page.getByTestId('import-message').textContent()) === 'Unexpected response from translatableResources',
+        'plan failure',
+      );
+      await waitFor(
+        () =>
+          b.notifications.some(
+            (n) => n.title === 'Import failed' && n.body === 'Unexpected response from translatableResources',
+          ),
+        'failure notified',
+      );
       assertEqual(b.callsOf('build_translation_import_plan').length, 2, 'the same file planned twice');
       assertEqual(b.callsOf('start_bulk_import').length, 0, 'nothing started');
     },

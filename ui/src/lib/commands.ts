@@ -40,16 +40,14 @@ const auth = ({ domain, token }: StoreAuth) => ({ domain, token });
 
 export const verifyStore = (a: StoreAuth) => invoke<StoreDetails>('verify_store', auth(a));
 
-export const getBulkOperations = (a: StoreAuth) =>
-  invoke<BulkOperationDetails[]>('get_bulk_operations', auth(a));
+export const getBulkOperations = (a: StoreAuth) => invoke<BulkOperationDetails[]>('get_bulk_operations', auth(a));
 
 export const connectShopify = (shop: string) => invoke<ShopifyCreds>('connect_shopify', { shop });
 
 /** Ends a connectShopify that waits for the browser; that call then fails. */
 export const cancelConnect = () => invoke<null>('cancel_connect', {});
 
-export const saveToken = (storeId: string, token: string) =>
-  invoke<null>('save_token', { storeId, token });
+export const saveToken = (storeId: string, token: string) => invoke<null>('save_token', { storeId, token });
 
 export const loadAllTokens = () => invoke<Record<string, string>>('load_all_tokens', {});
 

@@ -6,10 +6,19 @@ const europe = { id: 'gid://shopify/Market/1', name: 'Europe' };
 
 describe('jobLabel', () => {
   it.each<[JobMeta, string]>([
-    [{ kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr', market: europe }, 'Translations export · PRODUCT · fr · Europe'],
-    [{ kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr' }, 'Translations export · PRODUCT · fr'],
+    [
+      { kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr', market: europe },
+      'Translations export · PRODUCT · fr · Europe',
+    ],
+    [
+      { kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr' },
+      'Translations export · PRODUCT · fr',
+    ],
     [{ kind: 'translations_export', market: europe }, 'Translations export · Europe'],
-    [{ kind: 'translations_import', resourceType: 'COLLECTION', targetLocale: 'de', market: europe }, 'Translations import · COLLECTION · de'],
+    [
+      { kind: 'translations_import', resourceType: 'COLLECTION', targetLocale: 'de', market: europe },
+      'Translations import · COLLECTION · de',
+    ],
     [{ kind: 'products_export' }, 'Products export'],
     [{ kind: 'products_import' }, 'Products import'],
     [{ kind: 'collections_export' }, 'Collections export'],

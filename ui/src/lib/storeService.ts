@@ -145,11 +145,7 @@ export async function loadExportQueries(storeId: string, namespace?: string): Pr
   }
 }
 
-export async function saveExportQueries(
-  storeId: string,
-  queries: SavedQuery[],
-  namespace?: string,
-): Promise<void> {
+export async function saveExportQueries(storeId: string, queries: SavedQuery[], namespace?: string): Promise<void> {
   try {
     const settings = await getSettingsStore();
     await settings.set(exportQueriesKey(storeId, namespace), queries);

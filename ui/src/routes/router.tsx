@@ -45,7 +45,11 @@ function IndexScreen() {
 
 export const IndexRoute = createRoute({ getParentRoute: () => RootRoute, path: '/', component: IndexScreen });
 // The window opens the configured entry page itself; it leads where "/" does.
-export const EntryPageRoute = createRoute({ getParentRoute: () => RootRoute, path: '/index.html', component: IndexScreen });
+export const EntryPageRoute = createRoute({
+  getParentRoute: () => RootRoute,
+  path: '/index.html',
+  component: IndexScreen,
+});
 
 export const LayoutRoute = createRoute({
   getParentRoute: () => RootRoute,
@@ -71,12 +75,26 @@ function withStore(Screen: (p: { currentStore: StoreRecord | null }) => React.Re
 
 function Settings() {
   const { accent, density, updateAccent, updateDensity } = useLookSettings();
-  return <SettingsPage accent={accent} onAccentChange={updateAccent} density={density} onDensityChange={updateDensity} />;
+  return (
+    <SettingsPage accent={accent} onAccentChange={updateAccent} density={density} onDensityChange={updateDensity} />
+  );
 }
 
-export const LayoutDashboardRoute = createRoute({ getParentRoute: () => LayoutRoute, path: '/dashboard', component: Dashboard });
-export const LayoutExportRoute = createRoute({ getParentRoute: () => LayoutRoute, path: '/export', component: withStore(ExportPage) });
-export const LayoutImportRoute = createRoute({ getParentRoute: () => LayoutRoute, path: '/import', component: withStore(ImportPage) });
+export const LayoutDashboardRoute = createRoute({
+  getParentRoute: () => LayoutRoute,
+  path: '/dashboard',
+  component: Dashboard,
+});
+export const LayoutExportRoute = createRoute({
+  getParentRoute: () => LayoutRoute,
+  path: '/export',
+  component: withStore(ExportPage),
+});
+export const LayoutImportRoute = createRoute({
+  getParentRoute: () => LayoutRoute,
+  path: '/import',
+  component: withStore(ImportPage),
+});
 export const LayoutCollectionsRoute = createRoute({
   getParentRoute: () => LayoutRoute,
   path: '/collections',
@@ -87,8 +105,16 @@ export const LayoutTranslationsRoute = createRoute({
   path: '/translations',
   component: withStore(TranslationsPage),
 });
-export const LayoutHistoryRoute = createRoute({ getParentRoute: () => LayoutRoute, path: '/history', component: withStore(HistoryPage) });
-export const LayoutSettingsRoute = createRoute({ getParentRoute: () => LayoutRoute, path: '/settings', component: Settings });
+export const LayoutHistoryRoute = createRoute({
+  getParentRoute: () => LayoutRoute,
+  path: '/history',
+  component: withStore(HistoryPage),
+});
+export const LayoutSettingsRoute = createRoute({
+  getParentRoute: () => LayoutRoute,
+  path: '/settings',
+  component: Settings,
+});
 
 export const routeTree = RootRoute.addChildren([
   AuthRoute,

@@ -38,9 +38,7 @@ const op = (over: Partial<BulkOperationDetails>): BulkOperationDetails => ({
 describe('toJobEntry', () => {
   it('maps every field and parses the times', () => {
     const meta = { kind: 'products_import', label: 'Set metafields' };
-    expect(
-      toJobEntry(op({ completedAt: '2026-01-02T03:05:05Z', resultUrl: 'https://r', meta })),
-    ).toEqual({
+    expect(toJobEntry(op({ completedAt: '2026-01-02T03:05:05Z', resultUrl: 'https://r', meta }))).toEqual({
       id: 'gid://shopify/BulkOperation/1',
       type: 'Export',
       name: 'Bulk Operation #1',

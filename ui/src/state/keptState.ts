@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState, type Dispatch, type SetStateAction } 
 
 const kept = new Map<string, unknown>();
 
-const held = <T,>(key: string, initial: () => T): T => (kept.has(key) ? (kept.get(key) as T) : initial());
+const held = <T>(key: string, initial: () => T): T => (kept.has(key) ? (kept.get(key) as T) : initial());
 
 /**
  * Like useState, but the value last held under `key` is the one a new mount

@@ -24,7 +24,11 @@ const answer = (over: Partial<StoreDetails>): StoreDetails => ({ ...asDetails, .
 describe('mergeProfile', () => {
   it.each<[string, Partial<StoreDetails>, Partial<StoreRecord>]>([
     ['new figures replace the old', { products: '1,300', variants: '' }, { products: '1,300', variants: '' }],
-    ['a field answered as null becomes null', { primaryDomain: null, ownerName: null }, { primaryDomain: null, ownerName: null }],
+    [
+      'a field answered as null becomes null',
+      { primaryDomain: null, ownerName: null },
+      { primaryDomain: null, ownerName: null },
+    ],
     ['the record keeps its own id', { id: 'gid://shopify/Shop/9', name: 'Alpha Two' }, { name: 'Alpha Two' }],
   ])('%s, keeping initials and colours', (_what, over, changed) => {
     const merged = mergeProfile(record, answer(over));

@@ -12,7 +12,8 @@ const list = (name: string, status = 'Completed') => [{ id: name, name, status }
 /** A job-list fetch per store whose answers the test releases by hand. */
 function pendingFetches() {
   const waiting: Array<{ domain: string; resolve: (jobs: JobEntry[]) => void }> = [];
-  const fetchList = (s: StoreRecord) => new Promise<JobEntry[]>((resolve) => waiting.push({ domain: s.domain, resolve }));
+  const fetchList = (s: StoreRecord) =>
+    new Promise<JobEntry[]>((resolve) => waiting.push({ domain: s.domain, resolve }));
   const answer = async (domain: string, jobs: JobEntry[]) => {
     const i = waiting.findIndex((w) => w.domain === domain);
     waiting.splice(i, 1)[0]!.resolve(jobs);

@@ -37,7 +37,11 @@ export function jobListQuery(store: StoreRecord | null, fetchList: (store: Store
 }
 
 /** The profile read's data is the time of its success. */
-export function profileQuery(store: StoreRecord | null, refresh: (store: StoreRecord) => Promise<number>, period: number) {
+export function profileQuery(
+  store: StoreRecord | null,
+  refresh: (store: StoreRecord) => Promise<number>,
+  period: number,
+) {
   // eslint-disable-next-line @tanstack/query/exhaustive-deps -- the id names the store; the token stays out of the key
   return queryOptions({
     queryKey: storeQueryKeys.profile(store?.id ?? ''),

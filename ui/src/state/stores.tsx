@@ -158,7 +158,17 @@ export function StoresProvider({ children }: { children: ReactNode }) {
       reauthStore,
       handleAuthSuccess,
     }),
-    [loading, stores, switcherOpen, dialogOpen, switchStore, removeStore, disconnectStore, reauthStore, handleAuthSuccess],
+    [
+      loading,
+      stores,
+      switcherOpen,
+      dialogOpen,
+      switchStore,
+      removeStore,
+      disconnectStore,
+      reauthStore,
+      handleAuthSuccess,
+    ],
   );
 
   return (

@@ -46,7 +46,11 @@ describe('job watcher', () => {
       [job(1, 'Completed'), job(2, 'Failed'), job(3, 'Completed')],
       [job(1, 'Completed'), job(2, 'Failed'), job(3, 'Completed')],
     ]);
-    expect(effects).toEqual([[], [{ kind: 'notify', title: 'Export finished', body: 'Bulk Operation #3 · 7 objects' }], []]);
+    expect(effects).toEqual([
+      [],
+      [{ kind: 'notify', title: 'Export finished', body: 'Bulk Operation #3 · 7 objects' }],
+      [],
+    ]);
   });
 
   it.each([
@@ -66,7 +70,14 @@ describe('job watcher', () => {
 
   it('records the first list of another store silently', () => {
     const first = run([[job(1, 'Running')]]);
-    const switched = run([[job(8, 'Completed'), job(9, 'Running')], [job(8, 'Completed'), job(9, 'Failed')]], first.state, 'b');
+    const switched = run(
+      [
+        [job(8, 'Completed'), job(9, 'Running')],
+        [job(8, 'Completed'), job(9, 'Failed')],
+      ],
+      first.state,
+      'b',
+    );
     expect(switched.effects).toEqual([[], [{ kind: 'notify', title: 'Export failed', body: 'Bulk Operation #9' }]]);
   });
 
@@ -144,7 +155,10 @@ describe('follow-on queue', () => {
     ['Cancelled', 'Previous op cancelled — skipped: Set metafields, Delete products.'],
   ])('drops the steps behind a %s operation with one notice', (status, body) => {
     const start = run([[job(1, 'Running')]]);
-    const { effects, state } = run([[job(1, status)]], queued(1, entry('Set metafields', 'Delete products'), start.state));
+    const { effects, state } = run(
+      [[job(1, status)]],
+      queued(1, entry('Set metafields', 'Delete products'), start.state),
+    );
     expect(effects[0]?.filter((e) => e.kind !== 'notify' || e.title === 'Follow-on import skipped')).toEqual([
       { kind: 'notify', title: 'Follow-on import skipped', body },
     ]);
@@ -188,7 +202,8 @@ describe('follow-on queue', () => {
 
 describe('background inspection', () => {
   it('inspects each finished import with a result file once', () => {
-    const imp = (n: number, resultUrl: string | null, status = 'Completed') => job(n, status, { type: 'Import', resultUrl });
+    const imp = (n: number, resultUrl: string | null, status = 'Completed') =>
+      job(n, status, { type: 'Import', resultUrl });
     const { effects } = run([
       [imp(1, 'https://r/1'), imp(2, null, 'Running'), job(3, 'Completed', { resultUrl: 'https://r/3' }), imp(4, '')],
       [imp(1, 'https://r/1'), imp(2, 'https://r/2')],
@@ -229,19 +244,33 @@ describe('announcement of a finished import', () => {
 });
 
 describe('membership step of a collections import', () => {
-  const membership = [{ id: 'gid://shopify/Collection/1', handle: 'summer', add: ['gid://shopify/Product/2'], remove: [] }];
+  const membership = [
+    { id: 'gid://shopify/Collection/1', handle: 'summer', add: ['gid://shopify/Product/2'], remove: [] },
+  ];
   const withMembership = (...labels: string[]): FollowupEntry => ({ ...entry(...labels), membership });
   const op = (n: number) => `gid://shopify/BulkOperation/${n}`;
 
   // Each case queues one entry behind operation 1 (Running in the first
   // list), then lists operation 1 with the given status.
   it.each<[string, FollowupEntry, string, WatchEffect[], number]>([
-    ['alone behind a completed step, it is released', withMembership(), 'Completed', [{ kind: 'runFollowup', entry: withMembership() }], 0],
+    [
+      'alone behind a completed step, it is released',
+      withMembership(),
+      'Completed',
+      [{ kind: 'runFollowup', entry: withMembership() }],
+      0,
+    ],
     [
       'alone behind a failed step, it is reported skipped',
       withMembership(),
       'Failed',
-      [{ kind: 'notify', title: 'Follow-on import skipped', body: 'Previous op failed — skipped: Collection membership.' }],
+      [
+        {
+          kind: 'notify',
+          title: 'Follow-on import skipped',
+          body: 'Previous op failed — skipped: Collection membership.',
+        },
+      ],
       0,
     ],
     [
@@ -283,7 +312,10 @@ describe('membership step of a collections import', () => {
     const released = step.effects.find((e) => e.kind === 'runFollowup');
     expect(released).toEqual({ kind: 'runFollowup', entry: withMembership('Set metafields') });
     // What the provider does after starting "Set metafields" as operation 2.
-    step = processJobList(enqueueFollowup(step.state, op(2), withMembership()), 'a', [job(2, 'Running'), job(1, 'Completed')]);
+    step = processJobList(enqueueFollowup(step.state, op(2), withMembership()), 'a', [
+      job(2, 'Running'),
+      job(1, 'Completed'),
+    ]);
     expect(step.effects).toEqual([]);
     step = processJobList(step.state, 'a', [job(2, 'Completed'), job(1, 'Completed')]);
     expect(step.effects).toContainEqual({ kind: 'runFollowup', entry: withMembership() });

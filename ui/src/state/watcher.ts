@@ -113,7 +113,8 @@ export function processJobList(
     const prev = seen?.get(job.id);
     if (prev !== undefined && TERMINAL_STATUSES.has(prev)) continue;
     announced.add(job.id);
-    const inspectedLater = job.type === 'Import' && job.status === 'Completed' && !!job.resultUrl && !inspected.has(job.id);
+    const inspectedLater =
+      job.type === 'Import' && job.status === 'Completed' && !!job.resultUrl && !inspected.has(job.id);
     if (firstList) {
       // Recorded silently.
     } else if (inspectedLater) waiting.set(job.id, job);

@@ -71,7 +71,12 @@ export function ColumnPicker({
         </PopoverContent>
       </Popover>
       {!meetsDefaults(value, defaultColumns) && (
-        <Button variant="ghost" size="xs" onClick={() => onChange([...defaultColumns])} title="Reset to the default columns">
+        <Button
+          variant="ghost"
+          size="xs"
+          onClick={() => onChange([...defaultColumns])}
+          title="Reset to the default columns"
+        >
           <RotateCcwIcon />
           Reset
         </Button>
@@ -110,7 +115,13 @@ function ColumnList({
             Select all
           </Button>
           <span aria-hidden>·</span>
-          <Button variant="link" size="xs" className="h-auto px-0" disabled={value.length === 0} onClick={() => onChange([])}>
+          <Button
+            variant="link"
+            size="xs"
+            className="h-auto px-0"
+            disabled={value.length === 0}
+            onClick={() => onChange([])}
+          >
             Clear
           </Button>
         </span>
@@ -121,12 +132,19 @@ function ColumnList({
         {groups.map((group) => (
           <CommandGroup key={group.name} heading={<GroupHeading group={group} value={value} onChange={onChange} />}>
             {group.columns.map((c) => (
-              <CommandItem key={c.key} value={c.key} keywords={[c.label]} onSelect={() => onChange(toggleKey(value, c.key))}>
+              <CommandItem
+                key={c.key}
+                value={c.key}
+                keywords={[c.label]}
+                onSelect={() => onChange(toggleKey(value, c.key))}
+              >
                 <CheckIcon className={cn('size-3.5', value.includes(c.key) ? 'opacity-100' : 'opacity-0')} />
                 <div className="flex min-w-0 flex-col">
                   <span className="truncate">{c.label}</span>
                   {group.name === 'Metafields' && (
-                    <span className="truncate font-mono text-[11px] text-muted-foreground">{c.key.replace(/^metafields\./, '')}</span>
+                    <span className="truncate font-mono text-[11px] text-muted-foreground">
+                      {c.key.replace(/^metafields\./, '')}
+                    </span>
                   )}
                 </div>
               </CommandItem>
@@ -138,7 +156,15 @@ function ColumnList({
   );
 }
 
-function GroupHeading({ group, value, onChange }: { group: ColumnGroup; value: string[]; onChange: (keys: string[]) => void }) {
+function GroupHeading({
+  group,
+  value,
+  onChange,
+}: {
+  group: ColumnGroup;
+  value: string[];
+  onChange: (keys: string[]) => void;
+}) {
   const state = groupState(value, group);
   // The heading sits above the group's first item: keep the press from choosing it.
   const stop = (e: SyntheticEvent) => {

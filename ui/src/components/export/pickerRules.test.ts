@@ -13,19 +13,38 @@ import {
 } from './columnSelection';
 import { deleteEntry, hasEntryNamed, saveEntry } from './savedQueryList';
 
-const col = (key: string, group: string): ExportColumn => ({ key, label: key, group, type: 'string', render: () => '' });
+const col = (key: string, group: string): ExportColumn => ({
+  key,
+  label: key,
+  group,
+  type: 'string',
+  render: () => '',
+});
 
 describe('column picker rules', () => {
   it('groups in order of first appearance', () => {
-    expect(groupColumns(PRODUCT_COLUMNS).map((g) => g.name)).toEqual(['Core', 'Inventory', 'Pricing', 'Dates', 'Content', 'Variant']);
-    expect(groupColumns([col('a', 'X'), col('b', 'Y'), col('c', 'X')]).map((g) => [g.name, g.columns.map((c) => c.key)])).toEqual([
+    expect(groupColumns(PRODUCT_COLUMNS).map((g) => g.name)).toEqual([
+      'Core',
+      'Inventory',
+      'Pricing',
+      'Dates',
+      'Content',
+      'Variant',
+    ]);
+    expect(
+      groupColumns([col('a', 'X'), col('b', 'Y'), col('c', 'X')]).map((g) => [g.name, g.columns.map((c) => c.key)]),
+    ).toEqual([
       ['X', ['a', 'c']],
       ['Y', ['b']],
     ]);
   });
 
   it.each([
-    [['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price'], PRODUCT_COLUMNS, '7 of 31 columns'],
+    [
+      ['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price'],
+      PRODUCT_COLUMNS,
+      '7 of 31 columns',
+    ],
     [['a'], [col('a', 'X')], '1 of 1 column'],
     [[], [col('a', 'X'), col('b', 'X')], '0 of 2 columns'],
     // Keys whose column is not in the catalogue (a deleted definition, another store) are not counted.
@@ -35,7 +54,11 @@ describe('column picker rules', () => {
   });
 
   it.each([
-    [['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price'], PRODUCT_COLUMNS, 'Columns: 7 of 31'],
+    [
+      ['title', 'handle', 'vendor', 'productType', 'status', 'totalInventory', 'price'],
+      PRODUCT_COLUMNS,
+      'Columns: 7 of 31',
+    ],
     [['a'], [col('a', 'X')], 'Columns: 1 of 1'],
     [['title', 'metafields.custom.gone'], PRODUCT_COLUMNS, 'Columns: 1 of 31'],
   ])('accessible name for %j', (selected, columns, name) => {

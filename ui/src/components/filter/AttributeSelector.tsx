@@ -57,7 +57,15 @@ export interface NamedSelectorProps extends VersatileSelectorProps {
   chooses: string;
 }
 
-export function AttributeSelector({ options, value, handleOnChange, disabled, className, title, chooses }: NamedSelectorProps) {
+export function AttributeSelector({
+  options,
+  value,
+  handleOnChange,
+  disabled,
+  className,
+  title,
+  chooses,
+}: NamedSelectorProps) {
   const [open, setOpen] = useState(false);
   const flat = useMemo(() => flattenOptions(options), [options]);
   const selected = flat.find((o) => o.name === value);

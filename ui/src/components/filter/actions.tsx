@@ -5,7 +5,9 @@ import { cn } from '@/lib/utils';
 
 /** "+ Rule" / "+ Group" from the library, shown as "Rule" / "Group" with an icon. */
 export function AddActionButton({ label, title, handleOnClick, disabled, className }: ActionProps) {
-  const text = String(label ?? '').replace(/^\+/, '').replace(/\s+/g, '');
+  const text = String(label ?? '')
+    .replace(/^\+/, '')
+    .replace(/\s+/g, '');
   const isGroup = /group/i.test(text);
   const Icon = isGroup ? FolderPlusIcon : ListPlusIcon;
   return (
@@ -44,7 +46,15 @@ export function RemoveActionButton({ title, handleOnClick, disabled, className }
 /** Any other action the library may show. */
 export function PlainAction({ label, title, handleOnClick, disabled, className }: ActionProps) {
   return (
-    <Button type="button" variant="outline" size="xs" title={title} disabled={disabled} onClick={(e) => handleOnClick(e)} className={className}>
+    <Button
+      type="button"
+      variant="outline"
+      size="xs"
+      title={title}
+      disabled={disabled}
+      onClick={(e) => handleOnClick(e)}
+      className={className}
+    >
       {label}
     </Button>
   );

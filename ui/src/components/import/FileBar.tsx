@@ -10,7 +10,9 @@ export function FileBar({ file, onPickAnother }: { file: ParsedImportFile; onPic
       <FileText className="size-5 shrink-0 text-primary" aria-hidden />
       <div className="min-w-0 flex-1">
         <div className="truncate font-mono text-[13px]">{file.filename}</div>
-        <div className="text-xs text-muted-foreground">{fileSummary(file.rows.length, file.headers.length, file.size)}</div>
+        <div className="text-xs text-muted-foreground">
+          {fileSummary(file.rows.length, file.headers.length, file.size)}
+        </div>
       </div>
       <Tooltip>
         <TooltipTrigger asChild>

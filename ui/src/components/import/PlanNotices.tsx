@@ -73,7 +73,12 @@ export function UnknownMetafields({ names, owner }: { names: string[]; owner: st
         definition (probably deleted or belongs to a different store). Those cells will be skipped:{' '}
         <span className="font-mono text-[12px] break-all">{shown.join(', ')}</span>
         {names.length > 5 && (
-          <button type="button" className="ml-1" onClick={() => setAll(!all)} aria-label={all ? 'show fewer' : 'show all'}>
+          <button
+            type="button"
+            className="ml-1"
+            onClick={() => setAll(!all)}
+            aria-label={all ? 'show fewer' : 'show all'}
+          >
             {all ? ' ‹' : '…'}
           </button>
         )}

@@ -32,7 +32,10 @@ export function PreviewTable({
               {headers.map((h, i) => (
                 <th
                   key={i}
-                  className={cn('px-2 py-1.5 font-medium whitespace-nowrap text-muted-foreground', faded(h) && 'font-normal italic')}
+                  className={cn(
+                    'px-2 py-1.5 font-medium whitespace-nowrap text-muted-foreground',
+                    faded(h) && 'font-normal italic',
+                  )}
                 >
                   {headerLabel(h)}
                 </th>

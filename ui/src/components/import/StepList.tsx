@@ -6,7 +6,10 @@ import { localised, s } from '@/lib/import/text';
 export function StepList({ steps }: { steps: PlannedStep[] }) {
   if (steps.length === 0) return null;
   return (
-    <ol className="flex flex-wrap items-center gap-x-2 gap-y-1 text-xs text-muted-foreground" data-testid="import-steps">
+    <ol
+      className="flex flex-wrap items-center gap-x-2 gap-y-1 text-xs text-muted-foreground"
+      data-testid="import-steps"
+    >
       {steps.map((step, i) => (
         <li key={step.label} className="flex items-center gap-2">
           {i > 0 && <ArrowRight className="size-3" aria-hidden />}

@@ -27,7 +27,11 @@ export function useApplySteps(kind: string, logPrefix: string) {
   }, []);
 
   const apply = useCallback(
-    async (steps: PlannedStep[], store: { domain: string; token: string }, membership: CollectionMembershipChange[] = []) => {
+    async (
+      steps: PlannedStep[],
+      store: { domain: string; token: string },
+      membership: CollectionMembershipChange[] = [],
+    ) => {
       const [first, ...rest] = steps;
       if (inFlight.current || (!first && membership.length === 0)) return;
       inFlight.current = true;
@@ -43,8 +47,12 @@ export function useApplySteps(kind: string, logPrefix: string) {
           if (mounted.current) void navigate({ to: '/history' });
           return;
         }
-        const op = await startBulkImport(store.domain, store.token, first.mutation, first.jsonl, { kind, label: first.label });
-        if (rest.length > 0 || membership.length > 0) queueFollowupImports(op.id, rest.map(toImportStep), { kind, store, membership });
+        const op = await startBulkImport(store.domain, store.token, first.mutation, first.jsonl, {
+          kind,
+          label: first.label,
+        });
+        if (rest.length > 0 || membership.length > 0)
+          queueFollowupImports(op.id, rest.map(toImportStep), { kind, store, membership });
         await fetchBulkOperations();
         // A screen left meanwhile (another store was opened) does not pull the user to the history.
         if (mounted.current) void navigate({ to: '/history' });

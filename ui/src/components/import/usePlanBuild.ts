@@ -26,7 +26,9 @@ export function usePlanBuild<I, P>(input: I | null, build: (input: I) => Promise
         (i) => buildRef.current(i),
         (outcome: Outcome<P>) =>
           setState((s) =>
-            outcome.ok ? { ...s, plan: outcome.value, error: null } : { ...s, plan: null, error: errorText(outcome.error) },
+            outcome.ok
+              ? { ...s, plan: outcome.value, error: null }
+              : { ...s, plan: null, error: errorText(outcome.error) },
           ),
         (building) => setState((s) => ({ ...s, building })),
       ),

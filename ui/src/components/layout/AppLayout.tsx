@@ -17,7 +17,13 @@ function NarrowNavBar({ name }: { name: string }) {
   if (!isMobile) return null;
   return (
     <div className="flex h-10 shrink-0 items-center gap-2 border-b px-2" data-testid="narrow-nav">
-      <Button variant="ghost" size="icon-sm" aria-label="Open navigation" title="Open navigation" onClick={toggleSidebar}>
+      <Button
+        variant="ghost"
+        size="icon-sm"
+        aria-label="Open navigation"
+        title="Open navigation"
+        onClick={toggleSidebar}
+      >
         <PanelLeft />
       </Button>
       <span className="truncate font-medium">{name}</span>
@@ -29,8 +35,17 @@ function NarrowNavBar({ name }: { name: string }) {
 export function AppLayout() {
   const { dark, accent, density, toggleTheme } = useLookSettings();
   const currentStore = useActiveStore();
-  const { stores, switcherOpen, setSwitcherOpen, switchStore, setDialogOpen, disconnectStore, dialogOpen, removeStore, reauthStore } =
-    useStores();
+  const {
+    stores,
+    switcherOpen,
+    setSwitcherOpen,
+    switchStore,
+    setDialogOpen,
+    disconnectStore,
+    dialogOpen,
+    removeStore,
+    reauthStore,
+  } = useStores();
   const navigate = useNavigate();
   const pathname = useLocation({ select: (l) => l.pathname });
   const activeId = pathname.replace(/^\//, '') || 'dashboard';

@@ -134,7 +134,11 @@ export function AppSidebar(props: AppSidebarProps) {
             <CollapseButton />
           </SidebarMenuItem>
           <SidebarMenuItem>
-            <SidebarMenuButton tooltip="Settings" isActive={activeId === 'settings'} onClick={() => onChangeTab('settings')}>
+            <SidebarMenuButton
+              tooltip="Settings"
+              isActive={activeId === 'settings'}
+              onClick={() => onChangeTab('settings')}
+            >
               <Settings />
               <span>Settings</span>
             </SidebarMenuButton>

@@ -75,7 +75,9 @@ export function ManageStoresDialog({
                         <Badge variant="outline">{s.plan}</Badge>
                         {active && <Badge variant="secondary">Active</Badge>}
                       </div>
-                      <div className="truncate font-mono text-xs text-muted-foreground">{s.primaryDomain || s.domain}</div>
+                      <div className="truncate font-mono text-xs text-muted-foreground">
+                        {s.primaryDomain || s.domain}
+                      </div>
                     </div>
                     <div className="text-right leading-tight">
                       <div className="font-medium tabular-nums">{s.products}</div>

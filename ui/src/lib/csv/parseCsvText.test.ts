@@ -11,7 +11,14 @@ describe('parseCsvText records', () => {
   it.each<[string, string, string[][]]>([
     ['empty text', '', []],
     ['only line terminators', '\r\n\n\r\r\n\n', []],
-    ['CRLF lines, final CRLF adds nothing', 'a,b\r\n1,2\r\n', [['a', 'b'], ['1', '2']]],
+    [
+      'CRLF lines, final CRLF adds nothing',
+      'a,b\r\n1,2\r\n',
+      [
+        ['a', 'b'],
+        ['1', '2'],
+      ],
+    ],
     ['short and long rows keep their length', 'a,b,c\n1\n1,2,3,4', [['a', 'b', 'c'], ['1'], ['1', '2', '3', '4']]],
     ['empty lines vanish, before the header too', '\n\na\n\n\n\n1\n', [['a'], ['1']]],
     ['doubled quote inside quotes', '"say ""hi"""\n', [['say "hi"']]],
@@ -46,12 +53,33 @@ describe('parseCsvText records', () => {
 describe('parseCsvText quote issues', () => {
   it.each<[string, string, { kind: string; line: number; record: number }[]]>([
     ['well-formed file has none', 'a,"b ""q"""\n"x\ny",z\n', []],
-    ['stray quote in an unquoted cell', 'id,title\n1,5" pipe\n2,ok\n', [{ kind: 'stray', line: 2, record: 1 }, { kind: 'unterminated', line: 2, record: 1 }]],
+    [
+      'stray quote in an unquoted cell',
+      'id,title\n1,5" pipe\n2,ok\n',
+      [
+        { kind: 'stray', line: 2, record: 1 },
+        { kind: 'unterminated', line: 2, record: 1 },
+      ],
+    ],
     ['stray quote that closes later still reported', 'h\nab"c\nd"e\nf', [{ kind: 'stray', line: 2, record: 1 }]],
     ['quote reopening after a closed section', 'h\n"a" "b"', [{ kind: 'stray', line: 2, record: 1 }]],
     ['unterminated at cell start', 'h\r\nx\r\n"open\r\nmore', [{ kind: 'unterminated', line: 3, record: 2 }]],
-    ['lines counted across a quoted line break', 'h\n"a\nb",c\nd,e"f', [{ kind: 'stray', line: 4, record: 2 }, { kind: 'unterminated', line: 4, record: 2 }]],
-    ['empty lines count as lines, not records', '\n\nh\n\nx"', [{ kind: 'stray', line: 5, record: 1 }, { kind: 'unterminated', line: 5, record: 1 }]],
+    [
+      'lines counted across a quoted line break',
+      'h\n"a\nb",c\nd,e"f',
+      [
+        { kind: 'stray', line: 4, record: 2 },
+        { kind: 'unterminated', line: 4, record: 2 },
+      ],
+    ],
+    [
+      'empty lines count as lines, not records',
+      '\n\nh\n\nx"',
+      [
+        { kind: 'stray', line: 5, record: 1 },
+        { kind: 'unterminated', line: 5, record: 1 },
+      ],
+    ],
   ])('%s', (_name, text, expected) => {
     const issues = parseCsvText(text).quoteIssues.map(({ kind, line, record }) => ({ kind, line, record }));
     expect(issues).toEqual(expected);
@@ -138,7 +166,14 @@ describe('parseCsvText on a 20 MB text', () => {
     const parsed = parseCsvText(text);
     expect(parsed.headers).toEqual(['"x,\n'.repeat(1_000_000)]);
     expect(parsed.rows).toHaveLength(200_000);
-    expect(parsed.rows[199_999]).toEqual(['gid://shopify/Product/1', 'Some title', 'a "quoted" word, and more', '12.50', '', 'TRUE']);
+    expect(parsed.rows[199_999]).toEqual([
+      'gid://shopify/Product/1',
+      'Some title',
+      'a "quoted" word, and more',
+      '12.50',
+      '',
+      'TRUE',
+    ]);
     expect(parsed.quoteIssues).toEqual([]);
   });
 });

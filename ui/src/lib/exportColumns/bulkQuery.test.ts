@@ -2,8 +2,20 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import type { MetafieldDefinition } from '@/lib/models';
 import { buildProductsBulkQuery } from './bulkQuery';
-import { imageColumns, metafieldAlias, MetafieldAliases, productMetafieldColumns, variantMetafieldColumns } from './metafieldColumns';
-import { DEFAULT_PRODUCT_COLUMNS, needsVariants, PRODUCT_COLUMNS, PRODUCT_SELECTIONS, VARIANT_SELECTIONS } from './productColumns';
+import {
+  imageColumns,
+  metafieldAlias,
+  MetafieldAliases,
+  productMetafieldColumns,
+  variantMetafieldColumns,
+} from './metafieldColumns';
+import {
+  DEFAULT_PRODUCT_COLUMNS,
+  needsVariants,
+  PRODUCT_COLUMNS,
+  PRODUCT_SELECTIONS,
+  VARIANT_SELECTIONS,
+} from './productColumns';
 
 interface FixtureCase {
   name: string;
@@ -22,7 +34,8 @@ const fixture = JSON.parse(
   cases: FixtureCase[];
 };
 
-const withIds = (list: Omit<MetafieldDefinition, 'id'>[]) => list.map((d, i) => ({ id: `gid://shopify/MetafieldDefinition/${i}`, ...d }));
+const withIds = (list: Omit<MetafieldDefinition, 'id'>[]) =>
+  list.map((d, i) => ({ id: `gid://shopify/MetafieldDefinition/${i}`, ...d }));
 const catalogue = [
   ...PRODUCT_COLUMNS,
   ...productMetafieldColumns(withIds(fixture.definitions.product)),
@@ -40,7 +53,8 @@ describe('the shared column fixture', () => {
 });
 
 describe('buildProductsBulkQuery', () => {
-  const build = (columns: string[], variants = false, filter = '') => buildProductsBulkQuery(columns, catalogue, filter, variants);
+  const build = (columns: string[], variants = false, filter = '') =>
+    buildProductsBulkQuery(columns, catalogue, filter, variants);
 
   it('writes the default columns with status:active exactly', () => {
     const built = build([...DEFAULT_PRODUCT_COLUMNS], false, 'status:active');
@@ -65,12 +79,35 @@ describe('buildProductsBulkQuery', () => {
         '}',
       ].join('\n'),
     );
-    expect(built.columnNames).toEqual(['handle', 'title', 'vendor', 'productType', 'status', 'totalInventory', 'price']);
+    expect(built.columnNames).toEqual([
+      'handle',
+      'title',
+      'vendor',
+      'productType',
+      'status',
+      'totalInventory',
+      'price',
+    ]);
   });
 
   it.each([
     ['handle first even when not chosen', [], false, ['handle']],
-    ['the option headers follow handle with variants, the variant count after the chosen ones', ['title'], true, ['handle', 'option1Name', 'option1Value', 'option2Name', 'option2Value', 'option3Name', 'option3Value', 'title', 'variantsCount']],
+    [
+      'the option headers follow handle with variants, the variant count after the chosen ones',
+      ['title'],
+      true,
+      [
+        'handle',
+        'option1Name',
+        'option1Value',
+        'option2Name',
+        'option2Value',
+        'option3Name',
+        'option3Value',
+        'title',
+        'variantsCount',
+      ],
+    ],
     ['id is never a header', ['id', 'title'], false, ['handle', 'title']],
     ['a variant-only column without variants has no source', ['sku', 'title'], false, ['handle', 'title']],
     ['a variant metafield without variants is left out', ['variantMetafields.custom.colour'], false, ['handle']],
@@ -122,7 +159,14 @@ describe('metafield aliases', () => {
       a.aliasFor('custom', 'a_b'),
       a.aliasFor('custom', 'a_b_r2'),
       a.aliasFor('Custom', 'A-B'),
-    ]).toEqual(['mf_custom_a_b', 'mf_custom_a_b_R2', 'mf_custom_a_b_R3', 'mf_custom_a_b_R2', 'mf_custom_a_b_r2', 'mf_custom_a_b_R4']);
+    ]).toEqual([
+      'mf_custom_a_b',
+      'mf_custom_a_b_R2',
+      'mf_custom_a_b_R3',
+      'mf_custom_a_b_R2',
+      'mf_custom_a_b_r2',
+      'mf_custom_a_b_R4',
+    ]);
   });
 });
 

@@ -2,7 +2,12 @@
 // rebuilds where each header's value sits from them, so the lines selected here and the download's
 // column table must agree (the shared column fixture checks both sides).
 import { MAX_IMAGE_SLOTS, MetafieldAliases, splitMetafieldKey } from './metafieldColumns';
-import { PRODUCT_METAFIELD_PREFIX, PRODUCT_SELECTIONS, VARIANT_METAFIELD_PREFIX, VARIANT_SELECTIONS } from './productColumns';
+import {
+  PRODUCT_METAFIELD_PREFIX,
+  PRODUCT_SELECTIONS,
+  VARIANT_METAFIELD_PREFIX,
+  VARIANT_SELECTIONS,
+} from './productColumns';
 import type { ExportColumn } from './types';
 
 export interface ProductsBulkQuery {
@@ -91,7 +96,12 @@ export function buildProductsBulkQuery(
 
   const filter = filterText.trim();
   const pad = (n: number) => ' '.repeat(n);
-  const lines = ['{', `  products${filter ? `(query: ${graphqlString(filter)})` : ''} {`, '    edges {', '      node {'];
+  const lines = [
+    '{',
+    `  products${filter ? `(query: ${graphqlString(filter)})` : ''} {`,
+    '    edges {',
+    '      node {',
+  ];
   for (const line of product) lines.push(pad(8) + line);
   if (includeVariants) {
     lines.push(`${pad(8)}variants {`, `${pad(10)}edges {`, `${pad(12)}node {`);

@@ -23,13 +23,16 @@ const isReference = (v: unknown): v is string => typeof v === 'string' && v.trim
 /** True when a metafield cell of the rows holds a metaobject reference: only then are labels needed. */
 export function hasMetaobjectReferences(rows: readonly PreviewRow[]): boolean {
   return rows.some((row) =>
-    Object.entries(row).some(([k, v]) => isMetafieldKey(k) && (isReference(v) || (Array.isArray(v) && v.some(isReference)))),
+    Object.entries(row).some(
+      ([k, v]) => isMetafieldKey(k) && (isReference(v) || (Array.isArray(v) && v.some(isReference))),
+    ),
   );
 }
 
 function labelled(value: unknown, labels: LabelMap): unknown {
   if (isReference(value)) return labels.get(value.trim()) ?? value;
-  if (Array.isArray(value) && value.some(isReference)) return value.map((v) => (isReference(v) ? (labels.get(v.trim()) ?? v) : v));
+  if (Array.isArray(value) && value.some(isReference))
+    return value.map((v) => (isReference(v) ? (labels.get(v.trim()) ?? v) : v));
   return value;
 }
 

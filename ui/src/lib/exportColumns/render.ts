@@ -55,7 +55,8 @@ export function renderWeight(row: PreviewRow): string {
 export const renderMetafield = (key: string) => (row: PreviewRow) => {
   const v = row[key];
   if (absent(v)) return EMPTY;
-  if (Array.isArray(v)) return v.map((x) => (typeof x === 'object' && x !== null ? JSON.stringify(x) : String(x))).join(', ');
+  if (Array.isArray(v))
+    return v.map((x) => (typeof x === 'object' && x !== null ? JSON.stringify(x) : String(x))).join(', ');
   if (typeof v === 'object') {
     try {
       return JSON.stringify(v);

@@ -46,7 +46,12 @@ export const NUMBER_OPERATORS: FilterOperator[] = [
   op('<=', 'at most'),
 ];
 
-export const DATE_OPERATORS: FilterOperator[] = [op('=', 'is'), op('!=', 'is not'), op('>', 'after'), op('<', 'before')];
+export const DATE_OPERATORS: FilterOperator[] = [
+  op('=', 'is'),
+  op('!=', 'is not'),
+  op('>', 'after'),
+  op('<', 'before'),
+];
 
 export const IS_OPERATORS: FilterOperator[] = [op('=', 'is'), op('!=', 'is not')];
 
@@ -57,7 +62,12 @@ const text = (name: string, label: string, operators: FilterOperator[]): FilterF
   operators,
 });
 
-const date = (name: string, label: string): FilterField => ({ name, label, inputType: 'date', operators: DATE_OPERATORS });
+const date = (name: string, label: string): FilterField => ({
+  name,
+  label,
+  inputType: 'date',
+  operators: DATE_OPERATORS,
+});
 
 export const PRODUCT_FILTER_FIELDS: FilterField[] = [
   text('title', 'Title', TEXT_OPERATORS_WITH_PREFIX),
@@ -98,10 +108,19 @@ export function humanizeNamespace(namespace: string): string {
     .join(' ');
 }
 
-const NUMERIC_METAFIELD_TYPES = new Set(['number_integer', 'number_decimal', 'rating', 'weight', 'volume', 'dimension']);
+const NUMERIC_METAFIELD_TYPES = new Set([
+  'number_integer',
+  'number_decimal',
+  'rating',
+  'weight',
+  'volume',
+  'dimension',
+]);
 
 /** The editor and operators a metafield's type calls for. */
-export function metafieldEditorFor(type: string): Pick<FilterField, 'inputType' | 'valueEditorType' | 'operators' | 'defaultValue'> {
+export function metafieldEditorFor(
+  type: string,
+): Pick<FilterField, 'inputType' | 'valueEditorType' | 'operators' | 'defaultValue'> {
   if (type === 'boolean') return { valueEditorType: 'checkbox', operators: IS_OPERATORS, defaultValue: false };
   if (NUMERIC_METAFIELD_TYPES.has(type)) return { inputType: 'number', operators: NUMBER_OPERATORS.slice(0, 4) };
   if (type === 'date') return { inputType: 'date', operators: DATE_OPERATORS };

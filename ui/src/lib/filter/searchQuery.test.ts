@@ -74,7 +74,11 @@ describe('rulesToSearchQuery', () => {
     ['other combinator joins with AND', g('xor', [sale, acme]), 'tag:sale AND vendor:Acme'],
     ['negated root', g('and', [sale, acme], true), '-(tag:sale AND vendor:Acme)'],
     ['negated nested', g('and', [g('and', [sale, acme], true)]), '(-(tag:sale AND vendor:Acme))'],
-    ['dropped rule leaves no separator', g('and', [sale, r('title', 'between', 'x'), acme]), 'tag:sale AND vendor:Acme'],
+    [
+      'dropped rule leaves no separator',
+      g('and', [sale, r('title', 'between', 'x'), acme]),
+      'tag:sale AND vendor:Acme',
+    ],
     [
       'deep nesting',
       g('or', [g('and', [status, g('or', [sale, g('and', [acme], true)])]), r('title', 'contains', 'red shirt')]),
@@ -92,7 +96,12 @@ describe('rulesToSearchQuery', () => {
   });
 
   it('ignores the editor bookkeeping keys', () => {
-    const tree = { id: 'g1', combinator: 'and', not: false, rules: [{ id: 'r1', field: 'status', operator: '=', value: 'draft', valueSource: 'value' }] };
+    const tree = {
+      id: 'g1',
+      combinator: 'and',
+      not: false,
+      rules: [{ id: 'r1', field: 'status', operator: '=', value: 'draft', valueSource: 'value' }],
+    };
     expect(rulesToSearchQuery(tree as FilterGroup)).toBe('status:draft');
   });
 });
@@ -120,7 +129,14 @@ describe('filter fields', () => {
   });
 
   it('metafield fields by type, in the order received', () => {
-    const def = (namespace: string, key: string, name: string, type: string) => ({ id: key, namespace, key, name, description: null, type });
+    const def = (namespace: string, key: string, name: string, type: string) => ({
+      id: key,
+      namespace,
+      key,
+      name,
+      description: null,
+      type,
+    });
     const fields = metafieldFilterFields([
       def('custom', 'color', 'Colour', 'single_line_text_field'),
       def('my_shop', 'flag', '', 'boolean'),
@@ -129,7 +145,15 @@ describe('filter fields', () => {
       def('custom', 'at', 'At', 'date_time'),
       def('custom', 'refs', 'Refs', 'list.product_reference'),
     ]);
-    expect(fields.map((f) => [f.name, f.label, f.inputType ?? f.valueEditorType, f.operators.map((o) => o.name).join(' '), f.defaultValue])).toEqual([
+    expect(
+      fields.map((f) => [
+        f.name,
+        f.label,
+        f.inputType ?? f.valueEditorType,
+        f.operators.map((o) => o.name).join(' '),
+        f.defaultValue,
+      ]),
+    ).toEqual([
       ['metafields.custom.color', 'Custom · Colour', 'text', '= != contains notContains', undefined],
       ['metafields.my_shop.flag', 'My Shop · flag', 'checkbox', '= !=', false],
       ['metafields.custom.size', 'Custom · Size', 'number', '= != > <', undefined],
@@ -141,7 +165,9 @@ describe('filter fields', () => {
 
   it('adds the Metafields group only when there are definitions', () => {
     expect(buildFilterFields([]).map((group) => group.label)).toEqual(['Product']);
-    const groups = buildFilterFields([{ id: '1', namespace: 'c', key: 'k', name: 'K', description: null, type: 'boolean' }]);
+    const groups = buildFilterFields([
+      { id: '1', namespace: 'c', key: 'k', name: 'K', description: null, type: 'boolean' },
+    ]);
     expect(groups.map((group) => [group.label, group.options.length])).toEqual([
       ['Product', PRODUCT_FILTER_FIELDS.length],
       ['Metafields', 1],

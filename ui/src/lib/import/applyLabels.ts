@@ -7,8 +7,10 @@ export function productApplyLabel(plan: ImportPlan | null): string {
   if (!plan) return 'Apply';
   let text = `Apply ${localised(plan.upsertProductCount)} upsert${s(plan.upsertProductCount)}`;
   if (plan.metafieldsCount > 0) text += ` · ${localised(plan.metafieldsCount)} metafield${s(plan.metafieldsCount)}`;
-  if (plan.deleteProductCount > 0) text += ` · ${localised(plan.deleteProductCount)} delete${s(plan.deleteProductCount)}`;
-  if (plan.variantDeleteCount > 0) text += ` · ${localised(plan.variantDeleteCount)} del. variant${s(plan.variantDeleteCount)}`;
+  if (plan.deleteProductCount > 0)
+    text += ` · ${localised(plan.deleteProductCount)} delete${s(plan.deleteProductCount)}`;
+  if (plan.variantDeleteCount > 0)
+    text += ` · ${localised(plan.variantDeleteCount)} del. variant${s(plan.variantDeleteCount)}`;
   return text;
 }
 

@@ -3,7 +3,16 @@
 // known or not, goes to the planner.
 
 export const IMPORT_META_COLUMNS = ['TYPE', 'ORDER', 'id', 'HASH', 'COMMAND'] as const;
-export const PRODUCT_IMPORT_COLUMNS = ['title', 'handle', 'vendor', 'productType', 'status', 'tags', 'description', 'category'] as const;
+export const PRODUCT_IMPORT_COLUMNS = [
+  'title',
+  'handle',
+  'vendor',
+  'productType',
+  'status',
+  'tags',
+  'description',
+  'category',
+] as const;
 export const VARIANT_IMPORT_COLUMNS = [
   'sku',
   'barcode',
@@ -16,7 +25,12 @@ export const VARIANT_IMPORT_COLUMNS = [
   'inventoryTracked',
 ] as const;
 
-const KNOWN = new Set<string>([...IMPORT_META_COLUMNS, 'variantsCount', ...PRODUCT_IMPORT_COLUMNS, ...VARIANT_IMPORT_COLUMNS]);
+const KNOWN = new Set<string>([
+  ...IMPORT_META_COLUMNS,
+  'variantsCount',
+  ...PRODUCT_IMPORT_COLUMNS,
+  ...VARIANT_IMPORT_COLUMNS,
+]);
 const OPTION = /^option[0-9](Name|Value)$/;
 const RAW_OPTION = /^_option[0-9]_(name|value)$/;
 const IMAGE = /^image[0-9]+(Src|Alt)$/;

@@ -5,12 +5,45 @@
 export type CsvKind = 'products' | 'collections' | 'translations';
 
 /** The screen that imports each kind, by its name in the navigation. */
-const SCREEN: Record<CsvKind, string> = { products: 'Import', collections: 'Collections', translations: 'Translations' };
+const SCREEN: Record<CsvKind, string> = {
+  products: 'Import',
+  collections: 'Collections',
+  translations: 'Translations',
+};
 
 const TRANSLATION_COLUMNS = ['Identification', 'Field', 'Translated content'];
-const COLLECTION_ONLY = new Set(['descriptionHtml', 'sortOrder', 'rules', 'products', 'templateSuffix', 'type', 'seoTitle', 'seoDescription', 'imageSrc', 'imageAlt']);
-const PRODUCT_ONLY = new Set(['vendor', 'productType', 'status', 'tags', 'description', 'category', 'variantsCount', 'sku', 'barcode', 'taxable', 'price', 'compareAtPrice', 'cost', 'weight', 'weightUnit', 'inventoryTracked']);
-const PRODUCT_PATTERN = /^(variantMetafields\.|option[0-9](Name|Value)$|_option[0-9]_(name|value)$|image[0-9]+(Src|Alt)$)/;
+const COLLECTION_ONLY = new Set([
+  'descriptionHtml',
+  'sortOrder',
+  'rules',
+  'products',
+  'templateSuffix',
+  'type',
+  'seoTitle',
+  'seoDescription',
+  'imageSrc',
+  'imageAlt',
+]);
+const PRODUCT_ONLY = new Set([
+  'vendor',
+  'productType',
+  'status',
+  'tags',
+  'description',
+  'category',
+  'variantsCount',
+  'sku',
+  'barcode',
+  'taxable',
+  'price',
+  'compareAtPrice',
+  'cost',
+  'weight',
+  'weightUnit',
+  'inventoryTracked',
+]);
+const PRODUCT_PATTERN =
+  /^(variantMetafields\.|option[0-9](Name|Value)$|_option[0-9]_(name|value)$|image[0-9]+(Src|Alt)$)/;
 
 /**
  * The kind of an export of this application, or null when the columns do not
@@ -35,7 +68,11 @@ export function csvKind(headers: readonly string[], rows: readonly string[][]): 
 }
 
 /** The message for a file of another kind than the screen takes, or null when it is not recognised as one. */
-export function otherKindMessage(screen: CsvKind, headers: readonly string[], rows: readonly string[][]): string | null {
+export function otherKindMessage(
+  screen: CsvKind,
+  headers: readonly string[],
+  rows: readonly string[][],
+): string | null {
   const kind = csvKind(headers, rows);
   if (kind === null || kind === screen) return null;
   return `This is a ${kind} CSV, not a ${screen} one: import it on the ${SCREEN[kind]} screen.`;

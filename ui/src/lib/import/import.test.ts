@@ -50,14 +50,23 @@ describe('isKnownImportColumn', () => {
   });
 
   it('image columns are the imageNSrc/imageNAlt shapes only', () => {
-    expect(['image1Src', 'image3Alt', 'imageSrc', 'image1Title'].map(isImageColumn)).toEqual([true, true, false, false]);
+    expect(['image1Src', 'image3Alt', 'imageSrc', 'image1Title'].map(isImageColumn)).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ]);
   });
 });
 
 describe('lookups of a file', () => {
   it.each<[string, string, string[]]>([
     ['no category column', 'id,title\n1,a', []],
-    ['trimmed, blanks dropped, each once in first order', 'id,category\n1, Apparel > Shirts \n2,\n3,Apparel > Shirts\n4,Toys\n5,  ', ['Apparel > Shirts', 'Toys']],
+    [
+      'trimmed, blanks dropped, each once in first order',
+      'id,category\n1, Apparel > Shirts \n2,\n3,Apparel > Shirts\n4,Toys\n5,  ',
+      ['Apparel > Shirts', 'Toys'],
+    ],
     ['short rows count as empty', 'category,id\nA\n,2\nB,3', ['A', 'B']],
     ['first category header only', 'category,category,id\nA,B,1', ['A']],
   ])('categories: %s', (_name, text, expected) => {
@@ -67,8 +76,16 @@ describe('lookups of a file', () => {
 
   const V = 'gid://shopify/ProductVariant/';
   it.each<[string, string, string[]]>([
-    ['variant delete before any product row', `TYPE,id,COMMAND\nPRODUCT_VARIANT,${V}1, delete \nPRODUCT,gid://shopify/Product/1,\nPRODUCT_VARIANT,${V}2,DELETE`, [`${V}1`]],
-    ['duplicates kept, trimmed id', `TYPE,id,COMMAND\nPRODUCT_VARIANT, ${V}1 ,DELETE\n PRODUCT_VARIANT ,${V}1,DELETE`, [`${V}1`, `${V}1`]],
+    [
+      'variant delete before any product row',
+      `TYPE,id,COMMAND\nPRODUCT_VARIANT,${V}1, delete \nPRODUCT,gid://shopify/Product/1,\nPRODUCT_VARIANT,${V}2,DELETE`,
+      [`${V}1`],
+    ],
+    [
+      'duplicates kept, trimmed id',
+      `TYPE,id,COMMAND\nPRODUCT_VARIANT, ${V}1 ,DELETE\n PRODUCT_VARIANT ,${V}1,DELETE`,
+      [`${V}1`, `${V}1`],
+    ],
     ['a Product gid is not sent', 'TYPE,id,COMMAND\nPRODUCT_VARIANT,gid://shopify/Product/9,DELETE', []],
     ['not DELETE', `TYPE,id,COMMAND\nPRODUCT_VARIANT,${V}1,UPDATE\nPRODUCT_VARIANT,${V}2,`, []],
     ['no COMMAND column means no deletes', `TYPE,id\nPRODUCT_VARIANT,${V}1`, []],
@@ -81,13 +98,41 @@ describe('lookups of a file', () => {
 
   const P = 'gid://shopify/Product/';
   it.each<[string, string, string[]]>([
-    ['a product row alone, UPDATE or empty command', `TYPE,id,COMMAND\nPRODUCT,${P}1,UPDATE\nPRODUCT,${P}2,\nPRODUCT,${P}3, update `, [`${P}1`, `${P}2`, `${P}3`]],
-    ['a product with variant rows is not sent', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,\nPRODUCT,${P}2,`, [`${P}2`]],
-    ['a variant row marked DELETE still counts as a variant row', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,DELETE`, []],
-    ['a variant row after other rows still belongs to the product', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nCOLLECTION,x,\n PRODUCT_VARIANT ,${V}11,`, []],
-    ['the last product of the file', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,\nPRODUCT, ${P}2 ,`, [`${P}2`]],
-    ['CREATE, DELETE and unknown commands are not updates', `TYPE,id,COMMAND\nPRODUCT,${P}1,CREATE\nPRODUCT,${P}2,DELETE\nPRODUCT,${P}3,MERGE`, []],
-    ['no product gid: empty, a handle, a variant gid', `TYPE,id,COMMAND\nPRODUCT,,\nPRODUCT,12345,\nPRODUCT,${V}1,`, []],
+    [
+      'a product row alone, UPDATE or empty command',
+      `TYPE,id,COMMAND\nPRODUCT,${P}1,UPDATE\nPRODUCT,${P}2,\nPRODUCT,${P}3, update `,
+      [`${P}1`, `${P}2`, `${P}3`],
+    ],
+    [
+      'a product with variant rows is not sent',
+      `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,\nPRODUCT,${P}2,`,
+      [`${P}2`],
+    ],
+    [
+      'a variant row marked DELETE still counts as a variant row',
+      `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,DELETE`,
+      [],
+    ],
+    [
+      'a variant row after other rows still belongs to the product',
+      `TYPE,id,COMMAND\nPRODUCT,${P}1,\nCOLLECTION,x,\n PRODUCT_VARIANT ,${V}11,`,
+      [],
+    ],
+    [
+      'the last product of the file',
+      `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT_VARIANT,${V}11,\nPRODUCT, ${P}2 ,`,
+      [`${P}2`],
+    ],
+    [
+      'CREATE, DELETE and unknown commands are not updates',
+      `TYPE,id,COMMAND\nPRODUCT,${P}1,CREATE\nPRODUCT,${P}2,DELETE\nPRODUCT,${P}3,MERGE`,
+      [],
+    ],
+    [
+      'no product gid: empty, a handle, a variant gid',
+      `TYPE,id,COMMAND\nPRODUCT,,\nPRODUCT,12345,\nPRODUCT,${V}1,`,
+      [],
+    ],
     ['no COMMAND column reads as UPDATE', `TYPE,id\nPRODUCT,${P}1`, [`${P}1`]],
     ['each gid once', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT,${P}1,`, [`${P}1`]],
     ['no TYPE column', `id,COMMAND\n${P}1,`, []],
@@ -98,8 +143,16 @@ describe('lookups of a file', () => {
 
   it.each<[string, string, string[]]>([
     ['no products column', 'id,title\n1,a', []],
-    ['gid, duplicate, TAB', 'id,products\n1,"gid://shopify/Product/1,summer-tee, summer-tee\tsocks"', ['summer-tee', 'socks']],
-    ['every row, any type or command', 'TYPE,id,COMMAND,products\nCOLLECTION,1,DELETE,a\nOTHER,2,,"b\nc"\nCOLLECTION,3,,', ['a', 'b', 'c']],
+    [
+      'gid, duplicate, TAB',
+      'id,products\n1,"gid://shopify/Product/1,summer-tee, summer-tee\tsocks"',
+      ['summer-tee', 'socks'],
+    ],
+    [
+      'every row, any type or command',
+      'TYPE,id,COMMAND,products\nCOLLECTION,1,DELETE,a\nOTHER,2,,"b\nc"\nCOLLECTION,3,,',
+      ['a', 'b', 'c'],
+    ],
     ['pieces trimmed, empties dropped', 'id,products\n1," x ,, ,\n y"', ['x', 'y']],
   ])('product handles: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
@@ -126,14 +179,21 @@ describe('lookups of a file', () => {
         'Hat,PRODUCT,gid://shopify/Product/3',
       ].join('\n'),
     );
-    expect(collectActedProducts(headers, rows, [0, 1, 2, 3, 0, 9])).toEqual(['gid://shopify/Product/1', 'gid://shopify/Product/2']);
+    expect(collectActedProducts(headers, rows, [0, 1, 2, 3, 0, 9])).toEqual([
+      'gid://shopify/Product/1',
+      'gid://shopify/Product/2',
+    ]);
   });
 });
 
 // Counts follow the locale's thousands separators.
 const n = (v: number) => new Intl.NumberFormat().format(v);
 
-const part = (n: string, lineCount = 1): ImportPlanPart => ({ mutation: `mutation ${n}`, jsonl: `{"${n}":1}\n`, lineCount });
+const part = (n: string, lineCount = 1): ImportPlanPart => ({
+  mutation: `mutation ${n}`,
+  jsonl: `{"${n}":1}\n`,
+  lineCount,
+});
 
 const productPlan = (over: Partial<ImportPlan> = {}): ImportPlan => ({
   upsert: null,
@@ -175,22 +235,34 @@ const collectionPlan = (over: Partial<CollectionImportPlan> = {}): CollectionImp
 describe('steps', () => {
   it.each<[string, Partial<ImportPlan>, string[]]>([
     ['only upsert', { upsert: part('u') }, ['Upsert products']],
-    ['all four, writes before deletes', { variantDelete: part('v'), delete: part('d'), metafields: part('m'), upsert: part('u') }, ['Upsert products', 'Set metafields', 'Delete products', 'Delete variants']],
-    ['upsert, metafields, variant delete', { upsert: part('u'), metafields: part('m'), variantDelete: part('v') }, ['Upsert products', 'Set metafields', 'Delete variants']],
+    [
+      'all four, writes before deletes',
+      { variantDelete: part('v'), delete: part('d'), metafields: part('m'), upsert: part('u') },
+      ['Upsert products', 'Set metafields', 'Delete products', 'Delete variants'],
+    ],
+    [
+      'upsert, metafields, variant delete',
+      { upsert: part('u'), metafields: part('m'), variantDelete: part('v') },
+      ['Upsert products', 'Set metafields', 'Delete variants'],
+    ],
     ['only delete', { delete: part('d') }, ['Delete products']],
     ['nothing', {}, []],
   ])('products: %s', (_name, over, labels) => {
     expect(productImportSteps(productPlan(over)).map((s) => s.label)).toEqual(labels);
   });
 
-  it('a step carries its part\'s mutation, lines and line count', () => {
+  it("a step carries its part's mutation, lines and line count", () => {
     expect(productImportSteps(productPlan({ metafields: part('m', 7) }))).toEqual([
       { mutation: 'mutation m', jsonl: '{"m":1}\n', label: 'Set metafields', lineCount: 7 },
     ]);
   });
 
   it.each<[string, Partial<CollectionImportPlan>, string[]]>([
-    ['create, update, delete', { delete: part('d'), update: part('u'), create: part('c') }, ['Create collections', 'Update collections', 'Delete collections']],
+    [
+      'create, update, delete',
+      { delete: part('d'), update: part('u'), create: part('c') },
+      ['Create collections', 'Update collections', 'Delete collections'],
+    ],
     ['only update', { update: part('u') }, ['Update collections']],
     ['only delete', { delete: part('d') }, ['Delete collections']],
   ])('collections: %s', (_name, over, labels) => {
@@ -201,7 +273,12 @@ describe('steps', () => {
 describe('parts no step runs', () => {
   it('a part-shaped member outside the step order is named; counts and lists are not', () => {
     expect(unknownProductParts(productPlan({ upsert: part('u'), delete: part('d') }))).toEqual([]);
-    const newer = { ...collectionPlan({ update: part('u') }), membershipAdd: part('a'), membershipAddCount: 2, extra: null };
+    const newer = {
+      ...collectionPlan({ update: part('u') }),
+      membershipAdd: part('a'),
+      membershipAddCount: 2,
+      extra: null,
+    };
     expect(unknownCollectionParts(newer)).toEqual(['membershipAdd']);
   });
 });
@@ -228,8 +305,18 @@ describe('apply labels', () => {
     ['no plan', null, 'Apply', false],
     ['all unchanged', collectionPlan({ skippedUnchangedRows: 4 }), 'Apply 0 creates · 0 updates', false],
     ['one delete', collectionPlan({ deleteCount: 1 }), 'Apply 0 creates · 0 updates · 1 delete', true],
-    ['one of each', collectionPlan({ createCount: 1, updateCount: 1, deleteCount: 1 }), 'Apply 1 create · 1 update · 1 delete', true],
-    ['plural where not one', collectionPlan({ createCount: 2, updateCount: 1000, deleteCount: 3 }), `Apply 2 creates · ${n(1000)} updates · 3 deletes`, true],
+    [
+      'one of each',
+      collectionPlan({ createCount: 1, updateCount: 1, deleteCount: 1 }),
+      'Apply 1 create · 1 update · 1 delete',
+      true,
+    ],
+    [
+      'plural where not one',
+      collectionPlan({ createCount: 2, updateCount: 1000, deleteCount: 3 }),
+      `Apply 2 creates · ${n(1000)} updates · 3 deletes`,
+      true,
+    ],
   ])('collections: %s', (_name, plan, label, work) => {
     expect(collectionApplyLabel(plan)).toBe(label);
     expect(collectionPlanHasWork(plan)).toBe(work);
@@ -248,7 +335,10 @@ describe('file facts and preview rows', () => {
 
   it.each<[number[] | null, string[]]>([
     [null, ['a', 'b', 'c']],
-    [[2, 0], ['c', 'a']],
+    [
+      [2, 0],
+      ['c', 'a'],
+    ],
     [[1, 7], ['b']],
     [[], []],
   ])('acted rows %j', (acted, expected) => {
@@ -262,7 +352,11 @@ describe('intake checks', () => {
     ['id spelled ID', 'ID,title\n1,a', MISSING_ID_PRODUCTS],
     ['header line only', 'id,title', null],
     ['id without TYPE', 'title,id\na,1', null],
-    ['stray quote names its line and row', 'id,title\n1,ok\n2,5" pipe\n3,x', /^A quote opens in the middle of a cell on line 3 \(row 2\).*2,5" pipe/],
+    [
+      'stray quote names its line and row',
+      'id,title\n1,ok\n2,5" pipe\n3,x',
+      /^A quote opens in the middle of a cell on line 3 \(row 2\).*2,5" pipe/,
+    ],
     ['unterminated quote', 'id,title\n1,"open', /^A quote opened on line 2 \(row 1\) is never closed.*1,"open/],
   ])('%s', (_name, text, expected) => {
     const message = checkParsed(text, parseCsvText(text), PRODUCTS_INTAKE);
@@ -271,9 +365,12 @@ describe('intake checks', () => {
   });
 });
 
-const COLLECTIONS_CSV = 'handle,title,descriptionHtml,type,rules,products,TYPE,ORDER,id,HASH,COMMAND\nsummer,Summer,,CUSTOM,,tee,COLLECTION,,gid://shopify/Collection/1,h,UPDATE';
-const PRODUCTS_CSV = 'title,handle,vendor,TYPE,ORDER,id,COMMAND\nTee,tee,Acme,PRODUCT,,gid://shopify/Product/1,UPDATE\n,,,PRODUCT_VARIANT,1,gid://shopify/ProductVariant/2,';
-const TRANSLATIONS_CSV = 'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,\'123,title,fr,,missing,Tee,';
+const COLLECTIONS_CSV =
+  'handle,title,descriptionHtml,type,rules,products,TYPE,ORDER,id,HASH,COMMAND\nsummer,Summer,,CUSTOM,,tee,COLLECTION,,gid://shopify/Collection/1,h,UPDATE';
+const PRODUCTS_CSV =
+  'title,handle,vendor,TYPE,ORDER,id,COMMAND\nTee,tee,Acme,PRODUCT,,gid://shopify/Product/1,UPDATE\n,,,PRODUCT_VARIANT,1,gid://shopify/ProductVariant/2,';
+const TRANSLATIONS_CSV =
+  "Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,'123,title,fr,,missing,Tee,";
 
 describe('a file of another kind', () => {
   it.each<[string, string, ReturnType<typeof csvKind>]>([
@@ -291,9 +388,24 @@ describe('a file of another kind', () => {
   });
 
   it.each<[string, string, typeof PRODUCTS_INTAKE, string | null]>([
-    ['collections on the product screen', COLLECTIONS_CSV, PRODUCTS_INTAKE, 'This is a collections CSV, not a products one: import it on the Collections screen.'],
-    ['translations on the product screen', TRANSLATIONS_CSV, PRODUCTS_INTAKE, 'This is a translations CSV, not a products one: import it on the Translations screen.'],
-    ['products on the collections screen', PRODUCTS_CSV, COLLECTIONS_INTAKE, 'This is a products CSV, not a collections one: import it on the Import screen.'],
+    [
+      'collections on the product screen',
+      COLLECTIONS_CSV,
+      PRODUCTS_INTAKE,
+      'This is a collections CSV, not a products one: import it on the Collections screen.',
+    ],
+    [
+      'translations on the product screen',
+      TRANSLATIONS_CSV,
+      PRODUCTS_INTAKE,
+      'This is a translations CSV, not a products one: import it on the Translations screen.',
+    ],
+    [
+      'products on the collections screen',
+      PRODUCTS_CSV,
+      COLLECTIONS_INTAKE,
+      'This is a products CSV, not a collections one: import it on the Import screen.',
+    ],
     ['its own kind passes', COLLECTIONS_CSV, COLLECTIONS_INTAKE, null],
   ])('%s', (_name, text, intake, message) => {
     expect(checkParsed(text, parseCsvText(text), intake)).toBe(message);
@@ -371,10 +483,12 @@ describe('KeptLookup', () => {
   it('answers the same key from the first lookup and asks again for a new key or after a failure', async () => {
     const kept = new KeptLookup<string, number>();
     let asked = 0;
-    const ask = (fail = false) => () => {
-      asked += 1;
-      return fail ? Promise.reject(new Error('lookup failed')) : Promise.resolve(asked);
-    };
+    const ask =
+      (fail = false) =>
+      () => {
+        asked += 1;
+        return fail ? Promise.reject(new Error('lookup failed')) : Promise.resolve(asked);
+      };
     const same = (a: string, b: string) => a === b;
     expect(await kept.get('file-1', same, ask())).toBe(1);
     expect(await kept.get('file-1', same, ask())).toBe(1);

@@ -24,7 +24,10 @@ const VARIANT_GID = 'gid://shopify/ProductVariant/';
  * in the file says which product they belong to, so the store is asked.
  * Duplicates stay, as the planner pairs them by position.
  */
-export function collectOrphanVariantDeletes(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+export function collectOrphanVariantDeletes(
+  headers: readonly string[],
+  rows: readonly (readonly string[])[],
+): string[] {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];
@@ -50,7 +53,10 @@ const PRODUCT_GID = 'gid://shopify/Product/';
  * only variant, whose gid the file does not hold, so the store is asked. Each
  * gid once.
  */
-export function collectProductRowOnlyUpdates(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+export function collectProductRowOnlyUpdates(
+  headers: readonly string[],
+  rows: readonly (readonly string[])[],
+): string[] {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];

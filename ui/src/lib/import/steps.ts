@@ -35,7 +35,10 @@ export const productImportSteps = (plan: ImportPlan) => stepsOf(plan, PRODUCT_ST
 export const collectionImportSteps = (plan: CollectionImportPlan) => stepsOf(plan, COLLECTION_STEP_ORDER);
 
 const isPart = (v: unknown): v is ImportPlanPart =>
-  typeof v === 'object' && v !== null && typeof (v as ImportPlanPart).mutation === 'string' && typeof (v as ImportPlanPart).jsonl === 'string';
+  typeof v === 'object' &&
+  v !== null &&
+  typeof (v as ImportPlanPart).mutation === 'string' &&
+  typeof (v as ImportPlanPart).jsonl === 'string';
 
 function unknownParts<P extends object>(plan: P, order: PartOrder<P>): string[] {
   const known = new Set<PropertyKey>(order.map(([key]) => key));

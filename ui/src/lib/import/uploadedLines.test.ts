@@ -5,9 +5,17 @@ describe('the CSV row of an uploaded line', () => {
   it.each<[string, string | undefined, string | null]>([
     ['a product line names its handle', '{"input":{"title":"Tee","handle":"tee","variants":[{"sku":"T-1"}]}}', 'tee'],
     ['without a handle its title', '{"input":{"title":"Summer sale","products":[]}}', 'Summer sale'],
-    ['the input\'s own handle wins over a nested one', '{"input":{"metafields":[{"handle":"inner"}],"handle":"outer"}}', 'outer'],
+    [
+      "the input's own handle wins over a nested one",
+      '{"input":{"metafields":[{"handle":"inner"}],"handle":"outer"}}',
+      'outer',
+    ],
     ['an empty handle is no name', '{"input":{"handle":"","title":"Cap"}}', 'Cap'],
-    ['a metafield line names no row', '{"metafields":[{"ownerId":"gid://shopify/Product/1","key":"k","value":"v"}]}', null],
+    [
+      'a metafield line names no row',
+      '{"metafields":[{"ownerId":"gid://shopify/Product/1","key":"k","value":"v"}]}',
+      null,
+    ],
     ['a line that is not JSON', '{"input":', null],
     ['no line', undefined, null],
     ['a handle that is not text', '{"input":{"handle":7}}', null],

@@ -73,7 +73,12 @@ describe('fetchLiveMetaobjectLabels', () => {
     let inFlight = 0;
     let mostInFlight = 0;
     native.handlers.list_metaobject_definitions = () =>
-      types.map((type, i) => ({ id: `gid://shopify/MetaobjectDefinition/${i}`, type, name: type, metaobjectsCount: 1 }));
+      types.map((type, i) => ({
+        id: `gid://shopify/MetaobjectDefinition/${i}`,
+        type,
+        name: type,
+        metaobjectsCount: 1,
+      }));
     native.handlers.fetch_metaobjects = async ({ typeName }) => {
       inFlight += 1;
       mostInFlight = Math.max(mostInFlight, inFlight);
@@ -125,11 +130,19 @@ describe('metafield definition queries', () => {
     variant: 'get_variant_metafield_definitions',
     collection: 'get_collection_metafield_definitions',
   };
-  const definition = { id: 'gid://shopify/MetafieldDefinition/1', namespace: 'custom', key: 'colour', name: 'Colour', type: 'single_line_text_field' };
+  const definition = {
+    id: 'gid://shopify/MetafieldDefinition/1',
+    namespace: 'custom',
+    key: 'colour',
+    name: 'Colour',
+    type: 'single_line_text_field',
+  };
 
   // The application's query defaults, with retries immediate so that a failure settles quickly.
   const client = () =>
-    new QueryClient({ defaultOptions: { queries: { staleTime: 300_000, retry: 1, retryDelay: 0, refetchOnWindowFocus: false } } });
+    new QueryClient({
+      defaultOptions: { queries: { staleTime: 300_000, retry: 1, retryDelay: 0, refetchOnWindowFocus: false } },
+    });
 
   /** Mounts an observer the way a screen's hook does and waits until its query settles. */
   async function settle(qc: QueryClient, kind: MetafieldOwnerKind, domain: string, token: string) {
@@ -145,18 +158,21 @@ describe('metafield definition queries', () => {
     for (const cmd of Object.values(commands)) native.handlers[cmd] = () => [definition];
   });
 
-  it.each(Object.keys(commands) as MetafieldOwnerKind[])('%s: one command per domain, token outside the key', async (kind) => {
-    const qc = client();
-    const first = await settle(qc, kind, 'a.myshopify.com', 'tok-a');
-    expect(first.data).toEqual([definition]);
-    // Coming back within five minutes, or with a renewed token, reads the cache.
-    await settle(qc, kind, 'a.myshopify.com', 'tok-a');
-    await settle(qc, kind, 'a.myshopify.com', 'tok-renewed');
-    expect(native.calls).toEqual([{ cmd: commands[kind], args: { domain: 'a.myshopify.com', token: 'tok-a' } }]);
-    // Another store is another list.
-    await settle(qc, kind, 'b.myshopify.com', 'tok-b');
-    expect(native.calls.at(-1)).toEqual({ cmd: commands[kind], args: { domain: 'b.myshopify.com', token: 'tok-b' } });
-  });
+  it.each(Object.keys(commands) as MetafieldOwnerKind[])(
+    '%s: one command per domain, token outside the key',
+    async (kind) => {
+      const qc = client();
+      const first = await settle(qc, kind, 'a.myshopify.com', 'tok-a');
+      expect(first.data).toEqual([definition]);
+      // Coming back within five minutes, or with a renewed token, reads the cache.
+      await settle(qc, kind, 'a.myshopify.com', 'tok-a');
+      await settle(qc, kind, 'a.myshopify.com', 'tok-renewed');
+      expect(native.calls).toEqual([{ cmd: commands[kind], args: { domain: 'a.myshopify.com', token: 'tok-a' } }]);
+      // Another store is another list.
+      await settle(qc, kind, 'b.myshopify.com', 'tok-b');
+      expect(native.calls.at(-1)).toEqual({ cmd: commands[kind], args: { domain: 'b.myshopify.com', token: 'tok-b' } });
+    },
+  );
 
   it.each([
     { domain: '', token: 'tok-a' },
@@ -169,7 +185,8 @@ describe('metafield definition queries', () => {
 
   it('the three kinds are separate lists', async () => {
     const qc = client();
-    for (const kind of Object.keys(commands) as MetafieldOwnerKind[]) await settle(qc, kind, 'a.myshopify.com', 'tok-a');
+    for (const kind of Object.keys(commands) as MetafieldOwnerKind[])
+      await settle(qc, kind, 'a.myshopify.com', 'tok-a');
     expect(native.calls.map((c) => c.cmd)).toEqual(Object.values(commands));
   });
 

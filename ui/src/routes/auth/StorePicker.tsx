@@ -69,7 +69,11 @@ export function StorePicker({ stores, onChoose, onAdd, onRemove }: StorePickerPr
             </div>
             <ul className="-mx-1 flex max-h-[240px] flex-col gap-0.5 overflow-y-auto px-1">
               {stores.map((s) => (
-                <li key={s.id} data-store-id={s.id} className="group flex items-center gap-1 rounded-lg pr-1 hover:bg-accent">
+                <li
+                  key={s.id}
+                  data-store-id={s.id}
+                  className="group flex items-center gap-1 rounded-lg pr-1 hover:bg-accent"
+                >
                   <button
                     type="button"
                     className="flex min-w-0 flex-1 items-center gap-3 rounded-lg p-2 text-left outline-none focus-visible:ring-2 focus-visible:ring-ring/50"

@@ -10,7 +10,12 @@ import type { StoreDetails } from '@/lib/models';
 import { cn } from '@/lib/utils';
 import { Card, CardContent } from '@/components/ui/card';
 
-export const VERIFY_STEPS = ['Reached Admin API', 'Validated access scopes', 'Loading store profile…', 'Counting catalog'];
+export const VERIFY_STEPS = [
+  'Reached Admin API',
+  'Validated access scopes',
+  'Loading store profile…',
+  'Counting catalog',
+];
 
 const wait = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 

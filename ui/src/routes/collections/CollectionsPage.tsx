@@ -13,9 +13,9 @@ export function CollectionsPage({ currentStore }: { currentStore: StoreRecord | 
       <div>
         <h1 className="text-lg font-semibold">Collections</h1>
         <p className="text-muted-foreground">
-          Export smart &amp; custom collections to CSV, edit, and re-import. The <code className="font-mono text-xs">COMMAND</code>{' '}
-          column drives each row: <strong>CREATE</strong>/<strong>UPDATE</strong>/<strong>DELETE</strong>. Download lives on the History
-          page.
+          Export smart &amp; custom collections to CSV, edit, and re-import. The{' '}
+          <code className="font-mono text-xs">COMMAND</code> column drives each row: <strong>CREATE</strong>/
+          <strong>UPDATE</strong>/<strong>DELETE</strong>. Download lives on the History page.
         </p>
       </div>
       <CollectionsExport store={currentStore} />

@@ -173,7 +173,9 @@ function JobRow({
         </Tooltip>
       </td>
       <td className="px-3 py-2 text-right">
-        {resultUrl && job.type === 'Import' && <ImportResultInspector resultUrl={resultUrl} jobId={job.id} jobName={job.name} />}
+        {resultUrl && job.type === 'Import' && (
+          <ImportResultInspector resultUrl={resultUrl} jobId={job.id} jobName={job.name} />
+        )}
         {resultUrl && job.type !== 'Import' && (
           <Tooltip>
             <TooltipTrigger asChild>

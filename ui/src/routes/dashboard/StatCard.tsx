@@ -14,10 +14,7 @@ export function StatCard({ title, icon: Icon, value, caption, highlighted = fals
   // On the accent's tint the muted colour falls below 4.5:1; a faded text colour keeps the look.
   const quiet = highlighted ? 'text-foreground/70' : 'text-muted-foreground';
   return (
-    <Card
-      data-testid="stat-card"
-      className={cn(highlighted && 'bg-primary/5 ring-primary/40')}
-    >
+    <Card data-testid="stat-card" className={cn(highlighted && 'bg-primary/5 ring-primary/40')}>
       <CardContent className="flex flex-col gap-1">
         <div className={cn('flex items-center gap-1.5 text-xs', quiet)}>
           <Icon className="size-4" />

@@ -4,7 +4,16 @@ import { Checkbox } from '@/components/ui/checkbox';
 import { Input } from '@/components/ui/input';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 
-function Option({ id, label, hint, tip, checked, disabled, onChange, children }: {
+function Option({
+  id,
+  label,
+  hint,
+  tip,
+  checked,
+  disabled,
+  onChange,
+  children,
+}: {
   id: string;
   label: string;
   hint?: ReactNode;

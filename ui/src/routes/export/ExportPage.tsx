@@ -102,12 +102,18 @@ function ExportScreen({ store }: { store: StoreRecord }) {
   const filterFields = useMemo(() => buildFilterFields(productDefinitions), [productDefinitions]);
   const metafieldCols = useMemo(() => productMetafieldColumns(productDefinitions), [productDefinitions]);
   const variantMetafieldCols = useMemo(() => variantMetafieldColumns(variantDefinitions), [variantDefinitions]);
-  const extraColumns = useMemo(() => [...metafieldCols, ...variantMetafieldCols], [metafieldCols, variantMetafieldCols]);
+  const extraColumns = useMemo(
+    () => [...metafieldCols, ...variantMetafieldCols],
+    [metafieldCols, variantMetafieldCols],
+  );
   const imageCols = useMemo(() => (imagesOn ? imageColumns(imageSlots) : []), [imagesOn, imageSlots]);
   const catalogue = useMemo(() => [...PRODUCT_COLUMNS, ...extraColumns, ...imageCols], [extraColumns, imageCols]);
   const columnMap = useMemo(() => new Map(catalogue.map((c) => [c.key, c])), [catalogue]);
   const products = answer && 'products' in answer ? answer.products : null;
-  const plainRows = useMemo(() => (products ? previewRows(products, includeVariants) : []), [products, includeVariants]);
+  const plainRows = useMemo(
+    () => (products ? previewRows(products, includeVariants) : []),
+    [products, includeVariants],
+  );
   const labels = usePreviewLabels(store, plainRows);
   const rows = useMemo(() => withLabels(plainRows, labels), [plainRows, labels]);
 
@@ -201,7 +207,9 @@ function ExportScreen({ store }: { store: StoreRecord }) {
     <div className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="export-page">
       <div>
         <h1 className="text-lg font-semibold">Export products</h1>
-        <p className="text-muted-foreground">Build a filter query, dry-run to estimate output, then download catalog to CSV.</p>
+        <p className="text-muted-foreground">
+          Build a filter query, dry-run to estimate output, then download catalog to CSV.
+        </p>
       </div>
 
       <SavedQueries storeId={store.id} currentQuery={filter} currentColumns={selected} onLoad={onLoadSaved} />
@@ -230,7 +238,10 @@ function ExportScreen({ store }: { store: StoreRecord }) {
           </div>
         </CardHeader>
         <CardContent className="flex flex-col gap-3">
-          <DefinitionsStatus loading={productDefs.isLoading} error={productDefs.isError ? errorText(productDefs.error) : null} />
+          <DefinitionsStatus
+            loading={productDefs.isLoading}
+            error={productDefs.isError ? errorText(productDefs.error) : null}
+          />
           <FilterBuilder fields={filterFields} query={filter} onQueryChange={setFilter} />
           <SearchTextBox text={searchText} />
         </CardContent>

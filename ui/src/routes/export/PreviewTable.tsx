@@ -59,14 +59,18 @@ function buildColumns(keys: readonly string[], columnMap: ReadonlyMap<string, Ex
       header: () => (
         <div className="flex flex-col leading-tight">
           <span>{column.label}</span>
-          <span className="font-mono text-[10px] font-normal tracking-wide text-muted-foreground uppercase">{typeTag(column.type)}</span>
+          <span className="font-mono text-[10px] font-normal tracking-wide text-muted-foreground uppercase">
+            {typeTag(column.type)}
+          </span>
         </div>
       ),
       cell: ({ row }) =>
         key === 'status' ? (
           <StatusBadge value={row.original.status} />
         ) : (
-          <span className={cn('text-muted-foreground', column.align === 'right' && 'tabular-nums')}>{column.render(row.original)}</span>
+          <span className={cn('text-muted-foreground', column.align === 'right' && 'tabular-nums')}>
+            {column.render(row.original)}
+          </span>
         ),
     });
   }

@@ -163,11 +163,24 @@ describe('metaobject references in the preview', () => {
     ['one reference reads as its display name', 'gid://shopify/Metaobject/1', 'Red'],
     ['without a display name, its handle', 'gid://shopify/Metaobject/2', 'navy'],
     ['without either, the id stays', 'gid://shopify/Metaobject/3', 'gid://shopify/Metaobject/3'],
-    ['a list has each reference replaced', ['gid://shopify/Metaobject/1', 'gid://shopify/Metaobject/9', 'x'], ['Red', 'gid://shopify/Metaobject/9', 'x']],
+    [
+      'a list has each reference replaced',
+      ['gid://shopify/Metaobject/1', 'gid://shopify/Metaobject/9', 'x'],
+      ['Red', 'gid://shopify/Metaobject/9', 'x'],
+    ],
     ['other text stays', 'summer', 'summer'],
     ['a product reference stays', 'gid://shopify/Product/1', 'gid://shopify/Product/1'],
   ])('%s', (_what, value, shown) => {
-    const row = withLabels([{ 'metafields.custom.colour': value, 'variantMetafields.custom.colour': value, title: 'gid://shopify/Metaobject/1' }], labels)[0]!;
+    const row = withLabels(
+      [
+        {
+          'metafields.custom.colour': value,
+          'variantMetafields.custom.colour': value,
+          title: 'gid://shopify/Metaobject/1',
+        },
+      ],
+      labels,
+    )[0]!;
     expect(row['metafields.custom.colour']).toEqual(shown);
     expect(row['variantMetafields.custom.colour']).toEqual(shown);
     // Only metafield cells are read as references.

@@ -101,7 +101,8 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
       <div>
         <h1 className="text-lg font-semibold">Transfer History</h1>
         <p className="text-muted-foreground">
-          Audit trail of all import and export operations for <strong className="text-foreground">{currentStore.name}</strong>.
+          Audit trail of all import and export operations for{' '}
+          <strong className="text-foreground">{currentStore.name}</strong>.
         </p>
       </div>
       <div className="overflow-x-auto rounded-xl border bg-card">
@@ -163,7 +164,10 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
                     <td className="px-2 py-2 whitespace-nowrap tabular-nums lg:px-3">
                       {job.count}
                       {errorCount > 0 && (
-                        <div className="text-xs text-[color-mix(in_oklab,var(--destructive)_75%,var(--foreground))]" data-testid="failed-lines">
+                        <div
+                          className="text-xs text-[color-mix(in_oklab,var(--destructive)_75%,var(--foreground))]"
+                          data-testid="failed-lines"
+                        >
                           {failedLinesText(errorCount, importLineCounts[job.id] ?? errorCount)}
                         </div>
                       )}

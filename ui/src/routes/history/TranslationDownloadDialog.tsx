@@ -98,7 +98,15 @@ export function TranslationDownloadDialog({ open, onOpenChange, job, currentStor
     setStatuses([]);
     setMarkets([]);
     setLoading(true);
-    prepareTranslationsDownload({ url: job.resultUrl, opId: job.id, domain, token, resourceType, targetLocale, marketName })
+    prepareTranslationsDownload({
+      url: job.resultUrl,
+      opId: job.id,
+      domain,
+      token,
+      resourceType,
+      targetLocale,
+      marketName,
+    })
       .then(
         (answer) => {
           if (live) setFacets(answer);

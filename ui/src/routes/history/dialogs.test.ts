@@ -60,7 +60,12 @@ function facetsOf(rows: Array<[string, string, string]>): TranslationDownloadFac
   const combos = new Map<string, { field: number; status: number; market: number; n: number }>();
   for (const [f, s, m] of rows) {
     const key = `${f}|${s}|${m}`;
-    const c = combos.get(key) ?? { field: fields.indexOf(f), status: statuses.indexOf(s), market: markets.indexOf(m), n: 0 };
+    const c = combos.get(key) ?? {
+      field: fields.indexOf(f),
+      status: statuses.indexOf(s),
+      market: markets.indexOf(m),
+      n: 0,
+    };
     c.n++;
     combos.set(key, c);
   }

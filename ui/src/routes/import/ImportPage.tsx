@@ -5,7 +5,14 @@ import { CountCards } from '@/components/import/CountCards';
 import { FileBar } from '@/components/import/FileBar';
 import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
-import { CoercionErrors, ErrorAlert, GuardWarnings, NotWritten, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
+import {
+  CoercionErrors,
+  ErrorAlert,
+  GuardWarnings,
+  NotWritten,
+  ScopeAlert,
+  UnknownMetafields,
+} from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
@@ -58,8 +65,8 @@ function ProductImport({ store }: { store: StoreRecord }) {
       <div>
         <h1 className="text-lg font-semibold">Import changes</h1>
         <p className="text-muted-foreground">
-          Upload an edited CSV. The <Mono>COMMAND</Mono> column drives each row: <b>CREATE</b>/<b>UPDATE</b> products are
-          upserted by handle via <Mono>productSet</Mono>; <b>DELETE</b> rows remove the product. Variant rows
+          Upload an edited CSV. The <Mono>COMMAND</Mono> column drives each row: <b>CREATE</b>/<b>UPDATE</b> products
+          are upserted by handle via <Mono>productSet</Mono>; <b>DELETE</b> rows remove the product. Variant rows
           {' ('}
           <Mono>TYPE=PRODUCT_VARIANT</Mono>) are synced as part of their parent product. Empty cells leave the existing
           value untouched.
@@ -181,7 +188,12 @@ function PlanReview({ plan }: { plan: ImportPlan }) {
         cards={[
           { title: 'Upsert', count: plan.upsertProductCount, caption: 'create / update' },
           { title: 'Delete', count: plan.deleteProductCount, caption: 'productDelete', tone: 'destructive' },
-          { title: 'Del. variants', count: plan.variantDeleteCount, caption: 'productVariantsBulkDelete', tone: 'destructive' },
+          {
+            title: 'Del. variants',
+            count: plan.variantDeleteCount,
+            caption: 'productVariantsBulkDelete',
+            tone: 'destructive',
+          },
           { title: 'Metafields', count: plan.metafieldsCount, caption: 'metafieldsSet', tone: 'primary' },
           { title: 'Unchanged', count: plan.skippedUnchangedRows, caption: 'HASH matched' },
           { title: 'Skipped', count: plan.skippedRows, caption: 'unclassifiable' },

@@ -20,7 +20,13 @@ import { foreignRows } from './foreignRows';
 import { ImportPreview, type PlannedImport } from './ImportPreview';
 import { defaultTargetLocale, marketName, sourceLocale, targetChoices } from './locales';
 import { useMarkets, useShopLocales } from './lookups';
-import { EMPTY_CSV_MESSAGE, exportQueuedText, guardMessage, importQueuedText, nothingToImportMessage } from './messages';
+import {
+  EMPTY_CSV_MESSAGE,
+  exportQueuedText,
+  guardMessage,
+  importQueuedText,
+  nothingToImportMessage,
+} from './messages';
 import { DEFAULT_RESOURCE_TYPE, translationResourceTypes } from './resourceTypes';
 
 const ALL_MARKETS = '__all__';
@@ -155,7 +161,12 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
         setImportMessage(nothingToImportMessage(plan));
         return;
       }
-      setPlanned({ ...choice, fileName: file.name, plan, foreign: foreignRows(csv, choice.targetLocale, choice.resourceType) });
+      setPlanned({
+        ...choice,
+        fileName: file.name,
+        plan,
+        foreign: foreignRows(csv, choice.targetLocale, choice.resourceType),
+      });
     } catch (e) {
       importFailed(e);
     } finally {
@@ -217,8 +228,8 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
           <AlertDescription>
             <p>
               This shop only has the primary locale (<code className="font-mono text-xs">{source}</code>) configured.
-              Add target locales in Shopify admin (Settings → Languages) before translating content. Export and
-              import stay off until a target locale exists.
+              Add target locales in Shopify admin (Settings → Languages) before translating content. Export and import
+              stay off until a target locale exists.
             </p>
           </AlertDescription>
         </Alert>

@@ -19,7 +19,11 @@ function columnIndex(headers: readonly string[], name: string): number {
  * Counts the rows that belong to another locale or resource type. An empty cell or an absent
  * column says nothing about the row and is not counted; locale codes and type names compare without case.
  */
-export function foreignRows(csv: Pick<ParsedCsv, 'headers' | 'rows'>, targetLocale: string, resourceType: string): ForeignRows {
+export function foreignRows(
+  csv: Pick<ParsedCsv, 'headers' | 'rows'>,
+  targetLocale: string,
+  resourceType: string,
+): ForeignRows {
   const localeAt = columnIndex(csv.headers, 'Locale');
   const typeAt = columnIndex(csv.headers, 'Type');
   const result: ForeignRows = { count: 0, locales: [], types: [] };

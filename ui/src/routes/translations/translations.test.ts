@@ -25,13 +25,28 @@ const op = 'gid://shopify/BulkOperation/812';
 describe('import queued notification text', () => {
   it.each([
     ['nothing skipped', {}, 'Bulk Operation #812 · 12 resources'],
-    ['unmatched and empty', { unmatchedResources: ids(2), skippedEmpty: 5 }, 'Bulk Operation #812 · 12 resources (skipped: 2 unmatched, 5 empty)'],
-    ['missing field only', { missingDigestKeys: ['a/title'] }, 'Bulk Operation #812 · 12 resources (skipped: 1 missing-field)'],
-    ['all three in fixed order', { skippedEmpty: 1, missingDigestKeys: ['a/x', 'b/y'], unmatchedResources: ids(3) },
-      'Bulk Operation #812 · 12 resources (skipped: 3 unmatched, 2 missing-field, 1 empty)'],
+    [
+      'unmatched and empty',
+      { unmatchedResources: ids(2), skippedEmpty: 5 },
+      'Bulk Operation #812 · 12 resources (skipped: 2 unmatched, 5 empty)',
+    ],
+    [
+      'missing field only',
+      { missingDigestKeys: ['a/title'] },
+      'Bulk Operation #812 · 12 resources (skipped: 1 missing-field)',
+    ],
+    [
+      'all three in fixed order',
+      { skippedEmpty: 1, missingDigestKeys: ['a/x', 'b/y'], unmatchedResources: ids(3) },
+      'Bulk Operation #812 · 12 resources (skipped: 3 unmatched, 2 missing-field, 1 empty)',
+    ],
     ['skipped rows are not named', { skippedRows: 4 }, 'Bulk Operation #812 · 12 resources'],
     ['one resource', { resourceCount: 1 }, 'Bulk Operation #812 · 1 resource'],
-    ['unchanged rows last', { skippedEmpty: 1, skippedUnchanged: 3 }, 'Bulk Operation #812 · 12 resources (skipped: 1 empty, 3 unchanged)'],
+    [
+      'unchanged rows last',
+      { skippedEmpty: 1, skippedUnchanged: 3 },
+      'Bulk Operation #812 · 12 resources (skipped: 1 empty, 3 unchanged)',
+    ],
   ])('%s', (_name, over, text) => {
     expect(importQueuedText(op, plan(over))).toBe(text);
   });
@@ -65,14 +80,22 @@ describe('stopping messages', () => {
   });
 
   it('joins guard warnings with one space, and has none without warnings', () => {
-    const warnings = ["Market 'Mars' not found in this shop's markets", "Market 'Moon' not found in this shop's markets"];
+    const warnings = [
+      "Market 'Mars' not found in this shop's markets",
+      "Market 'Moon' not found in this shop's markets",
+    ];
     expect(guardMessage(plan({ guardWarnings: warnings }))).toBe(warnings.join(' '));
     expect(guardMessage(plan())).toBeNull();
   });
 });
 
 describe('locales', () => {
-  const loc = (locale: string, primary = false, published = true): ShopLocale => ({ locale, name: locale, primary, published });
+  const loc = (locale: string, primary = false, published = true): ShopLocale => ({
+    locale,
+    name: locale,
+    primary,
+    published,
+  });
   it.each<[string, ShopLocale[], string, string]>([
     ['en, fr, de preselects fr', [loc('en', true), loc('fr'), loc('de')], 'fr', 'en'],
     ['primary listed later', [loc('fr'), loc('en', true)], 'fr', 'en'],
@@ -93,19 +116,49 @@ describe('locales', () => {
 });
 
 describe('rows for another locale or type', () => {
-  const headers = ['Type', 'Identification', 'Field', 'Locale', 'Market', 'Status', 'Default content', 'Translated content'];
+  const headers = [
+    'Type',
+    'Identification',
+    'Field',
+    'Locale',
+    'Market',
+    'Status',
+    'Default content',
+    'Translated content',
+  ];
   const row = (type: string, locale: string) => [type, '1', 'title', locale, '', '', 'Hat', 'Chapeau'];
   it.each<[string, string[], string[][], { count: number; locales: string[]; types: string[] }]>([
     ['all rows match', headers, [row('PRODUCT', 'fr'), row('PRODUCT', 'FR')], { count: 0, locales: [], types: [] }],
-    ['a German file while fr is chosen', headers, [row('PRODUCT', 'de'), row('PRODUCT', 'de'), row('PRODUCT', 'fr')],
-      { count: 2, locales: ['de'], types: [] }],
-    ['another type, counted once per row', headers, [row('COLLECTION', 'de'), row('PRODUCT', 'fr')],
-      { count: 1, locales: ['de'], types: ['COLLECTION'] }],
-    ['empty cells and short rows say nothing', headers, [row('', ''), ['PRODUCT'], ['']], { count: 0, locales: [], types: [] }],
-    ['no Locale or Type column', ['Identification', 'Field', 'Translated content'], [['1', 'title', 'x']],
-      { count: 0, locales: [], types: [] }],
-    ['headers found by their trimmed text', [' Type ', 'Identification', ' Locale'], [['PRODUCT', '1', 'es']],
-      { count: 1, locales: ['es'], types: [] }],
+    [
+      'a German file while fr is chosen',
+      headers,
+      [row('PRODUCT', 'de'), row('PRODUCT', 'de'), row('PRODUCT', 'fr')],
+      { count: 2, locales: ['de'], types: [] },
+    ],
+    [
+      'another type, counted once per row',
+      headers,
+      [row('COLLECTION', 'de'), row('PRODUCT', 'fr')],
+      { count: 1, locales: ['de'], types: ['COLLECTION'] },
+    ],
+    [
+      'empty cells and short rows say nothing',
+      headers,
+      [row('', ''), ['PRODUCT'], ['']],
+      { count: 0, locales: [], types: [] },
+    ],
+    [
+      'no Locale or Type column',
+      ['Identification', 'Field', 'Translated content'],
+      [['1', 'title', 'x']],
+      { count: 0, locales: [], types: [] },
+    ],
+    [
+      'headers found by their trimmed text',
+      [' Type ', 'Identification', ' Locale'],
+      [['PRODUCT', '1', 'es']],
+      { count: 1, locales: ['es'], types: [] },
+    ],
   ])('%s', (_name, h, rows, expected) => {
     expect(foreignRows({ headers: h, rows }, 'fr', 'PRODUCT')).toEqual(expected);
   });

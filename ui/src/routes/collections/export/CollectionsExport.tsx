@@ -83,8 +83,9 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
             <div className="min-w-0 flex-1 basis-72">
               <CardTitle>Export collections</CardTitle>
               <CardDescription>
-                Bulk-export every collection (smart + custom) for <strong className="text-foreground">{store.name}</strong>. Queues a
-                bulk op — download the CSV from History once it completes.
+                Bulk-export every collection (smart + custom) for{' '}
+                <strong className="text-foreground">{store.name}</strong>. Queues a bulk op — download the CSV from
+                History once it completes.
               </CardDescription>
             </div>
             <div className="flex flex-col items-end gap-1.5">
@@ -97,7 +98,10 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
                 defaultColumns={DEFAULT_COLLECTION_COLUMNS}
               />
               {metafieldColumns.length === 0 && (
-                <span className="flex items-center gap-1 text-xs text-muted-foreground" data-testid="collection-metafields-status">
+                <span
+                  className="flex items-center gap-1 text-xs text-muted-foreground"
+                  data-testid="collection-metafields-status"
+                >
                   {definitions.isLoading ? (
                     <>
                       <Loader2 className="size-3 animate-spin" />
@@ -130,7 +134,12 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
                     variant={collectionType === t.value ? 'default' : 'outline'}
                     aria-pressed={collectionType === t.value}
                     onClick={() => setCollectionType(t.value)}
-                    className={cn('rounded-none', i === 0 && 'rounded-l-md', i === COLLECTION_TYPES.length - 1 && 'rounded-r-md', i > 0 && '-ml-px')}
+                    className={cn(
+                      'rounded-none',
+                      i === 0 && 'rounded-l-md',
+                      i === COLLECTION_TYPES.length - 1 && 'rounded-r-md',
+                      i > 0 && '-ml-px',
+                    )}
                   >
                     {t.label}
                   </Button>
@@ -140,7 +149,11 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
             <Tooltip>
               <TooltipTrigger asChild>
                 <label htmlFor="collections-row-hash" className="flex cursor-pointer items-center gap-2">
-                  <Checkbox id="collections-row-hash" checked={rowHash} onCheckedChange={(c) => setRowHash(c === true)} />
+                  <Checkbox
+                    id="collections-row-hash"
+                    checked={rowHash}
+                    onCheckedChange={(c) => setRowHash(c === true)}
+                  />
                   <span>Include row hash</span>
                   <span className="text-xs text-muted-foreground">(skip unchanged rows on re-import)</span>
                 </label>
@@ -156,8 +169,9 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
             <div className="flex items-start gap-2 text-xs text-muted-foreground" data-testid="membership-note">
               <InfoIcon className="mt-px size-3.5 shrink-0" />
               <span>
-                “Custom + Smart” also pulls every smart collection’s computed product membership, which can be very large (millions of
-                rows) for a big catalog. Pick <strong>Smart only</strong> or <strong>Custom only</strong> for a smaller, faster export.
+                “Custom + Smart” also pulls every smart collection’s computed product membership, which can be very
+                large (millions of rows) for a big catalog. Pick <strong>Smart only</strong> or{' '}
+                <strong>Custom only</strong> for a smaller, faster export.
               </span>
             </div>
           )}

@@ -8,7 +8,13 @@ import type { MetafieldDefinition } from '@/lib/models';
 
 const GROUP = 'Collection fields';
 
-const fixed = (key: string, label: string, type = 'string'): ExportColumn => ({ key, label, group: GROUP, type, render: renderText(key) });
+const fixed = (key: string, label: string, type = 'string'): ExportColumn => ({
+  key,
+  label,
+  group: GROUP,
+  type,
+  render: renderText(key),
+});
 
 export const COLLECTION_COLUMNS: ExportColumn[] = [
   fixed('handle', 'Handle'),

@@ -5,7 +5,14 @@ import { CountCards } from '@/components/import/CountCards';
 import { FileBar } from '@/components/import/FileBar';
 import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
-import { CoercionErrors, ErrorAlert, GuardWarnings, NotWritten, ScopeAlert, UnknownMetafields } from '@/components/import/PlanNotices';
+import {
+  CoercionErrors,
+  ErrorAlert,
+  GuardWarnings,
+  NotWritten,
+  ScopeAlert,
+  UnknownMetafields,
+} from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
@@ -71,8 +78,8 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
       {lookups.writeProductsMissing && (
         <ScopeAlert scope="write_products" testId="scope-write-products">
           Collection imports create, update, and delete collections via Shopify mutations that all require this scope —
-          every row will fail without it. Add <Mono>write_products</Mono> to the app's Admin API access scopes in Shopify
-          admin, reinstall, then reconnect this store with the new token.
+          every row will fail without it. Add <Mono>write_products</Mono> to the app's Admin API access scopes in
+          Shopify admin, reinstall, then reconnect this store with the new token.
         </ScopeAlert>
       )}
 
@@ -164,7 +171,11 @@ function MembershipReview({ membership }: { membership: CollectionMembershipChan
       </p>
       <ul className="flex flex-col gap-1">
         {membership.map((m, i) => (
-          <li key={`${m.id ?? m.handle ?? ''}-${i}`} className="flex flex-wrap items-baseline gap-x-3 break-all" data-testid="membership-row">
+          <li
+            key={`${m.id ?? m.handle ?? ''}-${i}`}
+            className="flex flex-wrap items-baseline gap-x-3 break-all"
+            data-testid="membership-row"
+          >
             <span className="font-mono text-[12px]">{m.handle ?? m.id ?? 'new collection'}</span>
             {m.add.length > 0 && (
               <span className="text-emerald-700 dark:text-emerald-400" data-testid="membership-add">

@@ -48,7 +48,14 @@ export class CollectionPlanBuilder {
   private readonly members = new KeptLookup<Key, CollectionMembers[]>();
   private readonly filled = new KeptLookup<Key, FilledColumns[]>();
 
-  async build({ file, auth, collectionDefs, productDefs, variantDefs, labels }: CollectionPlanInput): Promise<CollectionImportPlan> {
+  async build({
+    file,
+    auth,
+    collectionDefs,
+    productDefs,
+    variantDefs,
+    labels,
+  }: CollectionPlanInput): Promise<CollectionImportPlan> {
     const key = { file, domain: auth.domain, token: auth.token };
     const handles = collectProductHandles(file.headers, file.rows);
     const productHandles =
