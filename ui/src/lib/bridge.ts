@@ -29,7 +29,7 @@ type Reply = { ok: true; value?: unknown } | { ok: false; error?: unknown };
 function parseReply(raw: unknown): Reply {
   // WebKit hands back what the native side replied with; the shell replies
   // with JSON text, but accept an already-decoded object as well.
-  const decoded = typeof raw === 'string' ? JSON.parse(raw) : raw;
+  const decoded: unknown = typeof raw === 'string' ? JSON.parse(raw) : raw;
   if (decoded === null || typeof decoded !== 'object' || typeof (decoded as Reply).ok !== 'boolean') {
     throw 'Malformed reply from the native bridge';
   }

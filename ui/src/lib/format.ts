@@ -13,3 +13,10 @@ const countFormat = new Intl.NumberFormat();
 export function counted(n: number, noun: string, plural = `${noun}s`): string {
   return `${countFormat.format(n)} ${n === 1 ? noun : plural}`;
 }
+
+/** A value's text: a scalar as it reads, anything else as compact JSON (never "[object Object]"). */
+export function valueText(v: unknown): string {
+  if (typeof v === 'string') return v;
+  if (typeof v === 'number' || typeof v === 'boolean' || typeof v === 'bigint') return String(v);
+  return JSON.stringify(v) ?? '';
+}

@@ -36,21 +36,21 @@ class PluginSettingsStore implements SettingsStore {
 export class LocalSettingsStore implements SettingsStore {
   private static prefix = 'store_';
 
-  async get<T>(key: string): Promise<T | null> {
+  get<T>(key: string): Promise<T | null> {
     const raw = window.localStorage.getItem(LocalSettingsStore.prefix + key);
-    if (raw === null) return null;
-    return JSON.parse(raw) as T;
+    return Promise.resolve(raw === null ? null : (JSON.parse(raw) as T));
   }
 
-  async set(key: string, value: unknown): Promise<void> {
+  set(key: string, value: unknown): Promise<void> {
     window.localStorage.setItem(LocalSettingsStore.prefix + key, JSON.stringify(value));
+    return Promise.resolve();
   }
 
-  async delete(key: string): Promise<boolean> {
+  delete(key: string): Promise<boolean> {
     const k = LocalSettingsStore.prefix + key;
     const had = window.localStorage.getItem(k) !== null;
     window.localStorage.removeItem(k);
-    return had;
+    return Promise.resolve(had);
   }
 
   async save(): Promise<void> {}

@@ -45,14 +45,14 @@ class Native {
     },
   };
 
-  async postMessage(message: string): Promise<string> {
-    const { cmd, args } = JSON.parse(message);
+  postMessage(message: string): Promise<string> {
+    const { cmd, args } = JSON.parse(message) as { cmd: string; args: Record<string, unknown> };
     this.calls.push({ cmd, args });
-    const failure = this.fail.get(cmd) ?? this.fail.get(`${cmd}:${args.key}`);
-    if (failure) return JSON.stringify({ ok: false, error: failure });
+    const failure = this.fail.get(cmd) ?? this.fail.get(`${cmd}:${String(args.key)}`);
+    if (failure) return Promise.resolve(JSON.stringify({ ok: false, error: failure }));
     const h = this.handlers[cmd];
-    if (!h) return JSON.stringify({ ok: false, error: `unknown ${cmd}` });
-    return JSON.stringify({ ok: true, value: h(args) });
+    if (!h) return Promise.resolve(JSON.stringify({ ok: false, error: `unknown ${cmd}` }));
+    return Promise.resolve(JSON.stringify({ ok: true, value: h(args) }));
   }
 
   count(cmd: string) {
@@ -209,7 +209,7 @@ describe('storeService', () => {
     });
     resetSettingsStoreForTests();
     await saveStores([{ ...details('a'), initials: 'A', grad: ['x', 'y'] }]);
-    expect(JSON.parse(storage.get('store_stores')!)[0].id).toBe('a.myshopify.com');
+    expect((JSON.parse(storage.get('store_stores')!) as { id: string }[])[0]?.id).toBe('a.myshopify.com');
     expect(storage.get('store_stores')).not.toContain('token');
     // No credential store there: every token is empty.
     expect((await loadStores()).map((s) => s.token)).toEqual(['']);

@@ -28,7 +28,8 @@ export function flattenOptions(options: readonly unknown[]): SelectorOption[] {
   };
   for (const o of options) {
     const nested = (o as { options?: unknown }).options;
-    if (Array.isArray(nested)) for (const inner of nested) add(inner, String((o as { label?: unknown }).label ?? ''));
+    const groupLabel = (o as { label?: unknown }).label;
+    if (Array.isArray(nested)) for (const inner of nested) add(inner, typeof groupLabel === 'string' ? groupLabel : '');
     else add(o, '');
   }
   return out;
@@ -57,15 +58,8 @@ export interface NamedSelectorProps extends VersatileSelectorProps {
   chooses: string;
 }
 
-export function AttributeSelector({
-  options,
-  value,
-  handleOnChange,
-  disabled,
-  className,
-  title,
-  chooses,
-}: NamedSelectorProps) {
+export function AttributeSelector(props: NamedSelectorProps) {
+  const { options, value, disabled, className, title, chooses } = props;
   const [open, setOpen] = useState(false);
   const flat = useMemo(() => flattenOptions(options), [options]);
   const selected = flat.find((o) => o.name === value);
@@ -115,7 +109,7 @@ export function AttributeSelector({
                     value={o.name}
                     keywords={[o.label]}
                     onSelect={() => {
-                      handleOnChange(o.name);
+                      props.handleOnChange(o.name);
                       setOpen(false);
                     }}
                   >

@@ -1,11 +1,14 @@
 import type { ValueEditorProps } from 'react-querybuilder';
 import { Checkbox } from '@/components/ui/checkbox';
 import { Input } from '@/components/ui/input';
+import { valueText } from '@/lib/format';
 import { AttributeSelector } from './AttributeSelector';
 
 /** A rule's value: a chooser for select fields, a check box for flags, else a text field. */
 export function FilterValueEditor(props: ValueEditorProps) {
-  const { type, values, value, handleOnChange, disabled, inputType, className, title } = props;
+  const { type, values, disabled, inputType, className, title } = props;
+  const value: unknown = props.value;
+  const handleOnChange = (next: unknown) => props.handleOnChange(next);
   if (type === 'select') {
     return (
       <AttributeSelector
@@ -34,7 +37,7 @@ export function FilterValueEditor(props: ValueEditorProps) {
   return (
     <Input
       type={inputType ?? 'text'}
-      value={value === undefined || value === null ? '' : String(value)}
+      value={value === undefined || value === null ? '' : valueText(value)}
       disabled={disabled}
       title={title}
       aria-label={title ?? 'Value'}

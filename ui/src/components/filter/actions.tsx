@@ -4,10 +4,9 @@ import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/utils';
 
 /** "+ Rule" / "+ Group" from the library, shown as "Rule" / "Group" with an icon. */
-export function AddActionButton({ label, title, handleOnClick, disabled, className }: ActionProps) {
-  const text = String(label ?? '')
-    .replace(/^\+/, '')
-    .replace(/\s+/g, '');
+export function AddActionButton(props: ActionProps) {
+  const { label, title, disabled, className } = props;
+  const text = (typeof label === 'string' ? label : '').replace(/^\+/, '').replace(/\s+/g, '');
   const isGroup = /group/i.test(text);
   const Icon = isGroup ? FolderPlusIcon : ListPlusIcon;
   return (
@@ -17,7 +16,7 @@ export function AddActionButton({ label, title, handleOnClick, disabled, classNa
       size="xs"
       title={title}
       disabled={disabled}
-      onClick={(e) => handleOnClick(e)}
+      onClick={(e) => props.handleOnClick(e)}
       className={cn(isGroup ? 'text-muted-foreground' : 'text-primary', className)}
     >
       <Icon />
@@ -26,7 +25,8 @@ export function AddActionButton({ label, title, handleOnClick, disabled, classNa
   );
 }
 
-export function RemoveActionButton({ title, handleOnClick, disabled, className }: ActionProps) {
+export function RemoveActionButton(props: ActionProps) {
+  const { title, disabled, className } = props;
   return (
     <Button
       type="button"
@@ -35,7 +35,7 @@ export function RemoveActionButton({ title, handleOnClick, disabled, className }
       title={title}
       aria-label={title}
       disabled={disabled}
-      onClick={(e) => handleOnClick(e)}
+      onClick={(e) => props.handleOnClick(e)}
       className={cn('text-muted-foreground hover:bg-destructive/10 hover:text-destructive', className)}
     >
       <XIcon />
@@ -44,7 +44,8 @@ export function RemoveActionButton({ title, handleOnClick, disabled, className }
 }
 
 /** Any other action the library may show. */
-export function PlainAction({ label, title, handleOnClick, disabled, className }: ActionProps) {
+export function PlainAction(props: ActionProps) {
+  const { label, title, disabled, className } = props;
   return (
     <Button
       type="button"
@@ -52,7 +53,7 @@ export function PlainAction({ label, title, handleOnClick, disabled, className }
       size="xs"
       title={title}
       disabled={disabled}
-      onClick={(e) => handleOnClick(e)}
+      onClick={(e) => props.handleOnClick(e)}
       className={className}
     >
       {label}

@@ -130,7 +130,7 @@ export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
           type="button"
           title="Refresh store data"
           disabled={syncing}
-          onClick={onRefresh}
+          onClick={() => void onRefresh()}
           className="flex items-center gap-1.5 rounded px-1 hover:bg-accent hover:text-accent-foreground disabled:opacity-70"
         >
           {refreshFailure ? (

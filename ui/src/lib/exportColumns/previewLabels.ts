@@ -32,7 +32,7 @@ export function hasMetaobjectReferences(rows: readonly PreviewRow[]): boolean {
 function labelled(value: unknown, labels: LabelMap): unknown {
   if (isReference(value)) return labels.get(value.trim()) ?? value;
   if (Array.isArray(value) && value.some(isReference))
-    return value.map((v) => (isReference(v) ? (labels.get(v.trim()) ?? v) : v));
+    return (value as unknown[]).map((v) => (isReference(v) ? (labels.get(v.trim()) ?? v) : v));
   return value;
 }
 

@@ -32,7 +32,8 @@ const TERMS: Record<string, (f: string, v: string) => string> = {
 
 /** One rule as one term, or null when the rule says nothing (no field, no value, unknown operator). */
 export function ruleToSearchTerm(rule: Pick<FilterRule, 'field' | 'operator' | 'value'>): string | null {
-  const { field, operator, value } = rule;
+  const { field, operator } = rule;
+  const value: unknown = rule.value;
   if (!field || value === undefined || value === null || value === '') return null;
   const term = Object.hasOwn(TERMS, operator) ? TERMS[operator] : undefined;
   return term ? term(field, searchValue(value)) : null;

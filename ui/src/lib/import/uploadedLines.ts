@@ -47,7 +47,7 @@ function nearest(root: unknown, key: string): string | null {
         const found = (v as Record<string, unknown>)[key];
         if (typeof found === 'string' && found !== '') return found;
       }
-      next.push(...Object.values(v));
+      next.push(...Object.values(v as Record<string, unknown>));
     }
     level = next;
   }

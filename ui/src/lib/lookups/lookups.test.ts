@@ -12,7 +12,7 @@ class Native {
   handlers: Record<string, Handler> = {};
 
   async postMessage(message: string): Promise<string> {
-    const { cmd, args } = JSON.parse(message);
+    const { cmd, args } = JSON.parse(message) as { cmd: string; args: Record<string, unknown> };
     this.calls.push({ cmd, args });
     const h = this.handlers[cmd];
     if (!h) return JSON.stringify({ ok: false, error: `unknown ${cmd}` });
@@ -95,7 +95,7 @@ describe('fetchLiveMetaobjectLabels', () => {
     expect(native.calls.filter((c) => c.cmd === 'fetch_metaobjects').map((c) => c.args)).toEqual(
       types.map((typeName) => ({ ...auth, typeName })),
     );
-    expect(warn.mock.calls.map((c) => c[0])).toEqual(warnings);
+    expect(warn.mock.calls.map((c): unknown => c[0])).toEqual(warnings);
     expect(mostInFlight).toBeLessThanOrEqual(1);
   });
 

@@ -6,6 +6,7 @@ import { memo, useMemo } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '@/components/ui/table';
 import type { ExportColumn, PreviewRow } from '@/lib/exportColumns/types';
+import { valueText } from '@/lib/format';
 import { cn } from '@/lib/utils';
 import { typeTag } from './exportRules';
 
@@ -18,13 +19,13 @@ function Thumbnail({ row }: { row: PreviewRow }) {
       </div>
     );
   }
-  const alt = typeof row.imageAlt === 'string' && row.imageAlt ? row.imageAlt : String(row.title ?? '');
+  const alt = typeof row.imageAlt === 'string' && row.imageAlt ? row.imageAlt : valueText(row.title ?? '');
   return <img src={url} alt={alt} loading="lazy" decoding="async" className="size-9 rounded-md border object-cover" />;
 }
 
 function StatusBadge({ value }: { value: unknown }) {
   if (value === undefined || value === null || value === '') return <span className="text-muted-foreground">—</span>;
-  const status = String(value);
+  const status = valueText(value);
   const tone =
     status === 'ACTIVE'
       ? 'bg-emerald-500/15 text-emerald-800 dark:text-emerald-400'
