@@ -1,13 +1,12 @@
-// The polled reads of the open store. Their cache keys carry the store's id,
-// so a switch starts from that store's own entry (or none) and never shows
-// what another store answered; the token stays out of the keys.
+// The polled reads of the open store, keyed like every read of a store (lib/queries.ts).
 import { queryOptions, skipToken } from '@tanstack/react-query';
+import { storeKey } from '@/lib/queries';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { pollPeriod, type JobEntry } from './jobs';
 
 export const storeQueryKeys = {
-  profile: (storeId: string) => ['store', storeId, 'profile'] as const,
-  jobs: (storeId: string) => ['store', storeId, 'bulkOperations'] as const,
+  profile: (store: { id: string } | string | null) => storeKey(store, 'profile'),
+  jobs: (store: { id: string } | string | null) => storeKey(store, 'bulkOperations'),
 };
 
 /**
@@ -27,9 +26,8 @@ const polled = {
 
 /** The job list polls every 10 s while any of its operations is Created or Running, else every 60 s. */
 export function jobListQuery(store: StoreRecord | null, fetchList: (store: StoreRecord) => Promise<JobEntry[]>) {
-  // eslint-disable-next-line @tanstack/query/exhaustive-deps -- the id names the store; the token stays out of the key
   return queryOptions({
-    queryKey: storeQueryKeys.jobs(store?.id ?? ''),
+    queryKey: storeQueryKeys.jobs(store),
     queryFn: store ? () => fetchList(store) : skipToken,
     ...polled,
     refetchInterval: (query) => pollPeriod(query.state.data ?? []),
@@ -42,9 +40,8 @@ export function profileQuery(
   refresh: (store: StoreRecord) => Promise<number>,
   period: number,
 ) {
-  // eslint-disable-next-line @tanstack/query/exhaustive-deps -- the id names the store; the token stays out of the key
   return queryOptions({
-    queryKey: storeQueryKeys.profile(store?.id ?? ''),
+    queryKey: storeQueryKeys.profile(store),
     queryFn: store ? () => refresh(store) : skipToken,
     ...polled,
     refetchInterval: period,

@@ -8,7 +8,8 @@ import { useEffect, useRef, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Input } from '@/components/ui/input';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
-import { loadExportQueries, saveExportQueries, type SavedQuery } from '@/lib/storeService';
+import { exportQueriesQuery } from '@/lib/queries';
+import { saveExportQueries, type SavedQuery } from '@/lib/storeService';
 import { deleteEntry, hasEntryNamed, saveEntry } from './savedQueryList';
 
 export interface SavedQueriesProps {
@@ -21,13 +22,8 @@ export interface SavedQueriesProps {
 
 export function SavedQueries({ storeId, currentQuery, currentColumns, onLoad, namespace }: SavedQueriesProps) {
   const queryClient = useQueryClient();
-  const queryKey = ['export-queries', storeId, namespace ?? 'products'];
-  const { data: list } = useQuery({
-    queryKey,
-    queryFn: () => loadExportQueries(storeId, namespace),
-    staleTime: 0,
-    retry: false,
-  });
+  const savedQueries = exportQueriesQuery(storeId, namespace);
+  const { data: list } = useQuery(savedQueries);
   const [listOpen, setListOpen] = useState(false);
   const [saveOpen, setSaveOpen] = useState(false);
   const [name, setName] = useState('');
@@ -40,8 +36,8 @@ export function SavedQueries({ storeId, currentQuery, currentColumns, onLoad, na
   }, [saveOpen]);
 
   const commit = (next: SavedQuery[]) => {
-    void queryClient.cancelQueries({ queryKey, exact: true });
-    queryClient.setQueryData(queryKey, next);
+    void queryClient.cancelQueries({ queryKey: savedQueries.queryKey, exact: true });
+    queryClient.setQueryData(savedQueries.queryKey, next);
     void saveExportQueries(storeId, next, namespace);
   };
 

@@ -27,7 +27,7 @@ export function ScopeBadge({ scope }: { scope: string }) {
 }
 
 function ScopesButton({ store }: { store: StoreRecord }) {
-  const scopes = useAccessScopes(store.domain, store.token);
+  const scopes = useAccessScopes(store);
   const count = scopes.isLoading ? '…' : scopes.data ? String(scopes.data.length) : '?';
   return (
     <Popover>

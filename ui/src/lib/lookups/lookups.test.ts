@@ -1,7 +1,7 @@
 import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchAccessScopes } from './accessScopes';
-import { metafieldDefinitionsQuery, type MetafieldOwnerKind } from './metafieldDefinitions';
+import { metafieldDefinitionsQuery, type MetafieldOwnerKind } from '@/lib/queries';
 import { fetchLiveMetaobjectLabels } from './metaobjectCache';
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -146,7 +146,7 @@ describe('metafield definition queries', () => {
 
   /** Mounts an observer the way a screen's hook does and waits until its query settles. */
   async function settle(qc: QueryClient, kind: MetafieldOwnerKind, domain: string, token: string) {
-    const observer = new QueryObserver(qc, metafieldDefinitionsQuery(kind, domain, token));
+    const observer = new QueryObserver(qc, metafieldDefinitionsQuery(kind, { id: domain, domain, token }));
     const unsubscribe = observer.subscribe(() => {});
     await vi.waitFor(() => expect(observer.getCurrentResult().fetchStatus).toBe('idle'));
     const result = observer.getCurrentResult();
@@ -159,7 +159,7 @@ describe('metafield definition queries', () => {
   });
 
   it.each(Object.keys(commands) as MetafieldOwnerKind[])(
-    '%s: one command per domain, token outside the key',
+    '%s: one command per store, token outside the key',
     async (kind) => {
       const qc = client();
       const first = await settle(qc, kind, 'a.myshopify.com', 'tok-a');

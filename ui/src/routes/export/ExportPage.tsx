@@ -91,8 +91,8 @@ function ExportScreen({ store }: { store: StoreRecord }) {
   const dryRunTicket = useLatestTicket(store.id, () => setPending(false));
   const probeTicket = useLatestTicket(store.id, () => setProbing(false));
 
-  const productDefs = useProductMetafieldDefinitions(store.domain, store.token);
-  const variantDefs = useVariantMetafieldDefinitions(store.domain, store.token);
+  const productDefs = useProductMetafieldDefinitions(store);
+  const variantDefs = useVariantMetafieldDefinitions(store);
   const productDefinitions = productDefs.data ?? NO_DEFINITIONS;
   const variantDefinitions = variantDefs.data ?? NO_DEFINITIONS;
 

@@ -43,8 +43,8 @@ export function ImportPage({ currentStore }: { currentStore: StoreRecord | null 
 
 function ProductImport({ store }: { store: StoreRecord }) {
   const { domain, token } = store;
-  const productDefs = useProductMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
-  const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const productDefs = useProductMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
+  const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
   const { applying, applyError, clearApplyError, apply } = useApplySteps('products_import', '[ImportPage]');
   const intake = useImportFile(PRODUCTS_INTAKE, clearApplyError);

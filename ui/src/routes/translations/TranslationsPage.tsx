@@ -64,8 +64,8 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const { domain, token } = store;
   const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
-  const locales = useShopLocales(domain, token);
-  const markets = useMarkets(domain, token);
+  const locales = useShopLocales(store);
+  const markets = useMarkets(store);
   const localeList = locales.data ?? [];
   const marketList = markets.data ?? [];
 

@@ -1,24 +1,10 @@
 import { useQuery } from '@tanstack/react-query';
-import { listMarkets, listShopLocales } from '@/lib/commands';
+import { marketsQuery, shopLocalesQuery, type StoreRef } from '@/lib/queries';
 
-// The token stays out of the cache keys: keys are visible to tooling, and the domain names the store.
-
-export function useShopLocales(domain: string, token: string) {
-  // eslint-disable-next-line @tanstack/query/exhaustive-deps
-  return useQuery({
-    queryKey: ['shopLocales', domain],
-    queryFn: () => listShopLocales({ domain, token }),
-    staleTime: 60_000,
-    enabled: domain !== '' && token !== '',
-  });
+export function useShopLocales(store: StoreRef) {
+  return useQuery(shopLocalesQuery(store));
 }
 
-export function useMarkets(domain: string, token: string) {
-  // eslint-disable-next-line @tanstack/query/exhaustive-deps
-  return useQuery({
-    queryKey: ['markets', domain],
-    queryFn: () => listMarkets({ domain, token }),
-    staleTime: 300_000,
-    enabled: domain !== '' && token !== '',
-  });
+export function useMarkets(store: StoreRef) {
+  return useQuery(marketsQuery(store));
 }

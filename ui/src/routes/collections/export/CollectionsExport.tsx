@@ -42,7 +42,7 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
   const [exporting, setExporting] = useState(false);
   const [exportError, setExportError] = useState<string | null>(null);
 
-  const definitions = useCollectionMetafieldDefinitions(store.domain, store.token);
+  const definitions = useCollectionMetafieldDefinitions(store);
   const metafieldColumns = useMemo(() => collectionMetafieldColumns(definitions.data ?? []), [definitions.data]);
   const searchText = useMemo(() => rulesToSearchQuery(filter), [filter]);
 

@@ -49,9 +49,9 @@ export function CollectionsImport({ store, headerLabel }: CollectionsImportProps
 
 function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps) {
   const { domain, token } = store;
-  const collectionDefs = useCollectionMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
-  const productDefs = useProductMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
-  const variantDefs = useVariantMetafieldDefinitions(domain, token).data ?? NO_DEFINITIONS;
+  const collectionDefs = useCollectionMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
+  const productDefs = useProductMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
+  const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
   const { applying, applyError, clearApplyError, apply } = useApplySteps('collections_import', '[CollectionsPage]');
   const intake = useImportFile(COLLECTIONS_INTAKE, clearApplyError);
