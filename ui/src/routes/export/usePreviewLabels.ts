@@ -1,8 +1,13 @@
 import { useQuery } from '@tanstack/react-query';
-import { hasMetaobjectReferences, type LabelMap } from '@/lib/exportColumns/previewLabels';
+import { useMemo } from 'react';
+import { errorText } from '@/lib/errors';
+import { hasMetaobjectReferences, withLabels, type LabelMap } from '@/lib/exportColumns/previewLabels';
 import type { PreviewRow } from '@/lib/exportColumns/types';
 import { metaobjectLabelsQuery } from '@/lib/queries';
+import type { ProductPreview } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
+import { previewRows } from './exportRules';
+import type { Answer } from './PreviewArea';
 
 const NO_LABELS: LabelMap = new Map();
 
@@ -13,4 +18,21 @@ const NO_LABELS: LabelMap = new Map();
  */
 export function usePreviewLabels(store: StoreRecord, rows: readonly PreviewRow[]): LabelMap {
   return useQuery(metaobjectLabelsQuery(store, hasMetaobjectReferences(rows))).data ?? NO_LABELS;
+}
+
+/** The last dry run's answer, and its rows with every metaobject reference read as its label. */
+export function usePreviewAnswer(
+  store: StoreRecord,
+  preview: { data?: ProductPreview[]; isError: boolean; error: unknown },
+  includeVariants: boolean,
+) {
+  const products = preview.data ?? null;
+  const answer: Answer | null = products ? { products } : preview.isError ? { error: errorText(preview.error) } : null;
+  const plainRows = useMemo(
+    () => (products ? previewRows(products, includeVariants) : []),
+    [products, includeVariants],
+  );
+  const labels = usePreviewLabels(store, plainRows);
+  const rows = useMemo(() => withLabels(plainRows, labels), [plainRows, labels]);
+  return { answer, rows };
 }

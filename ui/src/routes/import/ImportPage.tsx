@@ -46,7 +46,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const productDefs = useProductMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
-  const { applying, applyError, clearApplyError, apply } = useApplySteps('products_import', '[ImportPage]');
+  const { applying, applyError, clearApplyError, apply } = useApplySteps(store, 'products_import', '[ImportPage]');
   const intake = useImportFile(PRODUCTS_INTAKE, clearApplyError);
   const { file, discard } = intake;
 
@@ -122,7 +122,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
             building={building}
             label={productApplyLabel(plan)}
             canApply={productPlanHasWork(plan) && unrunnable.length === 0}
-            onApply={() => void apply(steps, { domain, token })}
+            onApply={() => apply(steps)}
             onDiscard={discard}
           />
         </>

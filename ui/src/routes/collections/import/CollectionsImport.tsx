@@ -53,7 +53,11 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const productDefs = useProductMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
-  const { applying, applyError, clearApplyError, apply } = useApplySteps('collections_import', '[CollectionsPage]');
+  const { applying, applyError, clearApplyError, apply } = useApplySteps(
+    store,
+    'collections_import',
+    '[CollectionsPage]',
+  );
   const intake = useImportFile(COLLECTIONS_INTAKE, clearApplyError);
   const { file, discard } = intake;
 
@@ -118,7 +122,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
             building={building}
             label={collectionApplyLabel(plan)}
             canApply={collectionPlanHasWork(plan) && unrunnable.length === 0}
-            onApply={() => void apply(steps, { domain, token }, plan ? changedMembership(plan) : [])}
+            onApply={() => apply(steps, plan ? changedMembership(plan) : [])}
             onDiscard={discard}
           />
         </>
