@@ -1,6 +1,7 @@
 // The connect form: a browser connect through the connection bridge by
 // default, or a pasted Admin API access token behind the advanced toggle.
 // With a prefilled address it gives an existing store a new token.
+import { useMutation } from '@tanstack/react-query';
 import { AlertCircle, ChevronLeft, Link2, Loader2 } from 'lucide-react';
 import { useRef, useState, type FormEvent } from 'react';
 import { cancelConnect, connectShopify } from '@/lib/commands';
@@ -29,15 +30,26 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
   const [shop, setShop] = useState(prefill ?? '');
   const [advanced, setAdvanced] = useState(reauth);
   const [token, setToken] = useState('');
-  const [busy, setBusy] = useState(false);
   const [localError, setLocalError] = useState<string | null>(null);
   // The failure the form was opened with gives way to the next attempt.
   const [openedWithShown, setOpenedWithShown] = useState(true);
   const cancelled = useRef(false);
+  // The wait for the browser's sign-in; its answer connects the store.
+  const connecting = useMutation({
+    mutationFn: (domain: string) => connectShopify(domain),
+    onSuccess: (creds) => onConnect(creds.shop, creds.accessToken),
+    onError: (err) => {
+      const text = errorText(err);
+      console.error('[AuthScreen] OAuth bridge failed:', text);
+      // The user ended the wait: that is no failure to show.
+      if (!cancelled.current) setLocalError(text);
+    },
+  });
+  const busy = connecting.isPending;
   const shown = localError ?? (openedWithShown ? error : null);
   const withToken = advanced && token.trim() !== '';
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
     setLocalError(null);
     setOpenedWithShown(false);
@@ -51,19 +63,8 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
       onConnect(domain, token.trim());
       return;
     }
-    setBusy(true);
     cancelled.current = false;
-    try {
-      const creds = await connectShopify(domain);
-      onConnect(creds.shop, creds.accessToken);
-    } catch (err) {
-      const text = errorText(err);
-      console.error('[AuthScreen] OAuth bridge failed:', text);
-      // The user ended the wait: that is no failure to show.
-      if (!cancelled.current) setLocalError(text);
-    } finally {
-      setBusy(false);
-    }
+    connecting.mutate(domain);
   };
 
   const cancel = () => {
@@ -75,7 +76,7 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
     <div className="flex flex-col items-center gap-4 py-6">
       <Card className="w-[420px] max-w-[calc(100vw-2rem)]" data-testid="connect-form">
         <CardContent>
-          <form className="flex flex-col gap-4" onSubmit={(e) => void submit(e)}>
+          <form className="flex flex-col gap-4" onSubmit={submit}>
             {onBack && (
               <div className="-mt-1 -ml-1">
                 <Button type="button" variant="ghost" size="sm" onClick={onBack}>

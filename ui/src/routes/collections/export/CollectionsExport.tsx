@@ -1,5 +1,6 @@
 // The export half of "/collections": columns, kind and filter go to the native command, which
 // builds the bulk query itself; the CSV is downloaded from History once the job completes.
+import { useMutation } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
 import { AlertCircleIcon, DownloadIcon, InfoIcon, Loader2 } from 'lucide-react';
 import { useMemo, useState } from 'react';
@@ -39,31 +40,25 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
   const [collectionType, setCollectionType] = useState<CollectionType>('both');
   const [rowHash, setRowHash] = useState(true);
   const [filter, setFilter] = useState<FilterGroup>(emptyFilter);
-  const [exporting, setExporting] = useState(false);
-  const [exportError, setExportError] = useState<string | null>(null);
 
   const definitions = useCollectionMetafieldDefinitions(store);
   const metafieldColumns = useMemo(() => collectionMetafieldColumns(definitions.data ?? []), [definitions.data]);
   const searchText = useMemo(() => rulesToSearchQuery(filter), [filter]);
 
-  const startExport = async () => {
-    setExportError(null);
-    setExporting(true);
-    try {
-      await startBulkCollectionExport(
-        { domain: store.domain, token: store.token },
-        { includeRowHash: rowHash, columns: selected, collectionType, filterQuery: searchText },
-      );
+  const exporting = useMutation({
+    mutationFn: async () => {
+      await startBulkCollectionExport(store, {
+        includeRowHash: rowHash,
+        columns: selected,
+        collectionType,
+        filterQuery: searchText,
+      });
       await fetchBulkOperations();
-      void navigate({ to: '/history' });
-    } catch (e) {
-      const text = errorText(e);
-      console.error('[CollectionsPage] startCollectionExport failed:', text);
-      setExportError(text);
-    } finally {
-      setExporting(false);
-    }
-  };
+    },
+    onSuccess: () => void navigate({ to: '/history' }),
+    onError: (e) => console.error('[CollectionsPage] startCollectionExport failed:', errorText(e)),
+  });
+  const exportError = exporting.isError ? errorText(exporting.error) : null;
 
   return (
     <>
@@ -160,9 +155,9 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
               </TooltipTrigger>
               <TooltipContent>{ROW_HASH_TIP}</TooltipContent>
             </Tooltip>
-            <Button className="ml-auto" onClick={() => void startExport()} disabled={exporting}>
-              {exporting ? <Loader2 className="animate-spin" /> : <DownloadIcon />}
-              {exporting ? 'Queueing…' : 'Export to CSV'}
+            <Button className="ml-auto" onClick={() => exporting.mutate()} disabled={exporting.isPending}>
+              {exporting.isPending ? <Loader2 className="animate-spin" /> : <DownloadIcon />}
+              {exporting.isPending ? 'Queueing…' : 'Export to CSV'}
             </Button>
           </div>
           {collectionType === 'both' && (
