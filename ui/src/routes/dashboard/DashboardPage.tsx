@@ -1,16 +1,13 @@
-import { ChevronRight, DollarSign, Download, History, Layers, Loader2, Package, Tag, Upload } from 'lucide-react';
+import { ChevronRight, DollarSign, Download, History, Layers, Package, Tag, Upload } from 'lucide-react';
 import { useState } from 'react';
-import { formatJobTimestamp, formatRelativeTime } from '@/lib/jobTime';
 import type { StoreRecord } from '@/lib/storeRecord';
 import type { JobEntry } from '@/state/jobs';
 import { useJobs } from '@/state/jobList';
 import { Button } from '@/components/ui/button';
-import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
-import { ImportResultInspector } from '@/routes/history/ImportResultInspector';
-import { JobStatusBadge } from '@/routes/history/JobStatusBadge';
 import { TranslationDownloadDialog, type TranslationJob } from '@/routes/history/TranslationDownloadDialog';
-import { useBulkDownload, type BulkDownload } from '@/routes/history/useBulkDownload';
+import { useBulkDownload } from '@/routes/history/useBulkDownload';
 import { QuickActionCard } from './QuickActionCard';
+import { RecentJobRow } from './RecentJobRow';
 import { StatCard } from './StatCard';
 
 const RECENT_JOBS = 4;
@@ -118,7 +115,7 @@ export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps)
                   </td>
                 </tr>
               ) : (
-                recent.map((job) => <JobRow key={job.id} job={job} download={download} onDownload={onDownload} />)
+                recent.map((job) => <RecentJobRow key={job.id} job={job} download={download} onDownload={onDownload} />)
               )}
             </tbody>
           </table>
@@ -136,65 +133,5 @@ export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps)
         />
       )}
     </div>
-  );
-}
-
-function JobRow({
-  job,
-  download,
-  onDownload,
-}: {
-  job: JobEntry;
-  download: BulkDownload;
-  onDownload: (job: JobEntry, resultUrl: string) => void;
-}) {
-  const resultUrl = job.resultUrl;
-  const busy = download.pending.has(job.id);
-  const TypeIcon = job.type === 'Export' ? Download : Upload;
-  return (
-    <tr className="border-t" data-testid="job-row">
-      <td className="px-3 py-2">
-        <span className="inline-flex items-center gap-1.5">
-          <TypeIcon className="size-4 text-muted-foreground" />
-          {job.type}
-        </span>
-      </td>
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{job.name}</td>
-      <td className="px-3 py-2">
-        <JobStatusBadge status={job.status} />
-      </td>
-      <td className="px-3 py-2 whitespace-nowrap">{job.count}</td>
-      <td className="px-3 py-2 whitespace-nowrap">
-        <Tooltip>
-          <TooltipTrigger asChild>
-            <span>{formatRelativeTime(job.timestamp)}</span>
-          </TooltipTrigger>
-          <TooltipContent>{formatJobTimestamp(job.timestamp)}</TooltipContent>
-        </Tooltip>
-      </td>
-      <td className="px-3 py-2 text-right">
-        {resultUrl && job.type === 'Import' && (
-          <ImportResultInspector resultUrl={resultUrl} jobId={job.id} jobName={job.name} />
-        )}
-        {resultUrl && job.type !== 'Import' && (
-          <Tooltip>
-            <TooltipTrigger asChild>
-              <span className="inline-flex">
-                <Button
-                  variant="ghost"
-                  size="icon-sm"
-                  aria-label="Download as CSV"
-                  disabled={busy}
-                  onClick={() => onDownload(job, resultUrl)}
-                >
-                  {busy ? <Loader2 className="animate-spin" /> : <Download />}
-                </Button>
-              </span>
-            </TooltipTrigger>
-            <TooltipContent>{download.errors[job.id] ?? 'Download as CSV'}</TooltipContent>
-          </Tooltip>
-        )}
-      </td>
-    </tr>
   );
 }

@@ -20,7 +20,7 @@ import { PreviewArea } from './PreviewArea';
 import { PreviewTable } from './PreviewTable';
 import { RunBar } from './RunBar';
 import { useExportCatalogue } from './useExportCatalogue';
-import { usePreviewAnswer } from './usePreviewLabels';
+import { usePreviewRows } from './usePreviewLabels';
 
 const initialFilter = (): FilterGroup => ({
   combinator: 'and',
@@ -29,14 +29,13 @@ const initialFilter = (): FilterGroup => ({
 });
 
 export function ExportPage({ currentStore }: { currentStore: StoreRecord | null }) {
-  // A screen of its own for every store: an answer for the store that was current never reaches
-  // another, while each store's setup is kept (useKeptState) for when it is opened again.
-  return currentStore ? <ExportScreen key={currentStore.id} store={currentStore} /> : null;
+  return currentStore ? <ExportScreen store={currentStore} /> : null;
 }
 
 function ExportScreen({ store }: { store: StoreRecord }) {
   // The setup is kept per store while the window is open, so a visit to another screen loses none
-  // of it.
+  // of it; another store brings its own setup, while the last preview answer stays until the next
+  // dry run.
   const kept = (name: string) => `export:${store.id}:${name}`;
   const [filter, setFilter] = useKeptState<FilterGroup>(kept('filter'), initialFilter);
   const [selected, setSelected] = useKeptState<string[]>(kept('columns'), () => [...DEFAULT_PRODUCT_COLUMNS]);
@@ -57,11 +56,11 @@ function ExportScreen({ store }: { store: StoreRecord }) {
   const searchText = useMemo(() => rulesToSearchQuery(filter), [filter]);
   const variantsRequired = needsVariants(selected);
   const includeVariants = variantsRequired || variantsChosen;
-  const { answer, rows } = usePreviewAnswer(store, preview, includeVariants);
+  const rows = usePreviewRows(store, preview.answer, includeVariants);
 
   const dryRun = () => {
     if (exporting.isError) exporting.reset();
-    preview.mutate({
+    preview.run({
       query: searchText,
       first: sampleSize(sampleText),
       includeVariants,
@@ -71,7 +70,7 @@ function ExportScreen({ store }: { store: StoreRecord }) {
 
   const startExport = () => {
     // The failed preview's text would stay above this attempt's own error.
-    if (preview.isError) preview.reset();
+    preview.clearFailure();
     exporting.mutate({
       selected,
       imageKeys: imageCols.map((c) => c.key),
@@ -147,8 +146,8 @@ function ExportScreen({ store }: { store: StoreRecord }) {
       )}
 
       <PreviewArea
-        pending={preview.isPending}
-        answer={answer}
+        pending={preview.pending}
+        answer={preview.answer}
         hasRule={hasAnyRule(filter)}
         productCount={store.products}
         onRerun={dryRun}

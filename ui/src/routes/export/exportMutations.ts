@@ -2,13 +2,16 @@
 // Each is a mutation of the screen, so only the last call's answer reaches it, and none after the
 // screen is gone.
 import { useMutation } from '@tanstack/react-query';
+import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from '@tanstack/react-router';
 import { probeMaxImageCount, searchProducts, startBulkExport, type StoreAuth } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
 import { buildProductsBulkQuery } from '@/lib/exportColumns/bulkQuery';
 import type { ExportColumn } from '@/lib/exportColumns/types';
+import type { StoreRef } from '@/lib/queries';
 import { useJobActions } from '@/state/jobList';
 import { clampSlots, effectiveColumns } from './exportRules';
+import type { Answer } from './PreviewArea';
 
 export interface DryRunInput {
   query: string;
@@ -17,8 +20,33 @@ export interface DryRunInput {
   includeVariantMetafields: boolean;
 }
 
-export function useDryRun(store: StoreAuth) {
-  return useMutation({ mutationFn: (input: DryRunInput) => searchProducts(store, input) });
+/**
+ * The dry run: only the latest run's answer is shown, and a run for the store that was current is
+ * dropped once another store is, while the last answer stays on the screen until the next run.
+ */
+export function useDryRun(store: StoreRef) {
+  const [answer, setAnswer] = useState<Answer | null>(null);
+  const { mutate, reset, isPending } = useMutation({
+    mutationFn: (input: DryRunInput) => searchProducts(store, input),
+  });
+  useStoreLeft(store, reset);
+  // Callbacks given per call are heard for the latest call only, and not after a reset.
+  const run = (input: DryRunInput) =>
+    mutate(input, {
+      onSuccess: (products) => setAnswer({ products }),
+      onError: (e) => setAnswer({ error: errorText(e) }),
+    });
+  const clearFailure = () => setAnswer((a) => (a && 'error' in a ? null : a));
+  return { answer, pending: isPending, run, clearFailure };
+}
+
+/** Calls `left` when the screen moves on to another store (or goes). */
+function useStoreLeft(store: StoreRef, left: () => void) {
+  const leftRef = useRef(left);
+  useEffect(() => {
+    leftRef.current = left;
+  });
+  useEffect(() => () => leftRef.current(), [store.id]);
 }
 
 /**
@@ -26,7 +54,7 @@ export function useDryRun(store: StoreAuth) {
  * which sizes the image columns (one when the probe fails, unless a size was chosen already).
  */
 export function useImageProbe(
-  store: StoreAuth,
+  store: StoreRef,
   setImagesOn: (on: boolean) => void,
   setImageSlots: (update: (slots: number) => number) => void,
 ) {
@@ -34,6 +62,7 @@ export function useImageProbe(
     mutationFn: (filter: string) => probeMaxImageCount(store, filter),
     onError: (e) => console.warn('Image probe failed; leaving image count manual:', e),
   });
+  useStoreLeft(store, probe.reset);
   const toggle = (on: boolean, filter: string) => {
     setImagesOn(on);
     // Turning the images off drops a probe still running; turning them on asks anew.

@@ -1,10 +1,8 @@
 import { useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
-import { errorText } from '@/lib/errors';
 import { hasMetaobjectReferences, withLabels, type LabelMap } from '@/lib/exportColumns/previewLabels';
 import type { PreviewRow } from '@/lib/exportColumns/types';
 import { metaobjectLabelsQuery } from '@/lib/queries';
-import type { ProductPreview } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { previewRows } from './exportRules';
 import type { Answer } from './PreviewArea';
@@ -20,19 +18,13 @@ export function usePreviewLabels(store: StoreRecord, rows: readonly PreviewRow[]
   return useQuery(metaobjectLabelsQuery(store, hasMetaobjectReferences(rows))).data ?? NO_LABELS;
 }
 
-/** The last dry run's answer, and its rows with every metaobject reference read as its label. */
-export function usePreviewAnswer(
-  store: StoreRecord,
-  preview: { data?: ProductPreview[]; isError: boolean; error: unknown },
-  includeVariants: boolean,
-) {
-  const products = preview.data ?? null;
-  const answer: Answer | null = products ? { products } : preview.isError ? { error: errorText(preview.error) } : null;
+/** The last dry run's rows, with every metaobject reference read as its label. */
+export function usePreviewRows(store: StoreRecord, answer: Answer | null, includeVariants: boolean) {
+  const products = answer && 'products' in answer ? answer.products : null;
   const plainRows = useMemo(
     () => (products ? previewRows(products, includeVariants) : []),
     [products, includeVariants],
   );
   const labels = usePreviewLabels(store, plainRows);
-  const rows = useMemo(() => withLabels(plainRows, labels), [plainRows, labels]);
-  return { answer, rows };
+  return useMemo(() => withLabels(plainRows, labels), [plainRows, labels]);
 }

@@ -2,16 +2,18 @@
 // and markets as chips, the number of rows that match, and the filtered
 // download.
 import { AlertCircle, Download, Loader2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useMutation, useQuery } from '@tanstack/react-query';
+import { useState } from 'react';
 import { prepareTranslationsDownload, saveFileDialog, writeTranslationsCsvFiltered } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
-import type { JobMeta, TranslationDownloadFacets } from '@/lib/models';
+import type { JobMeta } from '@/lib/models';
 import { notify } from '@/lib/notify';
+import { storeKey } from '@/lib/queries';
 import type { StoreRecord } from '@/lib/storeRecord';
-import { cn } from '@/lib/utils';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
+import { FacetChipGroup } from './FacetChipGroup';
 import { matchingCount, toggleChoice, translationsFileName } from './facets';
 
 export interface TranslationJob {
@@ -27,56 +29,7 @@ export interface TranslationDownloadDialogProps {
   currentStore: StoreRecord;
 }
 
-export function FacetChipGroup({
-  title,
-  options,
-  selected,
-  onToggle,
-}: {
-  title: string;
-  options: readonly string[];
-  selected: readonly string[];
-  onToggle: (option: string) => void;
-}) {
-  if (options.length === 0) return null;
-  return (
-    <div className="flex flex-col gap-1.5" data-testid={`facet-${title.toLowerCase()}`}>
-      <div className="flex items-center justify-between">
-        <span className="text-xs font-medium">{title}</span>
-        <span className="text-xs text-muted-foreground">
-          {selected.length === 0 ? 'all' : `${selected.length} selected`}
-        </span>
-      </div>
-      <div className="flex max-h-[10rem] flex-wrap gap-1 overflow-y-auto">
-        {options.map((o) => {
-          const on = selected.includes(o);
-          return (
-            <button
-              key={o}
-              type="button"
-              aria-pressed={on}
-              onClick={() => onToggle(o)}
-              className={cn(
-                'rounded-md px-2 py-0.5 font-mono text-[11px] transition-colors',
-                on
-                  ? 'bg-primary text-primary-foreground'
-                  : 'bg-muted text-muted-foreground hover:bg-accent hover:text-accent-foreground',
-              )}
-            >
-              {o}
-            </button>
-          );
-        })}
-      </div>
-    </div>
-  );
-}
-
 export function TranslationDownloadDialog({ open, onOpenChange, job, currentStore }: TranslationDownloadDialogProps) {
-  const [facets, setFacets] = useState<TranslationDownloadFacets | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [downloading, setDownloading] = useState(false);
   const [fields, setFields] = useState<string[]>([]);
   const [statuses, setStatuses] = useState<string[]>([]);
   const [markets, setMarkets] = useState<string[]>([]);
@@ -85,74 +38,53 @@ export function TranslationDownloadDialog({ open, onOpenChange, job, currentStor
   const resourceType = meta?.resourceType ?? '';
   const targetLocale = meta?.targetLocale ?? '';
   const marketName = meta?.market?.name ?? null;
-  const { domain, token } = currentStore;
 
-  useEffect(() => {
-    if (!open) return;
-    // Closing the dialog or switching the job ends this opening: a late
-    // answer of it changes nothing.
-    let live = true;
-    setFacets(null);
-    setError(null);
-    setFields([]);
-    setStatuses([]);
-    setMarkets([]);
-    setLoading(true);
-    prepareTranslationsDownload({
-      url: job.resultUrl,
-      opId: job.id,
-      domain,
-      token,
-      resourceType,
-      targetLocale,
-      marketName,
-    })
-      .then(
-        (answer) => {
-          if (live) setFacets(answer);
-        },
-        (e) => {
-          if (live) setError(errorText(e));
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
-    // The job's id names the result; the other values come with it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [open, job.id]);
-
-  const count = matchingCount(facets, { fields, statuses, markets });
-  const fmt = (n: number) => n.toLocaleString();
-  const disabled = !facets || downloading || (facets.rowCount > 0 && count === 0);
-
-  const download = async () => {
-    setDownloading(true);
-    try {
+  // Read afresh for every opening (the dialog is mounted per opening and its answer not kept):
+  // closing it ends the opening, and a late answer of it changes nothing.
+  const prepared = useQuery({
+    queryKey: storeKey(currentStore, 'translationDownload', job),
+    queryFn: () =>
+      prepareTranslationsDownload({
+        url: job.resultUrl,
+        opId: job.id,
+        domain: currentStore.domain,
+        token: currentStore.token,
+        resourceType: job.meta?.resourceType ?? '',
+        targetLocale: job.meta?.targetLocale ?? '',
+        marketName: job.meta?.market?.name ?? null,
+      }),
+    enabled: open,
+    gcTime: 0,
+    retry: false,
+  });
+  const written = useMutation({
+    mutationFn: async () => {
       const destPath = await saveFileDialog(translationsFileName(resourceType, targetLocale));
-      if (!destPath) return;
+      if (!destPath) return false;
       await writeTranslationsCsvFiltered({
         opId: job.id,
         destPath,
-        domain,
-        token,
+        domain: currentStore.domain,
+        token: currentStore.token,
         resourceType,
         targetLocale,
         marketName,
         filter: { fields, statuses, markets },
       });
-      onOpenChange(false);
-    } catch (e) {
-      const text = errorText(e);
-      setError(text);
-      void notify('Download failed', text);
-    } finally {
-      setDownloading(false);
-    }
-  };
+      return true;
+    },
+    onSuccess: (done) => done && onOpenChange(false),
+    onError: (e) => void notify('Download failed', errorText(e)),
+  });
+  const facets = prepared.data ?? null;
+  const loading = prepared.isFetching;
+  const downloading = written.isPending;
+  const failure = written.error ?? prepared.error;
+  const error = failure ? errorText(failure) : null;
+
+  const count = matchingCount(facets, { fields, statuses, markets });
+  const fmt = (n: number) => n.toLocaleString();
+  const disabled = !facets || downloading || (facets.rowCount > 0 && count === 0);
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
@@ -205,7 +137,7 @@ export function TranslationDownloadDialog({ open, onOpenChange, job, currentStor
           <Button variant="outline" disabled={downloading} onClick={() => onOpenChange(false)}>
             Cancel
           </Button>
-          <Button disabled={disabled} onClick={() => void download()}>
+          <Button disabled={disabled} onClick={() => written.mutate()}>
             {downloading ? <Loader2 className="animate-spin" /> : <Download />}
             Download {fmt(count)} rows
           </Button>

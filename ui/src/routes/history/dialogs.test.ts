@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { BulkResultSummary, TranslationDownloadFacets } from '@/lib/models';
-import { appliedCleanly, shortTarget, unparseableNote } from './ImportResultInspector';
+import { appliedCleanly, shortTarget, unparseableNote } from './ImportResultSummary';
 import { matchingCount, toggleChoice, translationsFileName } from './facets';
 
 const summary = (over: Partial<BulkResultSummary>): BulkResultSummary => ({
