@@ -69,8 +69,8 @@ AppError Args::missing(std::string_view key) const {
                               command_, key));
 }
 
-AppError Args::wrong(std::string_view key, const std::string& detail) const {
-  return AppError(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
+AppError Args::wrong(std::string_view key, const wire::Error& e) const {
+  return error::from(e).wrap(fmt::format("invalid args `{}` for command `{}`", key, command_));
 }
 
 }  // namespace velmorada

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error.hpp"
+#include "error/from.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada {
@@ -102,7 +103,7 @@ class Args {
   }
   Result<void> check_payload(std::string_view key) const;
   AppError missing(std::string_view key) const;
-  AppError wrong(std::string_view key, const std::string& detail) const;
+  AppError wrong(std::string_view key, const wire::Error& e) const;
 
   std::string command_;
   const Json* payload_;

@@ -11,6 +11,7 @@
 #include "app.hpp"
 #include "commands/args.hpp"
 #include "error.hpp"
+#include "error/from.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "models.hpp"
@@ -92,8 +93,8 @@ Result<T> post_typed(const graphql::ShopifyClient& client, std::string_view docu
   if (!data) return std::unexpected(AppError(data.error()));
   auto typed = spec.read(*data);
   if (!typed) {
-    log::error("velmorada_lib::graphql", "JSON parse error", {{"error", log::quoted(typed.error())}});
-    return std::unexpected(AppError(ShopifyError::parse(typed.error(), std::string())));
+    log::error("velmorada_lib::graphql", "JSON parse error", {{"error", log::quoted(typed.error().text)}});
+    return std::unexpected(error::from(ShopifyError::parse(typed.error().text, std::string())));
   }
   return std::move(*typed);
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "error/from.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 
@@ -73,12 +74,12 @@ Result<keyring::Entry> entry() {
 
 Result<StoredTokens> decode_map(std::string_view text) {
   auto parsed = wire::parse(text);
-  if (!parsed) return fail(parsed.error());
+  if (!parsed) return std::unexpected(error::from(parsed.error()));
   if (!parsed->is_object()) return fail(wire::invalid_type(*parsed, "a map"));
   StoredTokens map;
   for (auto it = parsed->begin(); it != parsed->end(); ++it) {
     auto token = wire::read_string(it.value());
-    if (!token) return fail(token.error());
+    if (!token) return std::unexpected(error::from(token.error()));
     map[it.key()] = std::move(*token);  // a repeated id: the later one wins
   }
   return map;

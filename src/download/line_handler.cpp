@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "error/from.hpp"
 #include "log/log.hpp"
 #include "wire/utf8.hpp"
 
@@ -35,7 +36,7 @@ Result<const JValue*> CurrentParent::parse_into(Arena& arena, std::string_view l
   auto parsed = parser_.parse(line, arena);
   if (!parsed) {
     arena.rollback(mark);
-    return fail(std::move(parsed.error()));
+    return std::unexpected(error::from(parsed.error()));
   }
   return *parsed;
 }

@@ -29,16 +29,16 @@ struct Envelope {
   std::vector<std::string> errors;
 };
 
-std::optional<std::string> read_envelope(const Json& body, Envelope& env,
-                                         const std::function<std::optional<std::string>(const Json&)>& read_data) {
-  auto read_errors = [&](const Json& v) -> std::optional<std::string> {
+std::optional<wire::Error> read_envelope(const Json& body, Envelope& env,
+                                         const std::function<std::optional<wire::Error>(const Json&)>& read_data) {
+  auto read_errors = [&](const Json& v) -> std::optional<wire::Error> {
     if (v.is_null()) return std::nullopt;
     auto list = wire::read_list(v, error_spec().reader());
     if (!list) return list.error();
     for (auto& e : *list) env.errors.push_back(std::move(e.message));
     return std::nullopt;
   };
-  auto take_data = [&](const Json& v) -> std::optional<std::string> {
+  auto take_data = [&](const Json& v) -> std::optional<wire::Error> {
     if (v.is_null()) return std::nullopt;
     env.has_data = true;
     return read_data(v);
@@ -47,11 +47,11 @@ std::optional<std::string> read_envelope(const Json& body, Envelope& env,
     bool seen_data = false, seen_errors = false;
     for (auto it = body.begin(); it != body.end(); ++it) {
       if (it.key() == "data") {
-        if (seen_data) return "duplicate field `data`";
+        if (seen_data) return wire::Error{"duplicate field `data`"};
         seen_data = true;
         if (auto e = take_data(it.value())) return e;
       } else if (it.key() == "errors") {
-        if (seen_errors) return "duplicate field `errors`";
+        if (seen_errors) return wire::Error{"duplicate field `errors`"};
         seen_errors = true;
         if (auto e = read_errors(it.value())) return e;
       }
@@ -61,12 +61,14 @@ std::optional<std::string> read_envelope(const Json& body, Envelope& env,
   if (body.is_array()) {
     // The array form holds both members, like every record's array form.
     if (body.size() < 2)
-      return "invalid length " + std::to_string(body.size()) + ", expected struct GraphQLResponse with 2 elements";
-    if (body.size() > 2) return "invalid length " + std::to_string(body.size()) + ", expected fewer elements in array";
+      return wire::Error{"invalid length " + std::to_string(body.size()) +
+                         ", expected struct GraphQLResponse with 2 elements"};
+    if (body.size() > 2)
+      return wire::Error{"invalid length " + std::to_string(body.size()) + ", expected fewer elements in array"};
     if (auto e = take_data(body[0])) return e;
     return read_errors(body[1]);
   }
-  return wire::invalid_type(body, "struct GraphQLResponse");
+  return wire::Error{wire::invalid_type(body, "struct GraphQLResponse")};
 }
 
 // The store's failure as the user reads it: an answer that stopped coming or grew past the bound
@@ -116,7 +118,7 @@ std::string request_body(std::string_view query_text, const Json& variables) {
 
 std::expected<bool, ShopifyError> detail::post(
     const ShopifyClient& client, std::string_view query_text, const Json& variables,
-    const std::function<std::optional<std::string>(const Json&)>& read_data) {
+    const std::function<std::optional<wire::Error>(const Json&)>& read_data) {
   // The one gate before a token leaves the process: it goes to a bare store host only, so a text
   // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
   if (!utils::is_store_host(client.host))
@@ -156,13 +158,13 @@ std::expected<bool, ShopifyError> detail::post(
     log::debug(kTarget, "raw GraphQL response", {{"body", log::quoted(utils::redact_signed_urls(body))}});
 
   Envelope env;
-  std::optional<std::string> err;
+  std::optional<wire::Error> err;
   if (auto parsed = wire::parse(body)) err = read_envelope(*parsed, env, read_data);
   else err = parsed.error();
   if (err) {
     log::error(kTarget, "JSON parse error",
-               {{"error", log::quoted(*err)}, {"body", log::quoted(utils::redact_signed_urls(body))}});
-    return std::unexpected(ShopifyError::parse(*err, std::move(body)));
+               {{"error", log::quoted(err->text)}, {"body", log::quoted(utils::redact_signed_urls(body))}});
+    return std::unexpected(ShopifyError::parse(std::move(err->text), std::move(body)));
   }
   if (!env.errors.empty()) {
     log::error(kTarget, "GraphQL errors", {{"errors", log::quoted_list(env.errors)}});

@@ -50,7 +50,7 @@ using DataReader = std::function<wire::R<T>(const Json&)>;
 namespace detail {
 // Sends the request and reads the envelope; `read_data` is given the `data` member when present.
 std::expected<bool, ShopifyError> post(const ShopifyClient& client, std::string_view query_text, const Json& variables,
-                                       const std::function<std::optional<std::string>(const Json&)>& read_data);
+                                       const std::function<std::optional<wire::Error>(const Json&)>& read_data);
 }  // namespace detail
 
 // One POST of one query or mutation; the data read by `reader`, or the failure with its fixed text.
@@ -58,7 +58,7 @@ template <class T>
 std::expected<T, ShopifyError> post_admin_graphql(const ShopifyClient& client, std::string_view query_text,
                                                   const Json& variables, const DataReader<T>& reader) {
   std::optional<T> out;
-  auto r = detail::post(client, query_text, variables, [&](const Json& data) -> std::optional<std::string> {
+  auto r = detail::post(client, query_text, variables, [&](const Json& data) -> std::optional<wire::Error> {
     auto v = reader(data);
     if (!v) return v.error();
     out = std::move(*v);

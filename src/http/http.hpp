@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http/error.hpp"
+
 namespace velmorada::http {
 
 struct Header {
@@ -61,17 +63,6 @@ bool has_control_character(std::string_view text);
 // header of ours (the link grants the access, no token travels), redirects followed within http
 // and https, and given up when it stalls. Every reader of a result file uses it.
 Request result_file_request(std::string url);
-
-struct Error {
-  std::string text{};
-  // The failure came before the connection stood: name lookup, TCP connect, TLS handshake, or
-  // the time limit reached before any of them completed (decided from the client's result code).
-  bool while_connecting = false;
-  // The server stopped answering: a time limit or the stall limit ran out.
-  bool timed_out = false;
-  // The body went past kMaxBodyBytes; what had arrived is dropped.
-  bool too_large = false;
-};
 
 struct Response {
   long status = 0;

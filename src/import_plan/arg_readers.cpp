@@ -6,7 +6,7 @@ namespace velmorada::import_plan {
 
 wire::R<Rows> read_row_views(const Json& v) {
   auto cell = [](const Json& c) -> wire::R<std::string_view> {
-    if (!c.is_string()) return std::unexpected(wire::invalid_type(c, "a string"));
+    if (!c.is_string()) return wire::refuse(wire::invalid_type(c, "a string"));
     return std::string_view(c.get_ref<const std::string&>());
   };
   return wire::read_list(v, [&](const Json& row) { return wire::read_list(row, cell); });

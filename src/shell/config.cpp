@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "error/from.hpp"
+
 namespace velmorada::shell {
 namespace {
 
@@ -70,7 +72,7 @@ bool valid_identifier(std::string_view id) {
 
 Result<AppConfig> parse_config(std::string_view text) {
   auto parsed = wire::parse(text);
-  if (!parsed) return fail("configuration is not valid JSON: " + parsed.error());
+  if (!parsed) return std::unexpected(error::from(parsed.error()).wrap("configuration is not valid JSON"));
   const Json& root = *parsed;
   if (!root.is_object()) return fail("configuration must be a JSON object");
 

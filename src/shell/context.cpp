@@ -13,6 +13,8 @@ extern "C" {
 #include "shell/generated/shell_files.h"
 }
 
+#include "error/from.hpp"
+
 namespace velmorada::shell {
 namespace {
 
@@ -38,7 +40,7 @@ Result<Json> shell_json(const AppContext& ctx, std::string_view name) {
   auto text = shell_file_text(ctx, name);
   if (!text) return std::unexpected(text.error());
   auto parsed = wire::parse(*text);
-  if (!parsed) return fail(fmt::format("{} is not valid JSON: {}", name, parsed.error()));
+  if (!parsed) return std::unexpected(error::from(parsed.error()).wrap(fmt::format("{} is not valid JSON", name)));
   return *parsed;
 }
 

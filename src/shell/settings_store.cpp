@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "error/from.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::shell {
@@ -53,7 +54,9 @@ Result<Json> read_store_file(const fs::path& file) {
   std::ostringstream buf;
   buf << in.rdbuf();
   auto parsed = wire::parse(buf.str());
-  if (!parsed) return fail(fmt::format("settings file {} is not valid JSON: {}", file.string(), parsed.error()));
+  if (!parsed)
+    return std::unexpected(
+        error::from(parsed.error()).wrap(fmt::format("settings file {} is not valid JSON", file.string())));
   if (!parsed->is_object()) return fail(fmt::format("settings file {} does not hold a JSON object", file.string()));
   return without_repeats(*parsed);
 }

@@ -472,17 +472,17 @@ struct JsonParser::State {
   }
 };
 
-std::expected<const JValue*, std::string> JsonParser::parse(std::string_view text, Arena& arena) {
+R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
   values_.clear();
   members_.clear();
   State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {},
            {},          nullptr};
   JValue root;
-  if (!st.value(root)) return std::unexpected(std::move(st.error));
+  if (!st.value(root)) return refuse(std::move(st.error));
   st.skip_ws();
   if (st.p != st.end) {
     st.fail("trailing characters");
-    return std::unexpected(std::move(st.error));
+    return refuse(std::move(st.error));
   }
   auto* out = arena.allocate_array<JValue>(1);
   *out = root;
@@ -499,8 +499,7 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
   return st.p == st.end;
 }
 
-std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_view text, Arena& arena,
-                                                                    std::optional<std::string_view> inner) {
+R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner) {
   Outline out;
   State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
            false,       &out.members};
@@ -511,11 +510,11 @@ std::expected<JsonParser::Outline, std::string> JsonParser::outline(std::string_
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
   JValue root;
-  if (!st.value(root)) return std::unexpected(std::move(st.error));
+  if (!st.value(root)) return refuse(std::move(st.error));
   st.skip_ws();
   if (st.p != st.end) {
     st.fail("trailing characters");
-    return std::unexpected(std::move(st.error));
+    return refuse(std::move(st.error));
   }
   return out;
 }

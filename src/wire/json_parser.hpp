@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wire/arena.hpp"
+#include "wire/error.hpp"
 #include "wire/json_value.hpp"
 
 namespace velmorada::wire {
@@ -21,7 +22,7 @@ inline constexpr int kMaxDepth = 128;
 class JsonParser {
  public:
   // The value's strings point into `text`, which must outlive it; containers go into `arena`.
-  std::expected<const JValue*, std::string> parse(std::string_view text, Arena& arena);
+  R<const JValue*> parse(std::string_view text, Arena& arena);
 
   // Checks `text` the same way without building the value, and lists every string value in it
   // (not object keys), in order. Unescaped strings go into `arena`. False when it does not parse.
@@ -43,8 +44,7 @@ class JsonParser {
     bool inner_object = false;        // the member named `inner` is there and its value is an object
     std::vector<MemberText> inner;    // that object's members; empty unless `inner_object`
   };
-  std::expected<Outline, std::string> outline(std::string_view text, Arena& arena,
-                                              std::optional<std::string_view> inner = std::nullopt);
+  R<Outline> outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner = std::nullopt);
 
   // Reads `text` when it is a list of lists of strings, each inner list appended to `rows` as views
   // into `text` (or into `arena` when unescaped). False at anything else, valid JSON of another

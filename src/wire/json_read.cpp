@@ -50,7 +50,7 @@ J to_nlohmann(const JValue& v, bool keep_repeats) {
 
 template <class J>
 R<J> parse_as(std::string_view text, bool keep_repeats) {
-  if (auto bad = utf8_error(text)) return std::unexpected(std::move(*bad));
+  if (auto bad = utf8_error(text)) return refuse(std::move(*bad));
   Arena arena;
   JsonParser parser;
   auto parsed = parser.parse(text, arena);
@@ -99,17 +99,17 @@ std::string invalid_type(const Json& v, std::string_view expected) {
 }
 
 R<std::string> read_string(const Json& v) {
-  if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
+  if (!v.is_string()) return refuse(invalid_type(v, "a string"));
   return v.get<std::string>();
 }
 
 R<std::string_view> read_string_view(const Json& v) {
-  if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
+  if (!v.is_string()) return refuse(invalid_type(v, "a string"));
   return std::string_view(v.get_ref<const std::string&>());
 }
 
 R<bool> read_bool(const Json& v) {
-  if (!v.is_boolean()) return std::unexpected(invalid_type(v, "a boolean"));
+  if (!v.is_boolean()) return refuse(invalid_type(v, "a boolean"));
   return v.get<bool>();
 }
 
@@ -119,22 +119,22 @@ R<T> read_int(const Json& v, std::string_view name) {
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-      return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", u, name));
+      return refuse(fmt::format("invalid value: integer `{}`, expected {}", u, name));
     return static_cast<T>(u);
   }
   if (v.is_number_integer()) {
     auto i = v.get<std::int64_t>();
     if constexpr (std::is_unsigned_v<T>) {
-      if (i < 0) return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", i, name));
+      if (i < 0) return refuse(fmt::format("invalid value: integer `{}`, expected {}", i, name));
       if (static_cast<std::uint64_t>(i) > std::numeric_limits<T>::max())
-        return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", i, name));
+        return refuse(fmt::format("invalid value: integer `{}`, expected {}", i, name));
     } else {
       if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max())
-        return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", i, name));
+        return refuse(fmt::format("invalid value: integer `{}`, expected {}", i, name));
     }
     return static_cast<T>(i);
   }
-  return std::unexpected(invalid_type(v, name));
+  return refuse(invalid_type(v, name));
 }
 }  // namespace
 
@@ -145,7 +145,7 @@ R<std::uint32_t> read_u32(const Json& v) { return read_int<std::uint32_t>(v, "u3
 R<std::uint16_t> read_u16(const Json& v) { return read_int<std::uint16_t>(v, "u16"); }
 
 R<double> read_f64(const Json& v) {
-  if (!v.is_number()) return std::unexpected(invalid_type(v, "f64"));
+  if (!v.is_number()) return refuse(invalid_type(v, "f64"));
   return v.get<double>();
 }
 

@@ -20,9 +20,6 @@ using Json = nlohmann::ordered_json;
 
 namespace wire {
 
-template <class T>
-using R = std::expected<T, std::string>;
-
 // Exactly one JSON value (white space around it allowed), read by the one reader (json_parser.hpp)
 // and given as a nlohmann value. Objects keep repeated keys as separate members, in order, so a
 // record reader can refuse them.
@@ -54,7 +51,7 @@ R<Json> read_any(const Json& v);
 template <class F>
 auto read_list(const Json& v, F elem) -> R<std::vector<typename std::invoke_result_t<F, const Json&>::value_type>> {
   using T = typename std::invoke_result_t<F, const Json&>::value_type;
-  if (!v.is_array()) return std::unexpected(invalid_type(v, "a sequence"));
+  if (!v.is_array()) return refuse(invalid_type(v, "a sequence"));
   std::vector<T> out;
   out.reserve(v.size());
   for (const auto& e : v) {
@@ -83,7 +80,7 @@ auto read_optional(const Json& v, F inner)
 template <class T>
 class RecordSpec {
  public:
-  using Setter = std::function<std::optional<std::string>(T&, const Json&)>;
+  using Setter = std::function<std::optional<Error>(T&, const Json&)>;
 
   explicit RecordSpec(std::string name) : name_(std::move(name)) {}
 
@@ -91,7 +88,7 @@ class RecordSpec {
   template <class M, class F>
   RecordSpec& required(std::string key, M T::*member, F reader) {
     fields_.push_back(
-        {std::move(key), Presence::Required, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
+        {std::move(key), Presence::Required, [member, reader](T& t, const Json& v) -> std::optional<Error> {
            auto r = reader(v);
            if (!r) return r.error();
            t.*member = std::move(*r);
@@ -103,7 +100,7 @@ class RecordSpec {
   template <class M, class F>
   RecordSpec& optional(std::string key, std::optional<M> T::*member, F reader) {
     fields_.push_back(
-        {std::move(key), Presence::Optional, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
+        {std::move(key), Presence::Optional, [member, reader](T& t, const Json& v) -> std::optional<Error> {
            if (v.is_null()) {
              t.*member = std::nullopt;
              return std::nullopt;
@@ -119,7 +116,7 @@ class RecordSpec {
   template <class M, class F>
   RecordSpec& defaulted(std::string key, M T::*member, F reader) {
     fields_.push_back(
-        {std::move(key), Presence::Defaulted, [member, reader](T& t, const Json& v) -> std::optional<std::string> {
+        {std::move(key), Presence::Defaulted, [member, reader](T& t, const Json& v) -> std::optional<Error> {
            auto r = reader(v);
            if (!r) return r.error();
            t.*member = std::move(*r);
@@ -137,7 +134,7 @@ class RecordSpec {
     T out{};
     if (v.is_object()) return read_object(v, out);
     if (v.is_array()) return read_array(v, out);
-    return std::unexpected(invalid_type(v, "struct " + name_));
+    return refuse(invalid_type(v, "struct " + name_));
   }
 
   auto reader() const {
@@ -158,7 +155,7 @@ class RecordSpec {
     for (auto it = v.begin(); it != v.end(); ++it) {
       for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].key != it.key()) continue;
-        if (seen[i]) return std::unexpected("duplicate field `" + fields_[i].key + "`");
+        if (seen[i]) return refuse("duplicate field `" + fields_[i].key + "`");
         seen[i] = true;
         if (auto e = fields_[i].set(out, it.value())) return std::unexpected(*e);
         break;
@@ -166,17 +163,17 @@ class RecordSpec {
     }
     for (std::size_t i = 0; i < fields_.size(); ++i)
       if (!seen[i] && fields_[i].presence == Presence::Required)
-        return std::unexpected("missing field `" + fields_[i].key + "`");
+        return refuse("missing field `" + fields_[i].key + "`");
     return std::move(out);
   }
 
   R<T> read_array(const Json& v, T& out) const {
     std::size_t min = min_array_.value_or(fields_.size());
     if (v.size() < min)
-      return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected struct " + name_ + " with " +
-                             std::to_string(fields_.size()) + (fields_.size() == 1 ? " element" : " elements"));
+      return refuse("invalid length " + std::to_string(v.size()) + ", expected struct " + name_ + " with " +
+                    std::to_string(fields_.size()) + (fields_.size() == 1 ? " element" : " elements"));
     if (v.size() > fields_.size())
-      return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
+      return refuse("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
     for (std::size_t i = 0; i < v.size(); ++i)
       if (auto e = fields_[i].set(out, v[i])) return std::unexpected(*e);
     return std::move(out);

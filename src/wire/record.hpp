@@ -211,7 +211,7 @@ auto reader_of() {
     return [](const Json& v) { return read_list(v, reader_of<typename M::value_type>()); };
   } else if constexpr (is_string_map<M>::value) {
     return [](const Json& v) -> R<M> {
-      if (!v.is_object()) return std::unexpected(invalid_type(v, "a map"));
+      if (!v.is_object()) return refuse(invalid_type(v, "a map"));
       M out;
       for (auto it = v.begin(); it != v.end(); ++it) {
         auto e = reader_of<typename M::mapped_type>()(it.value());

@@ -152,11 +152,12 @@ TEST(JobMetaJson, MetaArgumentReadsObjectsAndArrays) {
   EXPECT_EQ(*none, std::nullopt);
   EXPECT_EQ(arg(R"({"kind":"products_import","label":"Upsert products","other":1})").value(),
             std::optional<JobMeta>(JobMeta{.kind = "products_import", .label = "Upsert products"}));
-  EXPECT_EQ(arg(R"({"label":"x"})").error(), "missing field `kind`");
-  EXPECT_EQ(arg(R"({"kind":"a","kind":"b"})").error(), "duplicate field `kind`");
-  EXPECT_EQ(arg(R"({"kind":"a","columns":null})").error(), "invalid type: null, expected a sequence");
-  EXPECT_EQ(arg(R"("products_import")").error(), R"(invalid type: string "products_import", expected struct JobMeta)");
-  EXPECT_EQ(arg(R"({"kind":"a","market":"m"})").error(), R"(invalid type: string "m", expected struct JobMarket)");
+  EXPECT_EQ(arg(R"({"label":"x"})").error().text, "missing field `kind`");
+  EXPECT_EQ(arg(R"({"kind":"a","kind":"b"})").error().text, "duplicate field `kind`");
+  EXPECT_EQ(arg(R"({"kind":"a","columns":null})").error().text, "invalid type: null, expected a sequence");
+  EXPECT_EQ(arg(R"("products_import")").error().text,
+            R"(invalid type: string "products_import", expected struct JobMeta)");
+  EXPECT_EQ(arg(R"({"kind":"a","market":"m"})").error().text, R"(invalid type: string "m", expected struct JobMarket)");
   EXPECT_EQ(arg(R"({"kind":"a","market":{"id":"m","name":"M","x":0}})").value(),
             std::optional<JobMeta>(JobMeta{.kind = "a", .market = JobMarket{"m", "M"}}));
   EXPECT_EQ(arg(R"({"kind":"a","market":["m","M"]})").value(),

@@ -16,7 +16,7 @@ template <class T>
 void expect_round_trip(const wire::RecordSpec<T>& spec, const T& record) {
   Json written = wire::to_json(record);
   auto back = spec.read(written);
-  ASSERT_TRUE(back) << spec.name() << ": " << back.error();
+  ASSERT_TRUE(back) << spec.name() << ": " << back.error().text;
   EXPECT_EQ(*back, record) << dump(written);
   // Through text too, as the interface sends the list back.
   auto reparsed = wire::parse(dump(written));
@@ -163,13 +163,13 @@ TEST(RecordsRead, KeysAreExactAndRepeatedOrMissingOnesRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto v = parse(c.json);
-    ASSERT_TRUE(v) << v.error();
+    ASSERT_TRUE(v) << v.error().text;
     auto r = wire::spec_of<MetafieldDefinition>().read(*v);
     if (c.error.empty()) {
-      EXPECT_TRUE(r) << r.error();
+      EXPECT_TRUE(r) << r.error().text;
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), c.error);
+      EXPECT_EQ(r.error().text, c.error);
     }
   }
   auto nodesc = wire::spec_of<MetafieldDefinition>().read(
@@ -182,27 +182,28 @@ TEST(RecordsRead, PairRecordsAndPlatformNodes) {
   EXPECT_EQ(handle(R"(["hat",null])"), (HandleResolution{"hat", std::nullopt}));
   EXPECT_FALSE(handle(R"(["hat"])"));
   EXPECT_EQ(handle(R"({"handle":"hat"})"), (HandleResolution{"hat", std::nullopt}));
-  EXPECT_EQ(handle(R"(5)").error(), "invalid type: integer `5`, expected struct HandleResolution");
-  EXPECT_EQ(wire::spec_of<VariantProduct>().read(*wire::parse(R"({"productId":"p"})")).error(),
+  EXPECT_EQ(handle(R"(5)").error().text, "invalid type: integer `5`, expected struct HandleResolution");
+  EXPECT_EQ(wire::spec_of<VariantProduct>().read(*wire::parse(R"({"productId":"p"})")).error().text,
             "missing field `variantId`");
-  EXPECT_EQ(wire::spec_of<CategoryResolution>().read(*wire::parse(R"(true)")).error(),
+  EXPECT_EQ(wire::spec_of<CategoryResolution>().read(*wire::parse(R"(true)")).error().text,
             "invalid type: boolean `true`, expected struct CategoryResolution");
 
   auto translation = [](const char* t) { return wire::spec_of<Translation>().read(*wire::parse(t)); };
-  EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de"})").error(), "missing field `outdated`");
+  EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de"})").error().text, "missing field `outdated`");
   EXPECT_EQ(translation(R"({"key":"title","value":"Hut","locale":"de","outdated":false})"),
             (Translation{"title", "Hut", "de", false, std::nullopt}));
-  EXPECT_EQ(translation(R"({"key":"t","value":"v","locale":"de","outdated":"no"})").error(),
+  EXPECT_EQ(translation(R"({"key":"t","value":"v","locale":"de","outdated":"no"})").error().text,
             R"(invalid type: string "no", expected a boolean)");
-  EXPECT_EQ(wire::spec_of<ShopLocale>().read(*wire::parse(R"({"locale":"de","name":"German","primary":true})")).error(),
-            "missing field `published`");
+  EXPECT_EQ(
+      wire::spec_of<ShopLocale>().read(*wire::parse(R"({"locale":"de","name":"German","primary":true})")).error().text,
+      "missing field `published`");
   EXPECT_EQ(wire::spec_of<TranslatableContent>().read(
                 *wire::parse(R"({"key":"k","locale":"en","value":null,"digest":null})")),
             (TranslatableContent{"k", std::nullopt, std::nullopt, "en", std::nullopt}));
-  EXPECT_EQ(wire::spec_of<TranslatableContent>().read(*wire::parse(R"([1,null,null,"en",null])")).error(),
+  EXPECT_EQ(wire::spec_of<TranslatableContent>().read(*wire::parse(R"([1,null,null,"en",null])")).error().text,
             "invalid type: integer `1`, expected a string");
   // A list fails as a whole when one element does not read.
   auto list =
       wire::read_list(*wire::parse(R"([{"handle":"a"},{"gid":"x"}])"), wire::spec_of<HandleResolution>().reader());
-  EXPECT_EQ(list.error(), "missing field `handle`");
+  EXPECT_EQ(list.error().text, "missing field `handle`");
 }

@@ -21,9 +21,9 @@ const wire::RecordSpec<Pair>& pair_spec() {
 }
 std::string read_error(const char* text) {
   auto v = wire::parse(text);
-  if (!v) return "parse: " + v.error();
+  if (!v) return "parse: " + v.error().text;
   auto r = pair_spec().read(*v);
-  return r ? std::string("ok") : r.error();
+  return r ? std::string("ok") : r.error().text;
 }
 }  // namespace
 
@@ -33,7 +33,7 @@ TEST(JsonRead, ParsesExactlyOneValueWithBoundedNesting) {
   EXPECT_FALSE(wire::parse("").has_value());
   std::string deep(129, '[');
   deep += std::string(129, ']');
-  EXPECT_EQ(wire::parse(deep).error(), "recursion limit exceeded at line 1 column 129");
+  EXPECT_EQ(wire::parse(deep).error().text, "recursion limit exceeded at line 1 column 129");
   std::string ok(128, '[');
   ok += std::string(128, ']');
   EXPECT_TRUE(wire::parse(ok).has_value());
@@ -94,7 +94,7 @@ TEST(JsonRead, OneDepthLimitAndOneRepeatedKeyRuleForEveryEntry) {
   auto kept = wire::parse(repeated);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->size(), 4u);  // every member, in order, for the record readers
-  EXPECT_EQ(pair_spec().read(*kept).error(), "duplicate field `b`");
+  EXPECT_EQ(pair_spec().read(*kept).error().text, "duplicate field `b`");
   EXPECT_EQ(wire::parse_map<Json>(repeated)->dump(), R"({"b":{"c":2},"a":"y"})");
   EXPECT_EQ(wire::parse_map<nlohmann::json>(repeated)->dump(), R"({"a":"y","b":{"c":2}})");
   wire::Arena arena;

@@ -20,7 +20,7 @@ std::string cell_of(std::string_view json) {
   Arena arena;
   JsonParser parser;
   auto v = parser.parse(json, arena);
-  EXPECT_TRUE(v.has_value()) << json << ": " << (v ? "" : v.error());
+  EXPECT_TRUE(v.has_value()) << json << ": " << (v ? "" : v.error().text);
   if (!v) return "<unparsed>";
   CellScratch scratch;
   return std::string(cell_text(**v, scratch));
@@ -134,7 +134,7 @@ TEST(JsonLine, RefusedLines) {
     auto v = parser.parse(line, arena);
     EXPECT_FALSE(v.has_value()) << line;
     if (!v) {
-      EXPECT_NE(v.error().find("at line 1 column"), std::string::npos) << v.error();
+      EXPECT_NE(v.error().text.find("at line 1 column"), std::string::npos) << v.error().text;
     }
     // The outline builds no value but checks the text as strictly.
     EXPECT_FALSE(parser.outline(line, arena).has_value()) << line;
@@ -145,7 +145,7 @@ TEST(JsonLine, OutlineListsTheOuterMembersWithTheTextOfTheirValues) {
   Arena arena;
   JsonParser parser;
   auto o = parser.outline(" {\"a\" : [1, {\"b\":2}] ,\"k\\u0065y\":\"x\\\"y\",\"a\":null}\n", arena);
-  ASSERT_TRUE(o.has_value()) << o.error();
+  ASSERT_TRUE(o.has_value()) << o.error().text;
   EXPECT_TRUE(o->object);
   ASSERT_EQ(o->members.size(), 3u);  // nested members are not listed; a repeated key is
   EXPECT_EQ(o->members[0].key, "a");
@@ -193,7 +193,7 @@ TEST(JsonLine, OutlineListsTheInnerMembersInTheSamePass) {
     Arena arena;
     JsonParser parser;
     auto o = parser.outline(c.json, arena, "args");
-    ASSERT_TRUE(o.has_value()) << c.json << ": " << o.error();
+    ASSERT_TRUE(o.has_value()) << c.json << ": " << o.error().text;
     EXPECT_EQ(o->inner_object, c.inner_object) << c.json;
     std::vector<std::string> got;
     for (const auto& m : o->inner) got.push_back(std::string(m.key) + "=" + std::string(m.value));
@@ -253,7 +253,7 @@ TEST(JsonLine, NestingIsBoundedNotRecursedWithoutLimit) {
   JsonParser parser;
   auto v = parser.parse(deep, arena);
   ASSERT_FALSE(v.has_value());
-  EXPECT_NE(v.error().find("recursion limit exceeded"), std::string::npos);
+  EXPECT_NE(v.error().text.find("recursion limit exceeded"), std::string::npos);
 
   std::string objects;
   for (int i = 0; i < 100000; ++i) objects += "{\"a\":";

@@ -21,7 +21,7 @@ TEST(ProductPreviewMapping, TableOfNodes) {
   for (const auto& c : load_fixture("product_previews.json")) {
     const std::string name = c["name"];
     auto node = wire::read<ProductNode>(c["node"]);
-    ASSERT_TRUE(node) << name << ": " << node.error();
+    ASSERT_TRUE(node) << name << ": " << node.error().text;
     Json row = wire::to_json(map_product_node(std::move(*node), c["includeVariants"].get<bool>()));
     for (auto it = c["expect"].begin(); it != c["expect"].end(); ++it) {
       ASSERT_TRUE(row.contains(it.key())) << name << ": no " << it.key();

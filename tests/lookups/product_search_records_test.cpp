@@ -73,7 +73,7 @@ TEST(SearchRecords, WhatFailsTheWholeAnswer) {
   for (const auto& c : cases) {
     auto r = read_data(c.data);
     ASSERT_FALSE(r) << c.label;
-    EXPECT_NE(r.error().find(c.message), std::string::npos) << c.label << ": " << r.error();
+    EXPECT_NE(r.error().text.find(c.message), std::string::npos) << c.label << ": " << r.error().text;
   }
 }
 
@@ -83,7 +83,7 @@ TEST(SearchRecords, OptionalMembersAndSkippedKeys) {
       R"("pageInfo":{"deep":[{"x":[1,2,{"y":null}]}]},"unknownKey":[[[]]],)"
       R"("variants":{"edges":[{"node":{"compareAtPrice":"9.99"}}]},)"
       R"("metafields":{"edges":[{"node":{"namespace":"c","key":"k","value":"v","type":null}}]})")));
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().text;
   const auto& n = r->products.edges.at(0).node;
   EXPECT_FALSE(n.featured_image);
   EXPECT_FALSE(n.price_range_v2);
@@ -103,12 +103,12 @@ TEST(SearchRecords, OptionalMembersAndSkippedKeys) {
 
 TEST(SearchRecords, EmptyEdgesAndTheArrayForm) {
   auto empty = read_data(R"({"products":{"edges":[],"pageInfo":{"hasNextPage":true}}})");
-  ASSERT_TRUE(empty) << empty.error();
+  ASSERT_TRUE(empty) << empty.error().text;
   EXPECT_TRUE(empty->products.edges.empty());
 
   auto arr = read_data(
       one_node(R"(["a","b","c",null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])"));
-  ASSERT_TRUE(arr) << arr.error();
+  ASSERT_TRUE(arr) << arr.error().text;
   const auto& n = arr->products.edges.at(0).node;
   EXPECT_EQ(n.id, "a");
   EXPECT_EQ(n.title, "b");

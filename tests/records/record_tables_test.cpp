@@ -38,7 +38,7 @@ void expect_round_trip(const T& record) {
   auto parsed = wire::parse(text);
   ASSERT_TRUE(parsed) << text;
   auto back = wire::read<T>(*parsed);
-  ASSERT_TRUE(back) << wire::table_of<T>().name << ": " << back.error() << " in " << text;
+  ASSERT_TRUE(back) << wire::table_of<T>().name << ": " << back.error().text << " in " << text;
   EXPECT_EQ(wire::write_json(wire::to_json(*back)), text);
   if constexpr (std::equality_comparable<T>) {
     EXPECT_TRUE(*back == record) << text;

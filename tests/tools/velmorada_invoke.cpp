@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   auto args = wire::parse(text);
   text = std::string();
   if (!args) {
-    std::cerr << "JSON argument does not parse: " << args.error() << "\n";
+    std::cerr << "JSON argument does not parse: " << args.error().text << "\n";
     return 64;
   }
   auto result = testing::invoke(name, std::move(*args), app, std::chrono::seconds(3600));

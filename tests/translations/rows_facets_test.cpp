@@ -145,7 +145,7 @@ TEST(TranslationFilter, EmptyListsDoNotRestrictAndValuesMatchExactly) {
   EXPECT_EQ(tb::debug_form(*f),
             R"x(TranslationDownloadFilter { fields: ["title"], statuses: [], markets: ["(all markets)"] })x");
 
-  EXPECT_EQ(read(R"({"fields":[],"statuses":[]})").error(), "missing field `markets`");
+  EXPECT_EQ(read(R"({"fields":[],"statuses":[]})").error().text, "missing field `markets`");
   EXPECT_FALSE(read(R"({"fields":[1],"statuses":[],"markets":[]})"));
 }
 
