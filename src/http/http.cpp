@@ -143,7 +143,7 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
   global_init();
   std::unique_ptr<CURL, CurlDeleter> curl;
   CURL* c = nullptr;
-  if (session) {
+  if (session && session->handle()) {
     c = static_cast<CURL*>(session->handle());
     curl_easy_reset(c);
   } else {
@@ -316,11 +316,14 @@ std::string& last_error_text() {
 
 Session::Session() {
   global_init();
+  // Without a handle (out of memory) the session keeps no connection: each request then makes
+  // its own, and fails as a value when that cannot be made either.
   handle_ = curl_easy_init();
-  if (!handle_) throw std::bad_alloc();
 }
 
-Session::~Session() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
+Session::~Session() {
+  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
 
 std::expected<Response, Error> perform(const Request& req, Session* session) {
   if (auto refused = refusal(req)) return std::unexpected(std::move(*refused));
