@@ -74,7 +74,7 @@ std::string not_found_message(std::string_view label) {
       label);
 }
 
-using Outcome = std::expected<std::string, std::string>;
+using Outcome = std::expected<std::string, CellError>;
 
 // Why a label did not resolve: it names several entries, or none.
 std::string unresolved_message(std::string_view label, const LabelResolver& resolver) {
@@ -229,13 +229,11 @@ TypeRule type_rule(std::string_view type) {
   return {false, value_rule(type)};
 }
 
-std::expected<std::string, std::string> coerce_for_import(std::string_view raw, std::string_view type,
-                                                          const LabelResolver* resolver) {
+Outcome coerce_for_import(std::string_view raw, std::string_view type, const LabelResolver* resolver) {
   return coerce_for_import(raw, type, type_rule(type), resolver);
 }
 
-std::expected<std::string, std::string> coerce_for_import(std::string_view raw, std::string_view type, TypeRule rule,
-                                                          const LabelResolver* resolver) {
+Outcome coerce_for_import(std::string_view raw, std::string_view type, TypeRule rule, const LabelResolver* resolver) {
   std::string_view cell = wire::trim_view(raw);
   if (cell.empty()) return std::unexpected(std::string("empty cell"));
   if (rule.list) return coerce_list(cell, rule.value, resolver);

@@ -63,11 +63,17 @@ class LabelResolver {
   HitMap lower_;
 };
 
-// The cell's value text for `type`, or the message saying why it does not fit. That message is plan
-// data (it goes into the plan's coercion errors, for the user to mend the cell), not a failure, so it
-// is a plain text.
-std::expected<std::string, std::string> coerce_for_import(std::string_view cell, std::string_view type,
-                                                          const LabelResolver* resolver);
+// Why a cell's text does not fit its metafield's type: "not an integer: 1.5". It is plan data (it
+// goes into the plan's coercion errors, for the user to mend the cell), not a failure of the plan.
+struct CellError {
+  CellError(std::string why) : text(std::move(why)) {}  // implicit: each refusal is built from its text
+  std::string text;
+  bool operator==(const CellError&) const = default;
+};
+
+// The cell's value text for `type`, or why it does not fit.
+std::expected<std::string, CellError> coerce_for_import(std::string_view cell, std::string_view type,
+                                                        const LabelResolver* resolver);
 
 // What a type asks of its values (of its elements, for a "list." type), worked out once per column
 // so that the cells of a large file are not compared with every type name.
@@ -78,8 +84,8 @@ struct TypeRule {
   ValueRule value = ValueRule::Any;
 };
 TypeRule type_rule(std::string_view type);
-std::expected<std::string, std::string> coerce_for_import(std::string_view cell, std::string_view type, TypeRule rule,
-                                                          const LabelResolver* resolver);
+std::expected<std::string, CellError> coerce_for_import(std::string_view cell, std::string_view type, TypeRule rule,
+                                                        const LabelResolver* resolver);
 
 // The elements of a list cell (a JSON array, one enclosed in single quotes, or a comma list), or
 // none when the text holds no list.

@@ -59,7 +59,7 @@ Metafields extract_metafields(const std::vector<MetafieldColumn>& columns, const
     }
     auto coerced = import_plan::coerce_for_import(value, *col.type, col.rule, resolver);
     if (!coerced) {
-      issues.coercion_errors.push_back(fmt::format("{} ({}): {}", col.name, *col.type, coerced.error()));
+      issues.coercion_errors.push_back(fmt::format("{} ({}): {}", col.name, *col.type, coerced.error().text));
       continue;
     }
     out.push_back({&col, std::move(*coerced)});

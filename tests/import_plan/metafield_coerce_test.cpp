@@ -129,11 +129,11 @@ TEST(CoerceForImport, EachTypeAcceptsWhatItShouldAndNamesTheProblemOtherwise) {
     auto r = coerce_for_import(c.cell, c.type, c.resolver ? &labels : nullptr);
     SCOPED_TRACE(c.type + " <- " + c.cell.substr(0, 60));
     if (c.value) {
-      ASSERT_TRUE(r.has_value()) << r.error();
+      ASSERT_TRUE(r.has_value()) << r.error().text;
       EXPECT_EQ(*r, *c.value);
     } else {
       ASSERT_FALSE(r.has_value()) << *r;
-      EXPECT_EQ(r.error(), c.message);
+      EXPECT_EQ(r.error().text, c.message);
     }
   }
 }
