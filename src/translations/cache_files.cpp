@@ -63,9 +63,9 @@ bool usable_cache_file(const std::filesystem::path& path) {
   return trusted(sb) && sb.st_size > 0;
 }
 
-std::expected<int, int> create_partial_file(const std::filesystem::path& path) {
+Result<int> create_partial_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(errno);
+  if (fd < 0) return fail(csv::os_error_text(errno));
   return fd;
 }
 

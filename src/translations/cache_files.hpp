@@ -40,8 +40,8 @@ std::filesystem::path partial_file_path(std::string_view op_id);
 // owned by this user, not empty.
 bool usable_cache_file(const std::filesystem::path& path);
 // Creates `path` new for writing, mode 0600, refusing an existing entry and links. A file
-// descriptor, or the errno of the failure.
-std::expected<int, int> create_partial_file(const std::filesystem::path& path);
+// descriptor, or the system's text for the failure.
+Result<int> create_partial_file(const std::filesystem::path& path);
 // Opens a cache file for reading without following a link; refuses anything that is not a regular
 // file owned by this user. A file descriptor, or the failure's text.
 Result<int> open_cache_file(const std::filesystem::path& path);

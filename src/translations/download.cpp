@@ -26,7 +26,7 @@ class PartialFile {
 
   Result<void> create() {
     auto fd = create_partial_file(path_);
-    if (!fd) return std::unexpected(AppError(csv::os_error_text(fd.error())).wrap("create temp " + path_.string()));
+    if (!fd) return std::unexpected(std::move(fd.error()).wrap("create temp " + path_.string()));
     fd_ = *fd;
     created_ = true;
     return {};

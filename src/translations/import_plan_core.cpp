@@ -91,8 +91,7 @@ std::string short_id_of(std::string_view gid) {
   return std::string(slash == std::string_view::npos ? gid : gid.substr(slash + 1));
 }
 
-std::expected<std::string, std::string> resolve_market_id(std::string_view name,
-                                                          const std::vector<models::MarketSummary>& markets) {
+Result<std::string> resolve_market_id(std::string_view name, const std::vector<models::MarketSummary>& markets) {
   const models::MarketSummary* match = nullptr;
   std::size_t matches = 0;
   for (const auto& m : markets)
@@ -101,8 +100,8 @@ std::expected<std::string, std::string> resolve_market_id(std::string_view name,
       ++matches;
     }
   if (matches == 1) return match->id;
-  if (matches == 0) return std::unexpected("Market '" + std::string(name) + "' not found in this shop's markets");
-  return std::unexpected("Market '" + std::string(name) + "' is ambiguous (multiple markets share this name)");
+  if (matches == 0) return fail("Market '" + std::string(name) + "' not found in this shop's markets");
+  return fail("Market '" + std::string(name) + "' is ambiguous (multiple markets share this name)");
 }
 
 std::vector<std::string> named_market_ids(const std::vector<std::string>& headers,
@@ -157,7 +156,7 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
     if (auto market = market_name_of(row, market_col)) {
       auto resolved = resolve_market_id(*market, markets);
       if (!resolved) {
-        add_warning(plan.guard_warnings, resolved.error());
+        add_warning(plan.guard_warnings, resolved.error().display());
         continue;
       }
       market_id = std::move(*resolved);

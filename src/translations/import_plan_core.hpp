@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "error.hpp"
 #include "models.hpp"
 #include "wire/record.hpp"
 
@@ -66,11 +67,9 @@ constexpr auto record_table(wire::Tag<TranslationImportPlan>) {
 // The id without "gid://shopify/", then its part after the last "/".
 std::string short_id_of(std::string_view gid);
 
-// The id of the one market named exactly `name`, or the warning text when none or several are. The
-// text is plan data (it goes into the plan's guard warnings and the row is skipped), not a failure,
-// so it stays a plain text.
-std::expected<std::string, std::string> resolve_market_id(std::string_view name,
-                                                          const std::vector<models::MarketSummary>& markets);
+// The id of the one market named exactly `name`, or why none is: none or several are named so. That
+// text goes into the plan's guard warnings (and the row is skipped); the plan itself goes on.
+Result<std::string> resolve_market_id(std::string_view name, const std::vector<models::MarketSummary>& markets);
 
 // The ids of the markets the file's rows name, each once, in the order first named; names that
 // do not resolve to one market are left out (the plan warns about them).

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "commands/translations_bulk.hpp"
+#include "csv/writer.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
 #include "support/log_capture.hpp"
@@ -282,7 +283,7 @@ TEST_F(TranslationCache, LinksAndForeignEntriesAreNeverFollowed) {
   EXPECT_FALSE(fs::exists(tmp.path() / "out.csv"));
 
   // A partial name that is already taken is never written through.
-  EXPECT_EQ(tb::create_partial_file(cache()).error(), EEXIST);
+  EXPECT_EQ(tb::create_partial_file(cache()).error().display(), velmorada::csv::os_error_text(EEXIST));
   EXPECT_FALSE(tb::open_cache_file(cache()));
 }
 
