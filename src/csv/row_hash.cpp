@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "wire/trim.hpp"
@@ -17,49 +17,50 @@ struct CtxDeleter {
 };
 
 // The digest is looked up once: an implicit lookup on every init takes the provider's locks, and
-// an export hashes every row it writes.
+// an export hashes every row it writes. Null when the library offers no SHA-256.
 const EVP_MD* sha256() {
   static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  if (!md) throw std::runtime_error("sha256 unavailable");
   return md;
 }
 
-// One digest context per thread, reset for every row.
+// One digest context per thread, reset for every row; null when it could not be made.
 EVP_MD_CTX* thread_ctx() {
   thread_local std::unique_ptr<EVP_MD_CTX, CtxDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx) throw std::bad_alloc();
   return ctx.get();
 }
 
 constexpr char kSeparator = 0x1F;
 constexpr char kNameEnd = 0x1E;
 
-// The first 8 digest bytes of `bytes` as 16 lowercase hex digits into `out`.
-void digest_bytes(std::string_view joined, char* out) {
+// The first 8 digest bytes of `bytes` as 16 lowercase hex digits into `out`; false when the
+// digest could not be taken.
+bool digest_bytes(std::string_view joined, char* out) {
   static constexpr char kHex[] = "0123456789abcdef";
   EVP_MD_CTX* ctx = thread_ctx();
-  if (EVP_DigestInit_ex(ctx, sha256(), nullptr) != 1) throw std::runtime_error("sha256 init failed");
-  EVP_DigestUpdate(ctx, joined.data(), joined.size());
+  const EVP_MD* md_type = sha256();
+  if (!ctx || !md_type || EVP_DigestInit_ex(ctx, md_type, nullptr) != 1) return false;
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (EVP_DigestFinal_ex(ctx, md, &len) != 1) throw std::runtime_error("sha256 final failed");
+  if (EVP_DigestUpdate(ctx, joined.data(), joined.size()) != 1 || EVP_DigestFinal_ex(ctx, md, &len) != 1 || len < 8)
+    return false;
   for (int i = 0; i < 8; ++i) {
     out[2 * i] = kHex[md[i] >> 4];
     out[2 * i + 1] = kHex[md[i] & 0x0F];
   }
+  return true;
 }
 
 // The fields joined with the separator in a buffer kept per thread, then one digest update: an
 // update per field costs more than the copy on rows of short cells.
 template <class Field>
-void digest(std::span<const Field> fields, char* out) {
+bool digest(std::span<const Field> fields, char* out) {
   thread_local std::string joined;
   joined.clear();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) joined += kSeparator;
     joined += std::string_view(fields[i]);
   }
-  digest_bytes(joined, out);
+  return digest_bytes(joined, out);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -119,17 +120,17 @@ void append_canonical(std::string& out, std::string_view cell, CellKind kind) {
 }
 
 template <class Field>
-std::string digest(std::span<const Field> fields) {
+std::optional<std::string> digest(std::span<const Field> fields) {
   std::string out(16, '0');
-  digest(fields, out.data());
+  if (!digest(fields, out.data())) return std::nullopt;
   return out;
 }
 
 }  // namespace
 
-std::string row_hash(std::span<const std::string> fields) { return digest(fields); }
-std::string row_hash(std::span<const std::string_view> fields) { return digest(fields); }
-void row_hash_into(std::span<const std::string_view> fields, char (&out)[16]) { digest(fields, out); }
+std::optional<std::string> row_hash(std::span<const std::string> fields) { return digest(fields); }
+std::optional<std::string> row_hash(std::span<const std::string_view> fields) { return digest(fields); }
+bool row_hash_into(std::span<const std::string_view> fields, char (&out)[16]) { return digest(fields, out); }
 
 CellKind column_cell_kind(std::string_view header) {
   for (std::string_view n : {"price", "compareAtPrice", "cost", "weight", "inventoryQuantity", "totalInventory",
@@ -159,7 +160,7 @@ RowFingerprint::RowFingerprint(std::vector<std::string> names) : names_(std::mov
 }
 
 // Each non-empty cell as its name, 0x1E, its canonical text and 0x1F, in name order.
-void RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
+bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
                                char (&out)[kRowHashV2Size]) const {
   thread_local std::string joined;
   joined.clear();
@@ -177,12 +178,13 @@ void RowFingerprint::hash_into(std::span<const std::string_view> cells, std::spa
     joined += kSeparator;
   }
   std::copy(kRowHashV2Prefix.begin(), kRowHashV2Prefix.end(), out);
-  digest_bytes(joined, out + kRowHashV2Prefix.size());
+  return digest_bytes(joined, out + kRowHashV2Prefix.size());
 }
 
-std::string RowFingerprint::hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const {
+std::optional<std::string> RowFingerprint::hash(std::span<const std::string_view> cells,
+                                                std::span<const CellKind> kinds) const {
   char out[kRowHashV2Size];
-  hash_into(cells, kinds, out);
+  if (!hash_into(cells, kinds, out)) return std::nullopt;
   return std::string(out, kRowHashV2Size);
 }
 

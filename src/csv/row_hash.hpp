@@ -13,6 +13,7 @@
 // out empty cells (so empty columns a spreadsheet adds change nothing), reads CR LF inside a cell
 // as LF, and takes number cells by value ("49.00" and "49") and boolean cells in any letter case.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,11 +21,16 @@
 
 namespace velmorada::csv {
 
-std::string row_hash(std::span<const std::string> fields);
-std::string row_hash(std::span<const std::string_view> fields);
+// Every hash below is none (or false) when SHA-256 could not be taken: the crypto library offers
+// none or is out of memory. A writer then fails with kRowHashUnavailableText; a planner takes the
+// row as edited, so it is shown in the plan.
+inline constexpr std::string_view kRowHashUnavailableText = "sha256 unavailable";
+
+std::optional<std::string> row_hash(std::span<const std::string> fields);
+std::optional<std::string> row_hash(std::span<const std::string_view> fields);
 // The same 16 digits written into `out`, for writers that hash every row.
-void row_hash_into(std::span<const std::string_view> fields, char (&out)[16]);
-inline std::string row_hash(const std::vector<std::string>& fields) {
+[[nodiscard]] bool row_hash_into(std::span<const std::string_view> fields, char (&out)[16]);
+inline std::optional<std::string> row_hash(const std::vector<std::string>& fields) {
   return row_hash(std::span<const std::string>(fields));
 }
 
@@ -55,9 +61,9 @@ class RowFingerprint {
   std::size_t size() const { return names_.size(); }
   // "v2:" and 16 hex digits. `cells` and `kinds` are in the order of the names; a missing cell
   // (beyond the end of `cells`) is empty.
-  void hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
-                 char (&out)[kRowHashV2Size]) const;
-  std::string hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const;
+  [[nodiscard]] bool hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
+                               char (&out)[kRowHashV2Size]) const;
+  std::optional<std::string> hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const;
 
  private:
   std::vector<std::string> names_;

@@ -149,7 +149,8 @@ RowsResult flush_collection(const Record& record, const std::vector<CollectionCo
     }
     sink.kinds.clear();
     for (const auto& col : columns) sink.kinds.push_back(cell_kind(record.value(), col));
-    sink.fingerprint->hash_into(sink.cells, sink.kinds, hash);
+    if (!sink.fingerprint->hash_into(sink.cells, sink.kinds, hash))
+      return std::unexpected(AppError(std::string(csv::kRowHashUnavailableText)));
   }
   csv::assemble_record(
       sink.record, sink.cells, "COLLECTION", {}, id,

@@ -140,7 +140,8 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
     if (!sink.fingerprint) sink.fingerprint.emplace(product_fingerprint(columns));
     cell_kinds(row, columns, sink);
     sink.cells.push_back(order_text);
-    sink.fingerprint->hash_into(sink.cells, sink.kinds, hash);
+    if (!sink.fingerprint->hash_into(sink.cells, sink.kinds, hash))
+      return std::unexpected(AppError(std::string(csv::kRowHashUnavailableText)));
     sink.cells.pop_back();
   }
   csv::assemble_record(

@@ -123,7 +123,8 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
                                           "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"};
   const std::vector<std::string_view> hashed = {cells[0], cells[1], cells[2], cells[3], ""};
   const std::vector<csv::CellKind> kinds(4, csv::CellKind::Text);
-  std::string hash = csv::RowFingerprint({"handle", "title", "tags", "description", "ORDER"}).hash(hashed, kinds);
+  std::string hash =
+      csv::RowFingerprint({"handle", "title", "tags", "description", "ORDER"}).hash(hashed, kinds).value();
   EXPECT_EQ(rows[1], Json(std::vector<std::string>{cells[0], cells[1], cells[2], cells[3], "PRODUCT", "",
                                                    "gid://shopify/Product/1", hash, "UPDATE"}));
 }

@@ -89,7 +89,8 @@ TEST(RowHashSecondForm, GoesByColumnNameAndLeavesOutEmptyCells) {
   EXPECT_EQ(shirt.hash(V{"shirt", "Shirt", "S-RED", "10.00", "1"}, shirt_kinds), "v2:7f223c187179d325");
 
   RowFingerprint file({"title", "price", "ORDER"});
-  const std::string h = file.hash(V{"Tee", "49.00", "1"}, K{CellKind::Text, CellKind::Number, CellKind::Number});
+  const std::string h =
+      file.hash(V{"Tee", "49.00", "1"}, K{CellKind::Text, CellKind::Number, CellKind::Number}).value();
   EXPECT_TRUE(h.starts_with("v2:"));
   EXPECT_EQ(h.size(), 19u);
 

@@ -179,7 +179,7 @@ std::vector<std::string> exported_collection_row() {
   std::vector<std::string> row = {"summer",     "Summer", "CUSTOM",    "tee,hat", kImageUrl, "Sun",
                                   "COLLECTION", "",       kCollection, "",        "UPDATE"};
   std::vector<std::string> data(row.begin(), row.begin() + 6);
-  row[9] = velmorada::csv::row_hash(data);
+  row[9] = velmorada::csv::row_hash(data).value();
   return row;
 }
 

@@ -106,7 +106,7 @@ TEST(ProductPlanNotices, RemovedVariantRowsAndReadOnlyColumns) {
                      const std::string& id) {
     std::vector<std::string> fields = data;
     fields.push_back(order);
-    data.insert(data.end(), {type, order, id, velmorada::csv::row_hash(fields), "UPDATE"});
+    data.insert(data.end(), {type, order, id, velmorada::csv::row_hash(fields).value(), "UPDATE"});
     return data;
   };
   const std::vector<std::vector<std::string>> file = {

@@ -21,7 +21,7 @@ void stamp_hashes(const std::vector<std::string>& headers, Table& rows, bool wit
     for (std::size_t i = 0; i < headers.size(); ++i)
       if (!is_meta(headers[i])) fields.push_back(row[i]);
     if (with_order) fields.push_back(row[pos("ORDER")]);
-    row[pos("HASH")] = velmorada::csv::row_hash(fields);
+    row[pos("HASH")] = velmorada::csv::row_hash(fields).value();
   }
 }
 

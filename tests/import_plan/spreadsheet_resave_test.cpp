@@ -155,7 +155,7 @@ void first_form_hashes(Csv& csv, bool product_file) {
       if (h != "TYPE" && h != "ORDER" && h != "id" && h != "HASH" && h != "COMMAND") fields.push_back(r[i]);
     }
     if (product_file) fields.push_back(r[csv.col("ORDER")]);
-    r[csv.col("HASH")] = velmorada::csv::row_hash(fields);
+    r[csv.col("HASH")] = velmorada::csv::row_hash(fields).value();
   }
 }
 

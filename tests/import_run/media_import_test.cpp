@@ -39,7 +39,7 @@ std::vector<std::string> exported_row() {
                                   "",    "PRODUCT", "",     kProduct, "",      "UPDATE"};
   std::vector<std::string> hashed(row.begin(), row.begin() + 7);
   hashed.push_back(row[8]);
-  row[10] = csv::row_hash(hashed);
+  row[10] = csv::row_hash(hashed).value();
   return row;
 }
 
@@ -137,7 +137,7 @@ TEST_F(MediaImport, ACollectionsMembersAloneGoToTheMembershipCallsAndItsImageSta
   std::vector<std::string> row = {
       "summer", "Summer",    "CUSTOM", "tee,hat", "https://cdn.shopify.test/files/summer.jpg?v=5", "Sun", "COLLECTION",
       "",       kCollection, "",       "UPDATE"};
-  row[9] = csv::row_hash(std::vector<std::string>(row.begin(), row.begin() + 6));
+  row[9] = csv::row_hash(std::vector<std::string>(row.begin(), row.begin() + 6)).value();
   auto plan_for = [&](const std::vector<std::string>& r) {
     Json args = {{"headers", headers},
                  {"rows", Json::array({r})},
