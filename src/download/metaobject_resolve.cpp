@@ -10,6 +10,7 @@
 
 #include "download/raw_gids.hpp"
 #include "download/result_stream.hpp"
+#include "error/from.hpp"
 #include "log/log.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
@@ -154,7 +155,7 @@ std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>
 Result<AnsweredLabels> ask_batch(const graphql::ShopifyClient& client, const std::vector<std::string>& batch) {
   auto [document, variables] = build_resolver_query(batch);
   auto data = client.query(document, variables);
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   AnsweredLabels out;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     auto it = data->find(fmt::format("m{}", i));

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "csv/writer.hpp"
+#include "error/from.hpp"
 #include "http/http.hpp"
 #include "shopify_error.hpp"
 #include "translations/cache_files.hpp"
@@ -107,11 +108,11 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
   if (!done) {
     if (!partial.created() && status_seen == 0) {
       (void)log_err(done, "bulk URL fetch failed");
-      return std::unexpected(AppError(done.error().text).wrap("Could not fetch translations bulk URL"));
+      return std::unexpected(error::from(done.error()).wrap("Could not fetch translations bulk URL"));
     }
     (void)log_err(done, "stream chunk error");
     partial.discard();
-    return std::unexpected(AppError(done.error().text).wrap("Stream read error"));
+    return std::unexpected(error::from(done.error()).wrap("Stream read error"));
   }
   if (file_failure) {
     partial.discard();
