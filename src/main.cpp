@@ -1,3 +1,3 @@
-#include "lib.hpp"
+#include "shell/shell.hpp"
 
-int main(int argc, char** argv) { return velmorada::run(argc, argv); }
+int main(int argc, char** argv) { return velmorada::shell::run_program(argc, argv); }

@@ -38,7 +38,7 @@
 #include "database/migrations.hpp"
 #include "fake/fake_admin.hpp"
 #include "generate.hpp"
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -230,14 +230,14 @@ int main(int argc, char** argv) {
     std::ofstream(labels_file) << labels.dump();
   }
 
-  job_meta::JobMeta meta;
+  records::job_meta::JobMeta meta;
   meta.kind = "products_export";
   meta.columns = bench::generated_columns();
   meta.include_variants = true;
   meta.include_row_hash = true;
   fake.on_data("node", {{"node",
                          {{"id", "gid://shopify/BulkOperation/1"},
-                          {"query", job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
+                          {"query", records::job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
   fake.on("metaobject", [](const testing::RecordedRequest& r) {
     Json data = Json::object();
     for (auto it = r.variables.begin(); it != r.variables.end(); ++it)

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "dispatch/dispatch.hpp"
 #include "http/http.hpp"
-#include "lib.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
 

@@ -20,7 +20,7 @@
 
 #include <fmt/format.h>
 
-#include "lib.hpp"
+#include "dispatch/dispatch.hpp"
 #include "product_file.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/router.hpp"
@@ -30,7 +30,7 @@ namespace {
 using velmorada::Json;
 using clock_type = std::chrono::steady_clock;
 
-class BenchApp : public velmorada::App {
+class BenchApp : public velmorada::dispatch::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
   velmorada::Result<std::filesystem::path> app_data_dir() const override {
@@ -121,7 +121,7 @@ std::optional<std::pair<double, double>> through_the_bridge(std::string& text, i
   std::mutex m;
   std::condition_variable cv;
   std::optional<std::string> reply;
-  router.route(std::move(*call), "main", true, [&](velmorada::Answer a) {
+  router.route(std::move(*call), "main", true, [&](velmorada::dispatch::Answer a) {
     std::string r = velmorada::shell::reply_text(a);
     std::lock_guard lock(m);
     reply = a.ok ? std::move(r) : std::string();

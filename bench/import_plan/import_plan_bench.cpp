@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/args.hpp"
-#include "lib.hpp"
+#include "dispatch/args.hpp"
+#include "dispatch/dispatch.hpp"
 #include "product_file.hpp"
 #include "wire/json_write.hpp"
 
@@ -27,7 +27,7 @@ namespace {
 using bench_import_plan::definition;
 using velmorada::Json;
 
-class BenchApp : public velmorada::App {
+class BenchApp : public velmorada::dispatch::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
   velmorada::Result<std::filesystem::path> app_data_dir() const override {
@@ -116,15 +116,15 @@ Json collection_args(int collections) {
 
 // Where one dispatched call spends its time: the command itself (arguments read, plan built), the
 // dispatcher writing the result as the answer's JSON text, and releasing the arguments afterwards.
-void breakdown(const char* name, const Json& args, velmorada::App& app) {
+void breakdown(const char* name, const Json& args, velmorada::dispatch::App& app) {
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::time_point a, clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  const velmorada::CommandEntry* entry = velmorada::find_command(name);
+  const velmorada::dispatch::CommandEntry* entry = velmorada::dispatch::find_command(name);
   auto payload = std::make_unique<Json>(args);
   auto t0 = clock::now();
-  velmorada::Args reader(name, payload.get());
+  velmorada::dispatch::Args reader(name, payload.get());
   auto result = entry->fn(reader, app);
   auto t1 = clock::now();
   std::string text = velmorada::wire::write_json(*result);
@@ -168,13 +168,13 @@ void measure(const char* name, const Json& args, std::size_t rows, int runs, con
   std::vector<double> ms;
   std::size_t answer_bytes = 0;
   for (int i = 0; i < runs; ++i) {
-    std::promise<velmorada::Answer> replied;
+    std::promise<velmorada::dispatch::Answer> replied;
     Json payload = args;  // the shell hands over the arguments it parsed; copying them is not the command's time
     auto t0 = std::chrono::steady_clock::now();
     // The command runs on a thread of its own and replies from there.
-    bool handled = velmorada::dispatch(name, std::move(payload), false, app,
-                                       [&](velmorada::Answer a) { replied.set_value(std::move(a)); });
-    velmorada::Answer answer = handled ? replied.get_future().get() : velmorada::Answer{};
+    bool handled = velmorada::dispatch::dispatch(
+        name, std::move(payload), false, app, [&](velmorada::dispatch::Answer a) { replied.set_value(std::move(a)); });
+    velmorada::dispatch::Answer answer = handled ? replied.get_future().get() : velmorada::dispatch::Answer{};
     auto t1 = std::chrono::steady_clock::now();
     if (!handled || !answer.ok) {
       std::fprintf(stderr, "%s failed: %s\n", name, answer.json.substr(0, 300).c_str());

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
+#include "dispatch/dispatch.hpp"
 #include "http/http.hpp"
-#include "lib.hpp"
 #include "plan_lines.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"

@@ -69,8 +69,8 @@ std::string number_text(const Json& number) {
   return number.dump();
 }
 
-models::BulkOperationDetails parse_bulk_operation_node(const Json& node) {
-  models::BulkOperationDetails r;
+records::BulkOperationDetails parse_bulk_operation_node(const Json& node) {
+  records::BulkOperationDetails r;
   r.id = string_member(node, "id").value_or("");
   r.type = string_member(node, "type") == std::optional<std::string>("MUTATION") ? "Import" : "Export";
   r.status = display_status(string_member(node, "status"));
@@ -80,7 +80,7 @@ models::BulkOperationDetails parse_bulk_operation_node(const Json& node) {
   if (auto done = string_member(node, "completedAt"); done && !done->empty()) r.completed_at = std::move(*done);
   if (r.status != "Cancelled")
     if (auto url = string_member(node, "url"); url && !url->empty()) r.result_url = std::move(*url);
-  if (auto query = string_member(node, "query")) r.meta = job_meta::extract(*query);
+  if (auto query = string_member(node, "query")) r.meta = records::job_meta::extract(*query);
   return r;
 }
 
@@ -135,8 +135,8 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
   return query_from_node(*node);
 }
 
-Result<Json> get_bulk_operations(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"));
+Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
@@ -149,15 +149,15 @@ Result<Json> get_bulk_operations(const Args& args, App&) {
     log::error(kTarget, "missing bulkOperations.edges in response");
     return fail("No bulk operations found");
   }
-  std::vector<models::BulkOperationDetails> records;
+  std::vector<records::BulkOperationDetails> records;
   for (const auto& edge : *edges)
     if (const Json* node = member(edge, "node")) records.push_back(parse_bulk_operation_node(*node));
   log::info(kTarget, "fetched bulk operations", {{"count", std::to_string(records.size())}});
   return wire::to_json(records);
 }
 
-Result<Json> cancel_bulk_operation(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("opId"));
+Result<Json> cancel_bulk_operation(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("opId"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, op_id] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

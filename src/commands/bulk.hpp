@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "error/from.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::commands::bulk {
@@ -44,7 +44,7 @@ inline constexpr std::string_view kRunQueryMutation =
     "{ id status errorCode createdAt completedAt objectCount type url } userErrors { field message } } }";
 
 // The record of one operation node; total (a value that is not an object gives the defaults).
-models::BulkOperationDetails parse_bulk_operation_node(const Json& node);
+records::BulkOperationDetails parse_bulk_operation_node(const Json& node);
 
 // The node's `query` text when it is a non-empty string.
 std::optional<std::string> query_from_node(const Json& node);
@@ -55,8 +55,8 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
                                                               std::string_view op_id);
 
 // Commands.
-Result<Json> get_bulk_operations(const Args& args, App& app);
-Result<Json> cancel_bulk_operation(const Args& args, App& app);
+Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App& app);
+Result<Json> cancel_bulk_operation(const dispatch::Args& args, dispatch::App& app);
 
 // A JSON number as text: integers in plain decimal; other numbers in their shortest round-trip
 // digits, plain with at least one fractional digit when the decimal exponent is within -5..15,

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "commands/list_lookup.hpp"
+#include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::commands::categories {
@@ -50,15 +50,15 @@ std::optional<std::string> match_category(std::string_view name, const std::vect
   const std::string wanted = wire::trim(name);
   for (const auto& c : candidates)
     if (c.full_name == wanted) return c.id;
-  const std::string wanted_lower = text::to_lower(wanted);
+  const std::string wanted_lower = wire::to_lower(wanted);
   for (const auto& c : candidates)
-    if (text::to_lower(c.full_name) == wanted_lower) return c.id;
+    if (wire::to_lower(c.full_name) == wanted_lower) return c.id;
   return std::nullopt;
 }
 
-Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql::ShopifyClient& client,
-                                                                   const std::vector<std::string>& names) {
-  std::vector<models::CategoryResolution> out;
+Result<std::vector<records::CategoryResolution>> resolve_categories(const graphql::ShopifyClient& client,
+                                                                    const std::vector<std::string>& names) {
+  std::vector<records::CategoryResolution> out;
   out.reserve(names.size());
   for (const auto& name : names) {
     auto candidates = search_all_pages(client, search_term(name));
@@ -73,8 +73,8 @@ Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql
   return out;
 }
 
-Result<Json> resolve_taxonomy_categories(const Args& args, App&) {
-  return list_lookup(args, "resolve_taxonomy_categories", "names", "names", resolve_categories);
+Result<Json> resolve_taxonomy_categories(const dispatch::Args& args, dispatch::App&) {
+  return dispatch::list_lookup(args, "resolve_taxonomy_categories", "names", "names", resolve_categories);
 }
 
 }  // namespace velmorada::commands::categories

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::categories {
 
@@ -32,10 +32,10 @@ std::string search_term(std::string_view name);
 std::optional<std::string> match_category(std::string_view name, const std::vector<Candidate>& candidates);
 
 // One resolution per name, in order, duplicates included. Any failed search fails the whole call.
-Result<std::vector<models::CategoryResolution>> resolve_categories(const graphql::ShopifyClient& client,
-                                                                   const std::vector<std::string>& names);
+Result<std::vector<records::CategoryResolution>> resolve_categories(const graphql::ShopifyClient& client,
+                                                                    const std::vector<std::string>& names);
 
 // Command `resolve_taxonomy_categories` {domain, token, names}.
-Result<Json> resolve_taxonomy_categories(const Args& args, App& app);
+Result<Json> resolve_taxonomy_categories(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::categories

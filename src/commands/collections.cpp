@@ -6,9 +6,9 @@
 #include "csv/export_columns.hpp"
 #include "graphql/client.hpp"
 #include "graphql/text.hpp"
-#include "job_meta.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
+#include "records/job_meta.hpp"
+#include "records/records.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::commands::collections {
@@ -106,9 +106,9 @@ std::string build_collections_query(const std::vector<std::string>& columns, Col
   return "{ collections" + argument + " { edges { node { " + node_selection(cols, type) + " } } } }";
 }
 
-Result<Json> start_bulk_collection_export(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.boolean("includeRowHash"),
-                       args.text_list("columns"), args.text("collectionType"), args.text("filterQuery"));
+Result<Json> start_bulk_collection_export(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.boolean("includeRowHash"),
+                                 args.text_list("columns"), args.text("collectionType"), args.text("filterQuery"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, include_row_hash, columns, collection_type, filter] = std::move(*read);
 
@@ -122,12 +122,12 @@ Result<Json> start_bulk_collection_export(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
 
   std::string query = build_collections_query(columns, collection_type_from(collection_type), filter);
-  job_meta::JobMeta meta;
+  records::job_meta::JobMeta meta;
   meta.kind = "collections_export";
   meta.resource_type = "COLLECTION";
   meta.columns = force_backbone(columns);
   meta.include_row_hash = include_row_hash;
-  std::string text = job_meta::prepend(query, meta);
+  std::string text = records::job_meta::prepend(query, meta);
 
   log::info(kTarget, "submitting collections bulkOperationRunQuery");
   auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::commands::collections {
 
@@ -31,6 +31,6 @@ std::string build_collections_query(const std::vector<std::string>& columns, Col
                                     std::string_view filter);
 
 // Command {domain, token, includeRowHash, columns, collectionType, filterQuery} -> BulkOperationDetails.
-Result<Json> start_bulk_collection_export(const Args& args, App& app);
+Result<Json> start_bulk_collection_export(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::collections

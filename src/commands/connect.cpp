@@ -16,10 +16,10 @@
 #include "connect/cancel.hpp"
 #include "connect/form_urlencoded.hpp"
 #include "connect/request_head.hpp"
+#include "connect/store_address.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "text.hpp"
-#include "utils/utils.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -339,14 +339,14 @@ velmorada::connect::Deadline deadline_after(std::uint64_t seconds) {
 
 }  // namespace
 
-Result<Json> connect_shopify(const Args& args, App& app) {
-  auto read = read_all(args.text("shop"));
+Result<Json> connect_shopify(const dispatch::Args& args, dispatch::App& app) {
+  auto read = dispatch::read_all(args.text("shop"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [typed] = std::move(*read);
-  std::string shop = text::to_lower(wire::trim(typed));
-  if (!shop.ends_with(utils::STORE_DOMAIN_SUFFIX))
-    return fail(
-        fmt::format("Shop must be a `*{}` domain (got '{}').", utils::STORE_DOMAIN_SUFFIX, utils::shown_address(shop)));
+  std::string shop = wire::to_lower(wire::trim(typed));
+  if (!shop.ends_with(velmorada::connect::STORE_DOMAIN_SUFFIX))
+    return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", velmorada::connect::STORE_DOMAIN_SUFFIX,
+                            velmorada::connect::shown_address(shop)));
 
   velmorada::connect::BridgeConfig cfg = velmorada::connect::BridgeConfig::from_app(app);
 
@@ -371,11 +371,11 @@ Result<Json> connect_shopify(const Args& args, App& app) {
 
   connect::Expected expected{*path,
                              [&shop](const connect::Redirect& r) -> std::optional<std::string> {
-                               if (text::ascii_iequals(r.shop, shop)) return std::nullopt;
+                               if (wire::ascii_iequals(r.shop, shop)) return std::nullopt;
                                log::error(kTarget, "shop mismatch in OAuth redirect",
                                           {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
                                return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop,
-                                                  utils::shown_address(r.shop));
+                                                  velmorada::connect::shown_address(r.shop));
                              },
                              (*cancel)->fd()};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
@@ -397,7 +397,7 @@ Result<Json> connect_shopify(const Args& args, App& app) {
   return wire::to_json(*got);
 }
 
-Result<Json> cancel_connect(const Args&, App&) {
+Result<Json> cancel_connect(const dispatch::Args&, dispatch::App&) {
   std::size_t woken = velmorada::connect::cancel_waiting();
   log::info(kTarget, "cancel of the browser connect requested", {{"waiting", std::to_string(woken)}});
   return Json(nullptr);

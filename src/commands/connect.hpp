@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app.hpp"
-#include "commands/args.hpp"
 #include "connect/loopback.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "wire/record.hpp"
 
 namespace velmorada::commands::connect {
@@ -58,10 +58,10 @@ extern const std::string_view kConnectedPage;
 
 namespace velmorada::commands::connect {
 // {shop} -> ShopifyCreds {shop, accessToken, scope}.
-Result<Json> connect_shopify(const Args& args, App& app);
+Result<Json> connect_shopify(const dispatch::Args& args, dispatch::App& app);
 // {} -> null: ends every connect_shopify that waits for the browser; each fails with
 // kCancelledText and its listener is closed.
-Result<Json> cancel_connect(const Args& args, App& app);
+Result<Json> cancel_connect(const dispatch::Args& args, dispatch::App& app);
 
 inline constexpr std::string_view kCancelledText = "Install cancelled.";
 }  // namespace velmorada::commands::connect

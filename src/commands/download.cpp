@@ -3,14 +3,17 @@
 #include <fmt/format.h>
 
 #include "commands/bulk.hpp"
-#include "commands/download_write.hpp"
+#include "download/csv_write.hpp"
 #include "download/metaobject_resolve.hpp"
 #include "download/result_stream.hpp"
 #include "http/http.hpp"
-#include "job_meta.hpp"
 #include "log/log.hpp"
+#include "records/job_meta.hpp"
 
 namespace velmorada::commands::download {
+
+// The subsystem this command family answers for.
+using namespace velmorada::download;
 namespace {
 
 constexpr std::string_view kNoQueryText =
@@ -18,7 +21,7 @@ constexpr std::string_view kNoQueryText =
     "@meta column tracking.";
 constexpr std::string_view kNoJobLine = "Could not parse export column metadata from the bulk operation.";
 
-void notify(App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
+void notify(dispatch::App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
   if (auto shown = app.notify(title, body); !shown)
     log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error().display())}});
 }
@@ -54,9 +57,9 @@ std::string success_body(std::uint64_t rows, std::string_view display, std::uint
   return body;
 }
 
-Result<Json> download_bulk_csv(const Args& args, App& app) {
-  auto read = read_all(args.text("url"), args.text("destPath"), args.text("opId"), args.text("domain"),
-                       args.text("token"), args.text("storeId"));
+Result<Json> download_bulk_csv(const dispatch::Args& args, dispatch::App& app) {
+  auto read = dispatch::read_all(args.text("url"), args.text("destPath"), args.text("opId"), args.text("domain"),
+                                 args.text("token"), args.text("storeId"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [url, dest_path, op_id, domain, token, store_id] = std::move(*read);
 
@@ -67,7 +70,7 @@ Result<Json> download_bulk_csv(const Args& args, App& app) {
   auto query = bulk::fetch_bulk_operation_query(domain, token, op_id);
   if (!query) return std::unexpected(query.error());
   if (!*query) return fail(std::string(kNoQueryText));
-  auto meta = job_meta::extract(**query);
+  auto meta = records::job_meta::extract(**query);
   if (!meta) return fail(std::string(kNoJobLine));
 
   const bool collection_mode = meta->resource_type && *meta->resource_type == "COLLECTION";

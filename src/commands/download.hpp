@@ -10,22 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
 #include "csv/export_columns.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
 #include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::commands::download {
-
-// The subsystem this command family answers for.
-using namespace velmorada::download;
 
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 
 // Command {url, destPath, opId, domain, token, storeId}: answers the number of data rows written.
-Result<Json> download_bulk_csv(const Args& args, App& app);
+Result<Json> download_bulk_csv(const dispatch::Args& args, dispatch::App& app);
 
 // The name the notification shows: the path's last component, or the path itself when it has
 // none (it is a root or ends in "..").

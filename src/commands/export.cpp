@@ -4,15 +4,16 @@
 #include "csv/export_columns.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::exports {
 namespace {
 constexpr std::string_view kTarget = "velmorada_lib::commands::export";
 }  // namespace
 
-job_meta::JobMeta product_export_meta(std::vector<std::string> columns, bool include_variants, bool include_row_hash) {
-  job_meta::JobMeta meta;
+records::job_meta::JobMeta product_export_meta(std::vector<std::string> columns, bool include_variants,
+                                               bool include_row_hash) {
+  records::job_meta::JobMeta meta;
   meta.kind = "products_export";
   meta.columns = std::move(columns);
   meta.include_variants = include_variants;
@@ -20,9 +21,10 @@ job_meta::JobMeta product_export_meta(std::vector<std::string> columns, bool inc
   return meta;
 }
 
-Result<Json> start_bulk_export(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("shopifyQuery"), args.text_list("columns"),
-                       args.boolean("includeVariants"), args.boolean("includeRowHash"));
+Result<Json> start_bulk_export(const dispatch::Args& args, dispatch::App&) {
+  auto read =
+      dispatch::read_all(args.text("domain"), args.text("token"), args.text("shopifyQuery"), args.text_list("columns"),
+                         args.boolean("includeVariants"), args.boolean("includeRowHash"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, query, chosen, include_variants, include_row_hash] = std::move(*read);
   std::vector<std::string> columns = csv::recorded_headers(std::move(chosen), include_variants);
@@ -37,7 +39,7 @@ Result<Json> start_bulk_export(const Args& args, App&) {
   if (!client) return std::unexpected(AppError(client.error()));
 
   std::string text =
-      job_meta::prepend(query, product_export_meta(std::move(columns), include_variants, include_row_hash));
+      records::job_meta::prepend(query, product_export_meta(std::move(columns), include_variants, include_row_hash));
   auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());
   if (!data) return std::unexpected(data.error());
 

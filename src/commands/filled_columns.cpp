@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/list_lookup.hpp"
+#include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
 
@@ -136,8 +136,8 @@ Result<std::vector<FilledColumns>> resolve_filled(const graphql::ShopifyClient& 
   return out;
 }
 
-Result<Json> resolve_filled_columns(const Args& args, App&) {
-  return list_lookup(args, "resolve_filled_columns", "ownerGids", "owner_gids", resolve_filled);
+Result<Json> resolve_filled_columns(const dispatch::Args& args, dispatch::App&) {
+  return dispatch::list_lookup(args, "resolve_filled_columns", "ownerGids", "owner_gids", resolve_filled);
 }
 
 }  // namespace velmorada::commands::filled_columns

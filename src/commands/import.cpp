@@ -1,9 +1,9 @@
 #include "commands/import.hpp"
 
 #include "graphql/client.hpp"
-#include "job_meta.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
+#include "records/job_meta.hpp"
+#include "records/records.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::commands::imports {
@@ -91,20 +91,20 @@ std::string scrub_target_secrets(std::string text, const StagedTarget& target) {
   return text;
 }
 
-Result<Json> start_bulk_import(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("mutationString"),
-                       args.text_view("jsonlContent"), args.opt("meta", job_meta::read_meta));
+Result<Json> start_bulk_import(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("mutationString"),
+                                 args.text_view("jsonlContent"), args.opt("meta", records::job_meta::read_meta));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, mutation, jsonl, meta] = std::move(*read);
 
   log::SpanFields span("start_bulk_import", {{"mutation_string", log::quoted(mutation)},
-                                             {"meta", job_meta::log_form(meta)},
+                                             {"meta", records::job_meta::log_form(meta)},
                                              {"jsonl_bytes", std::to_string(jsonl.size())},
                                              {"mutation_len", std::to_string(mutation.size())}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
-  std::string mutation_text = meta ? job_meta::prepend(mutation, *meta) : mutation;
+  std::string mutation_text = meta ? records::job_meta::prepend(mutation, *meta) : mutation;
 
   auto staged = bulk::post_typed(*client, kStagedUploadMutation, staged_upload_variables(), staged_uploads_data_spec());
   if (!staged) return std::unexpected(staged.error());

@@ -4,17 +4,20 @@
 #include "log/log.hpp"
 
 namespace velmorada::commands::import_plan {
+
+// The subsystem this command family answers for.
+using namespace velmorada::import_plan;
 namespace {
 constexpr const char* kTarget = "velmorada_lib::commands::import_plan";
 }  // namespace
 
 ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
-                             const std::vector<models::MetafieldDefinition>& product_defs,
-                             const std::vector<models::MetafieldDefinition>& variant_defs,
+                             const std::vector<records::MetafieldDefinition>& product_defs,
+                             const std::vector<records::MetafieldDefinition>& variant_defs,
                              const std::vector<import_plan::MetaobjectLabelRow>& labels,
-                             const std::vector<models::CategoryResolution>& categories,
-                             const std::vector<models::VariantProduct>& variant_products,
-                             const std::optional<std::vector<models::ProductVariants>>& product_variants,
+                             const std::vector<records::CategoryResolution>& categories,
+                             const std::vector<records::VariantProduct>& variant_products,
+                             const std::optional<std::vector<records::ProductVariants>>& product_variants,
                              const std::optional<std::vector<import_plan::ProductMedia>>& product_media,
                              const std::optional<std::vector<FilledColumns>>& store_filled) {
   log::SpanFields span("build_import_plan",
@@ -34,13 +37,13 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
   return plan;
 }
 
-Result<Json> build_import_plan_command(const Args& args, App&) {
-  auto read =
-      read_all(args.text_list("headers"), args.get_own("rows", ReadRowTable{}),
-               args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
-               args.get("metaobjectLabels", read_label_rows), args.get("categoryLabels", read_categories),
-               args.get("variantProducts", read_variant_products), args.opt("productVariants", read_product_variants),
-               args.opt("productMedia", read_product_media), args.opt("storeFilled", read_filled_columns));
+Result<Json> build_import_plan(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(
+      args.text_list("headers"), args.get_own("rows", ReadRowTable{}),
+      args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
+      args.get("metaobjectLabels", read_label_rows), args.get("categoryLabels", read_categories),
+      args.get("variantProducts", read_variant_products), args.opt("productVariants", read_product_variants),
+      args.opt("productMedia", read_product_media), args.opt("storeFilled", read_filled_columns));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, product_defs, variant_defs, labels, categories, variant_products, product_variants,
         product_media, store_filled] = std::move(*read);

@@ -1,26 +1,24 @@
 #pragma once
 // build_import_plan: an edited product CSV (headers and rows as the interface parsed them) and the
 // store's reference data in, the reviewed import plan out. Synchronous and side-effect free.
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "import_plan/product_plan.hpp"
 
 namespace velmorada::commands::import_plan {
 
-// The subsystem this command family answers for.
-using namespace velmorada::import_plan;
+velmorada::import_plan::ImportPlan build_import_plan(
+    const velmorada::import_plan::Headers& headers, const velmorada::import_plan::Rows& rows,
+    const std::vector<records::MetafieldDefinition>& product_defs,
+    const std::vector<records::MetafieldDefinition>& variant_defs,
+    const std::vector<velmorada::import_plan::MetaobjectLabelRow>& labels,
+    const std::vector<records::CategoryResolution>& categories,
+    const std::vector<records::VariantProduct>& variant_products,
+    const std::optional<std::vector<records::ProductVariants>>& product_variants,
+    const std::optional<std::vector<velmorada::import_plan::ProductMedia>>& product_media,
+    const std::optional<std::vector<velmorada::import_plan::FilledColumns>>& store_filled);
 
-ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
-                             const std::vector<models::MetafieldDefinition>& product_defs,
-                             const std::vector<models::MetafieldDefinition>& variant_defs,
-                             const std::vector<import_plan::MetaobjectLabelRow>& labels,
-                             const std::vector<models::CategoryResolution>& categories,
-                             const std::vector<models::VariantProduct>& variant_products,
-                             const std::optional<std::vector<models::ProductVariants>>& product_variants,
-                             const std::optional<std::vector<import_plan::ProductMedia>>& product_media,
-                             const std::optional<std::vector<FilledColumns>>& store_filled);
-
-Result<Json> build_import_plan_command(const Args& args, App& app);
+Result<Json> build_import_plan(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::import_plan

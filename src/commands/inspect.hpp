@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "wire/line_cutter.hpp"
 #include "wire/record.hpp"
 
@@ -82,6 +82,6 @@ class ResultScanner {
 };
 
 // Command {url} -> BulkResultSummary.
-Result<Json> inspect_bulk_result(const Args& args, App& app);
+Result<Json> inspect_bulk_result(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::inspect

@@ -3,9 +3,9 @@
 // before imports.
 #include <string_view>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::commands::inspect_shop {
 inline constexpr std::string_view kAccessScopesQuery =
@@ -14,5 +14,5 @@ inline constexpr std::string_view kAccessScopesQuery =
 
 namespace velmorada::commands::inspect_shop {
 // {domain, token} -> the scope handles, sorted byte-wise (duplicates kept).
-Result<Json> get_access_scopes(const Args& args, App& app);
+Result<Json> get_access_scopes(const dispatch::Args& args, dispatch::App& app);
 }  // namespace velmorada::commands::inspect_shop

@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::markets {
 
-using models::MarketSummary;
+using records::MarketSummary;
 
 inline constexpr std::string_view kMarketsQuery = "query { markets(first: 250) { edges { node { id name } } } }";
 
@@ -26,6 +26,6 @@ std::vector<MarketSummary> parse_markets(const Json& data);
 Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& client);
 
 // Command `list_markets` {domain, token}.
-Result<Json> list_markets_command(const Args& args, App& app);
+Result<Json> list_markets(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::markets

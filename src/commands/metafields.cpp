@@ -82,13 +82,13 @@ const wire::RecordSpec<MetafieldDefsData>& data_spec() {
   return spec;
 }
 
-models::MetafieldDefinition to_definition(MetafieldNode&& n) {
+records::MetafieldDefinition to_definition(MetafieldNode&& n) {
   return {std::move(n.id),   std::move(n.namespace_),  std::move(n.key),
           std::move(n.name), std::move(n.description), std::move(n.type.name)};
 }
 
-Result<Json> run(const Args& args, std::string_view owner_type) {
-  auto read = read_all(args.text("domain"), args.text("token"));
+Result<Json> run(const dispatch::Args& args, std::string_view owner_type) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto defs = fetch_metafield_definitions(domain, std::move(token), owner_type);
@@ -98,12 +98,13 @@ Result<Json> run(const Args& args, std::string_view owner_type) {
 
 }  // namespace
 
-Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain, std::string token,
-                                                                             std::string_view owner_type) {
+Result<std::vector<records::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain,
+                                                                              std::string token,
+                                                                              std::string_view owner_type) {
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(AppError(client.error()));
 
-  std::vector<models::MetafieldDefinition> out;
+  std::vector<records::MetafieldDefinition> out;
   std::optional<std::string> cursor;
   graphql::PageCursors followed;
   do {
@@ -125,8 +126,14 @@ Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std
   return out;
 }
 
-Result<Json> get_product_metafield_definitions(const Args& args, App&) { return run(args, "PRODUCT"); }
-Result<Json> get_variant_metafield_definitions(const Args& args, App&) { return run(args, "PRODUCTVARIANT"); }
-Result<Json> get_collection_metafield_definitions(const Args& args, App&) { return run(args, "COLLECTION"); }
+Result<Json> get_product_metafield_definitions(const dispatch::Args& args, dispatch::App&) {
+  return run(args, "PRODUCT");
+}
+Result<Json> get_variant_metafield_definitions(const dispatch::Args& args, dispatch::App&) {
+  return run(args, "PRODUCTVARIANT");
+}
+Result<Json> get_collection_metafield_definitions(const dispatch::Args& args, dispatch::App&) {
+  return run(args, "COLLECTION");
+}
 
 }  // namespace velmorada::commands::metafields

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::metafields {
 
@@ -21,11 +21,12 @@ inline constexpr std::string_view kMetafieldDefsQuery =
     "pageInfo { hasNextPage endCursor } } }";
 
 // All definitions of `owner_type` ("PRODUCT", "PRODUCTVARIANT", "COLLECTION") in the platform's order.
-Result<std::vector<models::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain, std::string token,
-                                                                             std::string_view owner_type);
+Result<std::vector<records::MetafieldDefinition>> fetch_metafield_definitions(std::string_view domain,
+                                                                              std::string token,
+                                                                              std::string_view owner_type);
 
-Result<Json> get_product_metafield_definitions(const Args& args, App& app);
-Result<Json> get_variant_metafield_definitions(const Args& args, App& app);
-Result<Json> get_collection_metafield_definitions(const Args& args, App& app);
+Result<Json> get_product_metafield_definitions(const dispatch::Args& args, dispatch::App& app);
+Result<Json> get_variant_metafield_definitions(const dispatch::Args& args, dispatch::App& app);
+Result<Json> get_collection_metafield_definitions(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::metafields

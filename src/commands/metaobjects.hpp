@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "wire/record.hpp"
 
@@ -117,8 +117,8 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
                                                        std::string_view type_name);
 
 // Command `list_metaobject_definitions` {domain, token}.
-Result<Json> list_metaobject_definitions(const Args& args, App& app);
+Result<Json> list_metaobject_definitions(const dispatch::Args& args, dispatch::App& app);
 // Command `fetch_metaobjects` {domain, token, typeName}.
-Result<Json> fetch_metaobjects_command(const Args& args, App& app);
+Result<Json> fetch_metaobjects(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::metaobjects

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/list_lookup.hpp"
+#include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
 
@@ -90,13 +90,13 @@ Result<Json> nodes_of(const graphql::ShopifyClient& client, std::string_view que
 }
 
 // One entry per id of the chunk, paired with the answer's nodes by position.
-Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::ShopifyClient& client,
-                                                          const std::vector<std::string>& ids, std::size_t offset,
-                                                          std::size_t total) {
+Result<std::vector<records::VariantProduct>> resolve_chunk(const graphql::ShopifyClient& client,
+                                                           const std::vector<std::string>& ids, std::size_t offset,
+                                                           std::size_t total) {
   auto nodes = nodes_of(client, kVariantProductsQuery, ids, "variant→product resolve chunk failed",
                         chunk_context(offset + 1, offset + ids.size(), total));
   if (!nodes) return std::unexpected(nodes.error());
-  std::vector<models::VariantProduct> out;
+  std::vector<records::VariantProduct> out;
   out.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const Json* product = member((*nodes)[i], "product");
@@ -109,8 +109,9 @@ Result<std::vector<models::VariantProduct>> resolve_chunk(const graphql::Shopify
 // The count and first variant gids of one product node; none when the node is no product (null,
 // or an object of another type under the fragment). A product whose count or variant list is
 // missing is a broken answer: read as "no such product" it would pass for one.
-Result<models::ProductVariants> product_variants(const std::string& gid, const Json& node, const std::string& context) {
-  models::ProductVariants out{gid, std::nullopt, {}};
+Result<records::ProductVariants> product_variants(const std::string& gid, const Json& node,
+                                                  const std::string& context) {
+  records::ProductVariants out{gid, std::nullopt, {}};
   if (!text_member(node, "id")) return out;
   const Json* count_object = member(node, "variantsCount");
   const Json* count = count_object ? member(*count_object, "count") : nullptr;
@@ -129,13 +130,13 @@ Result<models::ProductVariants> product_variants(const std::string& gid, const J
   return out;
 }
 
-Result<std::vector<models::ProductVariants>> resolve_product_chunk(const graphql::ShopifyClient& client,
-                                                                   const std::vector<std::string>& ids,
-                                                                   std::size_t offset, std::size_t total) {
+Result<std::vector<records::ProductVariants>> resolve_product_chunk(const graphql::ShopifyClient& client,
+                                                                    const std::vector<std::string>& ids,
+                                                                    std::size_t offset, std::size_t total) {
   const std::string context = product_chunk_context(offset + 1, offset + ids.size(), total);
   auto nodes = nodes_of(client, kProductVariantsQuery, ids, "product→variants resolve chunk failed", context);
   if (!nodes) return std::unexpected(nodes.error());
-  std::vector<models::ProductVariants> out;
+  std::vector<records::ProductVariants> out;
   out.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     auto entry = product_variants(ids[i], (*nodes)[i], context);
@@ -231,9 +232,9 @@ std::string handle_search_term(std::string_view handle) {
   return "handle:" + escaped;
 }
 
-Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::ShopifyClient& client,
-                                                              const std::vector<std::string>& handles) {
-  std::vector<models::HandleResolution> out;
+Result<std::vector<records::HandleResolution>> resolve_handles(const graphql::ShopifyClient& client,
+                                                               const std::vector<std::string>& handles) {
+  std::vector<records::HandleResolution> out;
   out.reserve(handles.size());
   // Each handle is its own lookup, duplicates included: nothing is cached within a call.
   for (const auto& handle : handles) {
@@ -247,12 +248,12 @@ Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::Sho
   return out;
 }
 
-Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
-                                                             const std::vector<std::string>& variant_gids) {
-  auto out = in_chunks<models::VariantProduct>(variant_gids, kVariantIdsPerRequest,
-                                               [&](const std::vector<std::string>& chunk, std::size_t offset) {
-                                                 return resolve_chunk(client, chunk, offset, variant_gids.size());
-                                               });
+Result<std::vector<records::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
+                                                              const std::vector<std::string>& variant_gids) {
+  auto out = in_chunks<records::VariantProduct>(variant_gids, kVariantIdsPerRequest,
+                                                [&](const std::vector<std::string>& chunk, std::size_t offset) {
+                                                  return resolve_chunk(client, chunk, offset, variant_gids.size());
+                                                });
   if (!out) return out;
   auto resolved = count_resolved(*out, [](const auto& r) { return r.product_id.has_value(); });
   log::info(kTarget, "resolved variant → product ids",
@@ -260,9 +261,9 @@ Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::Shop
   return out;
 }
 
-Result<std::vector<models::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
-                                                              const std::vector<std::string>& product_gids) {
-  auto out = in_chunks<models::ProductVariants>(
+Result<std::vector<records::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
+                                                               const std::vector<std::string>& product_gids) {
+  auto out = in_chunks<records::ProductVariants>(
       product_gids, kProductIdsPerRequest, [&](const std::vector<std::string>& chunk, std::size_t offset) {
         return resolve_product_chunk(client, chunk, offset, product_gids.size());
       });
@@ -286,20 +287,20 @@ Result<std::vector<import_plan::ProductMedia>> resolve_media(const graphql::Shop
   return out;
 }
 
-Result<Json> resolve_product_handles(const Args& args, App&) {
-  return list_lookup(args, "resolve_product_handles", "handles", "handles", resolve_handles);
+Result<Json> resolve_product_handles(const dispatch::Args& args, dispatch::App&) {
+  return dispatch::list_lookup(args, "resolve_product_handles", "handles", "handles", resolve_handles);
 }
 
-Result<Json> resolve_variant_products(const Args& args, App&) {
-  return list_lookup(args, "resolve_variant_products", "variantGids", "variant_gids", resolve_variants);
+Result<Json> resolve_variant_products(const dispatch::Args& args, dispatch::App&) {
+  return dispatch::list_lookup(args, "resolve_variant_products", "variantGids", "variant_gids", resolve_variants);
 }
 
-Result<Json> resolve_product_variants(const Args& args, App&) {
-  return list_lookup(args, "resolve_product_variants", "productGids", "product_gids", resolve_products);
+Result<Json> resolve_product_variants(const dispatch::Args& args, dispatch::App&) {
+  return dispatch::list_lookup(args, "resolve_product_variants", "productGids", "product_gids", resolve_products);
 }
 
-Result<Json> resolve_product_media(const Args& args, App&) {
-  return list_lookup(args, "resolve_product_media", "productGids", "product_gids", resolve_media);
+Result<Json> resolve_product_media(const dispatch::Args& args, dispatch::App&) {
+  return dispatch::list_lookup(args, "resolve_product_media", "productGids", "product_gids", resolve_media);
 }
 
 }  // namespace velmorada::commands::products

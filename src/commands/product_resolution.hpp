@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "import_plan/media.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::products {
 
@@ -46,22 +46,22 @@ inline constexpr std::string_view kProductMediaQuery =
 // "handle:" and the handle with backslashes doubled, then double quotes preceded by a backslash.
 std::string handle_search_term(std::string_view handle);
 
-Result<std::vector<models::HandleResolution>> resolve_handles(const graphql::ShopifyClient& client,
-                                                              const std::vector<std::string>& handles);
-Result<std::vector<models::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
-                                                             const std::vector<std::string>& variant_gids);
-Result<std::vector<models::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
-                                                              const std::vector<std::string>& product_gids);
-Result<std::vector<import_plan::ProductMedia>> resolve_media(const graphql::ShopifyClient& client,
-                                                             const std::vector<std::string>& product_gids);
+Result<std::vector<records::HandleResolution>> resolve_handles(const graphql::ShopifyClient& client,
+                                                               const std::vector<std::string>& handles);
+Result<std::vector<records::VariantProduct>> resolve_variants(const graphql::ShopifyClient& client,
+                                                              const std::vector<std::string>& variant_gids);
+Result<std::vector<records::ProductVariants>> resolve_products(const graphql::ShopifyClient& client,
+                                                               const std::vector<std::string>& product_gids);
+Result<std::vector<velmorada::import_plan::ProductMedia>> resolve_media(const graphql::ShopifyClient& client,
+                                                                        const std::vector<std::string>& product_gids);
 
 // Command `resolve_product_handles` {domain, token, handles}.
-Result<Json> resolve_product_handles(const Args& args, App& app);
+Result<Json> resolve_product_handles(const dispatch::Args& args, dispatch::App& app);
 // Command `resolve_variant_products` {domain, token, variantGids}.
-Result<Json> resolve_variant_products(const Args& args, App& app);
+Result<Json> resolve_variant_products(const dispatch::Args& args, dispatch::App& app);
 // Command `resolve_product_variants` {domain, token, productGids}.
-Result<Json> resolve_product_variants(const Args& args, App& app);
+Result<Json> resolve_product_variants(const dispatch::Args& args, dispatch::App& app);
 // Command `resolve_product_media` {domain, token, productGids}.
-Result<Json> resolve_product_media(const Args& args, App& app);
+Result<Json> resolve_product_media(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::products

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "commands/product_preview.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
+#include "lookups/product_preview.hpp"
+#include "records/records.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::commands::products {
@@ -48,9 +48,9 @@ std::int64_t effective_page_size(std::optional<std::int64_t> first) {
   return std::clamp<std::int64_t>(*first, 1, kMaxPageSize);
 }
 
-Result<Json> search_products(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("query"), args.opt_i64("first"),
-                       args.opt_bool("includeVariants"), args.opt_bool("includeVariantMetafields"));
+Result<Json> search_products(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("query"), args.opt_i64("first"),
+                                 args.opt_bool("includeVariants"), args.opt_bool("includeVariantMetafields"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, query, first, include_variants, include_variant_metafields] = std::move(*read);
 
@@ -71,13 +71,15 @@ Result<Json> search_products(const Args& args, App&) {
   variables["first"] = page_size;
   variables["q"] = wire::trim(query).empty() ? Json(nullptr) : Json(query);
 
-  auto data = graphql::post_admin_graphql<SearchData>(
-      *client, build_search_query(want_variants, want_variant_metafields), variables, wire::reader<SearchData>());
+  auto data = graphql::post_admin_graphql<lookups::SearchData>(
+      *client, build_search_query(want_variants, want_variant_metafields), variables,
+      wire::reader<lookups::SearchData>());
   if (!data) return std::unexpected(AppError(data.error()));
 
-  std::vector<models::ProductPreview> rows;
+  std::vector<records::ProductPreview> rows;
   rows.reserve(data->products.edges.size());
-  for (auto& edge : data->products.edges) rows.push_back(map_product_node(std::move(edge.node), want_variants));
+  for (auto& edge : data->products.edges)
+    rows.push_back(lookups::map_product_node(std::move(edge.node), want_variants));
 
   log::info(kTarget, "search_products returning rows", {{"count", std::to_string(rows.size())}});
   return wire::to_json(rows);

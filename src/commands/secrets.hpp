@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "keyring/keyring_entry.hpp"
 
 namespace velmorada::commands::secrets {
@@ -37,8 +37,8 @@ Result<StoredTokens> decode_map(std::string_view text);
 }  // namespace velmorada::commands::secrets
 
 namespace velmorada::commands::secrets {
-Result<Json> save_token(const Args& args, App& app);       // {storeId, token} -> null
-Result<Json> load_token(const Args& args, App& app);       // {storeId} -> token or null
-Result<Json> load_all_tokens(const Args& args, App& app);  // {} -> {storeId: token}
-Result<Json> delete_token(const Args& args, App& app);     // {storeId} -> null
+Result<Json> save_token(const dispatch::Args& args, dispatch::App& app);       // {storeId, token} -> null
+Result<Json> load_token(const dispatch::Args& args, dispatch::App& app);       // {storeId} -> token or null
+Result<Json> load_all_tokens(const dispatch::Args& args, dispatch::App& app);  // {} -> {storeId: token}
+Result<Json> delete_token(const dispatch::Args& args, dispatch::App& app);     // {storeId} -> null
 }  // namespace velmorada::commands::secrets

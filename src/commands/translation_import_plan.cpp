@@ -6,6 +6,9 @@
 #include "log/log.hpp"
 
 namespace velmorada::commands::translation_import_plan {
+
+// The subsystem this command family answers for.
+using namespace velmorada::translations;
 namespace {
 
 // The markets, or none when they cannot be read: rows naming a market then carry a warning.
@@ -34,7 +37,7 @@ Result<void> each_page(std::string_view domain, const std::string& token, std::s
 }
 
 // The first translation of each key whose market is `market_id` (none: for all markets).
-ByKey current_translations(const models::TranslatableResource& resource, const std::optional<std::string>& market_id) {
+ByKey current_translations(const records::TranslatableResource& resource, const std::optional<std::string>& market_id) {
   ByKey out;
   for (const auto& t : resource.translations) {
     std::optional<std::string> market = t.market ? std::optional<std::string>(t.market->id) : std::nullopt;
@@ -47,7 +50,7 @@ ByKey current_translations(const models::TranslatableResource& resource, const s
 Result<void> add_market_translations(std::string_view domain, const std::string& token, std::string_view resource_type,
                                      std::string_view target_locale, const std::string& market_id, DigestMap& map) {
   return each_page(domain, token, resource_type, target_locale, market_id,
-                   [&](const models::TranslatableResourcesPage& page) {
+                   [&](const records::TranslatableResourcesPage& page) {
                      for (const auto& resource : page.nodes)
                        if (auto it = map.find(short_id_of(resource.resource_id)); it != map.end())
                          it->second.current[market_id] = current_translations(resource, market_id);
@@ -60,7 +63,7 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
                                    std::string_view target_locale) {
   DigestMap map;
   auto read = each_page(domain, token, resource_type, target_locale, std::nullopt,
-                        [&](const models::TranslatableResourcesPage& page) {
+                        [&](const records::TranslatableResourcesPage& page) {
                           for (const auto& resource : page.nodes) {
                             ResourceDigests entry{resource.resource_id, {}};
                             for (const auto& content : resource.translatable_content)
@@ -73,9 +76,9 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
   return map;
 }
 
-Result<Json> build_translation_import_plan(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceType"), args.text("targetLocale"),
-                       args.text_list("headers"), args.text_rows("rows"));
+Result<Json> build_translation_import_plan(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
+                                 args.text("targetLocale"), args.text_list("headers"), args.text_rows("rows"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_type, target_locale, headers, rows] = std::move(*read);
 

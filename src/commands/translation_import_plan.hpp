@@ -5,24 +5,21 @@
 #include <string>
 #include <string_view>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "translations/import_plan_core.hpp"
 
 namespace velmorada::commands::translation_import_plan {
-
-// The subsystem this command family answers for.
-using namespace velmorada::translations;
 
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::translation_import_plan";
 inline constexpr int kDigestPageSize = 250;
 
 // Every resource of the type, page after page; the first failing page ends it with its error.
-Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& token, std::string_view resource_type,
-                                   std::string_view target_locale);
+Result<translations::DigestMap> fetch_digest_map(std::string_view domain, const std::string& token,
+                                                 std::string_view resource_type, std::string_view target_locale);
 
 // Command {domain, token, resourceType, targetLocale, headers, rows} -> TranslationImportPlan.
-Result<Json> build_translation_import_plan(const Args& args, App& app);
+Result<Json> build_translation_import_plan(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::translation_import_plan

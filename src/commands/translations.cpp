@@ -31,18 +31,20 @@ Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string t
 
 }  // namespace
 
-std::vector<models::ShopLocale> read_shop_locales(const Json& list) { return read_elements<models::ShopLocale>(&list); }
+std::vector<records::ShopLocale> read_shop_locales(const Json& list) {
+  return read_elements<records::ShopLocale>(&list);
+}
 
-models::TranslatableResourcesPage read_resources_page(const Json& connection) {
-  models::TranslatableResourcesPage page;
+records::TranslatableResourcesPage read_resources_page(const Json& connection) {
+  records::TranslatableResourcesPage page;
   if (const Json* edges = graphql::array_member(connection, "edges")) {
     for (const auto& edge : *edges) {
       const Json* node = graphql::member(edge, "node");
       const std::string* id = node ? graphql::text_member(*node, "resourceId") : nullptr;
       if (!id) continue;
       page.nodes.push_back({*id,
-                            read_elements<models::TranslatableContent>(graphql::member(*node, "translatableContent")),
-                            read_elements<models::Translation>(graphql::member(*node, "translations"))});
+                            read_elements<records::TranslatableContent>(graphql::member(*node, "translatableContent")),
+                            read_elements<records::Translation>(graphql::member(*node, "translations"))});
     }
   }
   if (const Json* info = graphql::member(connection, "pageInfo")) {
@@ -53,12 +55,12 @@ models::TranslatableResourcesPage read_resources_page(const Json& connection) {
   return page;
 }
 
-std::vector<models::Translation> read_translations(const Json& payload) {
-  return read_elements<models::Translation>(graphql::member(payload, "translations"));
+std::vector<records::Translation> read_translations(const Json& payload) {
+  return read_elements<records::Translation>(graphql::member(payload, "translations"));
 }
 
-std::vector<models::Translation> read_removed_translations(const Json& payload) {
-  std::vector<models::Translation> out;
+std::vector<records::Translation> read_removed_translations(const Json& payload) {
+  std::vector<records::Translation> out;
   const Json* list = graphql::array_member(payload, "translations");
   if (!list) return out;
   for (const auto& e : *list) {
@@ -75,12 +77,12 @@ int page_size(std::optional<std::int32_t> first) {
   return std::clamp<std::int32_t>(*first, 1, kMaxPageSize);
 }
 
-Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::string_view domain, std::string token,
-                                                                       std::string_view resource_type,
-                                                                       std::string_view target_locale,
-                                                                       std::optional<std::int32_t> first,
-                                                                       const std::optional<std::string>& after_cursor,
-                                                                       const std::optional<std::string>& market_id) {
+Result<records::TranslatableResourcesPage> fetch_translatable_resources(std::string_view domain, std::string token,
+                                                                        std::string_view resource_type,
+                                                                        std::string_view target_locale,
+                                                                        std::optional<std::int32_t> first,
+                                                                        const std::optional<std::string>& after_cursor,
+                                                                        const std::optional<std::string>& market_id) {
   log::SpanFields span("fetch_translatable_resources",
                        {{"domain", log::quoted(domain)},
                         {"first", first ? "Some(" + std::to_string(*first) + ")" : std::string("None")},
@@ -111,8 +113,8 @@ Result<models::TranslatableResourcesPage> fetch_translatable_resources(std::stri
   return page;
 }
 
-Result<Json> list_shop_locales(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"));
+Result<Json> list_shop_locales(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = client_for(domain, std::move(token));
@@ -129,9 +131,9 @@ Result<Json> list_shop_locales(const Args& args, App&) {
   return wire::to_json(locales);
 }
 
-Result<Json> fetch_translatable_resources_command(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceType"), args.text("targetLocale"),
-                       args.opt_i32("first"), args.opt_text("afterCursor"));
+Result<Json> fetch_translatable_resources(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
+                                 args.text("targetLocale"), args.opt_i32("first"), args.opt_text("afterCursor"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_type, target_locale, first, after] = std::move(*read);
   auto page = fetch_translatable_resources(domain, std::move(token), resource_type, target_locale, first, after);
@@ -139,8 +141,8 @@ Result<Json> fetch_translatable_resources_command(const Args& args, App&) {
   return wire::to_json(*page);
 }
 
-Result<Json> register_translations(const Args& args, App&) {
-  auto read = read_all(
+Result<Json> register_translations(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(
       args.text("domain"), args.text("token"), args.text("resourceId"),
       args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); }));
   if (!read) return std::unexpected(std::move(read.error()));
@@ -167,9 +169,9 @@ Result<Json> register_translations(const Args& args, App&) {
   return wire::to_json(read_translations(*payload));
 }
 
-Result<Json> remove_translations(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceId"),
-                       args.text_list("translationKeys"), args.text_list("locales"));
+Result<Json> remove_translations(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceId"),
+                                 args.text_list("translationKeys"), args.text_list("locales"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_id, keys, locales] = std::move(*read);
   log::SpanFields span("remove_translations", {{"translation_keys", log::quoted_list(keys)},

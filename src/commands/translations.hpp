@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
-#include "models.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::translations {
 
@@ -66,27 +66,27 @@ constexpr auto record_table(wire::Tag<TranslationInput>) {
 }
 
 // Readers of answers: elements that do not read are left out, the rest keep answer order.
-std::vector<models::ShopLocale> read_shop_locales(const Json& list);
-models::TranslatableResourcesPage read_resources_page(const Json& connection);
-std::vector<models::Translation> read_translations(const Json& payload);
+std::vector<records::ShopLocale> read_shop_locales(const Json& list);
+records::TranslatableResourcesPage read_resources_page(const Json& connection);
+std::vector<records::Translation> read_translations(const Json& payload);
 // The translationsRemove payload's entries select key, value and locale only: a removed
 // translation is reported as not outdated and without an update time.
-std::vector<models::Translation> read_removed_translations(const Json& payload);
+std::vector<records::Translation> read_removed_translations(const Json& payload);
 
 // `first` none gives 50; a given value is held within 1..250.
 int page_size(std::optional<std::int32_t> first);
 
 // One page, inside the span fetch_translatable_resources; also used by the translation import plan.
 // With a market, the translations are that market's own; without, those for all markets.
-Result<models::TranslatableResourcesPage> fetch_translatable_resources(
+Result<records::TranslatableResourcesPage> fetch_translatable_resources(
     std::string_view domain, std::string token, std::string_view resource_type, std::string_view target_locale,
     std::optional<std::int32_t> first, const std::optional<std::string>& after_cursor,
     const std::optional<std::string>& market_id = std::nullopt);
 
 // Commands.
-Result<Json> list_shop_locales(const Args& args, App& app);
-Result<Json> fetch_translatable_resources_command(const Args& args, App& app);
-Result<Json> register_translations(const Args& args, App& app);
-Result<Json> remove_translations(const Args& args, App& app);
+Result<Json> list_shop_locales(const dispatch::Args& args, dispatch::App& app);
+Result<Json> fetch_translatable_resources(const dispatch::Args& args, dispatch::App& app);
+Result<Json> register_translations(const dispatch::Args& args, dispatch::App& app);
+Result<Json> remove_translations(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::translations

@@ -8,10 +8,13 @@
 #include "graphql/client.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 #include "translations/answers.hpp"
 
 namespace velmorada::commands::translations_bulk {
+
+// The subsystem this command family answers for.
+using namespace velmorada::translations;
 namespace {
 
 using velmorada::translations::optional_field;
@@ -37,14 +40,14 @@ std::unexpected<AppError> discard_cache(const std::filesystem::path& path, AppEr
 
 }  // namespace
 
-job_meta::JobMeta export_meta(std::string resource_type, std::string target_locale,
-                              const std::optional<std::string>& market_id,
-                              const std::optional<std::string>& market_name) {
-  job_meta::JobMeta meta;
+records::job_meta::JobMeta export_meta(std::string resource_type, std::string target_locale,
+                                       const std::optional<std::string>& market_id,
+                                       const std::optional<std::string>& market_name) {
+  records::job_meta::JobMeta meta;
   meta.kind = "translations_export";
   meta.resource_type = std::move(resource_type);
   meta.target_locale = std::move(target_locale);
-  if (market_id && market_name) meta.market = job_meta::JobMarket{*market_id, *market_name};
+  if (market_id && market_name) meta.market = records::job_meta::JobMarket{*market_id, *market_name};
   return meta;
 }
 
@@ -52,9 +55,9 @@ std::string completion_body(std::uint64_t rows, std::string_view dest_path) {
   return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " written to " + file_name_of(dest_path);
 }
 
-Result<Json> start_translations_bulk_export(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text("resourceType"), args.text("targetLocale"),
-                       args.opt_text("marketId"), args.opt_text("marketName"));
+Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
+                                 args.text("targetLocale"), args.opt_text("marketId"), args.opt_text("marketName"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_type, target_locale, market_id, market_name] = std::move(*read);
 
@@ -67,7 +70,8 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
 
   auto query = build_bulk_query(resource_type, target_locale, market_id);
   if (!query) return std::unexpected(query.error());
-  std::string text = job_meta::prepend(*query, export_meta(resource_type, target_locale, market_id, market_name));
+  std::string text =
+      records::job_meta::prepend(*query, export_meta(resource_type, target_locale, market_id, market_name));
   log::info(kTarget, "submitting translations bulk query", {{"query_body_len", std::to_string(text.size())}});
 
   auto data = client->query(kRunBulkQueryMutation, Json{{"query", text}});
@@ -91,9 +95,9 @@ Result<Json> start_translations_bulk_export(const Args& args, App&) {
   return wire::to_json(bulk::parse_bulk_operation_node(*op));
 }
 
-Result<Json> prepare_translations_download(const Args& args, App&) {
-  auto given = read_all(args.text("url"), args.text("opId"), args.text("domain"), args.text("token"),
-                        args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"));
+Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch::App&) {
+  auto given = dispatch::read_all(args.text("url"), args.text("opId"), args.text("domain"), args.text("token"),
+                                  args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"));
   if (!given) return std::unexpected(std::move(given.error()));
   auto [url, op_id, domain, token, resource_type, target_locale, market_name] = std::move(*given);
 
@@ -132,10 +136,10 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
   return wire::to_json(counter.finish());
 }
 
-Result<Json> write_translations_csv_filtered(const Args& args, App& app) {
-  auto read = read_all(args.text("opId"), args.text("destPath"), args.text("domain"), args.text("token"),
-                       args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"),
-                       args.get("filter", wire::reader<TranslationDownloadFilter>()));
+Result<Json> write_translations_csv_filtered(const dispatch::Args& args, dispatch::App& app) {
+  auto read = dispatch::read_all(args.text("opId"), args.text("destPath"), args.text("domain"), args.text("token"),
+                                 args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"),
+                                 args.get("filter", wire::reader<TranslationDownloadFilter>()));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [op_id, dest_path, domain, token, resource_type, target_locale, market_name, filter] = std::move(*read);
 

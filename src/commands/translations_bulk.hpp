@@ -5,10 +5,10 @@
 // src/translations/; the cache file names and the start-up sweep in translations/cache_files.hpp.
 #include <string_view>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
-#include "job_meta.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
+#include "records/job_meta.hpp"
 #include "translations/bulk_query.hpp"
 #include "translations/cache_files.hpp"
 #include "translations/cache_reader.hpp"
@@ -19,9 +19,6 @@
 #include "translations/translations_csv.hpp"
 
 namespace velmorada::commands::translations_bulk {
-
-// The subsystem this command family answers for.
-using namespace velmorada::translations;
 
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::translations_bulk";
 
@@ -37,16 +34,16 @@ inline constexpr std::string_view kCacheGoneText =
     "Buffered translation data is no longer available \xE2\x80\x94 reopen the download dialog to refetch.";
 
 // The job description of an export: the market only when both its id and name are given.
-job_meta::JobMeta export_meta(std::string resource_type, std::string target_locale,
-                              const std::optional<std::string>& market_id,
-                              const std::optional<std::string>& market_name);
+records::job_meta::JobMeta export_meta(std::string resource_type, std::string target_locale,
+                                       const std::optional<std::string>& market_id,
+                                       const std::optional<std::string>& market_name);
 
 // The "{n} row(s) written to {file}" body of the completion notification.
 std::string completion_body(std::uint64_t rows, std::string_view dest_path);
 
 // Commands.
-Result<Json> start_translations_bulk_export(const Args& args, App& app);
-Result<Json> prepare_translations_download(const Args& args, App& app);
-Result<Json> write_translations_csv_filtered(const Args& args, App& app);
+Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch::App& app);
+Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch::App& app);
+Result<Json> write_translations_csv_filtered(const dispatch::Args& args, dispatch::App& app);
 
 }  // namespace velmorada::commands::translations_bulk

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "connect/store_address.hpp"
 #include "log/log.hpp"
-#include "models.hpp"
-#include "utils/utils.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::commands::verify {
 namespace {
@@ -63,7 +63,7 @@ std::string verify_user_message(ShopifyError error, std::string_view queried_hos
     return fmt::format(
         "Admin API not found at '{}'. This usually means the domain is not a Shopify store. Try the {} subdomain "
         "instead.",
-        queried_host, utils::STORE_DOMAIN_SUFFIX);
+        queried_host, velmorada::connect::STORE_DOMAIN_SUFFIX);
   return error.display();
 }
 
@@ -82,37 +82,39 @@ std::string with_thousands_separators(std::uint64_t n) {
 
 namespace velmorada::commands::verify {
 
-Result<Json> verify_store(const Args& args, App&) {
-  auto read = read_all(args.text("domain"), args.text("token"));
+Result<Json> verify_store(const dispatch::Args& args, dispatch::App&) {
+  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
 
   // Before the address is looked at: a custom host's probes would go out first.
   if (auto refused = graphql::token_refusal(token)) return fail(refused->display());
-  auto normalized = utils::normalize_domain(domain);
+  auto normalized = velmorada::connect::normalize_domain(domain);
   std::string host;
   switch (normalized.kind) {
-    case utils::NormalizedDomain::Kind::Empty:
+    case velmorada::connect::NormalizedDomain::Kind::Empty:
       log::warn(kTarget, "empty domain input");
       return fail("Store domain cannot be empty.");
-    case utils::NormalizedDomain::Kind::CustomHost: {
+    case velmorada::connect::NormalizedDomain::Kind::CustomHost: {
       const std::string& custom = normalized.host;
-      if (!utils::is_host_name(custom)) return fail(utils::not_a_store_message(custom));
-      log::info(kTarget, fmt::format("custom domain detected, resolving to {}", utils::STORE_DOMAIN_SUFFIX),
+      if (!velmorada::connect::is_host_name(custom)) return fail(velmorada::connect::not_a_store_message(custom));
+      log::info(kTarget,
+                fmt::format("custom domain detected, resolving to {}", velmorada::connect::STORE_DOMAIN_SUFFIX),
                 {{"custom", log::quoted(custom)}});
       // The custom host is only asked where the store lives; the token goes to the store host alone.
-      auto resolved = utils::resolve_store_domain(custom);
-      if (!resolved || !utils::is_store_host(*resolved)) {
+      auto resolved = velmorada::connect::resolve_store_domain(custom);
+      if (!resolved || !velmorada::connect::is_store_host(*resolved)) {
         log::error(kTarget, "could not resolve custom domain", {{"custom", log::quoted(custom)}});
-        return fail(utils::not_a_store_message(custom));
+        return fail(velmorada::connect::not_a_store_message(custom));
       }
       log::info(kTarget, "resolved custom domain",
                 {{"custom", log::quoted(custom)}, {"resolved", log::quoted(*resolved)}});
       host = std::move(*resolved);
       break;
     }
-    case utils::NormalizedDomain::Kind::StoreHost:
-      if (!utils::is_store_host(normalized.host)) return fail(utils::not_a_store_message(normalized.host));
+    case velmorada::connect::NormalizedDomain::Kind::StoreHost:
+      if (!velmorada::connect::is_store_host(normalized.host))
+        return fail(velmorada::connect::not_a_store_message(normalized.host));
       host = normalized.host;
       break;
   }
@@ -137,7 +139,7 @@ Result<Json> verify_store(const Args& args, App&) {
              {"products", std::to_string(products)},
              {"variants", std::to_string(variants)}});
 
-  models::StoreDetails details;
+  records::StoreDetails details;
   details.id = shop.myshopify_domain;
   details.name = shop.name;
   details.domain = shop.myshopify_domain;

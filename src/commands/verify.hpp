@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app.hpp"
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
 
 namespace velmorada::commands::verify {
@@ -49,5 +49,5 @@ std::string with_thousands_separators(std::uint64_t n);
 
 namespace velmorada::commands::verify {
 // {domain, token} -> StoreDetails.
-Result<Json> verify_store(const Args& args, App& app);
+Result<Json> verify_store(const dispatch::Args& args, dispatch::App& app);
 }  // namespace velmorada::commands::verify

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app.hpp"
+#include "dispatch/app.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::connect {
@@ -26,7 +26,7 @@ struct BridgeConfig {
   static wire::R<BridgeConfig> read(const Json& section);
   // The configured values, or the defaults as a whole (with a warning) when the section is absent
   // or unreadable. Never fails.
-  static BridgeConfig from_app(const App& app);
+  static BridgeConfig from_app(const dispatch::App& app);
 
   bool operator==(const BridgeConfig&) const = default;
 };

@@ -3,7 +3,7 @@
 // whose descriptor its poll loop watches, and cancel_waiting() wakes all of them at once.
 #include <memory>
 
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::connect {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "text.hpp"
-#include "utils/utils.hpp"
+#include "csv/image_columns.hpp"
+#include "wire/casing.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::csv {
@@ -78,7 +78,7 @@ std::string alias_from_metafield(std::string_view ns, std::string_view key) {
   raw.append(ns);
   raw += '_';
   raw.append(key);
-  std::string lower = text::to_lower(raw);
+  std::string lower = wire::to_lower(raw);
   std::string out;
   out.reserve(lower.size());
   for (std::size_t i = 0; i < lower.size();) {
@@ -129,8 +129,8 @@ std::vector<ColumnSpec> reconstruct_columns(const std::vector<std::string>& head
   MetafieldAliases product_aliases;
   MetafieldAliases variant_aliases;
   for (const auto& header : headers) {
-    if (auto image = utils::parse_indexed_image_column(header)) {
-      const char* part = image->second == utils::ImageColumnPart::Src ? "src" : "alt";
+    if (auto image = csv::parse_indexed_image_column(header)) {
+      const char* part = image->second == csv::ImageColumnPart::Src ? "src" : "alt";
       out.push_back({header, {{"_image" + std::to_string(image->first) + "_" + part}}});
       continue;
     }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "csv/writer.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::csv {
 

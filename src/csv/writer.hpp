@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::csv {
 

@@ -21,7 +21,7 @@
 #include "download/line_handler.hpp"
 #include "download/live_labels.hpp"
 #include "download/metaobject_cache.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::download {
 

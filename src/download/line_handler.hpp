@@ -13,7 +13,7 @@
 #include "download/product_rows.hpp"
 #include "download/record.hpp"
 #include "download/row_sink.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
 

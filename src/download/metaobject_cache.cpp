@@ -83,7 +83,7 @@ std::string read_only_uri(const std::string& path) {
   return out;
 }
 
-Result<Database> open_database(const App& app) {
+Result<Database> open_database(const dispatch::App& app) {
   auto dir = app.app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   std::string uri = read_only_uri((*dir / kDatabaseFile).string());
@@ -101,7 +101,7 @@ std::optional<std::string_view> label_of(std::string_view display_name, std::opt
   return std::nullopt;
 }
 
-LabelMap load_label_map(const App& app, std::string_view store_id) {
+LabelMap load_label_map(const dispatch::App& app, std::string_view store_id) {
   LabelMap labels;
   auto db = open_database(app);
   if (!db) {

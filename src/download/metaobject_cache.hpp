@@ -12,9 +12,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app.hpp"
+#include "dispatch/app.hpp"
 #include "download/cell_text.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
 
@@ -44,10 +44,10 @@ using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 std::string read_only_uri(const std::string& path);
 
 // Opens velmorada.db in the per-application data directory read only (never creating it).
-Result<Database> open_database(const App& app);
+Result<Database> open_database(const dispatch::App& app);
 
 // The cached labels of one store. Never fails: an unreadable cache is an empty map and a warning.
-LabelMap load_label_map(const App& app, std::string_view store_id);
+LabelMap load_label_map(const dispatch::App& app, std::string_view store_id);
 
 // The label of a row or an answer: the display name when not empty, else the handle when not empty.
 std::optional<std::string_view> label_of(std::string_view display_name, std::optional<std::string_view> handle);

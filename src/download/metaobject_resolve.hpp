@@ -15,7 +15,7 @@
 #include "download/live_labels.hpp"
 #include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"

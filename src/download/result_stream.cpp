@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "download/chunk_queue.hpp"
+#include "error/shopify_error.hpp"
 #include "http/http.hpp"
-#include "shopify_error.hpp"
-#include "utils/utils.hpp"
+#include "log/redact.hpp"
 #include "wire/line_cutter.hpp"
 
 namespace velmorada::download {
@@ -95,7 +95,7 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
   take_status();  // an empty body, or a failure after the head
 
   if (!transfer) {
-    out.error = utils::redact_signed_urls(transfer.error().text);
+    out.error = log::redact_signed_urls(transfer.error().text);
     out.timed_out = transfer.error().timed_out;
     if (!got_status) {
       out.kind = StreamOutcome::Kind::NotSent;

@@ -11,7 +11,7 @@
 #include "csv/writer.hpp"
 #include "download/cell_text.hpp"
 #include "download/metaobject_cache.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::download {
 

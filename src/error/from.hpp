@@ -2,7 +2,7 @@
 // The one place a lower layer's failure becomes an AppError: error::from(e), one overload per
 // layer's error. Each keeps the text the user has always read for that failure; a caller adds its
 // context with wrap().
-#include "error.hpp"
+#include "error/error.hpp"
 #include "http/error.hpp"
 #include "wire/error.hpp"
 

@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "../text.hpp"
+#include "connect/store_address.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
-#include "utils/utils.hpp"
+#include "log/redact.hpp"
+#include "wire/casing.hpp"
 
 namespace velmorada::graphql {
 namespace {
@@ -89,16 +90,16 @@ std::optional<ShopifyError> token_refusal(std::string_view token) {
 
 std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain,
                                                                           std::string token) {
-  auto d = utils::normalize_domain(raw_domain);
-  using Kind = utils::NormalizedDomain::Kind;
+  auto d = connect::normalize_domain(raw_domain);
+  using Kind = connect::NormalizedDomain::Kind;
   if (d.kind == Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
   if (auto refused = token_refusal(token)) return std::unexpected(std::move(*refused));
-  if (d.kind == Kind::StoreHost && utils::is_store_host(d.host)) return ShopifyClient{d.host, std::move(token)};
+  if (d.kind == Kind::StoreHost && connect::is_store_host(d.host)) return ShopifyClient{d.host, std::move(token)};
   // A custom host never receives the token: its store host is found by token-free probes first.
-  if (d.kind == Kind::CustomHost && utils::is_host_name(d.host))
-    if (auto resolved = utils::resolve_store_domain(d.host); resolved && utils::is_store_host(*resolved))
-      return ShopifyClient{text::to_lower(*resolved), std::move(token)};
-  return std::unexpected(ShopifyError::message(utils::not_a_store_message(d.host)));
+  if (d.kind == Kind::CustomHost && connect::is_host_name(d.host))
+    if (auto resolved = connect::resolve_store_domain(d.host); resolved && connect::is_store_host(*resolved))
+      return ShopifyClient{wire::to_lower(*resolved), std::move(token)};
+  return std::unexpected(ShopifyError::message(connect::not_a_store_message(d.host)));
 }
 
 std::string ShopifyClient::endpoint() const {
@@ -121,8 +122,8 @@ std::expected<bool, ShopifyError> detail::post(
     const std::function<std::optional<wire::Error>(const Json&)>& read_data) {
   // The one gate before a token leaves the process: it goes to a bare store host only, so a text
   // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
-  if (!utils::is_store_host(client.host))
-    return std::unexpected(ShopifyError::message(utils::not_a_store_message(client.host)));
+  if (!connect::is_store_host(client.host))
+    return std::unexpected(ShopifyError::message(connect::not_a_store_message(client.host)));
   if (auto refused = token_refusal(client.access_token)) return std::unexpected(std::move(*refused));
   http::Request req;
   req.method = "POST";
@@ -155,7 +156,7 @@ std::expected<bool, ShopifyError> detail::post(
   std::string body = http::decode_body(*resp);
   // Answers can be large: only redact and quote the body when the event is recorded.
   if (log::enabled(log::Level::Debug, kTarget))
-    log::debug(kTarget, "raw GraphQL response", {{"body", log::quoted(utils::redact_signed_urls(body))}});
+    log::debug(kTarget, "raw GraphQL response", {{"body", log::quoted(log::redact_signed_urls(body))}});
 
   Envelope env;
   std::optional<wire::Error> err;
@@ -163,7 +164,7 @@ std::expected<bool, ShopifyError> detail::post(
   else err = parsed.error();
   if (err) {
     log::error(kTarget, "JSON parse error",
-               {{"error", log::quoted(err->text)}, {"body", log::quoted(utils::redact_signed_urls(body))}});
+               {{"error", log::quoted(err->text)}, {"body", log::quoted(log::redact_signed_urls(body))}});
     return std::unexpected(ShopifyError::parse(std::move(err->text), std::move(body)));
   }
   if (!env.errors.empty()) {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "error/shopify_error.hpp"
 #include "http/http.hpp"
-#include "shopify_error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::graphql {

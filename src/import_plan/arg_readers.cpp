@@ -34,23 +34,23 @@ wire::R<RowTable> ReadRowTable::operator()(const Json& v) const {
   return table;
 }
 
-wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v) {
-  return wire::read_list(v, wire::reader<models::MetafieldDefinition>());
+wire::R<std::vector<records::MetafieldDefinition>> read_definitions(const Json& v) {
+  return wire::read_list(v, wire::reader<records::MetafieldDefinition>());
 }
 wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json& v) {
   return wire::read_list(v, wire::reader<MetaobjectLabelRow>());
 }
-wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v) {
-  return wire::read_list(v, wire::reader<models::CategoryResolution>());
+wire::R<std::vector<records::CategoryResolution>> read_categories(const Json& v) {
+  return wire::read_list(v, wire::reader<records::CategoryResolution>());
 }
-wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v) {
-  return wire::read_list(v, wire::reader<models::VariantProduct>());
+wire::R<std::vector<records::VariantProduct>> read_variant_products(const Json& v) {
+  return wire::read_list(v, wire::reader<records::VariantProduct>());
 }
-wire::R<std::vector<models::ProductVariants>> read_product_variants(const Json& v) {
-  return wire::read_list(v, wire::reader<models::ProductVariants>());
+wire::R<std::vector<records::ProductVariants>> read_product_variants(const Json& v) {
+  return wire::read_list(v, wire::reader<records::ProductVariants>());
 }
-wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v) {
-  return wire::read_list(v, wire::reader<models::HandleResolution>());
+wire::R<std::vector<records::HandleResolution>> read_handles(const Json& v) {
+  return wire::read_list(v, wire::reader<records::HandleResolution>());
 }
 
 wire::R<std::vector<ProductMedia>> read_product_media(const Json& v) {

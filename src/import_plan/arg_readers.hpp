@@ -9,7 +9,7 @@
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/store_filled.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_read.hpp"
 
@@ -32,12 +32,12 @@ struct ReadRowTable {
   wire::R<RowTable> operator()(const Json& v) const;
 };
 
-wire::R<std::vector<models::MetafieldDefinition>> read_definitions(const Json& v);
+wire::R<std::vector<records::MetafieldDefinition>> read_definitions(const Json& v);
 wire::R<std::vector<import_plan::MetaobjectLabelRow>> read_label_rows(const Json& v);
-wire::R<std::vector<models::CategoryResolution>> read_categories(const Json& v);
-wire::R<std::vector<models::VariantProduct>> read_variant_products(const Json& v);
-wire::R<std::vector<models::ProductVariants>> read_product_variants(const Json& v);
-wire::R<std::vector<models::HandleResolution>> read_handles(const Json& v);
+wire::R<std::vector<records::CategoryResolution>> read_categories(const Json& v);
+wire::R<std::vector<records::VariantProduct>> read_variant_products(const Json& v);
+wire::R<std::vector<records::ProductVariants>> read_product_variants(const Json& v);
+wire::R<std::vector<records::HandleResolution>> read_handles(const Json& v);
 wire::R<std::vector<ProductMedia>> read_product_media(const Json& v);
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
 wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v);

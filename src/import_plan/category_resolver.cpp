@@ -1,17 +1,17 @@
 #include "import_plan/category_resolver.hpp"
 
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 
-CategoryResolver CategoryResolver::from_labels(const std::vector<models::CategoryResolution>& labels) {
+CategoryResolver CategoryResolver::from_labels(const std::vector<records::CategoryResolution>& labels) {
   CategoryResolver r;
   for (const auto& l : labels) {
     if (!l.gid) continue;
     std::string name = wire::trim(l.full_name);
     if (name.empty()) continue;
-    r.lower_.try_emplace(text::to_lower(name), *l.gid);
+    r.lower_.try_emplace(wire::to_lower(name), *l.gid);
     r.exact_.try_emplace(std::move(name), *l.gid);
   }
   return r;
@@ -20,7 +20,7 @@ CategoryResolver CategoryResolver::from_labels(const std::vector<models::Categor
 std::optional<std::string> CategoryResolver::lookup(std::string_view name) const {
   std::string trimmed = wire::trim(name);
   if (auto it = exact_.find(trimmed); it != exact_.end()) return it->second;
-  if (auto it = lower_.find(text::to_lower(trimmed)); it != lower_.end()) return it->second;
+  if (auto it = lower_.find(wire::to_lower(trimmed)); it != lower_.end()) return it->second;
   return std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::import_plan {
 
@@ -14,7 +14,7 @@ class CategoryResolver {
  public:
   // Keyed by the trimmed name and by its lower case; entries without a gid or a name are left
   // out, and the first entry for a key keeps it.
-  static CategoryResolver from_labels(const std::vector<models::CategoryResolution>& labels);
+  static CategoryResolver from_labels(const std::vector<records::CategoryResolution>& labels);
 
   // The exact name first, then its lower case.
   std::optional<std::string> lookup(std::string_view name) const;

@@ -7,7 +7,7 @@
 #include "csv/collection_rules.hpp"
 #include "import_plan/limits.hpp"
 #include "import_plan/typed_cells.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
@@ -168,7 +168,7 @@ bool rules(const CollectionContext& ctx, const Row& row, SortedJson& input, Coll
 
 }  // namespace
 
-std::optional<HandleResolver> handle_resolver(const std::vector<models::HandleResolution>& handles) {
+std::optional<HandleResolver> handle_resolver(const std::vector<records::HandleResolution>& handles) {
   if (handles.empty()) return std::nullopt;
   HandleResolver r;
   for (const auto& h : handles)
@@ -176,7 +176,7 @@ std::optional<HandleResolver> handle_resolver(const std::vector<models::HandleRe
   return r;
 }
 
-DefinitionIds definition_ids(const std::vector<models::MetafieldDefinition>& defs) {
+DefinitionIds definition_ids(const std::vector<records::MetafieldDefinition>& defs) {
   DefinitionIds ids;
   for (const auto& d : defs) ids[d.namespace_ + "." + d.key] = d.id;
   return ids;
@@ -233,7 +233,7 @@ std::optional<CollectionBuild> build_collection_input(const CollectionContext& c
 
   std::optional<MemberList> member_list;
   if (cols.type) {
-    std::string kind = text::to_upper(cell(row, *cols.type));
+    std::string kind = wire::to_upper(cell(row, *cols.type));
     if (kind == "SMART" && !rules(ctx, row, input, issues)) return std::nullopt;
     if (kind == "CUSTOM") member_list = members(ctx, row, creates, input, issues);
   }

@@ -9,7 +9,7 @@
 #include "import_plan/cells.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/metafields.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::import_plan {
 
@@ -21,11 +21,11 @@ using import_plan::SortedJson;
 
 // Product handle to product gid; the first entry with a gid counts.
 using HandleResolver = std::unordered_map<std::string, std::string>;
-std::optional<HandleResolver> handle_resolver(const std::vector<models::HandleResolution>& handles);
+std::optional<HandleResolver> handle_resolver(const std::vector<records::HandleResolution>& handles);
 
 // "namespace.key" to the definition's gid; a later definition replaces an earlier one.
 using DefinitionIds = std::unordered_map<std::string, std::string>;
-DefinitionIds definition_ids(const std::vector<models::MetafieldDefinition>& defs);
+DefinitionIds definition_ids(const std::vector<records::MetafieldDefinition>& defs);
 
 // The header roles of a collections CSV, found once per plan.
 struct CollectionColumns {

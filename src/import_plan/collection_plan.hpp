@@ -9,7 +9,7 @@
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
 #include "import_plan/store_filled.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::import_plan {
 
@@ -18,11 +18,11 @@ using import_plan::CollectionImportPlan;
 struct CollectionPlanInput {
   const import_plan::Headers& headers;
   const import_plan::Rows& rows;
-  const std::vector<models::MetafieldDefinition>& collection_defs;
-  const std::vector<models::MetafieldDefinition>& product_defs;
-  const std::vector<models::MetafieldDefinition>& variant_defs;
+  const std::vector<records::MetafieldDefinition>& collection_defs;
+  const std::vector<records::MetafieldDefinition>& product_defs;
+  const std::vector<records::MetafieldDefinition>& variant_defs;
   const std::vector<import_plan::MetaobjectLabelRow>& labels;
-  const std::vector<models::HandleResolution>& product_handles;
+  const std::vector<records::HandleResolution>& product_handles;
   // The products of the file's existing custom collections as read from the store when the plan
   // is built; none when the caller did not read them (membership then stays as it is).
   const std::optional<std::vector<import_plan::StoreMembers>>& store_members;

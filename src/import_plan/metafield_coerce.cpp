@@ -6,7 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "import_plan/typed_cells.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/json_read.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
@@ -200,7 +200,7 @@ void LabelResolver::record(std::string_view label, const std::string& gid) {
   std::string trimmed = wire::trim(label);
   if (trimmed.empty()) return;
   insert_hit(exact_, trimmed, gid);
-  insert_hit(lower_, text::to_lower(trimmed), gid);
+  insert_hit(lower_, wire::to_lower(trimmed), gid);
 }
 
 std::optional<std::string> LabelResolver::resolve(std::string_view label) const {
@@ -209,7 +209,7 @@ std::optional<std::string> LabelResolver::resolve(std::string_view label) const 
     if (const auto* gid = std::get_if<std::string>(&it->second)) return *gid;
     return std::nullopt;
   }
-  if (auto it = lower_.find(text::to_lower(trimmed)); it != lower_.end())
+  if (auto it = lower_.find(wire::to_lower(trimmed)); it != lower_.end())
     if (const auto* gid = std::get_if<std::string>(&it->second)) return *gid;
   return std::nullopt;
 }
@@ -219,7 +219,7 @@ std::optional<std::vector<std::string>> LabelResolver::ambiguous_gids(std::strin
   const HitMap::const_iterator exact = exact_.find(trimmed);
   const Hit* hit = nullptr;
   if (exact != exact_.end()) hit = &exact->second;
-  else if (auto it = lower_.find(text::to_lower(trimmed)); it != lower_.end()) hit = &it->second;
+  else if (auto it = lower_.find(wire::to_lower(trimmed)); it != lower_.end()) hit = &it->second;
   if (const auto* a = hit ? std::get_if<Ambiguous>(hit) : nullptr) return a->gids;
   return std::nullopt;
 }
@@ -242,7 +242,7 @@ Outcome coerce_for_import(std::string_view raw, std::string_view type, TypeRule 
       if (wire::is_json(cell)) return std::string(cell);
       return std::unexpected(fmt::format("not valid JSON for {}", type));
     case ValueRule::Boolean: {
-      std::string lower = text::to_lower(cell);
+      std::string lower = wire::to_lower(cell);
       if (lower == "true" || lower == "false") return lower;
       return std::unexpected(fmt::format("not a boolean: {}", cell));
     }

@@ -4,7 +4,7 @@
 
 namespace velmorada::import_plan {
 
-TypeMap metafield_type_map(const std::vector<models::MetafieldDefinition>& defs) {
+TypeMap metafield_type_map(const std::vector<records::MetafieldDefinition>& defs) {
   TypeMap map;
   map.reserve(defs.size());
   for (const auto& d : defs) map[d.namespace_ + "." + d.key] = d.type;

@@ -9,7 +9,7 @@
 
 #include "import_plan/cells.hpp"
 #include "import_plan/metafield_coerce.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::import_plan {
 
@@ -18,7 +18,7 @@ using import_plan::SortedJson;
 // "namespace.key" to the metafield type of the store's definition.
 using TypeMap = std::unordered_map<std::string, std::string>;
 // A later definition with the same name replaces an earlier one.
-TypeMap metafield_type_map(const std::vector<models::MetafieldDefinition>& defs);
+TypeMap metafield_type_map(const std::vector<records::MetafieldDefinition>& defs);
 
 // Where a plan collects what the rows could not use.
 struct PlanIssues {

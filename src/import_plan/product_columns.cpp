@@ -78,7 +78,7 @@ ProductColumns ProductColumns::classify(const Headers& headers, const TypeMap& p
     if (is_meta_column(h)) continue;
     c.hashed.push_back(i);
     if (auto f = product_field(h)) c.product_fields.push_back({i, *f});
-    if (auto img = utils::parse_indexed_image_column(h)) c.images.push_back({i, img->first, img->second});
+    if (auto img = csv::parse_indexed_image_column(h)) c.images.push_back({i, img->first, img->second});
     if (auto opt = parse_option_header(h)) {
       auto n = small_number(opt->digits);
       if (!n) c.over_limit_options.push_back({i, std::string(h)});

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "csv/image_columns.hpp"
 #include "import_plan/cells.hpp"
 #include "import_plan/metafields.hpp"
-#include "utils/utils.hpp"
 
 namespace velmorada::import_plan {
 
@@ -30,7 +30,7 @@ struct VariantFieldColumn {
 struct ImageColumn {
   std::size_t index;
   std::uint32_t number;
-  utils::ImageColumnPart part;
+  csv::ImageColumnPart part;
 };
 struct OptionColumn {
   std::size_t index;

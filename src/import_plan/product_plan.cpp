@@ -94,7 +94,7 @@ class ProductPlanner {
     if (in.product_media)
       for (const auto& pm : *in.product_media) store_media_.emplace(pm.product_id, &pm);
     for (const auto& col : columns_.images)
-      if (col.part == utils::ImageColumnPart::Src) shown_images_ = std::max<std::size_t>(shown_images_, col.number);
+      if (col.part == csv::ImageColumnPart::Src) shown_images_ = std::max<std::size_t>(shown_images_, col.number);
   }
 
   ImportPlan run() {
@@ -259,7 +259,7 @@ class ProductPlanner {
   // when the product has exactly one variant; any other product is refused, saying why.
   bool stand_in_for_store_variant(const Row& product, std::string_view id, ProductSetBuild& build) {
     auto it = store_variants_.find(id);
-    const models::ProductVariants* store = it == store_variants_.end() ? nullptr : it->second;
+    const records::ProductVariants* store = it == store_variants_.end() ? nullptr : it->second;
     if (store && store->variants_count == 1u && store->variant_ids.size() == 1) {
       adopt_only_variant(ctx_, product, store->variant_ids.front(), build);
       return true;
@@ -490,8 +490,8 @@ class ProductPlanner {
   ProductSetContext ctx_;
   RowFingerprintCheck fingerprint_;
   std::unordered_map<std::string, std::string> variant_product_;
-  std::map<std::string, const models::ProductVariants*, std::less<>> store_variants_;  // by product gid
-  std::map<std::string, const ProductMedia*, std::less<>> store_media_;                // by product gid
+  std::map<std::string, const records::ProductVariants*, std::less<>> store_variants_;  // by product gid
+  std::map<std::string, const ProductMedia*, std::less<>> store_media_;                 // by product gid
   std::size_t shown_images_ = 0;  // the highest image column number: the images the file can show
   std::map<std::string, std::vector<std::string>> variant_deletes_;  // ordered by product gid
   std::vector<std::size_t> read_only_;

@@ -10,21 +10,21 @@
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
 #include "import_plan/store_filled.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 namespace velmorada::import_plan {
 
 struct ProductPlanInput {
   const Headers& headers;
   const Rows& rows;
-  const std::vector<models::MetafieldDefinition>& product_defs;
-  const std::vector<models::MetafieldDefinition>& variant_defs;
+  const std::vector<records::MetafieldDefinition>& product_defs;
+  const std::vector<records::MetafieldDefinition>& variant_defs;
   const import_plan::LabelResolver* labels;  // none when no label is known
   const CategoryResolver& categories;
-  const std::vector<models::VariantProduct>& variant_products;
+  const std::vector<records::VariantProduct>& variant_products;
   // The store's variants of the products whose group holds only the product row, looked up when
   // the plan is built; none when they were not looked up.
-  const std::optional<std::vector<models::ProductVariants>>& product_variants;
+  const std::optional<std::vector<records::ProductVariants>>& product_variants;
   // The store's media of the existing products the plan writes, looked up when the plan is built;
   // none when they were not looked up (such a product's images are then not written).
   const std::optional<std::vector<ProductMedia>>& product_media;

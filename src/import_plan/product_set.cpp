@@ -12,7 +12,7 @@
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "import_plan/typed_cells.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/json_write.hpp"
 #include "wire/trim.hpp"
 
@@ -101,7 +101,7 @@ std::optional<std::string> weight_unit(std::string_view cell) {
   }};
   for (const auto& unit : kUnits)
     for (std::size_t i = 1; i < unit.size(); ++i)
-      if (text::ascii_iequals(cell, unit[i])) return std::string(unit[0]);
+      if (wire::ascii_iequals(cell, unit[i])) return std::string(unit[0]);
   return enum_value(cell, kWeightUnits);
 }
 
@@ -113,7 +113,7 @@ std::vector<RowImage> row_images(const ProductColumns& cols, const Row& row) {
   std::map<std::uint32_t, Cells> images;
   for (const auto& col : cols.images) {
     std::string_view value = cell(row, col.index);
-    auto& slot = col.part == utils::ImageColumnPart::Src ? images[col.number].src : images[col.number].alt;
+    auto& slot = col.part == csv::ImageColumnPart::Src ? images[col.number].src : images[col.number].alt;
     if (value.empty()) slot.reset();
     else slot = value;
   }
@@ -126,9 +126,9 @@ std::vector<RowImage> row_images(const ProductColumns& cols, const Row& row) {
 // "1", "yes", "true" or "0", "no", "false" in any letter case; none for anything else.
 std::optional<bool> yes_or_no(std::string_view value) {
   for (std::string_view yes : {"1", "yes", "true"})
-    if (text::ascii_iequals(value, yes)) return true;
+    if (wire::ascii_iequals(value, yes)) return true;
   for (std::string_view no : {"0", "no", "false"})
-    if (text::ascii_iequals(value, no)) return false;
+    if (wire::ascii_iequals(value, no)) return false;
   return std::nullopt;
 }
 

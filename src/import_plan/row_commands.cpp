@@ -1,12 +1,12 @@
 #include "import_plan/row_commands.hpp"
 
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 
 ParsedCommand parse_command(std::string_view raw_cell) {
-  std::string text = text::to_upper(wire::trim(raw_cell));
+  std::string text = wire::to_upper(wire::trim(raw_cell));
   if (text.empty()) text = "UPDATE";
   RowCommand kind = RowCommand::Unknown;
   if (text == "CREATE") kind = RowCommand::Create;
@@ -15,6 +15,6 @@ ParsedCommand parse_command(std::string_view raw_cell) {
   return {kind, std::move(text)};
 }
 
-bool is_delete_command(std::string_view raw_cell) { return text::ascii_iequals(wire::trim(raw_cell), "DELETE"); }
+bool is_delete_command(std::string_view raw_cell) { return wire::ascii_iequals(wire::trim(raw_cell), "DELETE"); }
 
 }  // namespace velmorada::import_plan

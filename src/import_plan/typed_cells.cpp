@@ -4,7 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "csv/collection_rules.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 
 namespace velmorada::import_plan {
 
@@ -13,7 +13,7 @@ std::optional<std::string> enum_value(std::string_view cell, std::span<const std
   for (char& c : name)
     if (c == ' ' || c == '-') c = '_';
   for (std::string_view v : values)
-    if (text::ascii_iequals(name, v)) return std::string(v);
+    if (wire::ascii_iequals(name, v)) return std::string(v);
   return std::nullopt;
 }
 

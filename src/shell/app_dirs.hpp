@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::shell {
 

@@ -44,9 +44,11 @@ class PendingReply {
   JSCContext* context_;
 };
 
-Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+dispatch::Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto pending = std::make_shared<PendingReply>(reply, context);
-  return [pending](Answer answer) { on_main_thread([pending, text = reply_text(answer)] { pending->send(text); }); };
+  return [pending](dispatch::Answer answer) {
+    on_main_thread([pending, text = reply_text(answer)] { pending->send(text); });
+  };
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
 }
 
 void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
-  Reply answer = make_reply(reply, jsc_value_get_context(value));
+  dispatch::Reply answer = make_reply(reply, jsc_value_get_context(value));
 
   // Only the page of our own origin has the relay; a message while the view shows anything else
   // is refused all the same. Its arguments are never logged.

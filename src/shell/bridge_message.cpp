@@ -26,10 +26,10 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   if (!cmd) return std::nullopt;
   auto name = parser.parse(cmd->value, arena);
   if (!name || !(*name)->is_string()) return std::nullopt;
-  const CommandEntry* entry = find_command((*name)->string());
+  const dispatch::CommandEntry* entry = dispatch::find_command((*name)->string());
   if (!entry || !entry->reads_text) return std::nullopt;
   // No `args` reads as `{}`.
-  ArgsText text{message, !args || outline->inner_object, {}};
+  dispatch::ArgsText text{message, !args || outline->inner_object, {}};
   for (const auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value});
   return BridgeCall{std::string(entry->name), Json(), std::move(text)};
 }
@@ -69,14 +69,16 @@ std::optional<PluginCommand> split_plugin_command(std::string_view cmd) {
   return PluginCommand{rest.substr(0, bar), rest.substr(bar + 1)};
 }
 
-std::string reply_text(const Answer& answer) {
+std::string reply_text(const dispatch::Answer& answer) {
   // `answer.json` already holds JSON text (the value, or the error as a JSON string).
   return answer.ok ? "{\"ok\":true,\"value\":" + answer.json + "}" : "{\"ok\":false,\"error\":" + answer.json + "}";
 }
 
-Answer ok_answer(const Json& value) { return {true, value.dump(-1, ' ', false, Json::error_handler_t::replace)}; }
+dispatch::Answer ok_answer(const Json& value) {
+  return {true, value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
 
-Answer error_answer(std::string_view text) {
+dispatch::Answer error_answer(std::string_view text) {
   return {false, Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 

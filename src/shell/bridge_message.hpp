@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "commands/args.hpp"
-#include "lib.hpp"
+#include "dispatch/args.hpp"
+#include "dispatch/dispatch.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {
 
 struct BridgeCall {
   std::string cmd;
-  Json args;                                    // `{}` when the message has none
-  std::optional<ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
+  Json args;                                              // `{}` when the message has none
+  std::optional<dispatch::ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
 };
 
 // Reads one message text; the error is the text the page receives.
@@ -30,9 +30,9 @@ struct PluginCommand {
 std::optional<PluginCommand> split_plugin_command(std::string_view cmd);
 
 // The reply text for one answer.
-std::string reply_text(const Answer& answer);
+std::string reply_text(const dispatch::Answer& answer);
 
-Answer ok_answer(const Json& value);
-Answer error_answer(std::string_view text);
+dispatch::Answer ok_answer(const Json& value);
+dispatch::Answer error_answer(std::string_view text);
 
 }  // namespace velmorada::shell

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {

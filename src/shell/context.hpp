@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/config.hpp"
 #include "shell/permissions.hpp"
 

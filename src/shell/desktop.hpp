@@ -4,7 +4,7 @@
 // Both may be called from any thread; a failure comes back as text, never ends the program.
 #include <expected>
 #include <string>
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::shell {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {

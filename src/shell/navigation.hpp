@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "app.hpp"
+#include "dispatch/app.hpp"
 #include "shell/permissions.hpp"
 
 namespace velmorada::shell {
 
-void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<App> app);
+void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<dispatch::App> app);
 
 // Whether a frame of the web view may show `uri`: our origin, or an empty document.
 bool navigation_allowed(std::string_view uri);

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app.hpp"
-#include "error.hpp"
-#include "lib.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/dispatch.hpp"
+#include "error/error.hpp"
 #include "wire/json_read.hpp"
 
 typedef struct _GtkWindow GtkWindow;
@@ -24,7 +24,7 @@ struct PermissionTable;
 struct PluginHost {
   const AppConfig& config;
   const PermissionTable& permissions;
-  std::shared_ptr<App> app;
+  std::shared_ptr<dispatch::App> app;
   // The window with this label, once it exists (null before).
   std::function<GtkWindow*(std::string_view label)> window;
 };
@@ -34,7 +34,7 @@ struct PluginCall {
   std::string_view command;  // "load"
   const Json& args;
   std::string_view window;  // label of the calling window
-  Reply reply;              // call exactly once, from any thread
+  dispatch::Reply reply;    // call exactly once, from any thread
 };
 
 class Plugin {

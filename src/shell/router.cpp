@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::shell {
 
 std::string not_available_text(std::string_view name) { return fmt::format("Command {} not available", name); }
 
-Router::Router(const PermissionTable& permissions, std::vector<Plugin*> plugins, std::shared_ptr<App> app)
+Router::Router(const PermissionTable& permissions, std::vector<Plugin*> plugins, std::shared_ptr<dispatch::App> app)
     : permissions_(permissions), plugins_(std::move(plugins)), app_(std::move(app)) {}
 
 Plugin* Router::plugin(std::string_view group) const {
@@ -18,11 +18,11 @@ Plugin* Router::plugin(std::string_view group) const {
   return nullptr;
 }
 
-void Router::route(BridgeCall call, std::string_view window, bool local, Reply reply) const {
+void Router::route(BridgeCall call, std::string_view window, bool local, dispatch::Reply reply) const {
   if (!call.cmd.starts_with(kPluginPrefix)) {
-    bool handled = call.text ? dispatch(call.cmd, std::move(*call.text), app_, reply)
-                             : dispatch(call.cmd, std::move(call.args), false, app_, reply);
-    if (!handled) reply(error_answer(not_found_text(call.cmd)));
+    bool handled = call.text ? dispatch::dispatch(call.cmd, std::move(*call.text), app_, reply)
+                             : dispatch::dispatch(call.cmd, std::move(call.args), false, app_, reply);
+    if (!handled) reply(error_answer(dispatch::not_found_text(call.cmd)));
     return;
   }
   // Nothing of a plugin runs before the permission decision.

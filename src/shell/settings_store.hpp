@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {

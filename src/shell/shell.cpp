@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "lib.hpp"
+#include "dispatch/dispatch.hpp"
 #include "shell/app_dirs.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
@@ -142,7 +142,7 @@ class Shell {
       gtk_window_set_application((*w)->window(), GTK_APPLICATION(gapp_));
       windows_.push_back(std::move(*w));
     }
-    velmorada::setup(*app_);
+    velmorada::dispatch::setup(*app_);
     if (hooks_.on_ready) {
       Runtime rt;
       for (const auto& w : windows_)
@@ -184,11 +184,7 @@ int run_shell(int argc, char** argv, Hooks hooks) {
   return *status;
 }
 
-}  // namespace velmorada::shell
-
-namespace velmorada {
-
-int run(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   const int status = shell::run_shell(argc, argv);
   // Async commands may still be running on their own threads; the process ends here rather than
   // through static destructors those threads could still be using.
@@ -196,4 +192,4 @@ int run(int argc, char** argv) {
   std::_Exit(status);
 }
 
-}  // namespace velmorada
+}  // namespace velmorada::shell

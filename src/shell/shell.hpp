@@ -7,7 +7,7 @@
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
-namespace velmorada {
+namespace velmorada::dispatch {
 class App;
 }
 
@@ -16,7 +16,7 @@ namespace velmorada::shell {
 struct Runtime {
   GtkWindow* window = nullptr;  // the window "main"
   WebKitWebView* view = nullptr;
-  std::shared_ptr<App> app;
+  std::shared_ptr<dispatch::App> app;
 };
 
 struct Hooks {
@@ -30,5 +30,9 @@ struct Hooks {
 // runs in this session, it only asks that process to raise its window and returns. --version and
 // --help print and return without a display.
 int run_shell(int argc, char** argv, Hooks hooks = {});
+
+// The program's own entry: runs the shell and ends the process with its status, without the static
+// destructors that async commands still running on their threads could be using.
+int run_program(int argc, char** argv);
 
 }  // namespace velmorada::shell

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
 
@@ -18,7 +18,7 @@ namespace velmorada::shell {
 struct WindowSetup {
   const AppContext& context;
   const Router& router;
-  std::shared_ptr<App> app;
+  std::shared_ptr<dispatch::App> app;
   WebKitWebContext* web_context;
   std::vector<std::string> page_scripts;
   std::function<void()> on_closed;

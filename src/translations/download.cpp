@@ -9,7 +9,6 @@
 #include "csv/writer.hpp"
 #include "error/from.hpp"
 #include "http/http.hpp"
-#include "shopify_error.hpp"
 #include "translations/cache_files.hpp"
 #include "wire/line_cutter.hpp"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "error.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::translations {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::translations {
@@ -91,8 +91,8 @@ std::string short_id_of(std::string_view gid) {
   return std::string(slash == std::string_view::npos ? gid : gid.substr(slash + 1));
 }
 
-Result<std::string> resolve_market_id(std::string_view name, const std::vector<models::MarketSummary>& markets) {
-  const models::MarketSummary* match = nullptr;
+Result<std::string> resolve_market_id(std::string_view name, const std::vector<records::MarketSummary>& markets) {
+  const records::MarketSummary* match = nullptr;
   std::size_t matches = 0;
   for (const auto& m : markets)
     if (m.name == name) {
@@ -106,7 +106,7 @@ Result<std::string> resolve_market_id(std::string_view name, const std::vector<m
 
 std::vector<std::string> named_market_ids(const std::vector<std::string>& headers,
                                           const std::vector<std::vector<std::string>>& rows,
-                                          const std::vector<models::MarketSummary>& markets) {
+                                          const std::vector<records::MarketSummary>& markets) {
   std::vector<std::string> ids;
   auto market_col = find_column(headers, "Market");
   if (!market_col) return ids;
@@ -120,7 +120,7 @@ std::vector<std::string> named_market_ids(const std::vector<std::string>& header
 TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
                                                          const std::vector<std::vector<std::string>>& rows,
                                                          std::string_view target_locale, const DigestMap& digests,
-                                                         const std::vector<models::MarketSummary>& markets) {
+                                                         const std::vector<records::MarketSummary>& markets) {
   TranslationImportPlan plan;
   auto id_col = find_column(headers, "Identification");
   auto field_col = find_column(headers, "Field");
@@ -148,7 +148,7 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
     }
     // A row written for another locale must not be registered as this locale's translation.
     // An empty cell names no locale and counts as the target.
-    if (std::string locale = cell(row, locale_col); !locale.empty() && !text::ascii_iequals(locale, target_locale)) {
+    if (std::string locale = cell(row, locale_col); !locale.empty() && !wire::ascii_iequals(locale, target_locale)) {
       ++plan.skipped_other_locale;
       continue;
     }

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "error.hpp"
-#include "models.hpp"
+#include "error/error.hpp"
+#include "records/records.hpp"
 #include "wire/record.hpp"
 
 namespace velmorada::translations {
@@ -69,17 +69,17 @@ std::string short_id_of(std::string_view gid);
 
 // The id of the one market named exactly `name`, or why none is: none or several are named so. That
 // text goes into the plan's guard warnings (and the row is skipped); the plan itself goes on.
-Result<std::string> resolve_market_id(std::string_view name, const std::vector<models::MarketSummary>& markets);
+Result<std::string> resolve_market_id(std::string_view name, const std::vector<records::MarketSummary>& markets);
 
 // The ids of the markets the file's rows name, each once, in the order first named; names that
 // do not resolve to one market are left out (the plan warns about them).
 std::vector<std::string> named_market_ids(const std::vector<std::string>& headers,
                                           const std::vector<std::vector<std::string>>& rows,
-                                          const std::vector<models::MarketSummary>& markets);
+                                          const std::vector<records::MarketSummary>& markets);
 
 TranslationImportPlan build_translation_import_plan_core(const std::vector<std::string>& headers,
                                                          const std::vector<std::vector<std::string>>& rows,
                                                          std::string_view target_locale, const DigestMap& digests,
-                                                         const std::vector<models::MarketSummary>& markets);
+                                                         const std::vector<records::MarketSummary>& markets);
 
 }  // namespace velmorada::translations

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "csv/writer.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 #include "translations/cache_reader.hpp"
 #include "translations/filter.hpp"
 

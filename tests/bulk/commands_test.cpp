@@ -4,7 +4,7 @@
 
 #include "commands/bulk.hpp"
 #include "fake/fake_admin.hpp"
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 #include "support/invoke.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_app.hpp"
@@ -280,7 +280,7 @@ TEST_F(BulkCommands, ProductExportCarriesItsJobLineAndReadsBack) {
   fake.on_data("node", {{"node", stored}});
   auto back = commands::bulk::fetch_bulk_operation_query("test-shop", kToken, "gid://shopify/BulkOperation/77");
   ASSERT_TRUE(back.has_value() && back->has_value());
-  auto meta = job_meta::extract(**back);
+  auto meta = records::job_meta::extract(**back);
   ASSERT_TRUE(meta.has_value());
   EXPECT_EQ(meta->columns, (std::vector<std::string>{"handle", "title", "variantsCount"}));
   EXPECT_TRUE(meta->include_variants);

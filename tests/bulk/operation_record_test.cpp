@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/bulk.hpp"
-#include "models.hpp"
+#include "records/records.hpp"
 
 using namespace velmorada;
 using commands::bulk::parse_bulk_operation_node;

@@ -2,11 +2,11 @@
 // start_bulk_import argument.
 #include <gtest/gtest.h>
 
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 
 using namespace velmorada;
-using job_meta::JobMarket;
-using job_meta::JobMeta;
+using records::job_meta::JobMarket;
+using records::job_meta::JobMeta;
 
 namespace {
 
@@ -14,15 +14,17 @@ JobMeta products_export() {
   return JobMeta{.kind = "products_export", .columns = {"handle", "title"}, .include_variants = true};
 }
 
-std::optional<JobMeta> line(const std::string& json_and_rest) { return job_meta::extract("# @meta: " + json_and_rest); }
+std::optional<JobMeta> line(const std::string& json_and_rest) {
+  return records::job_meta::extract("# @meta: " + json_and_rest);
+}
 
 }  // namespace
 
 TEST(JobLine, PrependWritesTheCompactLineAndTheQueryWithoutLeadingSpace) {
-  EXPECT_EQ(job_meta::prepend("\n\n   \t{ products { edges { node { id } } } }  \n", products_export()),
+  EXPECT_EQ(records::job_meta::prepend("\n\n   \t{ products { edges { node { id } } } }  \n", products_export()),
             "# @meta: {\"k\":\"products_export\",\"c\":[\"handle\",\"title\"],\"v\":true}\n"
             "{ products { edges { node { id } } } }  \n");
-  EXPECT_EQ(job_meta::compact_json(JobMeta{.kind = "products_import"}), R"({"k":"products_import"})");
+  EXPECT_EQ(records::job_meta::compact_json(JobMeta{.kind = "products_import"}), R"({"k":"products_import"})");
   JobMeta all{"translations_export",
               "PRODUCT",
               "de",
@@ -33,12 +35,13 @@ TEST(JobLine, PrependWritesTheCompactLineAndTheQueryWithoutLeadingSpace) {
               true,
               true};
   EXPECT_EQ(
-      job_meta::compact_json(all),
+      records::job_meta::compact_json(all),
       R"({"k":"translations_export","rt":"PRODUCT","tl":"de","mk":{"id":"gid://shopify/Market/1","name":"Germany"},)"
       R"("l":"Part 1","c":["a"],"v":true,"h":true})");
   // Unicode white space at the start goes as well; a second call stacks a second line on top.
-  std::string twice = job_meta::prepend(job_meta::prepend("\u2003query { shop { id } }", all), products_export());
-  EXPECT_EQ(job_meta::extract(twice), products_export());
+  std::string twice =
+      records::job_meta::prepend(records::job_meta::prepend("\u2003query { shop { id } }", all), products_export());
+  EXPECT_EQ(records::job_meta::extract(twice), products_export());
   EXPECT_TRUE(twice.ends_with("\nquery { shop { id } }"));
 }
 
@@ -68,12 +71,12 @@ TEST(JobLine, RoundTripKeepsEverythingButTheFilterQuery) {
       JobMeta{.kind = "k", .columns = {"", " spaced ", "variant.metafields.custom.a\u00e9"}},
   };
   for (const auto& m : metas) {
-    std::string text = job_meta::prepend(
+    std::string text = records::job_meta::prepend(
         "mutation call($input: ProductSetInput!) { productSet(input: $input) { product { id } } }", m);
     EXPECT_EQ(text.find('\n'), text.find("\nmutation"));  // the line stays one line
     JobMeta expected = m;
     expected.filter_query.reset();
-    EXPECT_EQ(job_meta::extract(text), expected) << text;
+    EXPECT_EQ(records::job_meta::extract(text), expected) << text;
   }
 }
 
@@ -103,7 +106,7 @@ TEST(JobLine, ExtractLooksOnlyAtTheFirstNonBlankLine) {
       {"blank only", " \n\r\n\t", false},
   };
   for (const auto& c : cases) {
-    auto m = job_meta::extract(c.text);
+    auto m = records::job_meta::extract(c.text);
     EXPECT_EQ(m.has_value(), c.found) << c.what;
     if (c.found && m) {
       EXPECT_EQ(*m, kind_only) << c.what;
@@ -142,11 +145,11 @@ TEST(JobMetaJson, LongFormWritesOnlyWhatIsSet) {
       R"({"kind":"translations_export","resourceType":"PRODUCT","targetLocale":"de","market":{"id":"m","name":"M"},)"
       R"("filterQuery":"q","label":"L","columns":["a"],"includeVariants":true,"includeRowHash":true})");
   // What the interface sends as `meta` reads back to the same description.
-  EXPECT_EQ(job_meta::read_meta(wire::to_json(all)), all);
+  EXPECT_EQ(records::job_meta::read_meta(wire::to_json(all)), all);
 }
 
 TEST(JobMetaJson, MetaArgumentReadsObjectsAndArrays) {
-  auto arg = [](const char* t) { return job_meta::read_meta_arg(*wire::parse(t)); };
+  auto arg = [](const char* t) { return records::job_meta::read_meta_arg(*wire::parse(t)); };
   auto none = arg("null");
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, std::nullopt);
@@ -173,12 +176,12 @@ TEST(JobMetaJson, MetaArgumentReadsObjectsAndArrays) {
 }
 
 TEST(JobMetaJson, LogFormNamesEveryMember) {
-  EXPECT_EQ(job_meta::log_form(std::nullopt), "None");
+  EXPECT_EQ(records::job_meta::log_form(std::nullopt), "None");
   EXPECT_EQ(
-      job_meta::log_form(JobMeta{.kind = "products_import", .label = "a \"b\"\n"}),
+      records::job_meta::log_form(JobMeta{.kind = "products_import", .label = "a \"b\"\n"}),
       R"(Some(JobMeta { kind: "products_import", resource_type: None, target_locale: None, market: None, )"
       R"(filter_query: None, label: Some("a \"b\"\n"), columns: [], include_variants: false, include_row_hash: false }))");
-  EXPECT_EQ(job_meta::log_form(JobMeta{
+  EXPECT_EQ(records::job_meta::log_form(JobMeta{
                 "t", "PRODUCT", "de", JobMarket{"m", "M"}, std::nullopt, std::nullopt, {"x", "y"}, true, false}),
             R"(Some(JobMeta { kind: "t", resource_type: Some("PRODUCT"), target_locale: Some("de"), )"
             R"(market: Some(JobMarket { id: "m", name: "M" }), filter_query: None, label: None, columns: ["x", "y"], )"

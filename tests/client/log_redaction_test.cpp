@@ -4,8 +4,8 @@
 
 #include "fake/fake_admin.hpp"
 #include "graphql/client.hpp"
+#include "log/redact.hpp"
 #include "support/log_capture.hpp"
-#include "utils/utils.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;
@@ -41,7 +41,7 @@ TEST(RedactSignedUrls, RemovesQueriesAndHidesFormParameters) {
        R"({"stagedTargets":[{"url":"[redacted]","parameters":[{"name":"[redacted]","value":"[redacted]"}]}]})"},
       {"not JSON", "<Error><Code>x</Code></Error>", "<Error><Code>x</Code></Error>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(utils::redact_signed_urls(c.in), c.out) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(log::redact_signed_urls(c.in), c.out) << c.what;
 }
 
 TEST(RawBodyLog, SuccessfulBodiesAreLoggedAtDebugWithoutSecrets) {

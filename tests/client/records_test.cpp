@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "models.hpp"
+#include "records/records.hpp"
 
 using namespace velmorada;
-using namespace velmorada::models;
+using namespace velmorada::records;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "commands/secrets.hpp"
+#include "dispatch/dispatch.hpp"
 #include "fake/fake_admin.hpp"
-#include "lib.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
 
@@ -20,7 +20,7 @@ using velmorada::testing::invoke;
 
 namespace {
 
-std::shared_ptr<App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
+std::shared_ptr<dispatch::App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
 
 // Token commands run against a keyring entry of this test process only, never a real one.
 class DispatcherTokens : public ::testing::Test {
@@ -36,8 +36,8 @@ class DispatcherTokens : public ::testing::Test {
 TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
   for (const char* name : {"nope", "Verify_store", " verify_store", "verify", "verify_store ", "VERIFY_STORE", ""})
     EXPECT_FALSE(invoke(name, Json::object(), app()).handled) << name;
-  EXPECT_EQ(not_found_text("nope"), "Command nope not found");
-  EXPECT_EQ(find_command(std::string(40, 'a')), nullptr);
+  EXPECT_EQ(dispatch::not_found_text("nope"), "Command nope not found");
+  EXPECT_EQ(dispatch::find_command(std::string(40, 'a')), nullptr);
 }
 
 TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
@@ -86,7 +86,7 @@ TEST(Dispatcher, EveryNameOfTheTableIsServedWithItsRunMode) {
                                      "resolve_filled_columns"};
   ASSERT_EQ(all.size(), 41u);
   for (const auto& name : all) {
-    const CommandEntry* e = find_command(name);
+    const dispatch::CommandEntry* e = dispatch::find_command(name);
     ASSERT_NE(e, nullptr) << name;
     EXPECT_EQ(e->sync, std::find(sync.begin(), sync.end(), name) != sync.end()) << name;
   }
@@ -209,7 +209,7 @@ TEST(Dispatcher, ImportPlannersAnswerFromAThreadOfTheirOwn) {
     std::condition_variable cv;
     std::optional<std::thread::id> answered_on;
     bool ok = false;
-    ASSERT_TRUE(dispatch(name, args, false, app(), [&](Answer a) {
+    ASSERT_TRUE(dispatch::dispatch(name, args, false, app(), [&](dispatch::Answer a) {
       std::lock_guard lock(m);
       answered_on = std::this_thread::get_id();
       ok = a.ok;

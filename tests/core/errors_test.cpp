@@ -1,7 +1,7 @@
 // AppError's display texts, chained errors and log_err.
 #include <gtest/gtest.h>
 
-#include "error.hpp"
+#include "error/error.hpp"
 
 using namespace velmorada;
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "lib.hpp"
+#include "dispatch/dispatch.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
 #include "support/temp_dir.hpp"

@@ -6,7 +6,7 @@
 
 #include "commands/categories.hpp"
 #include "lookups/lookup_support.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 
 using namespace velmorada;
 using namespace velmorada::testing;
@@ -32,7 +32,7 @@ const std::vector<std::pair<std::string, std::string>> kTaxonomy = {
 };
 
 FakeReply taxonomy_search(const RecordedRequest& r) {
-  auto lower = [](const std::string& s) { return text::to_lower(s); };
+  auto lower = [](const std::string& s) { return wire::to_lower(s); };
   std::string term = lower(r.variables["q"]);
   std::vector<std::pair<std::string, std::string>> hits;
   for (const auto& c : kTaxonomy)

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "commands/download.hpp"
-#include "commands/download_write.hpp"
+#include "download/csv_write.hpp"
 #include "download/download_harness.hpp"
 #include "http/http.hpp"
 #include "support/log_capture.hpp"
@@ -282,7 +282,7 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesThePreviousFileAsItWas) {
     std::string error;  // the whole text, or its start when it ends with ": "
   };
   auto body = [](std::string text) { return [text] { return FakeReply::text(text, 200, "application/jsonl"); }; };
-  const std::string empty(commands::download::kEmptyResultText);
+  const std::string empty(velmorada::download::kEmptyResultText);
   const std::vector<Case> cases = {
       {"connection reset mid-body",
        [&] {

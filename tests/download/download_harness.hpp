@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "fake/fake_admin.hpp"
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
@@ -57,13 +57,13 @@ struct DownloadRun {
   // The operation's stored query: the job line, then a query text.
   void job(const std::vector<std::string>& columns, bool include_variants, bool include_hash,
            std::optional<std::string> resource_type = std::nullopt) {
-    job_meta::JobMeta meta;
+    records::job_meta::JobMeta meta;
     meta.kind = resource_type == std::optional<std::string>("COLLECTION") ? "collections_export" : "products_export";
     meta.resource_type = std::move(resource_type);
     meta.columns = columns;
     meta.include_variants = include_variants;
     meta.include_row_hash = include_hash;
-    stored_query(job_meta::prepend("{ products { edges { node { id handle } } } }", meta));
+    stored_query(records::job_meta::prepend("{ products { edges { node { id handle } } } }", meta));
   }
   void stored_query(const Json& query) { fake.on_data("node", {{"node", {{"id", kOpId}, {"query", query}}}}); }
 

@@ -6,10 +6,10 @@
 #include "commands/import.hpp"
 #include "fake/fake_admin.hpp"
 #include "http/http.hpp"
+#include "log/redact.hpp"
 #include "support/invoke.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_app.hpp"
-#include "utils/utils.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;
@@ -442,17 +442,17 @@ TEST(StagedTargetRedaction, RawBodiesKeepNamesButNotValues) {
       R"({"data":{"stagedUploadsCreate":{"stagedTargets":[{"url":"https://s.test/up?sig=1","resourceUrl":"https://s.test/tmp/k",)"
       R"("parameters":[{"name":"key","value":"tmp/k"},{"name":"policy","value":"c2VjcmV0\"x"}]}],"userErrors":[]}}})";
   EXPECT_EQ(
-      utils::redact_signed_urls(body),
+      log::redact_signed_urls(body),
       R"({"data":{"stagedUploadsCreate":{"stagedTargets":[{"url":"[redacted]","resourceUrl":"[redacted]",)"
       R"("parameters":[{"name":"[redacted]","value":"[redacted]"},{"name":"[redacted]","value":"[redacted]"}]}],"userErrors":[]}}})");
   const std::string pretty =
       "{\n  \"stagedTargets\" : [ {\n    \"url\" : \"https://s.test/up\", \"parameters\" : [ ] } ],\n  \"x\": "
       "\"https://a.test/b?c=d\"\n}";
-  EXPECT_EQ(utils::redact_signed_urls(pretty),
+  EXPECT_EQ(log::redact_signed_urls(pretty),
             "{\n  \"stagedTargets\" : [ {\n    \"url\" : \"[redacted]\", \"parameters\" : [ ] } ],\n  \"x\": "
             "\"https://a.test/b\"\n}");
   // Text that merely mentions the name is left alone.
-  EXPECT_EQ(utils::redact_signed_urls(R"({"message":"\"stagedTargets\" is null"})"),
+  EXPECT_EQ(log::redact_signed_urls(R"({"message":"\"stagedTargets\" is null"})"),
             R"({"message":"\"stagedTargets\" is null"})");
-  EXPECT_EQ(utils::redact_signed_urls(R"({"stagedTargets":null})"), R"({"stagedTargets":null})");
+  EXPECT_EQ(log::redact_signed_urls(R"({"stagedTargets":null})"), R"({"stagedTargets":null})");
 }

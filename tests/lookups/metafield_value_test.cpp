@@ -1,11 +1,11 @@
 // How a metafield's text value gets its JSON type from the metafield's type name.
 #include <gtest/gtest.h>
 
-#include "commands/metafield_value.hpp"
 #include "lookups/lookup_support.hpp"
+#include "lookups/metafield_value.hpp"
 
 using namespace velmorada;
-using velmorada::commands::products::coerce_metafield_value;
+using velmorada::lookups::coerce_metafield_value;
 using velmorada::testing::lookups::load_fixture;
 
 namespace {

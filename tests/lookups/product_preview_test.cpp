@@ -1,12 +1,12 @@
 // How one product node of the search answer becomes a preview row.
 #include <gtest/gtest.h>
 
-#include "commands/product_preview.hpp"
 #include "lookups/lookup_support.hpp"
-#include "models.hpp"
+#include "lookups/product_preview.hpp"
+#include "records/records.hpp"
 
 using namespace velmorada;
-using namespace velmorada::commands::products;
+using namespace velmorada::lookups;
 using velmorada::testing::lookups::load_fixture;
 
 namespace {

@@ -2,10 +2,10 @@
 // message that names the offending member or record.
 #include <gtest/gtest.h>
 
-#include "commands/product_search_records.hpp"
+#include "lookups/product_search_records.hpp"
 
 using namespace velmorada;
-using namespace velmorada::commands::products;
+using namespace velmorada::lookups;
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "commands/connect.hpp"
 #include "commands/inspect.hpp"
 #include "commands/metaobjects.hpp"
-#include "commands/product_search_records.hpp"
 #include "commands/translations.hpp"
 #include "import_plan/media.hpp"
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
-#include "job_meta.hpp"
-#include "models.hpp"
+#include "lookups/product_search_records.hpp"
+#include "records/job_meta.hpp"
+#include "records/records.hpp"
 #include "support/interface_records.hpp"
 #include "translations/facets.hpp"
 #include "translations/filter.hpp"
@@ -45,55 +45,61 @@ void expect_round_trip(const T& record) {
   }
 }
 
-models::ProductPreview full_product() {
-  models::ProductPreview p{"gid://shopify/Product/1",
-                           "T\u00e9 \"x\"",
-                           "t",
-                           "V",
-                           "Hats",
-                           "ACTIVE",
-                           -3,
-                           "https://cdn.test/a.png",
-                           "alt",
-                           "1.50",
-                           "EUR",
-                           "<p>d</p>",
-                           std::vector<std::string>{"a", "b"},
-                           "Apparel",
-                           "2026-01-01T00:00:00Z",
-                           "2026-01-02T00:00:00Z",
-                           "2026-01-03T00:00:00Z",
-                           "2.00",
-                           0.25,
-                           "KILOGRAMS",
-                           2,
-                           {{"custom.a", Json{{"value", 1}}}},
-                           std::vector<models::VariantPreview>{}};
-  models::VariantPreview v{"gid://shopify/ProductVariant/2",
-                           "S",
-                           "SKU",
-                           "123",
-                           "1.50",
-                           std::nullopt,
-                           7,
-                           1,
-                           true,
-                           "Size",
-                           "S",
-                           std::nullopt,
-                           std::nullopt,
-                           std::nullopt,
-                           std::nullopt,
-                           {{"custom.b", Json("x")}, {"custom.c", Json::array({1, 2})}}};
+records::ProductPreview full_product() {
+  records::ProductPreview p{"gid://shopify/Product/1",
+                            "T\u00e9 \"x\"",
+                            "t",
+                            "V",
+                            "Hats",
+                            "ACTIVE",
+                            -3,
+                            "https://cdn.test/a.png",
+                            "alt",
+                            "1.50",
+                            "EUR",
+                            "<p>d</p>",
+                            std::vector<std::string>{"a", "b"},
+                            "Apparel",
+                            "2026-01-01T00:00:00Z",
+                            "2026-01-02T00:00:00Z",
+                            "2026-01-03T00:00:00Z",
+                            "2.00",
+                            0.25,
+                            "KILOGRAMS",
+                            2,
+                            {{"custom.a", Json{{"value", 1}}}},
+                            std::vector<records::VariantPreview>{}};
+  records::VariantPreview v{"gid://shopify/ProductVariant/2",
+                            "S",
+                            "SKU",
+                            "123",
+                            "1.50",
+                            std::nullopt,
+                            7,
+                            1,
+                            true,
+                            "Size",
+                            "S",
+                            std::nullopt,
+                            std::nullopt,
+                            std::nullopt,
+                            std::nullopt,
+                            {{"custom.b", Json("x")}, {"custom.c", Json::array({1, 2})}}};
   p.variants->push_back(v);
-  p.variants->push_back(models::VariantPreview{});
+  p.variants->push_back(records::VariantPreview{});
   return p;
 }
 
-job_meta::JobMeta full_meta() {
-  return {
-      "translations_export", "PRODUCT", "de", job_meta::JobMarket{"gid://shopify/Market/1", "Europe"}, "tag:x", "label",
-      {"handle", "title"},   true,      true};
+records::job_meta::JobMeta full_meta() {
+  return {"translations_export",
+          "PRODUCT",
+          "de",
+          records::job_meta::JobMarket{"gid://shopify/Market/1", "Europe"},
+          "tag:x",
+          "label",
+          {"handle", "title"},
+          true,
+          true};
 }
 
 import_plan::ImportPlanPart part(const char* lines) { return {lines, "mutation M { x }", 1}; }
@@ -101,47 +107,47 @@ import_plan::ImportPlanPart part(const char* lines) { return {lines, "mutation M
 }  // namespace
 
 TEST(RecordTables, SharedRecordsRoundTrip) {
-  expect_round_trip(models::StoreDetails{"a.myshopify.com", "A", "a.myshopify.com", "a.test", "Basic", "1,234", "5",
-                                         "EUR", "tok", "desc", "Owner"});
+  expect_round_trip(records::StoreDetails{"a.myshopify.com", "A", "a.myshopify.com", "a.test", "Basic", "1,234", "5",
+                                          "EUR", "tok", "desc", "Owner"});
   expect_round_trip(
-      models::StoreDetails{"a", "A", "a", std::nullopt, "", "0", "0", "", "", std::nullopt, std::nullopt});
+      records::StoreDetails{"a", "A", "a", std::nullopt, "", "0", "0", "", "", std::nullopt, std::nullopt});
   expect_round_trip(full_product());
-  expect_round_trip(models::ProductPreview{.id = "i", .title = "", .handle = "h"});
-  expect_round_trip(models::MetafieldDefinition{"i", "n", "k", "N", "d", "list.metaobject_reference"});
-  expect_round_trip(models::MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "t"});
-  expect_round_trip(models::HandleResolution{"h", std::nullopt});
-  expect_round_trip(models::VariantProduct{"v", "p"});
-  expect_round_trip(models::ProductVariants{"p", 3, {"v1", "v2"}});
-  expect_round_trip(models::ProductVariants{"p", std::nullopt, {}});
-  expect_round_trip(models::CategoryResolution{"Apparel", "gid://shopify/TaxonomyCategory/aa"});
-  expect_round_trip(models::MarketSummary{"gid://shopify/Market/1", "Europe"});
-  expect_round_trip(models::BulkOperationDetails{"o", "QUERY", "n", "COMPLETED", "12", "2026-01-01T00:00:00Z",
-                                                 "2026-01-01T00:01:00Z", "https://r.test/x", full_meta()});
-  expect_round_trip(models::BulkOperationDetails{"o", "MUTATION", "n", "RUNNING", "\u2014", "c", std::nullopt,
-                                                 std::nullopt, std::nullopt});
+  expect_round_trip(records::ProductPreview{.id = "i", .title = "", .handle = "h"});
+  expect_round_trip(records::MetafieldDefinition{"i", "n", "k", "N", "d", "list.metaobject_reference"});
+  expect_round_trip(records::MetafieldDefinition{"i", "n", "k", "N", std::nullopt, "t"});
+  expect_round_trip(records::HandleResolution{"h", std::nullopt});
+  expect_round_trip(records::VariantProduct{"v", "p"});
+  expect_round_trip(records::ProductVariants{"p", 3, {"v1", "v2"}});
+  expect_round_trip(records::ProductVariants{"p", std::nullopt, {}});
+  expect_round_trip(records::CategoryResolution{"Apparel", "gid://shopify/TaxonomyCategory/aa"});
+  expect_round_trip(records::MarketSummary{"gid://shopify/Market/1", "Europe"});
+  expect_round_trip(records::BulkOperationDetails{"o", "QUERY", "n", "COMPLETED", "12", "2026-01-01T00:00:00Z",
+                                                  "2026-01-01T00:01:00Z", "https://r.test/x", full_meta()});
+  expect_round_trip(records::BulkOperationDetails{"o", "MUTATION", "n", "RUNNING", "\u2014", "c", std::nullopt,
+                                                  std::nullopt, std::nullopt});
 }
 
 TEST(RecordTables, JobDescriptionsRoundTripInBothForms) {
   expect_round_trip(full_meta());
-  expect_round_trip(job_meta::JobMeta{.kind = "products_export"});
+  expect_round_trip(records::job_meta::JobMeta{.kind = "products_export"});
   // The line's form drops only the filter query.
-  job_meta::JobMeta m = full_meta();
-  auto back = job_meta::extract(job_meta::prepend("query { x }", m));
+  records::job_meta::JobMeta m = full_meta();
+  auto back = records::job_meta::extract(records::job_meta::prepend("query { x }", m));
   ASSERT_TRUE(back);
   m.filter_query.reset();
   EXPECT_EQ(*back, m);
 }
 
 TEST(RecordTables, TranslationRecordsRoundTrip) {
-  expect_round_trip(models::ShopLocale{"pt-BR", "Portuguese (Brazil)", false, true});
-  expect_round_trip(models::TranslatableResourcesPage{
+  expect_round_trip(records::ShopLocale{"pt-BR", "Portuguese (Brazil)", false, true});
+  expect_round_trip(records::TranslatableResourcesPage{
       {{"gid://shopify/Product/1",
         {{"title", "Hat", "d1", "en", "SINGLE_LINE_TEXT_FIELD"},
          {"body_html", std::nullopt, std::nullopt, "en", std::nullopt}},
         {{"title", "Hut", "de", true, "2026-07-01T00:00:00Z"}, {"body_html", "", "de", false, std::nullopt}}}},
       "cursor",
       true});
-  expect_round_trip(models::TranslatableResourcesPage{});
+  expect_round_trip(records::TranslatableResourcesPage{});
   expect_round_trip(commands::translations::TranslationInput{"title", "Hut", "de", "digest", "gid://shopify/Market/1"});
   expect_round_trip(commands::translations::TranslationInput{"title", "Hut", "de", "digest", std::nullopt});
   expect_round_trip(
@@ -194,15 +200,15 @@ TEST(RecordTables, PlansAndRunRecordsRoundTrip) {
 }
 
 TEST(RecordTables, ProductSearchAnswerReadsNestedRecords) {
-  commands::products::SearchData data;
-  commands::products::ProductNode node;
+  lookups::SearchData data;
+  lookups::ProductNode node;
   node.id = "gid://shopify/Product/1";
   node.title = "T";
   node.handle = "t";
-  node.price_range_v2 = commands::products::PriceRange{{"1.50", "EUR"}};
-  commands::products::VariantNode variant;
+  node.price_range_v2 = lookups::PriceRange{{"1.50", "EUR"}};
+  lookups::VariantNode variant;
   variant.sku = "S";
-  node.variants = commands::products::VariantConnection{{{variant}}};
+  node.variants = lookups::VariantConnection{{{variant}}};
   data.products.edges.push_back({node});
   expect_round_trip(data);
 }

@@ -7,7 +7,7 @@
 #include <future>
 #include <sstream>
 
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/config.hpp"
 #include "shell/plugins/notification_plugin.hpp"
@@ -37,7 +37,7 @@ class RecordingPlugin : public Plugin {
   bool invoke(const PluginCall& call) override {
     ++calls;
     if (call.command == "bad_arg") {
-      Args a(call.name, &call.args);
+      dispatch::Args a(call.name, &call.args);
       auto missing = a.text("missing");
       call.reply(missing ? ok_answer(*missing) : error_answer(missing.error().display()));
       return true;
@@ -74,10 +74,11 @@ struct Fixture {
                                       std::vector<Plugin*>{&window, &dialog, &store, &opener, &notification}, app);
   }
 
-  Answer call(const std::string& cmd, Json args = Json::object(), bool local = true, std::string_view win = "main") {
-    auto promise = std::make_shared<std::promise<Answer>>();
+  dispatch::Answer call(const std::string& cmd, Json args = Json::object(), bool local = true,
+                        std::string_view win = "main") {
+    auto promise = std::make_shared<std::promise<dispatch::Answer>>();
     auto replies = std::make_shared<std::atomic<int>>(0);
-    router->route(BridgeCall{cmd, std::move(args)}, win, local, [promise, replies](Answer a) {
+    router->route(BridgeCall{cmd, std::move(args)}, win, local, [promise, replies](dispatch::Answer a) {
       if (replies->fetch_add(1) == 0) promise->set_value(std::move(a));
     });
     auto future = promise->get_future();
@@ -85,13 +86,13 @@ struct Fixture {
     return future.get();
   }
   Json value(const std::string& cmd, Json args = Json::object()) {
-    Answer a = call(cmd, std::move(args));
+    dispatch::Answer a = call(cmd, std::move(args));
     EXPECT_TRUE(a.ok) << cmd << ": " << a.json;
     return Json::parse(a.json);
   }
   std::string error(const std::string& cmd, Json args = Json::object(), bool local = true,
                     std::string_view win = "main") {
-    Answer a = call(cmd, std::move(args), local, win);
+    dispatch::Answer a = call(cmd, std::move(args), local, win);
     EXPECT_FALSE(a.ok) << cmd;
     return Json::parse(a.json).get<std::string>();
   }

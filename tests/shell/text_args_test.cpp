@@ -19,9 +19,9 @@ struct Fixture {
   PermissionTable permissions;
   Router router{permissions, {}, std::make_shared<velmorada::testing::TestApp>()};
 
-  Answer route(BridgeCall call) {
-    auto promise = std::make_shared<std::promise<Answer>>();
-    router.route(std::move(call), "main", true, [promise](Answer a) { promise->set_value(std::move(a)); });
+  dispatch::Answer route(BridgeCall call) {
+    auto promise = std::make_shared<std::promise<dispatch::Answer>>();
+    router.route(std::move(call), "main", true, [promise](dispatch::Answer a) { promise->set_value(std::move(a)); });
     auto future = promise->get_future();
     EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     return future.get();
@@ -142,12 +142,12 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
     }
     ASSERT_TRUE(call) << c.message << ": " << call.error().display();
     EXPECT_TRUE(call->text) << "read into a tree: " << c.message;
-    Answer got = f.route(std::move(*call));
+    dispatch::Answer got = f.route(std::move(*call));
 
     auto tree = wire::parse(c.message);
     ASSERT_TRUE(tree) << c.message;
     Json args = tree->contains("args") ? (*tree)["args"] : Json::object();
-    Answer want = f.route(BridgeCall{(*tree)["cmd"].get<std::string>(), std::move(args)});
+    dispatch::Answer want = f.route(BridgeCall{(*tree)["cmd"].get<std::string>(), std::move(args)});
     EXPECT_EQ(got.ok, want.ok) << c.message;
     EXPECT_EQ(got.json, want.json) << c.message;
   }

@@ -5,14 +5,14 @@
 #include "commands/inspect.hpp"
 #include "commands/metaobjects.hpp"
 #include "commands/translations.hpp"
+#include "error/shopify_error.hpp"
 #include "import_plan/media.hpp"
 #include "import_plan/membership.hpp"
 #include "import_plan/metafield_coerce.hpp"
 #include "import_plan/plan_records.hpp"
 #include "import_plan/store_filled.hpp"
-#include "job_meta.hpp"
-#include "models.hpp"
-#include "shopify_error.hpp"
+#include "records/job_meta.hpp"
+#include "records/records.hpp"
 #include "translations/facets.hpp"
 #include "translations/filter.hpp"
 #include "translations/import_plan_core.hpp"
@@ -24,22 +24,22 @@ std::string interface_records_ts() {
   wire::TypeScriptWriter ts;
   // Store connection.
   ts.add<commands::connect::Redirect>();
-  ts.add<models::StoreDetails>();
+  ts.add<records::StoreDetails>();
   // Definitions and reference data.
-  ts.add<models::MetafieldDefinition>();
+  ts.add<records::MetafieldDefinition>();
   ts.add<commands::metaobjects::MetaobjectDefinitionSummary>();
   ts.add<commands::metaobjects::MetaobjectEntry>();
-  ts.add<models::MarketSummary>();
-  ts.add<models::CategoryResolution>();
+  ts.add<records::MarketSummary>();
+  ts.add<records::CategoryResolution>();
   // Product lookups.
-  ts.add<models::ProductPreview>();
-  ts.add<models::HandleResolution>();
-  ts.add<models::VariantProduct>();
-  ts.add<models::ProductVariants>();
+  ts.add<records::ProductPreview>();
+  ts.add<records::HandleResolution>();
+  ts.add<records::VariantProduct>();
+  ts.add<records::ProductVariants>();
   ts.add<import_plan::StoreMedia>();
   ts.add<import_plan::ProductMedia>();
   // Bulk operations and their results.
-  ts.add<models::BulkOperationDetails>();
+  ts.add<records::BulkOperationDetails>();
   ts.add<commands::inspect::BulkResultSummary>();
   // Import plans.
   ts.add<import_plan::MetaobjectLabelRow>();
@@ -49,8 +49,8 @@ std::string interface_records_ts() {
   ts.add<import_plan::FilledColumns>();
   ts.add<commands::collection_membership::MembershipApplyResult>();
   // Translations.
-  ts.add<models::ShopLocale>();
-  ts.add<models::TranslatableResourcesPage>();
+  ts.add<records::ShopLocale>();
+  ts.add<records::TranslatableResourcesPage>();
   ts.add<commands::translations::TranslationInput>();
   ts.add<translations::TranslationDownloadFacets>();
   ts.add<translations::TranslationDownloadFilter>();

@@ -6,17 +6,17 @@
 
 namespace velmorada::testing {
 
-Invocation invoke(std::string_view name, Json args, std::shared_ptr<App> app, std::chrono::seconds timeout,
+Invocation invoke(std::string_view name, Json args, std::shared_ptr<dispatch::App> app, std::chrono::seconds timeout,
                   bool bytes) {
   struct Shared {
     std::mutex m;
     std::condition_variable cv;
-    std::optional<Answer> answer;
+    std::optional<dispatch::Answer> answer;
     int replies = 0;
   };
   auto shared = std::make_shared<Shared>();
   Invocation out;
-  out.handled = dispatch(name, std::move(args), bytes, std::move(app), [shared](Answer a) {
+  out.handled = dispatch::dispatch(name, std::move(args), bytes, std::move(app), [shared](dispatch::Answer a) {
     std::lock_guard lock(shared->m);
     ++shared->replies;
     shared->answer = std::move(a);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app.hpp"
+#include "dispatch/app.hpp"
 
 namespace velmorada::testing {
 
-class TestApp : public App {
+class TestApp : public dispatch::App {
  public:
   struct Notification {
     std::string title;

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     for (const auto& n : app->notifications()) log << Json({{"title", n.title}, {"body", n.body}}).dump() << "\n";
   }
   if (!result.handled) {
-    std::cout << Json(not_found_text(name)).dump() << std::endl;
+    std::cout << Json(dispatch::not_found_text(name)).dump() << std::endl;
     return 2;
   }
   std::cout << result.json << std::endl;

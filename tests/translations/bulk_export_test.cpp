@@ -4,7 +4,7 @@
 
 #include "commands/translations_bulk.hpp"
 #include "fake/fake_admin.hpp"
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 #include "support/invoke.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_app.hpp"
@@ -69,7 +69,7 @@ TEST_F(TranslationsExport, StartsAGroupedBulkQueryWithItsJobLine) {
   EXPECT_EQ(req.root_arguments["groupObjects"], true);
 
   std::string text = sent_query();
-  auto meta = job_meta::extract(text);
+  auto meta = records::job_meta::extract(text);
   ASSERT_TRUE(meta);
   EXPECT_EQ(meta->kind, "translations_export");
   EXPECT_EQ(meta->resource_type, std::optional<std::string>("PRODUCT"));
@@ -102,11 +102,11 @@ TEST_F(TranslationsExport, MarketRestrictsTheQueryAndReachesTheJobLineOnlyWithIt
     EXPECT_EQ(text.find("translations(locale: \"fr\", marketId: \"gid://shopify/Market/1\")") != std::string::npos,
               c.restricted)
         << c.extra.dump();
-    auto meta = job_meta::extract(text);
+    auto meta = records::job_meta::extract(text);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->market.has_value(), c.in_job_line) << c.extra.dump();
     if (c.in_job_line) {
-      EXPECT_EQ(*meta->market, (job_meta::JobMarket{"gid://shopify/Market/1", "France"}));
+      EXPECT_EQ(*meta->market, (records::job_meta::JobMarket{"gid://shopify/Market/1", "France"}));
     }
     EXPECT_EQ(
         LogCapture::instance().matching({std::string("has_market=") + (c.restricted ? "true" : "false")}).size() > 0,

@@ -283,8 +283,9 @@ TEST_F(TranslationCache, LinksAndForeignEntriesAreNeverFollowed) {
   EXPECT_FALSE(fs::exists(tmp.path() / "out.csv"));
 
   // A partial name that is already taken is never written through.
-  EXPECT_EQ(tb::create_partial_file(cache()).error().display(), velmorada::csv::os_error_text(EEXIST));
-  EXPECT_FALSE(tb::open_cache_file(cache()));
+  EXPECT_EQ(velmorada::translations::create_partial_file(cache()).error().display(),
+            velmorada::csv::os_error_text(EEXIST));
+  EXPECT_FALSE(velmorada::translations::open_cache_file(cache()));
 }
 
 TEST_F(TranslationCache, IdsThatSanitiseAlikeShareOneFile) {

@@ -12,7 +12,7 @@
 
 namespace tp = velmorada::commands::translation_import_plan;
 using namespace velmorada;
-using velmorada::models::MarketSummary;
+using velmorada::records::MarketSummary;
 using velmorada::testing::FakeAdmin;
 using velmorada::testing::FakeReply;
 using velmorada::testing::invoke;
@@ -21,7 +21,7 @@ using velmorada::testing::TestApp;
 
 namespace {
 
-const tp::DigestMap kDigests = {
+const velmorada::translations::DigestMap kDigests = {
     {"1024", {"gid://shopify/Product/1024", {{"title", "d-t"}, {"body_html", "d-b"}}}},
     {"2048", {"gid://shopify/Product/2048", {{"title", "e-t"}}}},
     {"abc-7", {"gid://shopify/Collection/abc-7", {{"title", "c-t"}}}},
@@ -35,12 +35,13 @@ constexpr const char* kMissingColumns =
     "CSV missing required columns ('Identification', 'Field', 'Translated content') \xE2\x80\x94 not a translations "
     "export";
 
-tp::TranslationImportPlan plan_of(const std::string& csv, const tp::DigestMap& digests = kDigests,
-                                  const std::vector<MarketSummary>& markets = kMarkets) {
+velmorada::translations::TranslationImportPlan plan_of(const std::string& csv,
+                                                       const velmorada::translations::DigestMap& digests = kDigests,
+                                                       const std::vector<MarketSummary>& markets = kMarkets) {
   auto records = velmorada::testing::parse_csv(csv);
   std::vector<std::string> headers = records.empty() ? std::vector<std::string>{} : records.front();
   std::vector<std::vector<std::string>> rows(records.empty() ? records.end() : records.begin() + 1, records.end());
-  return tp::build_translation_import_plan_core(headers, rows, "fr", digests, markets);
+  return velmorada::translations::build_translation_import_plan_core(headers, rows, "fr", digests, markets);
 }
 
 std::string t(const char* key, const char* digest, const char* value, const char* market = nullptr) {
@@ -155,7 +156,7 @@ TEST(TranslationImportPlanCore, TableOfSmallFiles) {
     EXPECT_EQ(plan.unmatched_resources, c.unmatched);
     EXPECT_EQ(plan.missing_digest_keys, c.missing);
     EXPECT_EQ(plan.guard_warnings, c.warnings);
-    EXPECT_EQ(plan.mutation, tp::kMutation);
+    EXPECT_EQ(plan.mutation, velmorada::translations::kMutation);
     EXPECT_FALSE(plan.jsonl.ends_with('\n'));
   }
 }
@@ -164,7 +165,7 @@ TEST(TranslationImportPlanCore, TableOfSmallFiles) {
 // its key, locale and market is counted as unchanged, so an outdated translation is not marked up
 // to date by a file nobody edited.
 TEST(TranslationImportPlanCore, RowsHoldingTheCurrentTranslationAreNotSent) {
-  tp::DigestMap digests = kDigests;
+  velmorada::translations::DigestMap digests = kDigests;
   digests["1024"].current = {{"", {{"title", "Titre"}, {"body_html", "<p>Doux</p>\n"}}},
                              {"gid://shopify/Market/1", {{"title", "Titre FR"}}}};
   struct Case {
@@ -209,7 +210,7 @@ TEST(TranslationImportPlanCore, RowsHoldingTheCurrentTranslationAreNotSent) {
     EXPECT_EQ(plan.skipped_unchanged, c.unchanged);
   }
   // The ids of the markets the rows name, once each, for the lookup of their own translations.
-  auto ids = tp::named_market_ids(
+  auto ids = velmorada::translations::named_market_ids(
       {"Identification", " Market "},
       {{"1", "Canada"}, {"2", "France"}, {"3", "Canada"}, {"4", "Twin"}, {"5", "Mars"}, {"6", "(all markets)"}, {"7"}},
       kMarkets);
@@ -223,14 +224,14 @@ TEST(TranslationImportPlanCore, WithoutLiveResourcesOrMarkets) {
   EXPECT_EQ(plan.line_count, 0u);
   EXPECT_EQ(
       wire::to_json(plan).dump(),
-      std::string(R"({"jsonl":"","mutation":")") + std::string(tp::kMutation) +
+      std::string(R"({"jsonl":"","mutation":")") + std::string(velmorada::translations::kMutation) +
           R"(","lineCount":0,"resourceCount":0,"skippedEmpty":0,"skippedRows":0,"skippedOtherLocale":0,"skippedUnchanged":0,"unmatchedResources":["1024"],"missingDigestKeys":[],"guardWarnings":["Market 'France' not found in this shop's markets"]})");
-  EXPECT_EQ(std::string(tp::kMutation).size(), 228u);
+  EXPECT_EQ(std::string(velmorada::translations::kMutation).size(), 228u);
 
-  EXPECT_EQ(tp::short_id_of("gid://shopify/Product/5"), "5");
-  EXPECT_EQ(tp::short_id_of("gid://shopify/Product/"), "");
-  EXPECT_EQ(tp::short_id_of("Product/5"), "5");
-  EXPECT_EQ(tp::short_id_of("gid://shop"), "shop");
+  EXPECT_EQ(velmorada::translations::short_id_of("gid://shopify/Product/5"), "5");
+  EXPECT_EQ(velmorada::translations::short_id_of("gid://shopify/Product/"), "");
+  EXPECT_EQ(velmorada::translations::short_id_of("Product/5"), "5");
+  EXPECT_EQ(velmorada::translations::short_id_of("gid://shop"), "shop");
 }
 
 namespace {

@@ -13,11 +13,11 @@ using velmorada::testing::write_file;
 
 namespace {
 
-std::vector<tb::ParsedResource> fixture_resources() {
-  auto r = tb::read_resources_from_temp(std::filesystem::path(VELMORADA_SOURCE_DIR) /
-                                        "tests/fixtures/translations/result.jsonl");
+std::vector<velmorada::translations::ParsedResource> fixture_resources() {
+  auto r = velmorada::translations::read_resources_from_temp(std::filesystem::path(VELMORADA_SOURCE_DIR) /
+                                                             "tests/fixtures/translations/result.jsonl");
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());
-  return r ? *r : std::vector<tb::ParsedResource>{};
+  return r ? *r : std::vector<velmorada::translations::ParsedResource>{};
 }
 
 struct RowText {
@@ -25,12 +25,12 @@ struct RowText {
   bool operator==(const RowText&) const = default;
 };
 
-std::vector<RowText> rows_of(const std::vector<tb::ParsedResource>& resources,
+std::vector<RowText> rows_of(const std::vector<velmorada::translations::ParsedResource>& resources,
                              const std::optional<std::string>& market) {
   std::vector<RowText> out;
   for (const auto& r : resources)
     for (const auto& c : r.contents) {
-      auto row = tb::translation_row(r, c, market);
+      auto row = velmorada::translations::translation_row(r, c, market);
       out.push_back({std::string(row.field), std::string(row.status), std::string(row.market),
                      std::string(row.default_content), std::string(row.translated_content)});
     }
@@ -52,15 +52,17 @@ TEST(TranslationLines, EachLineGivesOneResourceOrNone) {
       {"[1,2]", false},
       {"  {\"resourceId\":\"gid://shopify/Product/1\"}  ", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(tb::parse_resource_line(c.line).has_value(), c.gives) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(velmorada::translations::parse_resource_line(c.line).has_value(), c.gives) << c.line;
 
-  auto r = tb::parse_resource_line(
+  auto r = velmorada::translations::parse_resource_line(
       R"({"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"a","value":null},{"value":"x"},{"key":"b","value":7},{"key":"c","value":"C"}],)"
       R"("translations":[{"key":"a"},{"key":"a","value":"A","outdated":"yes","market":{"name":5}},{"key":"c","value":"Cc","outdated":true,"market":{"name":"France"}},7]})");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->contents, (std::vector<tb::ParsedContent>{{"a", std::nullopt}, {"b", std::nullopt}, {"c", "C"}}));
-  EXPECT_EQ(r->translations,
-            (std::vector<tb::ParsedTranslation>{{"a", "A", std::nullopt, false}, {"c", "Cc", "France", true}}));
+  EXPECT_EQ(r->contents, (std::vector<velmorada::translations::ParsedContent>{
+                             {"a", std::nullopt}, {"b", std::nullopt}, {"c", "C"}}));
+  EXPECT_EQ(r->translations, (std::vector<velmorada::translations::ParsedTranslation>{{"a", "A", std::nullopt, false},
+                                                                                      {"c", "Cc", "France", true}}));
 }
 
 TEST(TranslationRows, StatusMarketAndContentFollowTheFirstTranslation) {
@@ -96,32 +98,32 @@ TEST(TranslationRows, IdentificationIsTheShortIdWithNumbersMarked) {
       {"plain", "plain"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(tb::short_gid(c.id), c.cell) << c.id;
+  for (const auto& c : cases) EXPECT_EQ(velmorada::translations::short_gid(c.id), c.cell) << c.id;
 }
 
 TEST(TranslationFacets, ListsAreSortedAndCombosAddUpToTheRows) {
-  auto facets = tb::derive_facets(fixture_resources(), std::nullopt);
+  auto facets = velmorada::translations::derive_facets(fixture_resources(), std::nullopt);
   EXPECT_EQ(facets.fields, (std::vector<std::string>{"body_html", "handle", "meta_title", "title"}));
   EXPECT_EQ(facets.statuses, (std::vector<std::string>{"missing", "n/a", "outdated", "up_to_date"}));
   EXPECT_EQ(facets.markets, (std::vector<std::string>{"(all markets)", "Canada", "France"}));
   EXPECT_EQ(facets.row_count, 7u);
   EXPECT_EQ(facets.combos,
-            (std::vector<tb::FacetCombo>{
+            (std::vector<velmorada::translations::FacetCombo>{
                 {0, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {2, 2, 1, 1}, {3, 0, 0, 1}, {3, 3, 0, 1}, {3, 3, 2, 1}}));
   Json j = velmorada::wire::to_json(facets);
   EXPECT_EQ(j.dump().substr(0, 40), R"({"fields":["body_html","handle","meta_ti)");
   EXPECT_EQ(j["combos"][0].dump(), R"({"field":0,"status":0,"market":0,"n":1})");
 
-  auto empty = tb::derive_facets({}, "France");
+  auto empty = velmorada::translations::derive_facets({}, "France");
   EXPECT_TRUE(empty.fields.empty() && empty.statuses.empty() && empty.markets.empty() && empty.combos.empty());
   EXPECT_EQ(empty.row_count, 0u);
 }
 
 TEST(TranslationFacets, MoreThan65535DistinctFieldsKeepExactPositions) {
   constexpr std::uint32_t kFields = 70000;
-  tb::ParsedResource r{"gid://shopify/OnlineStoreTheme/1", {}, {}};
+  velmorada::translations::ParsedResource r{"gid://shopify/OnlineStoreTheme/1", {}, {}};
   for (std::uint32_t i = 0; i < kFields; ++i) r.contents.push_back({"k" + std::to_string(100000 + i), "v"});
-  auto facets = tb::derive_facets({r, r}, std::nullopt);
+  auto facets = velmorada::translations::derive_facets({r, r}, std::nullopt);
   ASSERT_EQ(facets.fields.size(), kFields);
   ASSERT_EQ(facets.combos.size(), kFields);
   EXPECT_EQ(facets.combos.back().field, kFields - 1);
@@ -133,16 +135,18 @@ TEST(TranslationFacets, MoreThan65535DistinctFieldsKeepExactPositions) {
 }
 
 TEST(TranslationFilter, EmptyListsDoNotRestrictAndValuesMatchExactly) {
-  auto read = [](const char* text) { return velmorada::wire::read<tb::TranslationDownloadFilter>(Json::parse(text)); };
+  auto read = [](const char* text) {
+    return velmorada::wire::read<velmorada::translations::TranslationDownloadFilter>(Json::parse(text));
+  };
   auto all = read(R"({"fields":[],"statuses":[],"markets":[],"other":1})");
   ASSERT_TRUE(all);
-  EXPECT_TRUE(tb::row_passes(*all, "title", "missing", "France"));
+  EXPECT_TRUE(velmorada::translations::row_passes(*all, "title", "missing", "France"));
   auto f = read(R"x({"fields":["title"],"statuses":[],"markets":["(all markets)"]})x");
   ASSERT_TRUE(f);
-  EXPECT_TRUE(tb::row_passes(*f, "title", "n/a", "(all markets)"));
-  EXPECT_FALSE(tb::row_passes(*f, "Title", "n/a", "(all markets)"));
-  EXPECT_FALSE(tb::row_passes(*f, "title", "n/a", "France"));
-  EXPECT_EQ(tb::debug_form(*f),
+  EXPECT_TRUE(velmorada::translations::row_passes(*f, "title", "n/a", "(all markets)"));
+  EXPECT_FALSE(velmorada::translations::row_passes(*f, "Title", "n/a", "(all markets)"));
+  EXPECT_FALSE(velmorada::translations::row_passes(*f, "title", "n/a", "France"));
+  EXPECT_EQ(velmorada::translations::debug_form(*f),
             R"x(TranslationDownloadFilter { fields: ["title"], statuses: [], markets: ["(all markets)"] })x");
 
   EXPECT_EQ(read(R"({"fields":[],"statuses":[]})").error().text, "missing field `markets`");
@@ -153,7 +157,7 @@ TEST(TranslationCacheReader, LinesMustBeUtf8AndLoseTheirCarriageReturn) {
   TmpdirScope tmp;
   auto path = tmp.path() / "lines.jsonl";
   write_file(path, "a\r\n\nb");
-  auto reader = tb::CacheLineReader::open(path);
+  auto reader = velmorada::translations::CacheLineReader::open(path);
   ASSERT_TRUE(reader);
   std::string line;
   std::vector<std::string> lines;
@@ -161,11 +165,11 @@ TEST(TranslationCacheReader, LinesMustBeUtf8AndLoseTheirCarriageReturn) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "b"}));
 
   write_file(path, "{\"resourceId\":\"gid://shopify/Product/1\"}\n{\"resourceId\":\"\xC3\x28\"}\n");
-  auto bad = tb::read_resources_from_temp(path);
+  auto bad = velmorada::translations::read_resources_from_temp(path);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "read temp line: stream did not contain valid UTF-8");
 
-  auto missing = tb::read_resources_from_temp(tmp.path() / "gone.jsonl");
+  auto missing = velmorada::translations::read_resources_from_temp(tmp.path() / "gone.jsonl");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(),
             "open temp " + (tmp.path() / "gone.jsonl").string() + ": No such file or directory (os error 2)");

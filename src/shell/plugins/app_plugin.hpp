@@ -1,6 +1,6 @@
 #pragma once
 // The shell's own "app" group: what the application reports about itself.
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {

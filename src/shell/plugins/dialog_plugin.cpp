@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {
@@ -22,12 +22,12 @@ struct SaveOptions {
 };
 
 Result<SaveOptions> read_options(const PluginCall& call) {
-  Args a(call.name, &call.args);
+  dispatch::Args a(call.name, &call.args);
   auto given = a.opt("options", wire::read_any);
   if (!given) return std::unexpected(std::move(given.error()));
   const Json options = std::move(*given).value_or(Json::object());
-  Args o(call.name, &options);
-  auto read = read_all(o.opt_text("title"), o.opt_text("defaultPath"), o.opt("filters", wire::read_any));
+  dispatch::Args o(call.name, &options);
+  auto read = dispatch::read_all(o.opt_text("title"), o.opt_text("defaultPath"), o.opt("filters", wire::read_any));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [title, default_path, given_filters] = std::move(*read);
   SaveOptions out{std::move(title), std::move(default_path), {}};
@@ -35,8 +35,8 @@ Result<SaveOptions> read_options(const PluginCall& call) {
   if (!filters.is_array())
     return fail("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
   for (const Json& f : filters) {
-    Args fa(call.name, &f);
-    auto filter = read_all(fa.text("name"), fa.text_list("extensions"));
+    dispatch::Args fa(call.name, &f);
+    auto filter = dispatch::read_all(fa.text("name"), fa.text_list("extensions"));
     if (!filter) return std::unexpected(std::move(filter.error()));
     auto [name, extensions] = std::move(*filter);
     out.filters.push_back({std::move(name), std::move(extensions)});
@@ -46,7 +46,7 @@ Result<SaveOptions> read_options(const PluginCall& call) {
 
 // What an open dialog needs when it is answered.
 struct Pending {
-  Reply reply;
+  dispatch::Reply reply;
   std::string kind;
   SaveFolders* folders;
 };

@@ -4,7 +4,7 @@
 // path, or null when dismissed.
 #include <memory>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/plugin.hpp"
 #include "shell/save_folders.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 #include "log/log.hpp"
 #include "shell/bridge_message.hpp"
 
@@ -15,11 +15,11 @@ struct Notification {
 };
 
 Result<Notification> read_notification(const PluginCall& call) {
-  Args a(call.name, &call.args);
+  dispatch::Args a(call.name, &call.args);
   auto options = a.get("options", wire::read_any);
   if (!options) return std::unexpected(std::move(options.error()));
-  Args o(call.name, &*options);
-  auto read = read_all(o.text("title"), o.opt_text("body"));
+  dispatch::Args o(call.name, &*options);
+  auto read = dispatch::read_all(o.text("title"), o.opt_text("body"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [title, body] = std::move(*read);
   return Notification{std::move(title), std::move(body).value_or("")};

@@ -2,7 +2,7 @@
 // Desktop notifications for the page: the permission query (always granted), the request, and
 // notify, which goes to the desktop's notification service off the event-loop thread. Its page
 // script maps the page's `Notification` onto these commands.
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -15,7 +15,7 @@ class NotificationPlugin : public Plugin {
   bool invoke(const PluginCall& call) override;
 
  private:
-  std::shared_ptr<App> app_;
+  std::shared_ptr<dispatch::App> app_;
 };
 
 }  // namespace velmorada::shell

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "shell/bridge_message.hpp"
@@ -18,8 +18,8 @@ Result<void> OpenerPlugin::setup(PluginHost& host) {
 
 bool OpenerPlugin::invoke(const PluginCall& call) {
   if (call.command != "open_url") return false;
-  Args a(call.name, &call.args);
-  auto read = read_all(a.text("url"), a.opt_text("with"));
+  dispatch::Args a(call.name, &call.args);
+  auto read = dispatch::read_all(a.text("url"), a.opt_text("with"));
   if (!read) {
     call.reply(error_answer(read.error().display()));
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The URL opener: hands an address inside the opener's scope to the system's default browser.
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {
@@ -13,7 +13,7 @@ class OpenerPlugin : public Plugin {
 
  private:
   const PermissionTable* permissions_ = nullptr;
-  std::shared_ptr<App> app_;
+  std::shared_ptr<dispatch::App> app_;
 };
 
 }  // namespace velmorada::shell

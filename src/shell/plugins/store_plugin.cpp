@@ -1,13 +1,13 @@
 #include "shell/plugins/store_plugin.hpp"
 
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {
 namespace {
 
 template <class T>
-Answer answer(const Result<T>& r) {
+dispatch::Answer answer(const Result<T>& r) {
   if (!r) return error_answer(r.error().display());
   if constexpr (std::is_void_v<T>) return ok_answer(Json());
   else return ok_answer(Json(*r));
@@ -15,7 +15,7 @@ Answer answer(const Result<T>& r) {
 
 // The store's answer to arguments that read, else the argument failure.
 template <class... T, class F>
-Answer answer(Result<std::tuple<T...>> read, F run) {
+dispatch::Answer answer(Result<std::tuple<T...>> read, F run) {
   if (!read) return error_answer(read.error().display());
   return answer(std::apply(run, std::move(*read)));
 }
@@ -23,7 +23,7 @@ Answer answer(Result<std::tuple<T...>> read, F run) {
 }  // namespace
 
 Result<void> StorePlugin::setup(PluginHost& host) {
-  std::shared_ptr<App> app = host.app;
+  std::shared_ptr<dispatch::App> app = host.app;
   stores_ = std::make_unique<SettingsStores>([app]() -> Result<std::filesystem::path> {
     auto dir = app->app_data_dir();
     if (!dir) return std::unexpected(std::move(dir.error()));
@@ -33,22 +33,23 @@ Result<void> StorePlugin::setup(PluginHost& host) {
 }
 
 bool StorePlugin::invoke(const PluginCall& call) {
-  Args a(call.name, &call.args);
+  dispatch::Args a(call.name, &call.args);
   auto rid = [&] { return a.get("rid", wire::read_u32); };
   if (call.command == "load") {
-    call.reply(answer(read_all(a.text("path")), [&](const std::string& path) { return stores_->load(path); }));
+    call.reply(
+        answer(dispatch::read_all(a.text("path")), [&](const std::string& path) { return stores_->load(path); }));
   } else if (call.command == "get") {
-    call.reply(answer(read_all(rid(), a.text("key")),
+    call.reply(answer(dispatch::read_all(rid(), a.text("key")),
                       [&](std::uint32_t r, const std::string& key) { return stores_->get(r, key); }));
   } else if (call.command == "set") {
     call.reply(answer(
-        read_all(rid(), a.text("key"), a.raw("value")),
+        dispatch::read_all(rid(), a.text("key"), a.raw("value")),
         [&](std::uint32_t r, const std::string& key, Json value) { return stores_->set(r, key, std::move(value)); }));
   } else if (call.command == "delete") {
-    call.reply(answer(read_all(rid(), a.text("key")),
+    call.reply(answer(dispatch::read_all(rid(), a.text("key")),
                       [&](std::uint32_t r, const std::string& key) { return stores_->remove(r, key); }));
   } else if (call.command == "save") {
-    call.reply(answer(read_all(rid()), [&](std::uint32_t r) { return stores_->save(r); }));
+    call.reply(answer(dispatch::read_all(rid()), [&](std::uint32_t r) { return stores_->save(r); }));
   } else {
     return false;
   }

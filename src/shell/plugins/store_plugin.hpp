@@ -3,7 +3,7 @@
 // per-application data directory; every open store is saved at exit.
 #include <memory>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/plugin.hpp"
 #include "shell/settings_store.hpp"
 

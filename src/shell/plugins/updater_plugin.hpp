@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "shell/plugin.hpp"
 
 namespace velmorada::shell {

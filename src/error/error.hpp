@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "shopify_error.hpp"
+#include "error/shopify_error.hpp"
 
-namespace velmorada {
+namespace velmorada::error {
 
 class AppError {
  public:
@@ -70,4 +70,16 @@ std::expected<T, E> log_err(std::expected<T, E> r, std::string_view context) {
   return r;
 }
 
+}  // namespace velmorada::error
+
+// Every layer names these without the folder's prefix.
+namespace velmorada {
+using error::AppError;
+using error::error_text;
+using error::fail;
+using error::log_err;
+using error::log_error_event;
+using error::with_cause;
+template <class T>
+using Result = error::Result<T>;
 }  // namespace velmorada

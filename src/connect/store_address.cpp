@@ -1,19 +1,19 @@
-#include "utils/utils.hpp"
+#include "connect/store_address.hpp"
 
 #include <fmt/format.h>
 
 #include "log/log.hpp"
-#include "text.hpp"
+#include "wire/casing.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
-namespace velmorada::utils {
+namespace velmorada::connect {
 
 NormalizedDomain normalize_domain(std::string_view raw) {
   log::Span span("normalize_domain", {{"input", log::quoted(raw)}});
   // The schemes and slashes are cut from a view: erasing them from the string in a loop makes GCC 12 at -O3
   // warn of an overlapping copy.
-  const std::string lowered = text::to_lower(wire::trim(raw));
+  const std::string lowered = wire::to_lower(wire::trim(raw));
   std::string_view v = lowered;
   while (v.starts_with("https://")) v.remove_prefix(8);
   while (v.starts_with("http://")) v.remove_prefix(7);
@@ -76,22 +76,4 @@ std::optional<std::string> extract_store_host(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::pair<std::uint32_t, ImageColumnPart>> parse_indexed_image_column(std::string_view header) {
-  if (!header.starts_with("image")) return std::nullopt;
-  std::size_t i = 5;
-  std::uint64_t n = 0;
-  std::size_t digits = 0;
-  while (i < header.size() && header[i] >= '0' && header[i] <= '9') {
-    n = n * 10 + static_cast<unsigned>(header[i] - '0');
-    if (n > 0xFFFFFFFFull) return std::nullopt;
-    ++i;
-    ++digits;
-  }
-  if (digits == 0 || n == 0) return std::nullopt;
-  std::string_view rest = header.substr(i);
-  if (rest == "Src") return std::make_pair(static_cast<std::uint32_t>(n), ImageColumnPart::Src);
-  if (rest == "Alt") return std::make_pair(static_cast<std::uint32_t>(n), ImageColumnPart::Alt);
-  return std::nullopt;
-}
-
-}  // namespace velmorada::utils
+}  // namespace velmorada::connect

@@ -1,11 +1,11 @@
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "wire/trim.hpp"
 
-namespace velmorada::job_meta {
+namespace velmorada::records::job_meta {
 namespace {
 
 std::string dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -113,4 +113,4 @@ std::string log_form(const std::optional<JobMeta>& meta) {
       m.include_row_hash);
 }
 
-}  // namespace velmorada::job_meta
+}  // namespace velmorada::records::job_meta

@@ -1,11 +1,11 @@
-#include "commands/metafield_value.hpp"
+#include "lookups/metafield_value.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
-namespace velmorada::commands::products {
+namespace velmorada::lookups {
 namespace {
 
 // One JSON text (white space around it allowed), or none. Repeated keys keep the later value.
@@ -117,4 +117,4 @@ Json coerce_metafield_value(const std::string& value, const std::optional<std::s
   return Json(value);
 }
 
-}  // namespace velmorada::commands::products
+}  // namespace velmorada::lookups

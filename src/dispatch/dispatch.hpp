@@ -1,16 +1,16 @@
 #pragma once
-// The native side's entry points: the command dispatcher, the setup step, and `run`, which the
-// desktop shell implements around them.
+// The native side's entry points: the command dispatcher and the setup step, which the desktop
+// shell and the command-line runner build on.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "app.hpp"
-#include "error.hpp"
+#include "dispatch/app.hpp"
+#include "error/error.hpp"
 #include "wire/json_read.hpp"
 
-namespace velmorada {
+namespace velmorada::dispatch {
 
 class Args;
 struct ArgsText;
@@ -50,7 +50,4 @@ const CommandEntry* find_command(std::string_view name);
 // failure.
 void setup(App& app);
 
-// Builds the shell, runs the event loop and returns when it ends.
-int run(int argc, char** argv);
-
-}  // namespace velmorada
+}  // namespace velmorada::dispatch

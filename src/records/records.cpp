@@ -1,7 +1,7 @@
-#include "models.hpp"
+#include "records/records.hpp"
 
-namespace velmorada::models {
+namespace velmorada::records {
 
 std::string dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-}  // namespace velmorada::models
+}  // namespace velmorada::records

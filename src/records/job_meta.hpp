@@ -10,7 +10,7 @@
 
 #include "wire/record.hpp"
 
-namespace velmorada::job_meta {
+namespace velmorada::records::job_meta {
 
 // The market a translations job is for.
 struct JobMarket {
@@ -78,4 +78,4 @@ wire::R<JobMeta> read_meta(const Json& v);
 // Some(JobMeta { kind: "…", resource_type: None, …, include_row_hash: false }) or None.
 std::string log_form(const std::optional<JobMeta>& meta);
 
-}  // namespace velmorada::job_meta
+}  // namespace velmorada::records::job_meta

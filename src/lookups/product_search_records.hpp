@@ -13,7 +13,7 @@
 
 #include "wire/record.hpp"
 
-namespace velmorada::commands::products {
+namespace velmorada::lookups {
 
 // A list as the platform pages it: {"edges": [{"node": ...}, ...]}. One pair of templates serves
 // every node; each record is named after its node ("VariantNode" gives "VariantEdge" and
@@ -177,4 +177,4 @@ constexpr auto record_table(wire::Tag<SearchData>) {
   return wire::table<R>("SearchData", wire::field("products", &R::products));
 }
 
-}  // namespace velmorada::commands::products
+}  // namespace velmorada::lookups

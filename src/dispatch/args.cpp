@@ -1,8 +1,8 @@
-#include "commands/args.hpp"
+#include "dispatch/args.hpp"
 
 #include <fmt/format.h>
 
-namespace velmorada {
+namespace velmorada::dispatch {
 
 Args::Args(std::string_view command, const Json* payload, bool bytes)
     : command_(command), payload_(payload), bytes_(bytes) {}
@@ -73,4 +73,4 @@ AppError Args::wrong(std::string_view key, const wire::Error& e) const {
   return error::from(e).wrap(fmt::format("invalid args `{}` for command `{}`", key, command_));
 }
 
-}  // namespace velmorada
+}  // namespace velmorada::dispatch

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/args.hpp"
-#include "error.hpp"
+#include "dispatch/args.hpp"
+#include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "wire/record.hpp"
 
-namespace velmorada::commands {
+namespace velmorada::dispatch {
 
 // `resolve(client, list)` answers a Result of records.
 template <class Resolve>
@@ -30,4 +30,4 @@ Result<Json> list_lookup(const Args& args, std::string_view span_name, std::stri
   return wire::to_json(*out);
 }
 
-}  // namespace velmorada::commands
+}  // namespace velmorada::dispatch

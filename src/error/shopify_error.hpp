@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace velmorada {
+namespace velmorada::error {
 
 // The most code points of outside text (the store's error messages, a reader's message about its
 // answer) that a failure's text shows; the rest is cut with "…".
@@ -67,4 +67,14 @@ std::string with_network_advice(std::string client_text);
 // "500 Internal Server Error", or "599 <unknown status code>" when the code has no standard phrase.
 std::string status_with_reason(std::uint16_t status);
 
+}  // namespace velmorada::error
+
+// Every layer names these without the folder's prefix.
+namespace velmorada {
+using error::kMissingScopesText;
+using error::kRejectedTokenText;
+using error::kShownTextLimit;
+using error::ShopifyError;
+using error::status_with_reason;
+using error::with_network_advice;
 }  // namespace velmorada

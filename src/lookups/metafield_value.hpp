@@ -6,9 +6,9 @@
 
 #include "wire/json_read.hpp"
 
-namespace velmorada::commands::products {
+namespace velmorada::lookups {
 
 // Never fails: a value that does not fit its declared type stays a JSON string, unchanged.
 Json coerce_metafield_value(const std::string& value, const std::optional<std::string>& type);
 
-}  // namespace velmorada::commands::products
+}  // namespace velmorada::lookups

@@ -20,11 +20,9 @@
 #include "download/metaobject_resolve.hpp"
 #include "download/result_copy.hpp"
 #include "download/result_stream.hpp"
-#include "error.hpp"
+#include "error/error.hpp"
 
-namespace velmorada::commands::download {
-
-using namespace velmorada::download;
+namespace velmorada::download {
 
 inline constexpr std::string_view kEmptyResultText = "The bulk result file holds no records; no CSV was written.";
 
@@ -106,4 +104,4 @@ class WriteDuringScan : public ScanFollower {
 Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec& spec, ResultCopy* copy,
                                           const StreamOutcome& scan);
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -1,4 +1,4 @@
-#include "commands/download_write.hpp"
+#include "download/csv_write.hpp"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 #include "log/log.hpp"
 #include "wire/line_cutter.hpp"
 
-namespace velmorada::commands::download {
+namespace velmorada::download {
 RowLayout layout_of(const std::vector<csv::ColumnSpec>& columns, const std::vector<std::string>& recorded_headers,
                     bool collection_mode) {
   RowLayout layout;
@@ -179,4 +179,4 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec&
   return write.close(stream_lines(url, on_ok_status, on_line));
 }
 
-}  // namespace velmorada::commands::download
+}  // namespace velmorada::download

@@ -1,5 +1,6 @@
 #pragma once
-// Store addresses and the numbered image columns.
+// Store addresses: which hosts are stores, how a typed address is normalised, and the store host
+// behind a custom domain.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace velmorada::utils {
+namespace velmorada::connect {
 
 // Every platform store host ends with this (lower case, leading full stop).
 inline constexpr std::string_view STORE_DOMAIN_SUFFIX = ".myshopify.com";
@@ -35,19 +36,9 @@ std::string not_a_store_message(std::string_view host);
 // The first platform store host in `text` (a redirect target or a web page), or none.
 std::optional<std::string> extract_store_host(std::string_view text);
 
-enum class ImageColumnPart { Src, Alt };
-// "image{N}Src" / "image{N}Alt" with N from 1.
-std::optional<std::pair<std::uint32_t, ImageColumnPart>> parse_indexed_image_column(std::string_view header);
-
 // The platform store host behind a custom host: asks https://{host}/admin and then
 // /admin/auth/login for a redirect (not followed) that names a store host, and failing that reads
 // the storefront page / (redirects followed) for one. None when nothing names a store host.
 std::optional<std::string> resolve_store_domain(std::string_view custom_host);
 
-// The text with the secrets of signed links removed, for logs: every http(s) link loses its query
-// string and fragment; every value inside a JSON "stagedTargets" member is hidden (a staged
-// upload's target URL and form parameters are the credentials of that upload), and so are the
-// values of the entries of any other "parameters" list.
-std::string redact_signed_urls(std::string_view text);
-
-}  // namespace velmorada::utils
+}  // namespace velmorada::connect

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "job_meta.hpp"
+#include "records/job_meta.hpp"
 #include "wire/record.hpp"
 
-namespace velmorada::models {
+namespace velmorada::records {
 
-using job_meta::JobMarket;
-using job_meta::JobMeta;
+using records::job_meta::JobMarket;
+using records::job_meta::JobMeta;
 
 // The profile of one store; optional members are written as null.
 struct StoreDetails {
@@ -316,4 +316,4 @@ constexpr auto record_table(wire::Tag<MarketSummary>) {
   return wire::table<R>("MarketSummary", wire::field("id", &R::id), wire::field("name", &R::name));
 }
 
-}  // namespace velmorada::models
+}  // namespace velmorada::records

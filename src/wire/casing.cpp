@@ -1,9 +1,9 @@
-#include "text.hpp"
+#include "wire/casing.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace velmorada::text {
+namespace velmorada::wire {
 
 std::string to_lower(std::string_view s) {
   bool ascii = true;
@@ -48,4 +48,4 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace velmorada::text
+}  // namespace velmorada::wire

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmorada::text {
+namespace velmorada::wire {
 
 // Full Unicode case mapping, independent of the process locale.
 std::string to_lower(std::string_view s);
@@ -11,4 +11,4 @@ std::string to_upper(std::string_view s);
 // ASCII-only case-insensitive comparison.
 bool ascii_iequals(std::string_view a, std::string_view b);
 
-}  // namespace velmorada::text
+}  // namespace velmorada::wire

@@ -3,9 +3,9 @@
 // form parameters are credentials themselves.
 #include <cctype>
 
-#include "utils/utils.hpp"
+#include "log/redact.hpp"
 
-namespace velmorada::utils {
+namespace velmorada::log {
 namespace {
 
 constexpr std::string_view kRedacted = "[redacted]";
@@ -192,4 +192,4 @@ std::string redact_signed_urls(std::string_view text) {
   return redact_links(redact_parameters(hide_staged_targets(text)));
 }
 
-}  // namespace velmorada::utils
+}  // namespace velmorada::log

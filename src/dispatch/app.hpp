@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "wire/json_read.hpp"
 
-namespace velmorada {
+namespace velmorada::dispatch {
 
 class App {
  public:
@@ -25,4 +25,4 @@ class App {
   virtual Result<void> open_url(const std::string& url) = 0;
 };
 
-}  // namespace velmorada
+}  // namespace velmorada::dispatch

@@ -1,8 +1,8 @@
-#include "error.hpp"
+#include "error/error.hpp"
 
 #include "log/log.hpp"
 
-namespace velmorada {
+namespace velmorada::error {
 namespace {
 
 std::string joined(const std::vector<std::string>& texts) {
@@ -22,4 +22,4 @@ void log_error_event(std::string_view context, const std::string& error_text) {
   log::error("velmorada_lib::error", context, {{"error", error_text}});
 }
 
-}  // namespace velmorada
+}  // namespace velmorada::error

@@ -1,10 +1,10 @@
-#include "shopify_error.hpp"
+#include "error/shopify_error.hpp"
 
 #include <fmt/format.h>
 
 #include "wire/utf8.hpp"
 
-namespace velmorada {
+namespace velmorada::error {
 namespace {
 
 const char* reason_phrase(std::uint16_t s) {
@@ -120,4 +120,4 @@ std::string ShopifyError::display() const {
                     kind);
 }
 
-}  // namespace velmorada
+}  // namespace velmorada::error

@@ -1,8 +1,8 @@
-#include "commands/product_preview.hpp"
+#include "lookups/product_preview.hpp"
 
-#include "commands/metafield_value.hpp"
+#include "lookups/metafield_value.hpp"
 
-namespace velmorada::commands::products {
+namespace velmorada::lookups {
 namespace {
 
 // Name and value of the option at `index`, each none when the option or the member is missing.
@@ -13,8 +13,8 @@ void fill_option(const std::optional<std::vector<SelectedOption>>& options, std:
   value = (*options)[index].value;
 }
 
-models::VariantPreview map_variant_node(VariantNode&& v) {
-  models::VariantPreview row;
+records::VariantPreview map_variant_node(VariantNode&& v) {
+  records::VariantPreview row;
   row.id = std::move(v.id);
   row.title = std::move(v.title);
   row.sku = std::move(v.sku);
@@ -33,8 +33,8 @@ models::VariantPreview map_variant_node(VariantNode&& v) {
 
 }  // namespace
 
-models::MetafieldMap build_metafield_map(std::optional<MetafieldConnection>&& metafields) {
-  models::MetafieldMap map;
+records::MetafieldMap build_metafield_map(std::optional<MetafieldConnection>&& metafields) {
+  records::MetafieldMap map;
   if (!metafields) return map;
   for (auto& edge : metafields->edges) {
     auto& m = edge.node;
@@ -43,8 +43,8 @@ models::MetafieldMap build_metafield_map(std::optional<MetafieldConnection>&& me
   return map;
 }
 
-models::ProductPreview map_product_node(ProductNode&& node, bool include_variants) {
-  models::ProductPreview row;
+records::ProductPreview map_product_node(ProductNode&& node, bool include_variants) {
+  records::ProductPreview row;
   row.id = std::move(node.id);
   row.title = std::move(node.title);
   row.handle = std::move(node.handle);
@@ -72,7 +72,7 @@ models::ProductPreview map_product_node(ProductNode&& node, bool include_variant
   row.variants_count = node.total_variants;
   row.metafields = build_metafield_map(std::move(node.metafields));
   if (include_variants && node.variants) {
-    std::vector<models::VariantPreview> variants;
+    std::vector<records::VariantPreview> variants;
     variants.reserve(node.variants->edges.size());
     for (auto& edge : node.variants->edges) variants.push_back(map_variant_node(std::move(edge.node)));
     row.variants = std::move(variants);
@@ -80,4 +80,4 @@ models::ProductPreview map_product_node(ProductNode&& node, bool include_variant
   return row;
 }
 
-}  // namespace velmorada::commands::products
+}  // namespace velmorada::lookups

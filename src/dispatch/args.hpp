@@ -10,11 +10,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "error.hpp"
+#include "error/error.hpp"
 #include "error/from.hpp"
 #include "wire/json_read.hpp"
 
-namespace velmorada {
+namespace velmorada::dispatch {
 
 // The arguments of one call left as the text they came in, for a command that reads its large
 // arguments itself: a tree of millions of small JSON values costs far more than the rows it holds.
@@ -122,4 +122,4 @@ Result<std::tuple<T...>> read_all(Result<T>... reads) {
   return std::tuple<T...>(std::move(*reads)...);
 }
 
-}  // namespace velmorada
+}  // namespace velmorada::dispatch

@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "dispatch/dispatch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "commands/args.hpp"
 #include "commands/bulk.hpp"
 #include "commands/categories.hpp"
 #include "commands/collection_import_plan.hpp"
@@ -34,13 +33,14 @@
 #include "commands/translations_bulk.hpp"
 #include "commands/verify.hpp"
 #include "csv/part_files.hpp"
+#include "dispatch/args.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
 #include "translations/cache_files.hpp"
 #include "version.hpp"
 #include "wire/json_write.hpp"
 
-namespace velmorada {
+namespace velmorada::dispatch {
 namespace {
 
 // The command table, in registration order. The two import planners run on a thread of their own
@@ -67,16 +67,16 @@ const std::array<CommandEntry, 41> kCommands{{
     {"start_bulk_export", false, commands::exports::start_bulk_export},
     {"start_bulk_import", false, commands::imports::start_bulk_import},
     {"build_collection_import_plan", false, commands::collection_import_plan::build_collection_import_plan},
-    {"build_import_plan", false, commands::import_plan::build_import_plan_command, true},
+    {"build_import_plan", false, commands::import_plan::build_import_plan, true},
     {"build_translation_import_plan", false, commands::translation_import_plan::build_translation_import_plan},
     {"download_bulk_csv", false, commands::download::download_bulk_csv},
     {"inspect_bulk_result", false, commands::inspect::inspect_bulk_result},
     {"list_metaobject_definitions", false, commands::metaobjects::list_metaobject_definitions},
-    {"list_markets", false, commands::markets::list_markets_command},
-    {"fetch_metaobjects", false, commands::metaobjects::fetch_metaobjects_command},
+    {"list_markets", false, commands::markets::list_markets},
+    {"fetch_metaobjects", false, commands::metaobjects::fetch_metaobjects},
     {"cancel_bulk_operation", false, commands::bulk::cancel_bulk_operation},
     {"list_shop_locales", false, commands::translations::list_shop_locales},
-    {"fetch_translatable_resources", false, commands::translations::fetch_translatable_resources_command},
+    {"fetch_translatable_resources", false, commands::translations::fetch_translatable_resources},
     {"register_translations", false, commands::translations::register_translations},
     {"remove_translations", false, commands::translations::remove_translations},
     {"get_access_scopes", false, commands::inspect_shop::get_access_scopes},
@@ -84,7 +84,7 @@ const std::array<CommandEntry, 41> kCommands{{
     {"prepare_translations_download", false, commands::translations_bulk::prepare_translations_download},
     {"write_translations_csv_filtered", false, commands::translations_bulk::write_translations_csv_filtered},
     {"resolve_taxonomy_categories", false, commands::categories::resolve_taxonomy_categories},
-    {"probe_max_image_count", false, commands::image_probe::probe_max_image_count_command},
+    {"probe_max_image_count", false, commands::image_probe::probe_max_image_count},
     {"read_collection_members", false, commands::collection_membership::read_collection_members},
     {"apply_collection_membership", false, commands::collection_membership::apply_collection_membership},
     {"resolve_filled_columns", false, commands::filled_columns::resolve_filled_columns},
@@ -216,11 +216,11 @@ void setup(App& app) {
   if (!log::install(*filter, sink, colour)) fatal("failed to set global default subscriber: already installed");
 
   log::info("velmorada_lib", "velmorada starting", {{"version", log::quoted(kVersion)}});
-  commands::translations_bulk::sweep_stale_translation_temps();
+  translations::sweep_stale_translation_temps();
   if (auto data_dir = app.app_data_dir()) {
     csv::note_folders_in(*data_dir / "part-folders");
     csv::sweep_noted_folders();
   }
 }
 
-}  // namespace velmorada
+}  // namespace velmorada::dispatch
