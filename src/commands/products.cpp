@@ -56,7 +56,7 @@ Result<Json> search_products(const Args& args, App&) {
 
   log::SpanFields span("search_products", {{"query", log::quoted(query)}, {"q", log::quoted(query)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
 
   const std::int64_t page_size = effective_page_size(first);
   const bool want_variants = include_variants.value_or(false);
@@ -73,7 +73,7 @@ Result<Json> search_products(const Args& args, App&) {
 
   auto data = graphql::post_admin_graphql<SearchData>(
       *client, build_search_query(want_variants, want_variant_metafields), variables, wire::reader<SearchData>());
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
 
   std::vector<models::ProductPreview> rows;
   rows.reserve(data->products.edges.size());
