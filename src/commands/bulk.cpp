@@ -124,9 +124,9 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
       "fetch_bulk_operation_query",
       {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}, {"op_id", log::quoted(op_id)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto data = client->query(kQueryReadBack, Json{{"id", std::string(op_id)}});
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   const Json* node = member(*data, "node");
   if (!node) {
     log::error(kTarget, "missing node in bulk-op query response");
@@ -140,9 +140,9 @@ Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App&) {
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto data = client->query(kListQuery, Json());
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   const Json* ops = member(*data, "bulkOperations");
   const Json* edges = ops ? member(*ops, "edges") : nullptr;
   if (!edges || !edges->is_array()) {
@@ -161,9 +161,9 @@ Result<Json> cancel_bulk_operation(const dispatch::Args& args, dispatch::App&) {
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, op_id] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto data = client->query(kCancelMutation, Json{{"id", op_id}});
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   const Json* payload = member(*data, "bulkOperationCancel");
   if (!payload) {
     log::error(kTarget, "missing bulkOperationCancel in response");

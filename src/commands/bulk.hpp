@@ -11,7 +11,6 @@
 #include "dispatch/app.hpp"
 #include "dispatch/args.hpp"
 #include "error/error.hpp"
-#include "error/from.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "records/records.hpp"
@@ -90,7 +89,7 @@ template <class T>
 Result<T> post_typed(const graphql::ShopifyClient& client, std::string_view document, const Json& variables,
                      const wire::RecordSpec<T>& spec) {
   auto data = client.query(document, variables);
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   auto typed = spec.read(*data);
   if (!typed) {
     log::error("velmorada_lib::graphql", "JSON parse error", {{"error", log::quoted(typed.error().text)}});

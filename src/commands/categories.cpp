@@ -23,7 +23,7 @@ Result<std::vector<Candidate>> search_all_pages(const graphql::ShopifyClient& cl
     variables["q"] = term;
     variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client.query(kCategorySearchQuery, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
+    if (!data) return std::unexpected(error::from(data.error()));
     const Json* taxonomy = graphql::member(*data, "taxonomy");
     const Json* conn = taxonomy ? graphql::member(*taxonomy, "categories") : nullptr;
     if (!conn) break;

@@ -127,7 +127,7 @@ Result<Json> read_collection_members(const dispatch::Args& args, dispatch::App&)
   auto [domain, token, ids] = std::move(*read);
   log::SpanFields span("read_collection_members", {{"count", std::to_string(ids.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto members = read_members(*client, ids);
   if (!members) return std::unexpected(members.error());
   return wire::to_json(*members);
@@ -141,7 +141,7 @@ Result<Json> apply_collection_membership(const dispatch::Args& args, dispatch::A
   auto [domain, token, changes] = std::move(*read);
   log::SpanFields span("apply_collection_membership", {{"collections", std::to_string(changes.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   MembershipApplyResult applied;
   for (const auto& change : changes) {
     std::optional<std::string> id = change.id;

@@ -119,7 +119,7 @@ Result<Json> start_bulk_collection_export(const dispatch::Args& args, dispatch::
                                                         {"collection_type", log::quoted(collection_type)}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
 
   std::string query = build_collections_query(columns, collection_type_from(collection_type), filter);
   records::job_meta::JobMeta meta;

@@ -36,7 +36,7 @@ Result<Json> start_bulk_export(const dispatch::Args& args, dispatch::App&) {
   log::info(kTarget, "submitting bulkOperationRunQuery", {{"query", log::quoted(query)}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
 
   std::string text =
       records::job_meta::prepend(query, product_export_meta(std::move(columns), include_variants, include_row_hash));

@@ -40,7 +40,7 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
     variables["q"] = q;
     variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client.query(kProbeImagesQuery, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
+    if (!data) return std::unexpected(error::from(data.error()));
     const Json* products = member(*data, "products");
     if (!products) return fail("probe: no products in response");
     if (const Json* edges = member(*products, "edges"); edges && edges->is_array())
@@ -60,7 +60,7 @@ Result<Json> probe_max_image_count(const dispatch::Args& args, dispatch::App&) {
   auto [domain, token, filter] = std::move(*read);
   log::SpanFields span("probe_max_image_count", {{"filter", log::quoted(filter)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto max = probe_max_image_count(*client, filter);
   if (!max) return std::unexpected(max.error());
   return Json(*max);

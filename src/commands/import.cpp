@@ -103,7 +103,7 @@ Result<Json> start_bulk_import(const dispatch::Args& args, dispatch::App&) {
                                              {"mutation_len", std::to_string(mutation.size())}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   std::string mutation_text = meta ? records::job_meta::prepend(mutation, *meta) : mutation;
 
   auto staged = bulk::post_typed(*client, kStagedUploadMutation, staged_upload_variables(), staged_uploads_data_spec());
@@ -124,7 +124,7 @@ Result<Json> start_bulk_import(const dispatch::Args& args, dispatch::App&) {
     return fail("stagedUploadsCreate target had no `key` parameter \xE2\x80\x94 cannot derive stagedUploadPath");
 
   auto uploaded = log_err(http::perform(upload_request(target, jsonl)), "JSONL upload failed");
-  if (!uploaded) return fail(uploaded.error().text);
+  if (!uploaded) return std::unexpected(error::from(uploaded.error()));
   auto status = static_cast<std::uint16_t>(uploaded->status);
   if (uploaded->status < 200 || uploaded->status > 299) {
     std::string body =

@@ -138,7 +138,10 @@ Result<Json> inspect_bulk_result(const dispatch::Args& args, dispatch::App&) {
         return true;
       });
   // A body that broke off (or stalled) after the answer began says so, like the other result readers.
-  if (!done) return fail((answered ? "Stream read error: " : "") + done.error().text);
+  if (!done) {
+    AppError e = error::from(done.error());
+    return std::unexpected(answered ? std::move(e).wrap("Stream read error") : std::move(e));
+  }
   if (*done < 200 || *done > 299)
     return fail("result URL returned HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)));
   scanner.finish();

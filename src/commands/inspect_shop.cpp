@@ -14,9 +14,9 @@ Result<Json> get_access_scopes(const dispatch::Args& args, dispatch::App&) {
   auto [domain, token] = std::move(*read);
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, token);
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto data = client->query(inspect_shop::kAccessScopesQuery, Json(nullptr));
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
 
   const Json* scopes = nullptr;
   if (data->is_object()) {

@@ -12,7 +12,7 @@ constexpr std::string_view kTarget = "velmorada_lib::commands::markets";
 // the same name already.
 Result<std::vector<MarketSummary>> fetch_markets(const graphql::ShopifyClient& client) {
   auto data = client.query(kMarketsQuery, Json::object());
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   auto markets = parse_markets(*data);
   log::info(kTarget, "fetched markets", {{"count", std::to_string(markets.size())}});
   return markets;
@@ -45,7 +45,7 @@ Result<Json> list_markets(const dispatch::Args& args, dispatch::App&) {
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto markets = fetch_markets(*client);
   if (!markets) return std::unexpected(markets.error());
   return wire::to_json(*markets);

@@ -102,7 +102,7 @@ Result<std::vector<records::MetafieldDefinition>> fetch_metafield_definitions(st
                                                                               std::string token,
                                                                               std::string_view owner_type) {
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
 
   std::vector<records::MetafieldDefinition> out;
   std::optional<std::string> cursor;
@@ -113,7 +113,7 @@ Result<std::vector<records::MetafieldDefinition>> fetch_metafield_definitions(st
     variables["cursor"] = cursor ? Json(*cursor) : Json(nullptr);
     auto page =
         graphql::post_admin_graphql<MetafieldDefsData>(*client, kMetafieldDefsQuery, variables, data_spec().reader());
-    if (!page) return std::unexpected(AppError(page.error()));
+    if (!page) return std::unexpected(error::from(page.error()));
     auto& conn = page->metafield_definitions;
     for (auto& edge : conn.edges) out.push_back(to_definition(std::move(edge.node)));
     // A page that claims more but names no cursor cannot be followed; what was read stands.

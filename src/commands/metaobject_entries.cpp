@@ -37,7 +37,7 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
     variables["type"] = std::string(type_name);
     variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client.query(kFetchMetaobjectsQuery, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
+    if (!data) return std::unexpected(error::from(data.error()));
     const Json* conn = member(*data, "metaobjects");
     if (!conn) return fail("metaobjects field missing from response");
     if (const Json* nodes = graphql::array_member(*conn, "nodes"))
@@ -66,7 +66,7 @@ Result<Json> fetch_metaobjects(const dispatch::Args& args, dispatch::App&) {
   auto [domain, token, type_name] = std::move(*read);
   log::SpanFields span("fetch_metaobjects", {{"type_name", log::quoted(type_name)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto entries = fetch_metaobjects(*client, type_name);
   if (!entries) return std::unexpected(entries.error());
   return wire::to_json(*entries);

@@ -95,7 +95,7 @@ Result<std::vector<std::string>> referenced_ids(const graphql::ShopifyClient& cl
       variables[std::string(o.alias) + "Cursor"] = graphql::cursor_value(o.cursor);
     }
     auto data = client.query(kDiscoverQuery, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
+    if (!data) return std::unexpected(error::from(data.error()));
     for (auto& o : owners) {
       if (!o.active) continue;
       const Json* conn = member(*data, o.alias);
@@ -161,7 +161,7 @@ Result<std::vector<MetaobjectDefinitionSummary>> discover_referenced_definitions
                                    ids->begin() + static_cast<std::ptrdiff_t>(end));
     auto [query, variables] = build_definitions_resolver_query(batch);
     auto data = client.query(query, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
+    if (!data) return std::unexpected(error::from(data.error()));
     for (auto& def : read_resolved(*data, batch.size())) discovered.push_back(std::move(def));
   }
   return discovered;
@@ -172,7 +172,7 @@ Result<Json> list_metaobject_definitions(const dispatch::Args& args, dispatch::A
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
 
   std::vector<MetaobjectDefinitionSummary> defs;
   std::optional<std::string> cursor;
@@ -181,7 +181,7 @@ Result<Json> list_metaobject_definitions(const dispatch::Args& args, dispatch::A
     Json variables = Json::object();
     variables["cursor"] = graphql::cursor_value(cursor);
     auto data = client->query(kListDefinitionsQuery, variables);
-    if (!data) return std::unexpected(AppError(data.error()));
+    if (!data) return std::unexpected(error::from(data.error()));
     for (auto& d : parse_definitions(*data, "metaobjectDefinitions")) defs.push_back(std::move(d));
     const Json* conn = member(*data, "metaobjectDefinitions");
     cursor = conn ? graphql::next_page_cursor(*conn) : std::nullopt;

@@ -56,7 +56,7 @@ Result<Json> search_products(const dispatch::Args& args, dispatch::App&) {
 
   log::SpanFields span("search_products", {{"query", log::quoted(query)}, {"q", log::quoted(query)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
 
   const std::int64_t page_size = effective_page_size(first);
   const bool want_variants = include_variants.value_or(false);
@@ -74,7 +74,7 @@ Result<Json> search_products(const dispatch::Args& args, dispatch::App&) {
   auto data = graphql::post_admin_graphql<lookups::SearchData>(
       *client, build_search_query(want_variants, want_variant_metafields), variables,
       wire::reader<lookups::SearchData>());
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
 
   std::vector<records::ProductPreview> rows;
   rows.reserve(data->products.edges.size());

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "error/from.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 

@@ -25,7 +25,7 @@ std::vector<T> read_elements(const Json* list) {
 
 Result<graphql::ShopifyClient> client_for(std::string_view domain, std::string token) {
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   return std::move(*client);
 }
 
@@ -100,7 +100,7 @@ Result<records::TranslatableResourcesPage> fetch_translatable_resources(std::str
   variables["locale"] = std::string(target_locale);
   variables["marketId"] = market_id ? Json(*market_id) : Json(nullptr);
   auto data = client->query(kResourcesQuery, variables);
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
 
   const Json* connection = graphql::member(*data, "translatableResources");
   if (!connection) {
@@ -120,7 +120,7 @@ Result<Json> list_shop_locales(const dispatch::Args& args, dispatch::App&) {
   auto client = client_for(domain, std::move(token));
   if (!client) return std::unexpected(client.error());
   auto data = client->query(kShopLocalesQuery, nullptr);
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
   const Json* list = graphql::array_member(*data, "shopLocales");
   if (!list) {
     log::error(kTarget, "missing shopLocales in response");
@@ -158,7 +158,7 @@ Result<Json> register_translations(const dispatch::Args& args, dispatch::App&) {
   variables["resourceId"] = resource_id;
   variables["translations"] = std::move(list);
   auto data = client->query(kRegisterMutation, variables);
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
 
   const Json* payload = graphql::member(*data, "translationsRegister");
   if (!payload) {
@@ -187,7 +187,7 @@ Result<Json> remove_translations(const dispatch::Args& args, dispatch::App&) {
   variables["translationKeys"] = keys;
   variables["locales"] = locales;
   auto data = client->query(kRemoveMutation, variables);
-  if (!data) return std::unexpected(AppError(data.error()));
+  if (!data) return std::unexpected(error::from(data.error()));
 
   const Json* payload = graphql::member(*data, "translationsRemove");
   if (!payload) {

@@ -66,7 +66,7 @@ Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch
                                                           {"has_market", market_id ? "true" : "false"}});
 
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(client.error());
+  if (!client) return std::unexpected(error::from(client.error()));
 
   auto query = build_bulk_query(resource_type, target_locale, market_id);
   if (!query) return std::unexpected(query.error());
@@ -75,7 +75,7 @@ Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch
   log::info(kTarget, "submitting translations bulk query", {{"query_body_len", std::to_string(text.size())}});
 
   auto data = client->query(kRunBulkQueryMutation, Json{{"query", text}});
-  if (!data) return std::unexpected(data.error());
+  if (!data) return std::unexpected(error::from(data.error()));
 
   const Json* payload = graphql::member(*data, "bulkOperationRunQuery");
   if (!payload) {

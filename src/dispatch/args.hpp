@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "error/error.hpp"
-#include "error/from.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::dispatch {

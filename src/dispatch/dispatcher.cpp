@@ -202,13 +202,10 @@ void setup(App& app) {
   std::shared_ptr<log::Sink> sink;
   bool colour = false;
   if (log_dir) {
-    try {
-      auto file = std::make_shared<log::HourlyFileSink>(*log_dir, "velmorada", log::Clock::now());
-      sink = std::make_shared<log::QueueSink>(file, log::kLogQueueLines);
-      g_log_guard = sink;
-    } catch (const std::exception& e) {
-      fatal(e.what());
-    }
+    auto file = log::HourlyFileSink::open(*log_dir, "velmorada", log::Clock::now());
+    if (!file) fatal(file.error().text);
+    sink = std::make_shared<log::QueueSink>(std::move(*file), log::kLogQueueLines);
+    g_log_guard = sink;
   } else {
     sink = std::make_shared<log::StdoutSink>();
     colour = true;

@@ -24,7 +24,7 @@ Result<Json> list_lookup(const Args& args, std::string_view span_name, std::stri
   log::SpanFields span(span_name,
                        {{std::move(list_field), log::quoted_list(list)}, {"count", std::to_string(list.size())}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
-  if (!client) return std::unexpected(AppError(client.error()));
+  if (!client) return std::unexpected(error::from(client.error()));
   auto out = resolve(*client, list);
   if (!out) return std::unexpected(out.error());
   return wire::to_json(*out);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "error/from.hpp"
 #include "log/log.hpp"
 #include "wire/utf8.hpp"
 

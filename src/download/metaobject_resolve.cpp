@@ -10,7 +10,6 @@
 
 #include "download/raw_gids.hpp"
 #include "download/result_stream.hpp"
-#include "error/from.hpp"
 #include "log/log.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"

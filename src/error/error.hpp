@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "error/shopify_error.hpp"
+#include "http/error.hpp"
+#include "wire/error.hpp"
 
 namespace velmorada::error {
 
 class AppError {
  public:
   explicit AppError(std::string text) : texts_{std::move(text)} {}
-  // The Admin API failure as the user reads it.
-  AppError(const ShopifyError& e) : texts_{e.display()} {}
 
   // `context` in front of this failure: "context: cause".
   AppError wrap(std::string context) && {
@@ -43,6 +43,16 @@ class AppError {
 
 template <class T>
 using Result = std::expected<T, AppError>;
+
+// The one way a lower layer's failure becomes an AppError: error::from(e), one overload per layer's
+// error. Each keeps the text the user has always read for that failure; a caller puts its context
+// in front with wrap().
+// The reader's message: "missing field `shop`".
+AppError from(const wire::Error& e);
+// The HTTP client's text: "Could not resolve host: example.invalid".
+AppError from(const http::Error& e);
+// The Admin API failure as the user reads it (ShopifyError::display).
+AppError from(const ShopifyError& e);
 
 inline std::unexpected<AppError> fail(std::string message) { return std::unexpected(AppError(std::move(message))); }
 

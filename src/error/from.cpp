@@ -1,4 +1,4 @@
-#include "error/from.hpp"
+#include "error/error.hpp"
 
 namespace velmorada::error {
 

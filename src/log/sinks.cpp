@@ -6,7 +6,6 @@
 
 #include <ctime>
 #include <optional>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -19,17 +18,21 @@ std::string HourlyFileSink::file_name(std::string_view prefix, Clock::time_point
   return fmt::format("{}.{:04}-{:02}-{:02}-{:02}", prefix, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour);
 }
 
-HourlyFileSink::HourlyFileSink(std::filesystem::path dir, std::string prefix, Clock::time_point now)
-    : dir_(std::move(dir)), prefix_(std::move(prefix)) {
+std::expected<std::shared_ptr<HourlyFileSink>, HourlyFileSink::Error> HourlyFileSink::open(std::filesystem::path dir,
+                                                                                           std::string prefix,
+                                                                                           Clock::time_point now) {
+  std::shared_ptr<HourlyFileSink> sink(new HourlyFileSink(std::move(dir), std::move(prefix)));
   std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
-  if (ec) throw std::runtime_error("initializing rolling file appender failed: " + ec.message());
+  std::filesystem::create_directories(sink->dir_, ec);
+  if (ec) return std::unexpected(Error{"initializing rolling file appender failed: " + ec.message()});
   // Also a folder left by an earlier version with wider modes becomes private.
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-  remove_old_files(dir_, prefix_, now, kLogRetention);
-  if (!open_for(now))
-    throw std::runtime_error("initializing rolling file appender failed: cannot open " +
-                             (dir_ / file_name(prefix_, now)).string());
+  std::filesystem::permissions(sink->dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                               ec);
+  remove_old_files(sink->dir_, sink->prefix_, now, kLogRetention);
+  if (!sink->open_for(now))
+    return std::unexpected(Error{"initializing rolling file appender failed: cannot open " +
+                                 (sink->dir_ / file_name(sink->prefix_, now)).string()});
+  return sink;
 }
 
 HourlyFileSink::~HourlyFileSink() {

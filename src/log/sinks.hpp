@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <expected>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,8 +20,13 @@ namespace velmorada::log {
 // when the sink is set up at start-up.
 class HourlyFileSink : public Sink {
  public:
-  // Opens the file for `now` (creating the directory); throws std::runtime_error when it cannot.
-  HourlyFileSink(std::filesystem::path dir, std::string prefix, Clock::time_point now);
+  // Why the sink could not be set up: "initializing rolling file appender failed: …".
+  struct Error {
+    std::string text;
+  };
+  // The sink with the file for `now` open (the directory created), or why it could not be.
+  static std::expected<std::shared_ptr<HourlyFileSink>, Error> open(std::filesystem::path dir, std::string prefix,
+                                                                    Clock::time_point now);
   ~HourlyFileSink() override;
   void write(Clock::time_point when, std::string_view line) override;
   void flush() override;
@@ -30,6 +37,7 @@ class HourlyFileSink : public Sink {
                                std::chrono::hours keep);
 
  private:
+  HourlyFileSink(std::filesystem::path dir, std::string prefix) : dir_(std::move(dir)), prefix_(std::move(prefix)) {}
   bool open_for(Clock::time_point when);
   std::filesystem::path dir_;
   std::string prefix_;

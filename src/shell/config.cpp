@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "error/from.hpp"
-
 namespace velmorada::shell {
 namespace {
 

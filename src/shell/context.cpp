@@ -13,8 +13,6 @@ extern "C" {
 #include "shell/generated/shell_files.h"
 }
 
-#include "error/from.hpp"
-
 namespace velmorada::shell {
 namespace {
 

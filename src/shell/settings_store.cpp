@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "error/from.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::shell {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "csv/writer.hpp"
-#include "error/from.hpp"
 #include "http/http.hpp"
 #include "translations/cache_files.hpp"
 #include "wire/line_cutter.hpp"

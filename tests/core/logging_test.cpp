@@ -110,9 +110,10 @@ TEST(LogFiles, EventsAnHourApartLandInTwoFiles) {
   velmorada::testing::TempDir dir;
   auto t0 = Clock::from_time_t(1741356000);  // 2025-03-07T14:00:00Z
   {
-    HourlyFileSink sink(dir.path() / "logs", "velmorada", t0);
-    sink.write(t0 + std::chrono::minutes(59), "first");
-    sink.write(t0 + std::chrono::minutes(61), "second");
+    auto sink = HourlyFileSink::open(dir.path() / "logs", "velmorada", t0);
+    ASSERT_TRUE(sink) << sink.error().text;
+    (*sink)->write(t0 + std::chrono::minutes(59), "first");
+    (*sink)->write(t0 + std::chrono::minutes(61), "second");
   }
   std::ifstream a(dir.path() / "logs" / "velmorada.2025-03-07-14");
   std::ifstream b(dir.path() / "logs" / "velmorada.2025-03-07-15");
@@ -126,12 +127,9 @@ TEST(LogFiles, EventsAnHourApartLandInTwoFiles) {
 TEST(LogFiles, UnwritableDirectoryFailsWithTheAppenderText) {
   velmorada::testing::TempDir dir;
   std::ofstream(dir.path() / "file") << "x";
-  try {
-    HourlyFileSink sink(dir.path() / "file" / "logs", "velmorada", Clock::now());
-    FAIL() << "expected a failure";
-  } catch (const std::runtime_error& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("initializing rolling file appender failed"));
-  }
+  auto sink = HourlyFileSink::open(dir.path() / "file" / "logs", "velmorada", Clock::now());
+  ASSERT_FALSE(sink);
+  EXPECT_TRUE(sink.error().text.starts_with("initializing rolling file appender failed"));
 }
 
 namespace {
