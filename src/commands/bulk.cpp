@@ -1,9 +1,5 @@
 #include "commands/bulk.hpp"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 #include "wire/json_write.hpp"
@@ -49,25 +45,12 @@ std::string count_text(const std::string& status, const Json& node) {
   const Json* v = member(node, "objectCount");
   std::string n;
   if (v && v->is_string()) n = v->get<std::string>();
-  else if (v && v->is_number()) n = number_text(*v);
+  else if (v && v->is_number()) n = wire::write_json(*v);
   else return std::string(kNoCount);
   return n + (n == "1" ? " object" : " objects");
 }
 
-std::string double_text(double d) {
-  std::string out;
-  wire::append_double(out, d);
-  return out;
-}
-
 }  // namespace
-
-std::string number_text(const Json& number) {
-  if (number.is_number_unsigned()) return std::to_string(number.get<std::uint64_t>());
-  if (number.is_number_integer()) return std::to_string(number.get<std::int64_t>());
-  if (number.is_number_float()) return double_text(number.get<double>());
-  return number.dump();
-}
 
 records::BulkOperationDetails parse_bulk_operation_node(const Json& node) {
   records::BulkOperationDetails r;

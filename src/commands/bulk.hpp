@@ -57,11 +57,6 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
 Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App& app);
 Result<Json> cancel_bulk_operation(const dispatch::Args& args, dispatch::App& app);
 
-// A JSON number as text: integers in plain decimal; other numbers in their shortest round-trip
-// digits, plain with at least one fractional digit when the decimal exponent is within -5..15,
-// otherwise as mantissa, "e", sign and exponent ("1e+16", "2.5e-7").
-std::string number_text(const Json& number);
-
 // One entry of a mutation's `userErrors`.
 struct UserError {
   std::optional<std::vector<std::string>> field;

@@ -8,6 +8,7 @@
 #include "graphql/answer.hpp"
 #include "import_plan/limits.hpp"
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::commands::collection_membership {
 namespace {
@@ -19,7 +20,8 @@ using graphql::member;
 using graphql::text_member;
 
 AppError read_failed(const std::string& id, std::string cause) {
-  return AppError(std::move(cause)).wrap(fmt::format("Could not read the products of collection {}", Json(id).dump()));
+  return AppError(std::move(cause))
+      .wrap(fmt::format("Could not read the products of collection {}", wire::json_quoted(id)));
 }
 
 Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client, const std::string& id) {
@@ -94,14 +96,14 @@ std::optional<std::string> created_collection_id(const graphql::ShopifyClient& c
                                                  std::vector<std::string>& errors) {
   auto data = client.query(kCollectionByHandleQuery, Json{{"handle", handle}});
   if (!data) {
-    errors.push_back(fmt::format("collection {}: {}", Json(handle).dump(), data.error().display()));
+    errors.push_back(fmt::format("collection {}: {}", wire::json_quoted(handle), data.error().display()));
     return std::nullopt;
   }
   const Json* c = member(*data, "collectionByIdentifier");
   const std::string* id = c ? text_member(*c, "id") : nullptr;
   if (!id) {
     errors.push_back(fmt::format("collection {}: not found in the store, so its remaining products were not added",
-                                 Json(handle).dump()));
+                                 wire::json_quoted(handle)));
     return std::nullopt;
   }
   return *id;

@@ -2,6 +2,7 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -51,7 +52,7 @@ void collect_request_errors(const LineValue& value, std::vector<std::string>& ou
       if (m != e.end() && m->is_string()) out.push_back(m->get<std::string>());
     }
   // An envelope without a readable message still means the line was refused.
-  if (out.size() == before) out.push_back(errs->dump());
+  if (out.size() == before) out.push_back(wire::write_json(*errs));
 }
 
 std::string find_target_id(const LineValue& value) {

@@ -9,6 +9,7 @@
 #include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::commands::products {
 namespace {
@@ -23,7 +24,7 @@ AppError lookup_failed(std::string context, std::string cause) {
 }
 
 std::string handle_context(const std::string& handle) {
-  return fmt::format("Could not look up product handle {}", Json(handle).dump());
+  return fmt::format("Could not look up product handle {}", wire::json_quoted(handle));
 }
 
 // The gid of the first listed product whose handle is exactly `handle`; none when none is.

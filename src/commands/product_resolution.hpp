@@ -43,7 +43,8 @@ inline constexpr std::string_view kProductMediaQuery =
     "query ProductMedia($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id media(first: 250) { pageInfo { "
     "hasNextPage } nodes { id mediaContentType ... on MediaImage { image { url altText } } } } } } }";
 
-// "handle:" and the handle with backslashes doubled, then double quotes preceded by a backslash.
+// "handle:" and the handle with backslashes doubled, then double quotes preceded by a backslash:
+// the platform's search syntax, a format of its own (the term then travels as a JSON variable).
 std::string handle_search_term(std::string_view handle);
 
 Result<std::vector<records::HandleResolution>> resolve_handles(const graphql::ShopifyClient& client,

@@ -8,6 +8,8 @@
 
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
+#include "wire/utf8.hpp"
 
 namespace velmorada::commands::secrets {
 namespace {
@@ -103,15 +105,16 @@ Result<StoredTokens> read_map(const keyring::Entry& e) {
 }
 
 Result<void> write_map(const keyring::Entry& e, const StoredTokens& map) {
-  std::string text;
-  try {
-    Json j = Json::object();
-    for (const auto& [id, token] : map) j[id] = token;
-    text = j.dump();
-  } catch (const Json::exception& ex) {
-    log_error_event("failed to encode token map", ex.what());
-    return std::unexpected(AppError(ex.what()).wrap("Could not encode token map"));
+  // The writer would replace a byte that is no UTF-8, which would store another token: refuse.
+  Json j = Json::object();
+  for (const auto& [id, token] : map) {
+    if (!wire::is_utf8(id) || !wire::is_utf8(token)) {
+      log_error_event("failed to encode token map", "a store id or token is not UTF-8");
+      return std::unexpected(AppError("a store id or token is not UTF-8").wrap("Could not encode token map"));
+    }
+    j[id] = token;
   }
+  const std::string text = wire::write_json(j);
   if (auto w = e.set_secret(text); !w) {
     log_error_event("failed to write keychain entry", w.error().outermost());
     return std::unexpected(std::move(w.error()).wrap("Could not write keychain"));

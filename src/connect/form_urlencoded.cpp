@@ -1,6 +1,6 @@
 #include "connect/form_urlencoded.hpp"
 
-#include "wire/hex.hpp"
+#include "wire/percent.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::connect {
@@ -11,40 +11,23 @@ bool unreserved(unsigned char c) {
          c == '.' || c == '_';
 }
 
+// "+" is a space here and only here, before the escapes are decoded: "%2B" stays a plus.
 std::string decode(std::string_view piece) {
-  std::string out;
-  out.reserve(piece.size());
-  for (std::size_t i = 0; i < piece.size(); ++i) {
-    char c = piece[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < piece.size() && wire::hex_value(piece[i + 1]) >= 0 &&
-               wire::hex_value(piece[i + 2]) >= 0) {
-      out += static_cast<char>(wire::hex_value(piece[i + 1]) * 16 + wire::hex_value(piece[i + 2]));
-      i += 2;
-    } else {
-      out += c;  // a "%" without two hex digits stays as it is
-    }
-  }
-  return wire::utf8_lossy(out);
+  std::string spaced(piece);
+  for (char& c : spaced)
+    if (c == '+') c = ' ';
+  return wire::utf8_lossy(wire::percent_decode(spaced));
 }
 
 }  // namespace
 
 std::string encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (unreserved(c)) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
+    if (unreserved(c)) out += static_cast<char>(c);
+    else if (c == ' ') out += '+';
+    else wire::append_percent_escape(out, c);
   }
   return out;
 }

@@ -1,22 +1,12 @@
 #include "download/json_text.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "wire/json_write.hpp"
 
 namespace velmorada::download {
 namespace {
-
-template <class Int>
-void append_integer(std::string& out, Int v) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-}
 
 void append_members_sorted(std::string& out, const JValue& v) {
   auto members = v.object();
@@ -42,8 +32,8 @@ void append_members_sorted(std::string& out, const JValue& v) {
 
 void append_number(std::string& out, const JValue& v) {
   switch (v.kind) {
-    case JValue::Kind::Int: append_integer(out, v.i); break;
-    case JValue::Kind::UInt: append_integer(out, v.u); break;
+    case JValue::Kind::Int: wire::append_integer(out, v.i); break;
+    case JValue::Kind::UInt: wire::append_integer(out, v.u); break;
     case JValue::Kind::Float: wire::append_double(out, v.d); break;
     default: break;
   }

@@ -9,6 +9,7 @@
 #include "download/json_text.hpp"
 #include "log/log.hpp"
 #include "wire/json_write.hpp"
+#include "wire/percent.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::download {
@@ -68,16 +69,10 @@ bool unreserved(unsigned char c) {
 void DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 std::string read_only_uri(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file:";
   for (unsigned char c : path) {
-    if (unreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
+    if (unreserved(c)) out += static_cast<char>(c);
+    else wire::append_percent_escape(out, c);
   }
   out += "?mode=ro";
   return out;

@@ -7,6 +7,7 @@
 #include "log/log.hpp"
 #include "log/redact.hpp"
 #include "wire/casing.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::graphql {
 namespace {
@@ -114,7 +115,7 @@ std::string request_body(std::string_view query_text, const Json& variables) {
   Json body = Json::object();
   body["query"] = std::string(query_text);
   if (!variables.is_null()) body["variables"] = variables;
-  return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return wire::write_json(body);
 }
 
 std::expected<bool, ShopifyError> detail::post(

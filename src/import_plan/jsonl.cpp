@@ -3,57 +3,9 @@
 #include "wire/json_write.hpp"
 
 namespace velmorada::import_plan {
-namespace {
-
-using import_plan::SortedJson;
-
-// Numbers as the JSON library writes them (a float keeps its ".0"), so every line reads back to
-// the same text.
-void append_number(std::string& out, const SortedJson& v) {
-  nlohmann::detail::serializer<SortedJson> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                                  SortedJson::error_handler_t::replace);
-  writer.dump(v, false, false, 0);
-}
-
-}  // namespace
-
-void append_json(std::string& out, const SortedJson& v) {
-  switch (v.type()) {
-    case SortedJson::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : v.items()) {
-        if (!first) out += ',';
-        first = false;
-        wire::append_json_string(out, key);
-        out += ':';
-        append_json(out, member);
-      }
-      out += '}';
-      return;
-    }
-    case SortedJson::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& e : v) {
-        if (!first) out += ',';
-        first = false;
-        append_json(out, e);
-      }
-      out += ']';
-      return;
-    }
-    case SortedJson::value_t::string: wire::append_json_string(out, v.get_ref<const std::string&>()); return;
-    case SortedJson::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-    case SortedJson::value_t::null: out += "null"; return;
-    case SortedJson::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
-    case SortedJson::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
-    default: append_number(out, v); return;
-  }
-}
 
 void append_line(std::string& out, const SortedJson& line) {
-  append_json(out, line);
+  wire::append_json(out, line);
   out += '\n';
 }
 

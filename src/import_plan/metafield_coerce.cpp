@@ -8,6 +8,7 @@
 #include "import_plan/typed_cells.hpp"
 #include "wire/casing.hpp"
 #include "wire/json_read.hpp"
+#include "wire/json_write.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -50,8 +51,6 @@ std::string_view kind_name(const SortedJson& v) {
     default: return "number";
   }
 }
-
-std::string dump_compact(const SortedJson& v) { return v.dump(-1, ' ', false, SortedJson::error_handler_t::replace); }
 
 ValueRule value_rule(std::string_view type) {
   for (std::string_view t : {"json", "money", "rating", "weight", "volume", "dimension", "rich_text_field"})
@@ -112,7 +111,7 @@ Outcome metaobject_reference_list(const std::vector<SortedJson>& items, const La
     if (!gid) return std::unexpected(unresolved_message(s, *resolver));
     kept.push_back(std::move(*gid));
   }
-  return dump_compact(kept);
+  return wire::write_json(kept);
 }
 
 std::optional<std::string> check_list_elements(const std::vector<SortedJson>& items, ValueRule element) {
@@ -164,7 +163,7 @@ Outcome coerce_list(std::string_view cell, ValueRule element, const LabelResolve
     }
     return out + "]";
   }
-  return dump_compact(SortedJson(std::move(*items)));
+  return wire::write_json(SortedJson(std::move(*items)));
 }
 
 bool all_digits(std::string_view s) {
@@ -288,14 +287,14 @@ std::optional<std::vector<SortedJson>> parse_list_cell(std::string_view raw) {
 std::string shorten(std::string_view text) { return std::string(wire::utf8_prefix(text, 40)); }
 
 std::optional<std::string> numeric_repr(const SortedJson& v) {
-  if (v.is_number()) return dump_compact(v);
+  if (v.is_number()) return wire::write_json(v);
   if (v.is_string()) return v.get<std::string>();
   return std::nullopt;
 }
 
 std::string value_to_plain(const SortedJson& v) {
   if (v.is_string()) return v.get<std::string>();
-  return dump_compact(v);
+  return wire::write_json(v);
 }
 
 bool is_integer_str(std::string_view s) {

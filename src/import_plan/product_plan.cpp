@@ -19,6 +19,7 @@
 #include "import_plan/product_set.hpp"
 #include "import_plan/row_commands.hpp"
 #include "import_plan/row_fingerprint.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::import_plan {
 namespace {
@@ -347,7 +348,7 @@ class ProductPlanner {
     upsert_ += '{';
     if (!ident->is_null()) {
       upsert_ += "\"identifier\":";
-      append_json(upsert_, *ident);
+      wire::append_json(upsert_, *ident);
       upsert_ += ',';
     }
     upsert_ += "\"input\":";

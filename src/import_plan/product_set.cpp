@@ -46,7 +46,7 @@ SortedJson tag_list(std::string_view cell) {
       std::string t = wire::trim(item.get_ref<const std::string&>());
       if (!t.empty()) tags.push_back(std::move(t));
     } else if (item.is_number()) {
-      tags.push_back(item.dump());
+      tags.push_back(wire::write_json(item));
     }
   }
   return tags;
@@ -406,7 +406,7 @@ void append_input(std::string& out, const ProductSetBuild& build) {
     first = false;
     wire::append_json_string(out, key);
     out += ':';
-    append_json(out, value);
+    wire::append_json(out, value);
   }
   if (!variants_written) write_variants();
   out += '}';

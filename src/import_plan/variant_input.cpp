@@ -40,7 +40,7 @@ void inventory_item(std::string& out, const VariantInput& v) {
     ObjectWriter measurement(item.key("measurement"));
     ObjectWriter weight(measurement.key("weight"));
     wire::append_json_string(weight.key("unit"), v.weight->unit);
-    append_json(weight.key("value"), SortedJson(v.weight->value));
+    wire::append_double(weight.key("value"), v.weight->value);
   }
   bool_member(item, "tracked", v.tracked);
 }
@@ -84,7 +84,7 @@ void append_variant(std::string& out, const VariantInput& v) {
   if (v.cost || v.weight || v.tracked) inventory_item(o.key("inventoryItem"), v);
   if (!v.metafields.empty()) metafield_objects(o.key("metafields"), v.metafields);
   if (!v.option_values.empty()) option_values(o.key("optionValues"), v);
-  if (v.position) o.key("position") += std::to_string(*v.position);
+  if (v.position) wire::append_integer(o.key("position"), *v.position);
   text_member(o, "price", v.price);
   text_member(o, "sku", v.sku);
   bool_member(o, "taxable", v.taxable);

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "wire/hex.hpp"
+#include "wire/percent.hpp"
 
 namespace velmorada::shell {
 namespace {
@@ -23,26 +23,9 @@ std::optional<std::string> app_request_path(std::string_view uri) {
   return std::string(path.empty() ? std::string_view("/") : path);
 }
 
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int hi = wire::hex_value(s[i + 1]), lo = wire::hex_value(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
-
 std::string resolve_asset(std::string_view raw_path, const std::function<bool(const std::string&)>& exists) {
   const std::string entry = "index.html";
-  std::string path = percent_decode(raw_path);
+  std::string path = wire::percent_decode(raw_path);
   if (!path.empty() && path.back() == '/') path.pop_back();
   if (path.empty()) path = entry;
   else if (path.front() == '/') path.erase(0, 1);

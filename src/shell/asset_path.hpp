@@ -16,9 +16,6 @@ inline constexpr std::string_view kAppOrigin = "velmorada://app";
 std::optional<std::string> app_request_path(std::string_view uri);
 inline bool is_app_origin(std::string_view uri) { return app_request_path(uri).has_value(); }
 
-// Percent-decodes `s`; a '%' not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view s);
-
 // The file that answers a request for `raw_path`: the path itself, then with ".html", then with
 // "/index.html", and last "index.html", so every interface route reloads into the interface.
 // `exists` tells whether a file name (no leading '/') is among the embedded files.

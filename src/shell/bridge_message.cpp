@@ -2,6 +2,7 @@
 
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
+#include "wire/json_write.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::shell {
@@ -74,12 +75,9 @@ std::string reply_text(const dispatch::Answer& answer) {
   return answer.ok ? "{\"ok\":true,\"value\":" + answer.json + "}" : "{\"ok\":false,\"error\":" + answer.json + "}";
 }
 
-dispatch::Answer ok_answer(const Json& value) {
-  return {true, value.dump(-1, ' ', false, Json::error_handler_t::replace)};
-}
+// Through the writer command answers use, so a plugin's number reads as a command's does.
+dispatch::Answer ok_answer(const Json& value) { return {true, wire::write_json(value)}; }
 
-dispatch::Answer error_answer(std::string_view text) {
-  return {false, Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace)};
-}
+dispatch::Answer error_answer(std::string_view text) { return {false, wire::json_quoted(text)}; }
 
 }  // namespace velmorada::shell

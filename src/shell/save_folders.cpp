@@ -6,6 +6,7 @@
 #include "log/log.hpp"
 #include "shell/settings_store.hpp"
 #include "wire/json_read.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::shell {
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ void SaveFolders::remember(std::string_view kind, const fs::path& chosen) {
   if (!file_) return;
   Json out = Json::object();
   for (const auto& [k, f] : folders_) out[k] = f.string();
-  if (auto saved = write_file_atomically(*file_, out.dump(2) + "\n"); !saved)
+  if (auto saved = write_file_atomically(*file_, wire::write_json_pretty(out) + "\n"); !saved)
     log::warn(kTarget, "could not keep the last save folder", {{"error", log::quoted(saved.error().display())}});
 }
 

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "log/log.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::shell {
 namespace fs = std::filesystem;
@@ -157,7 +158,7 @@ Result<bool> SettingsStores::remove(std::uint32_t rid, std::string_view key) {
 Result<void> SettingsStores::save(std::uint32_t rid) {
   auto store = find(rid);
   if (!store) return std::unexpected(store.error());
-  const std::string text = (*store)->data.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::string text = wire::write_json_pretty((*store)->data) + "\n";
   return write_file_atomically((*store)->file, text);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wire/casing.hpp"
+#include "wire/json_write.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::translations {
@@ -198,7 +199,7 @@ TranslationImportPlan build_translation_import_plan_core(const std::vector<std::
     SortedJson line = SortedJson::object();
     line["resourceId"] = live->second.resource_id;
     line["translations"] = std::move(translations);
-    lines.push_back(line.dump());
+    lines.push_back(wire::write_json(line));
     ++plan.resource_count;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "wire/json_write.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::wire {
@@ -87,7 +88,7 @@ std::string describe(const Json& v) {
     case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
     case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
     case Json::value_t::number_float: return fmt::format("floating point `{}`", float_text(v.get<double>()));
-    case Json::value_t::string: return "string " + Json(v.get_ref<const std::string&>()).dump();
+    case Json::value_t::string: return "string " + json_quoted(v.get_ref<const std::string&>());
     case Json::value_t::object: return "map";
     case Json::value_t::array: return "sequence";
     default: return "value";

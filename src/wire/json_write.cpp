@@ -11,13 +11,6 @@
 namespace velmorada::wire {
 namespace {
 
-template <class Int>
-void append_integer(std::string& out, Int v) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-}
-
 // Whether any of the 8 bytes in `v` is non-ASCII, below 0x20, a quote or a backslash.
 bool word_needs_look(std::uint64_t v) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -88,10 +81,11 @@ void append_json_string(std::string& out, std::string_view s) {
 
 namespace {
 
-void write_value(const Json& v, std::string& out) {
+template <class J>
+void write_value(const J& v, std::string& out) {
   switch (v.type()) {
-    case Json::value_t::string: append_json_string(out, v.get_ref<const std::string&>()); return;
-    case Json::value_t::object: {
+    case J::value_t::string: append_json_string(out, v.template get_ref<const std::string&>()); return;
+    case J::value_t::object: {
       out += '{';
       bool first = true;
       for (auto it = v.begin(); it != v.end(); ++it) {
@@ -104,7 +98,7 @@ void write_value(const Json& v, std::string& out) {
       out += '}';
       return;
     }
-    case Json::value_t::array: {
+    case J::value_t::array: {
       out += '[';
       bool first = true;
       for (const auto& e : v) {
@@ -115,9 +109,37 @@ void write_value(const Json& v, std::string& out) {
       out += ']';
       return;
     }
-    case Json::value_t::number_float: append_double(out, v.get<double>()); return;
-    default: out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case J::value_t::number_float: append_double(out, v.template get<double>()); return;
+    case J::value_t::number_integer: append_integer(out, v.template get<std::int64_t>()); return;
+    case J::value_t::number_unsigned: append_integer(out, v.template get<std::uint64_t>()); return;
+    case J::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; return;
+    case J::value_t::discarded: out += "<discarded>"; return;  // the library's word; a parse failure's value
+    case J::value_t::null:
+    case J::value_t::binary: out += "null"; return;  // no binary value is ever built here
   }
+}
+
+void write_pretty(const Json& v, std::string& out, std::size_t depth) {
+  const bool object = v.is_object();
+  if ((!object && !v.is_array()) || v.empty()) {
+    write_value(v, out);
+    return;
+  }
+  out += object ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out.append(2 * (depth + 1), ' ');
+    if (object) {
+      append_json_string(out, it.key());
+      out += ": ";
+    }
+    write_pretty(it.value(), out, depth + 1);
+  }
+  out += '\n';
+  out.append(2 * depth, ' ');
+  out += object ? '}' : ']';
 }
 
 }  // namespace
@@ -175,9 +197,30 @@ void append_double(std::string& out, double d) {
   }
 }
 
+std::string json_quoted(std::string_view s) {
+  std::string out;
+  append_json_string(out, s);
+  return out;
+}
+
+void append_json(std::string& out, const Json& value) { write_value(value, out); }
+void append_json(std::string& out, const nlohmann::json& value) { write_value(value, out); }
+
 std::string write_json(const Json& value) {
   std::string out;
   write_value(value, out);
+  return out;
+}
+
+std::string write_json(const nlohmann::json& value) {
+  std::string out;
+  write_value(value, out);
+  return out;
+}
+
+std::string write_json_pretty(const Json& value) {
+  std::string out;
+  write_pretty(value, out, 0);
   return out;
 }
 

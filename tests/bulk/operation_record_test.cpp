@@ -3,6 +3,7 @@
 
 #include "commands/bulk.hpp"
 #include "records/records.hpp"
+#include "wire/json_write.hpp"
 
 using namespace velmorada;
 using commands::bulk::parse_bulk_operation_node;
@@ -126,5 +127,5 @@ TEST(BulkOperationRecord, NumbersWrittenBackFromJson) {
                                             {"2.5e-7", "2.5e-7"},
                                             {"123456789.125", "123456789.125"},
                                             {"1.7976931348623157e308", "1.7976931348623157e+308"}})
-    EXPECT_EQ(commands::bulk::number_text(Json::parse(c.json)), c.text) << c.json;
+    EXPECT_EQ(wire::write_json(Json::parse(c.json)), c.text) << c.json;
 }

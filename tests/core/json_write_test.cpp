@@ -1,5 +1,8 @@
-// The answer writer gives exactly the library's compact text, fast path or not.
+// The one JSON writer: the library's compact text for everything but non-integer numbers, fast
+// path or not; its number, string and integer rules; and the pretty form of files.
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -86,4 +89,94 @@ TEST(JsonWrite, WritesDoublesInTheirShortestForm) {
     EXPECT_EQ(write_json(Json::array({d})), std::string("[") + text + "]") << text;
   }
   EXPECT_EQ(write_json(Json(std::numeric_limits<double>::infinity())), "null");
+}
+
+// Numbers where the library and the one writer part ways, and the edges of the number rule: an
+// answer, a plugin's answer, an upload line and a settings file all write these texts.
+TEST(JsonWrite, NumbersTheLibraryWritesOtherwise) {
+  struct Case {
+    Json value;
+    const char* ours;
+    const char* library;
+  };
+  const Case kCases[] = {
+      {1e-7, "1e-7", "1e-07"},
+      {0.00001, "0.00001", "1e-05"},
+      {1e15, "1000000000000000.0", "1e+15"},
+      {1e21, "1e+21", "1e+21"},
+      {0.1, "0.1", "0.1"},
+      {-0.0, "-0.0", "-0.0"},
+      {0.0, "0.0", "0.0"},
+      {100.0, "100.0", "100.0"},
+      {9007199254740993ull, "9007199254740993", "9007199254740993"},  // beyond a double's integers
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808", "-9223372036854775808"},
+      {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615", "18446744073709551615"},
+      {Json::parse("18446744073709551616"), "1.8446744073709552e+19", "1.8446744073709552e+19"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(write_json(c.value), c.ours) << c.library;
+    EXPECT_EQ(c.value.dump(), c.library) << c.ours;
+    // The sorted kind of value takes the same writer.
+    EXPECT_EQ(write_json(nlohmann::json::parse(c.value.dump())), c.ours) << c.library;
+  }
+}
+
+TEST(JsonWrite, SortedValuesKeepTheirKeyOrder) {
+  auto sorted = nlohmann::json::parse(R"({"z":1.5e-7,"a":{"y":[true,null],"b":"x"}})");
+  EXPECT_EQ(write_json(sorted), R"({"a":{"b":"x","y":[true,null]},"z":1.5e-7})");
+  std::string line = "k=";
+  append_json(line, sorted["a"]);
+  EXPECT_EQ(line, R"(k={"b":"x","y":[true,null]})");
+  // An ordered value keeps its members where they were put.
+  EXPECT_EQ(write_json(Json::parse(R"({"z":1,"a":2})")), R"({"z":1,"a":2})");
+}
+
+// The JSON string contract: only the quote, the backslash and the characters below U+0020 are
+// escaped; DEL, U+2028/U+2029 and every other character stay as they are; ill-formed UTF-8
+// becomes U+FFFD once for each maximal ill-formed piece.
+TEST(JsonWrite, StringsEscapeOnlyWhatJsonRequires) {
+  const std::pair<std::string, std::string> kCases[] = {
+      {"", R"("")"},
+      {std::string("\0", 1), R"("\u0000")"},
+      {"\x01\x1F", R"("\u0001\u001f")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {"\"\\/", R"("\"\\/")"},
+      {"\x7F", "\"\x7F\""},
+      {"a\u2028b\u2029", "\"a\u2028b\u2029\""},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
+      {"\xFF", "\"\xEF\xBF\xBD\""},
+      {"\xE2\x80", "\"\xEF\xBF\xBD\""},                              // a cut sequence is one piece
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a UTF-16 surrogate is three
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // an overlong form is two
+  };
+  for (const auto& [text, json] : kCases) {
+    EXPECT_EQ(json_quoted(text), json) << json;
+    EXPECT_EQ(write_json(Json(text)), json) << json;
+  }
+}
+
+// Settings files: the library's two-blank layout, with the one number rule.
+TEST(JsonWrite, PrettyFormForFiles) {
+  Json v = Json::parse(R"({"theme":"dark","empty":{},"none":[],"list":[1,{"a":null}],"zoom":1e-7})");
+  EXPECT_EQ(write_json_pretty(v),
+            "{\n  \"theme\": \"dark\",\n  \"empty\": {},\n  \"none\": [],\n  \"list\": [\n    1,\n    {\n      \"a\": "
+            "null\n    }\n  ],\n  \"zoom\": 1e-7\n}");
+  v.erase("zoom");
+  EXPECT_EQ(write_json_pretty(v), v.dump(2));
+  for (const Json& scalar : {Json(), Json(true), Json("x"), Json(3), Json::object(), Json::array()})
+    EXPECT_EQ(write_json_pretty(scalar), scalar.dump(2));
+}
+
+TEST(JsonWrite, IntegersInPlainDecimal) {
+  std::string out;
+  append_integer(out, 0);
+  out += ' ';
+  append_integer(out, -1);
+  out += ' ';
+  append_integer(out, std::numeric_limits<std::int64_t>::min());
+  out += ' ';
+  append_integer(out, std::numeric_limits<std::uint64_t>::max());
+  out += ' ';
+  append_integer(out, std::uint16_t{65535});
+  EXPECT_EQ(out, "0 -1 -9223372036854775808 18446744073709551615 65535");
 }

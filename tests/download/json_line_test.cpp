@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/bulk.hpp"
 #include "download/cell_text.hpp"
 #include "download/json_text.hpp"
 #include "wire/json_parser.hpp"
+#include "wire/json_write.hpp"
 #include "wire/utf8.hpp"
 
 using namespace velmorada::download;
@@ -74,8 +74,8 @@ TEST(JsonLine, CellTextOfEveryValueKind) {
   for (const auto& c : cases) EXPECT_EQ(cell_of(c.json), c.cell) << c.json;
 }
 
-TEST(JsonLine, NumbersReadAsTheBulkListingWritesThem) {
-  // The listing of bulk operations writes numbers by the same rule; both must agree.
+TEST(JsonLine, NumbersReadAsTheJsonWriterWritesThem) {
+  // The download writes numbers of its own parsed values by the rule of the one JSON writer.
   for (const char* n : {"0.1", "3.0", "1e16", "1e15", "2.5e-7", "0.00001", "0.000001", "-1.5", "123.456e10",
                         "9007199254740993", "5e-324", "1.7976931348623157e308"}) {
     Arena arena;
@@ -84,7 +84,7 @@ TEST(JsonLine, NumbersReadAsTheBulkListingWritesThem) {
     ASSERT_TRUE(v.has_value()) << n;
     std::string ours;
     append_number(ours, **v);
-    EXPECT_EQ(ours, velmorada::commands::bulk::number_text(velmorada::Json::parse(n))) << n;
+    EXPECT_EQ(ours, velmorada::wire::write_json(velmorada::Json::parse(n))) << n;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
 #include "wire/json_read.hpp"
+#include "wire/json_write.hpp"
 
 namespace plan_fixture {
 
@@ -158,7 +159,7 @@ inline std::vector<Sorted> lines_of(const std::string& jsonl) {
     if (end == std::string::npos) end = jsonl.size();
     std::string line = jsonl.substr(start, end - start);
     Sorted v = Sorted::parse(line);
-    EXPECT_EQ(line, v.dump()) << "line is not compact with sorted keys";
+    EXPECT_EQ(line, velmorada::wire::write_json(v)) << "line is not compact with sorted keys";
     out.push_back(std::move(v));
     start = end + 1;
   }

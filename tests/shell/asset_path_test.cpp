@@ -62,13 +62,6 @@ TEST(AssetPath, LookupOrderAndFallbacks) {
   for (const auto& c : cases) EXPECT_EQ(resolve_asset(c.path, exists), c.file) << c.path;
 }
 
-TEST(AssetPath, PercentDecoding) {
-  EXPECT_EQ(percent_decode("a%2Fb%2f%41"), "a/b/A");
-  EXPECT_EQ(percent_decode("100%"), "100%");
-  EXPECT_EQ(percent_decode("%4"), "%4");
-  EXPECT_EQ(percent_decode("%g1"), "%g1");
-}
-
 TEST(AssetPath, ContentTypes) {
   struct Case {
     const char* file;
