@@ -53,15 +53,17 @@ stage_done build
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
 stage_done tests
 
-# Warnings are the first build's job; this one only looks for faults at run time.
-configure "$asan" "-DVELMORADA_SANITIZERS=address;undefined" -DVELMORADA_PLACEHOLDER_UI=ON
+# The sanitizer and fuzz builds: -O1 with assertions, quicker to build and still fast enough to
+# run. Warnings are the first build's job; these only look for faults at run time.
+checked=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g"
+  "-DVELMORADA_SANITIZERS=address;undefined" -DVELMORADA_PLACEHOLDER_UI=ON)
+configure "$asan" "${checked[@]}"
 ninja -C "$asan" native_tests
 ctest --test-dir "$asan" -L native --output-on-failure -j"$jobs" --timeout 900
 stage_done sanitizers
 
-configure "$fuzz" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DVELMORADA_FUZZ=ON \
-  "-DVELMORADA_SANITIZERS=address;undefined" -DVELMORADA_PLACEHOLDER_UI=ON -DBUILD_TESTING=OFF \
-  -DVELMORADA_FUZZ_SECONDS="$fuzz_seconds"
+configure "$fuzz" "${checked[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DVELMORADA_FUZZ=ON \
+  -DBUILD_TESTING=OFF -DVELMORADA_FUZZ_SECONDS="$fuzz_seconds"
 ninja -C "$fuzz" fuzz_targets
 # The CSV reader lives in the interface: its properties run beside the native targets.
 # shellcheck source=use-node.sh
