@@ -55,11 +55,15 @@ describe('parseCsvText on generated input', () => {
     'reads a text in steps of any size as it reads it in one pass',
     () => {
       fc.assert(
-        fc.property(csvText, fc.array(fc.integer({ min: 1, max: 16 }), { minLength: 1, maxLength: 8 }), (text, steps) => {
-          const scanner = new CsvScanner(text);
-          for (let n = 0; !scanner.done; n++) scanner.scanTo(scanner.consumed + (steps[n % steps.length] ?? 1));
-          expect(scanner.finish()).toEqual(parseCsvText(text));
-        }),
+        fc.property(
+          csvText,
+          fc.array(fc.integer({ min: 1, max: 16 }), { minLength: 1, maxLength: 8 }),
+          (text, steps) => {
+            const scanner = new CsvScanner(text);
+            for (let n = 0; !scanner.done; n++) scanner.scanTo(scanner.consumed + (steps[n % steps.length] ?? 1));
+            expect(scanner.finish()).toEqual(parseCsvText(text));
+          },
+        ),
         { ...budget, examples: seeds.map((text) => [text, [7, 1, 3]] as [string, number[]]) },
       );
     },
@@ -91,7 +95,10 @@ describe('parseCsvText on generated input', () => {
     () => {
       // A record of one empty cell is a blank line, which the reader skips by design.
       const record = fc
-        .array(fc.array(csvChar, { maxLength: 12 }).map((chars) => chars.join('')), { minLength: 1, maxLength: 6 })
+        .array(
+          fc.array(csvChar, { maxLength: 12 }).map((chars) => chars.join('')),
+          { minLength: 1, maxLength: 6 },
+        )
         .filter((cells) => !(cells.length === 1 && cells[0] === ''));
       fc.assert(
         fc.property(
