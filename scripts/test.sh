@@ -54,8 +54,9 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
 stage_done tests
 
 # The sanitizer and fuzz builds: -O1 with assertions, quicker to build and still fast enough to
-# run. Warnings are the first build's job; these only look for faults at run time.
-checked=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g"
+# run, and line tables only (-g1), enough for the sanitizers' reports, which keeps the tree a few
+# GB smaller. Warnings are the first build's job; these only look for faults at run time.
+checked=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
   "-DVELMORADA_SANITIZERS=address;undefined" -DVELMORADA_PLACEHOLDER_UI=ON)
 configure "$asan" "${checked[@]}"
 ninja -C "$asan" native_tests
