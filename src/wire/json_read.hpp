@@ -98,7 +98,7 @@ class RecordSpec {
   }
   // A member that may be missing or null (both read as none).
   template <class M, class F>
-  RecordSpec& optional(std::string key, std::optional<M> T::*member, F reader) {
+  RecordSpec& optional(std::string key, std::optional<M> T::*member, F read_member) {
     fields_.push_back(
         {std::move(key), Presence::Optional, [member, read_member](T& t, const Json& v) -> std::optional<Error> {
            if (v.is_null()) {
