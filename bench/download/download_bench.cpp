@@ -123,10 +123,13 @@ class Spawner {
       rusage ru{};
       wait4(pid, &status, 0, &ru);
       double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+      auto seconds_of = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+      };
+      double cpu = seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime);
       std::string reply = Json({{"seconds", secs},
                                 {"cpu", cpu},
-                                {"rss_mb", ru.ru_maxrss / 1024.0},
+                                {"rss_mb", static_cast<double>(ru.ru_maxrss) / 1024.0},
                                 {"status", WIFEXITED(status) ? WEXITSTATUS(status) : -1}})
                               .dump() +
                           "\n";

@@ -131,7 +131,8 @@ Generated generate_result_file(const std::filesystem::path& path, std::uint64_t 
           R"("mf_custom_fabric":{{"value":"{}","type":"metaobject_reference"}},"__parentId":{}}})",
           variant_id++, pid, v, 4000000000000ULL + rng() % 1000000000ULL, 5 + rng() % 200, rng() % 100, rng() % 500, v,
           rng() % 2 ? "true" : "false", kColors[rng() % std::size(kColors)], kSizes[rng() % std::size(kSizes)],
-          rng() % 2 ? "true" : "false", rng() % 40, (1 + rng() % 4000) / 1000.0, metaobject(rng), lit(pgid));
+          rng() % 2 ? "true" : "false", rng() % 40, static_cast<double>(1 + rng() % 4000) / 1000.0, metaobject(rng),
+          lit(pgid));
       emit();
     }
     for (int m = 0, nm = 1 + static_cast<int>(rng() % 8); m < nm; ++m) {

@@ -83,7 +83,7 @@ Outcome in_child(const std::function<std::optional<std::pair<double, double>>()>
   rusage ru{};
   wait4(pid, &status, 0, &ru);
   Outcome o;
-  o.rss_mb = ru.ru_maxrss / 1024.0;
+  o.rss_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (o.ok) std::sscanf(got.c_str(), "%lf %lf", &o.ms, &o.answer_mb);
   return o;
@@ -132,7 +132,7 @@ std::optional<std::pair<double, double>> through_the_bridge(std::string& text, i
   double ms = since(t0);
   if (reply->empty()) return std::nullopt;
   if (!plans_every_product(*reply, products)) return std::nullopt;
-  return std::pair{ms, reply->size() / 1048576.0};
+  return std::pair{ms, static_cast<double>(reply->size()) / 1048576.0};
 }
 
 std::optional<std::pair<double, double>> library_parse(const std::string& text) {
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   const auto cols = bench_import_plan::narrow_columns();
   std::string text = message_text(cols, products, variants);
   std::printf("message: %d rows x %zu columns, %.1f MiB of JSON text\n", products * (variants + 1), cols.size(),
-              text.size() / 1048576.0);
+              static_cast<double>(text.size()) / 1048576.0);
   Outcome base = in_child([] { return std::pair{0.0, 0.0}; });
   std::printf("%-52s %9s %12s\n", "", "ms", "peak RSS MiB");
   std::printf("%-52s %9s %12.1f\n", "a child that does nothing (holds the text)", "-", base.rss_mb);

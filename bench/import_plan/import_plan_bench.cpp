@@ -187,7 +187,8 @@ void measure(const char* name, const Json& args, std::size_t rows, int runs, con
   std::sort(ms.begin(), ms.end());
   std::printf(
       "%s: %zu rows, %zu columns: best %.1f ms, median %.1f ms over %d runs; answer %.1f MiB; peak RSS %ld MiB\n", name,
-      rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, answer_bytes / 1048576.0, peak_rss_mib());
+      rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, static_cast<double>(answer_bytes) / 1048576.0,
+      peak_rss_mib());
   std::printf("  counts checked:");
   for (const auto& e : expected) std::printf(" %s %llu", e.field, static_cast<unsigned long long>(e.value));
   std::printf("\n");

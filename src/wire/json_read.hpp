@@ -86,10 +86,10 @@ class RecordSpec {
 
   // A member that must be present and not null.
   template <class M, class F>
-  RecordSpec& required(std::string key, M T::*member, F reader) {
+  RecordSpec& required(std::string key, M T::*member, F read_member) {
     fields_.push_back(
-        {std::move(key), Presence::Required, [member, reader](T& t, const Json& v) -> std::optional<Error> {
-           auto r = reader(v);
+        {std::move(key), Presence::Required, [member, read_member](T& t, const Json& v) -> std::optional<Error> {
+           auto r = read_member(v);
            if (!r) return r.error();
            t.*member = std::move(*r);
            return std::nullopt;
@@ -98,14 +98,14 @@ class RecordSpec {
   }
   // A member that may be missing or null (both read as none).
   template <class M, class F>
-  RecordSpec& optional(std::string key, std::optional<M> T::*member, F reader) {
+  RecordSpec& optional(std::string key, std::optional<M> T::*member, F read_member) {
     fields_.push_back(
-        {std::move(key), Presence::Optional, [member, reader](T& t, const Json& v) -> std::optional<Error> {
+        {std::move(key), Presence::Optional, [member, read_member](T& t, const Json& v) -> std::optional<Error> {
            if (v.is_null()) {
              t.*member = std::nullopt;
              return std::nullopt;
            }
-           auto r = reader(v);
+           auto r = read_member(v);
            if (!r) return r.error();
            t.*member = std::move(*r);
            return std::nullopt;
@@ -114,10 +114,10 @@ class RecordSpec {
   }
   // A member that may be missing (keeps the record's default) but, when present, must read as its type.
   template <class M, class F>
-  RecordSpec& defaulted(std::string key, M T::*member, F reader) {
+  RecordSpec& defaulted(std::string key, M T::*member, F read_member) {
     fields_.push_back(
-        {std::move(key), Presence::Defaulted, [member, reader](T& t, const Json& v) -> std::optional<Error> {
-           auto r = reader(v);
+        {std::move(key), Presence::Defaulted, [member, read_member](T& t, const Json& v) -> std::optional<Error> {
+           auto r = read_member(v);
            if (!r) return r.error();
            t.*member = std::move(*r);
            return std::nullopt;

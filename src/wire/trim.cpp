@@ -41,7 +41,11 @@ int32_t end_non_space(const uint8_t* p, int32_t floor, int32_t n) {
     if (p[e - 1] < 0x80) break;
     int32_t i = e;
     UChar32 c;
+    // ICU's U8_PREV casts its pointer argument C-style inside the macro.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
     U8_PREV(p, floor, i, c);
+#pragma GCC diagnostic pop
     if (c < 0 || !u_isUWhiteSpace(c)) break;
     e = i;
   }

@@ -308,10 +308,10 @@ TEST_F(ConnectShopify, AFloodOfSilentConnectionsCannotPushTheCallbackOut) {
   std::vector<std::unique_ptr<Socket>> flood;
   on_install([&](const Install& i) {
     // The browser's connection opens first and is slow to send, as a busy browser can be.
-    Socket browser(i.port);
+    Socket browser_socket(i.port);
     for (int k = 0; k < 100; ++k) flood.push_back(std::make_unique<Socket>(i.port));
-    browser.send(get(i.path + "?" + kGoodQuery, i.port));
-    got.add(browser.receive_all());
+    browser_socket.send(get(i.path + "?" + kGoodQuery, i.port));
+    got.add(browser_socket.receive_all());
   });
   auto r = connect();
   ASSERT_TRUE(r.ok) << r.json;
@@ -332,10 +332,10 @@ TEST_F(ConnectShopify, PartialRequestsCannotKeepTheCallbackOut) {
       tricklers.back()->send("G");
     }
     accepted(64);
-    Socket browser(i.port);
+    Socket browser_socket(i.port);
     accepted(65);  // taken in before it says a word, as a busy browser's connection can be
-    browser.send(get(i.path + "?" + kGoodQuery, i.port));
-    got.add(browser.receive_all());
+    browser_socket.send(get(i.path + "?" + kGoodQuery, i.port));
+    got.add(browser_socket.receive_all());
   });
   auto r = connect();
   ASSERT_TRUE(r.ok) << r.json;

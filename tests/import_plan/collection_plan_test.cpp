@@ -43,7 +43,7 @@ TEST_P(CollectionPlanFixture, PlanMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CollectionPlanFixture, ::testing::ValuesIn(case_names("collections")),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& instance) { return instance.param; });
 
 }  // namespace
 

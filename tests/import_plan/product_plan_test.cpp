@@ -46,7 +46,7 @@ TEST_P(ProductPlanFixture, PlanMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProductPlanFixture, ::testing::ValuesIn(case_names("products")),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& instance) { return instance.param; });
 
 }  // namespace
 

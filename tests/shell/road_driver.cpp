@@ -82,19 +82,19 @@ void snapshot(const std::string& label, void (*then)()) {
   webkit_web_view_get_snapshot(
       g.rt.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
-        auto* p = static_cast<Pending*>(data);
+        auto* pending = static_cast<Pending*>(data);
         GError* err = nullptr;
         cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &err);
         if (surface) {
-          cairo_surface_write_to_png(surface, p->path.c_str());
+          cairo_surface_write_to_png(surface, pending->path.c_str());
           cairo_surface_destroy(surface);
         } else {
-          std::fprintf(stderr, "[road] no picture for %s: %s\n", p->path.c_str(), err ? err->message : "?");
+          std::fprintf(stderr, "[road] no picture for %s: %s\n", pending->path.c_str(), err ? err->message : "?");
           if (err) g_error_free(err);
         }
-        auto then = p->then;
-        delete p;
-        if (then) then();
+        auto next = pending->then;
+        delete pending;
+        if (next) next();
       },
       p);
 }
