@@ -21,28 +21,28 @@
   const pending = new Map();
   let nextId = 1;
 
+  // The relay's transport (see bridge_relay.js): "<id>:<text>" each way, "<id>!<error>" for a
+  // failure; the texts are passed on as they are, never re-encoded.
   document.addEventListener(REPLY, (event) => {
-    let message;
-    try {
-      message = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    const waiter = pending.get(message.id);
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const mark = detail.search(/[:!]/);
+    if (mark < 1) return;
+    const id = Number(detail.slice(0, mark));
+    const waiter = pending.get(id);
     if (!waiter) return;
-    pending.delete(message.id);
-    if (message.failed) waiter.reject(new Error(String(message.error)));
-    else waiter.resolve(message.reply);
+    pending.delete(id);
+    const text = detail.slice(mark + 1);
+    if (detail[mark] === '!') waiter.reject(new Error(text));
+    else waiter.resolve(text);
   });
-
   function postMessage(text) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
       pending.set(id, { resolve, reject });
-      document.dispatchEvent(new CustomEvent(REQUEST, { detail: JSON.stringify({ id, text }) }));
+      document.dispatchEvent(new CustomEvent(REQUEST, { detail: `${id}:${String(text)}` }));
     });
   }
-
   const velmorada = Object.freeze({ postMessage });
   const messageHandlers = Object.freeze({ velmorada });
   Object.defineProperty(window, 'webkit', {

@@ -9,22 +9,21 @@
   const REQUEST = 'velmorada-bridge:request';
   const REPLY = 'velmorada-bridge:reply';
 
-  function answer(message) {
-    document.dispatchEvent(new CustomEvent(REPLY, { detail: JSON.stringify(message) }));
+  // The texts cross between the worlds as they are: an event's text detail is shared, not copied,
+  // where re-encoding it as JSON would escape and parse again every byte of a large plan.
+  //   request: "<id>:<message text>"   reply: "<id>:<reply text>" or "<id>!<error text>"
+  function answer(id, ok, text) {
+    document.dispatchEvent(new CustomEvent(REPLY, { detail: `${id}${ok ? ':' : '!'}${text}` }));
   }
-
   document.addEventListener(REQUEST, (event) => {
-    let request;
-    try {
-      request = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    if (typeof request !== 'object' || request === null || typeof request.id !== 'number') return;
-    const id = request.id;
-    handler.postMessage(request.text).then(
-      (reply) => answer({ id, reply }),
-      (error) => answer({ id, failed: true, error: String(error && error.message ? error.message : error) }),
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const colon = detail.indexOf(':');
+    if (colon < 1 || colon > 15 || !/^[0-9]+$/.test(detail.slice(0, colon))) return;
+    const id = detail.slice(0, colon);
+    handler.postMessage(detail.slice(colon + 1)).then(
+      (reply) => answer(id, true, String(reply)),
+      (error) => answer(id, false, String(error && error.message ? error.message : error)),
     );
   });
 })();

@@ -25,7 +25,7 @@ import { productApplyLabel, productPlanHasWork } from '@/lib/import/applyLabels'
 import { isImageColumn, isKnownImportColumn } from '@/lib/import/columns';
 import { PRODUCTS_INTAKE } from '@/lib/import/intake';
 import { productImportSteps, unknownProductParts } from '@/lib/import/steps';
-import { localised, previewRows, s } from '@/lib/import/text';
+import { localised, s } from '@/lib/import/text';
 import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
 import type { ImportPlan, MetafieldDefinition } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
@@ -113,7 +113,8 @@ function ProductImport({ store }: { store: StoreRecord }) {
           {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
           <PreviewTable
             headers={file.headers}
-            rows={previewRows(file.rows, plan ? plan.actedRowIndices : null)}
+            rows={file.rows}
+            acted={plan ? plan.actedRowIndices : null}
             withPlan={!!plan}
             faded={(h) => !isKnownImportColumn(h)}
           />

@@ -23,7 +23,7 @@ import { Alert, AlertDescription } from '@/components/ui/alert';
 import { collectionApplyLabel, collectionPlanHasWork } from '@/lib/import/applyLabels';
 import { COLLECTIONS_INTAKE } from '@/lib/import/intake';
 import { collectionImportSteps, unknownCollectionParts } from '@/lib/import/steps';
-import { localised, previewRows, s } from '@/lib/import/text';
+import { localised, s } from '@/lib/import/text';
 import {
   useCollectionMetafieldDefinitions,
   useProductMetafieldDefinitions,
@@ -113,7 +113,8 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
           {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
           <PreviewTable
             headers={file.headers}
-            rows={previewRows(file.rows, plan ? plan.actedRowIndices : null)}
+            rows={file.rows}
+            acted={plan ? plan.actedRowIndices : null}
             withPlan={!!plan}
             headerLabel={headerLabel}
           />
