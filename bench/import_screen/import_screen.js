@@ -6,9 +6,11 @@
 // In the page: every answer of build_import_plan is timed as the page's code takes it up (the
 // parse of the reply text begins); the screen counts as showing the plan once the count cards are
 // there and the apply button no longer says "Building plan…", and as painted at the next frame.
-// The main thread's longest block is the longest gap between animation frames from the pick to
-// the painted counts. The reference step then times JSON.parse of the plan's text, the least a
-// page must do with the answer, and checks the counts shown against the plan's own.
+// The longest block is the longest gap between animation frames from the pick to the painted
+// counts (the window did not paint: the page's thread, or the window's own, was busy), and the
+// longest wait of a 5 ms timer (the page's thread alone). The reference step then times
+// JSON.parse of the plan's text, the least a page must do with the answer, and checks the counts
+// shown against the plan's own.
 
 //// section: fake
 {"store": "store.json"}
@@ -53,9 +55,6 @@ Object.defineProperty(Worker.prototype, 'onmessage', {
     });
   },
 });
-// When the reply reaches the page's world (before the bridge client takes it up).
-bench.arrivals = [];
-window.addEventListener('velmorada-bridge:reply', () => bench.arrivals.push(performance.now()), { capture: true });
 return { instrumented: true };
 
 //// step: import_screen
@@ -124,6 +123,9 @@ const afterAnswer = [];
   }
 }
 const figures = {
+  // Wall-clock times (ms since the epoch) of the pick, the answer and the painted counts, to place
+  // run.py's memory samples.
+  wall: [bench.pickedAt, answer.at, bench.paintedAt].map((t) => performance.timeOrigin + t),
   builds: bench.answers.length,
   answerChars: answer.chars,
   pickToAnswerMs: answer.at - bench.pickedAt,
@@ -134,7 +136,6 @@ const figures = {
   frames: bench.frames.length,
   longestTaskGapMs: Math.max(...bench.ticks.map(([gap]) => gap)),
   worstTicks: [...bench.ticks].sort((a, b) => b[0] - a[0]).slice(0, 4).map(([gap, end]) => [Math.round(gap), Math.round(end - answer.at)]),
-  arrivals: bench.arrivals.map((t) => Math.round(t - answer.at)).filter((t) => t > -10000),
   // The longest gaps, each with where it ended, from the answer.
   worst: (() => {
     let t = bench.pickedAt;

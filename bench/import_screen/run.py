@@ -104,6 +104,15 @@ def peak_kb(pid):
         return 0
 
 
+def resident_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            m = re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M)
+            return int(m.group(1)) if m else 0
+    except OSError:
+        return 0
+
+
 def walk(args, csv_text):
     """One walk of the road with `csv_text` as the picked file: its figures and the web process's peak."""
     with Session("velmorada-bench-import-", args.standin) as s:
@@ -132,10 +141,12 @@ def walk(args, csv_text):
                    threading.Thread(target=read, args=(proc.stderr, err))]
         for t in readers:
             t.start()
+        samples = []  # (wall time in ms, resident kB) of the web process
         while proc.poll() is None:
             for pid, name in descendants(proc.pid):
                 if name.startswith("WebKitWebProces"):
                     peak["web"] = max(peak["web"], peak_kb(pid))
+                    samples.append((time.time() * 1000, resident_kb(pid)))
             time.sleep(0.02)
         for t in readers:
             t.join()
@@ -145,6 +156,14 @@ def walk(args, csv_text):
             s.print_log_tail()
             raise SystemExit(f"the walk failed (status {proc.returncode}, figures {sorted(figures)})")
         figures["web_peak_mb"] = (peak["at_screen"] or peak["web"]) / 1024
+        picked, answered, painted = figures["screen"]["wall"]
+
+        def most(a, b):
+            return max([kb for t, kb in samples if a <= t < b] or [0]) / 1024
+
+        figures["phases_mb"] = {"before the pick": most(0, picked), "pick to answer": most(picked, answered),
+                                "answer to counts": most(answered, painted + 1),
+                                "after": most(painted + 1, float("inf"))}
         # The counts shown, against the planner's own account of the last plan it built.
         built = re.findall(r"import plan built upsert=(\d+) delete=(\d+) variant_delete=(\d+) skipped=(\d+) "
                            r"unchanged=(\d+)", s.log_text())
@@ -174,8 +193,8 @@ def main():
             f = runs[k][-1]
             print(f"round {r + 1}, {rows[k]} rows: answer to counts {f['screen']['answerToCountsMs']:.0f} ms, "
                   f"longest block {f['screen']['longestGapMs']:.0f} ms, web process {f['web_peak_mb']:.0f} MB; "
-                  f"longest gaps [ms, ended at ms from the answer]: {f['screen']['worst']}; replies at {f['screen']['arrivals']}; "
-                  f"timer gaps {f['screen']['worstTicks']}",
+                  f"longest gaps [ms, ended at ms from the answer]: {f['screen']['worst']}; timer gaps {f['screen']['worstTicks']}; "
+                  f"resident MB by phase {{{', '.join(f'{k}: {v:.0f}' for k, v in f['phases_mb'].items())}}}",
                   flush=True)
 
     def med(k, get):
@@ -191,15 +210,17 @@ def main():
           f"answer {b['screen']['answerChars'] / 1e6:.1f} M characters, {b['screen']['builds']} builds")
     for label, get, unit in [
         ("plan answer to counts painted", lambda f: f["screen"]["answerToCountsMs"], "ms"),
-        ("longest main-thread block (pick to counts)", lambda f: f["screen"]["longestGapMs"], "ms"),
-        ("  of which after the answer", lambda f: f["screen"]["longestGapAfterAnswerMs"], "ms"),
+        ("longest frame gap, pick to counts", lambda f: f["screen"]["longestGapMs"], "ms"),
+        ("  of those after the answer", lambda f: f["screen"]["longestGapAfterAnswerMs"], "ms"),
+        ("longest page-thread block (5 ms timer)", lambda f: f["screen"]["longestTaskGapMs"], "ms"),
         ("pick to plan answer", lambda f: f["screen"]["pickToAnswerMs"], "ms"),
         ("web process peak RSS", lambda f: f["web_peak_mb"], "MB"),
     ]:
         print(f"  {label:44} {med(big, get):8.0f} {unit}   {rows[small]}-row file: {med(small, get):6.0f} {unit}")
     print(f"  {'reference: JSON.parse of the plan answer':44} {med(big, lambda f: f['reference']['parseMs']):8.0f} ms"
           f"   {rows[small]}-row file: {med(small, lambda f: f['reference']['parseMs']):6.1f} ms")
-    print("goal: counts < 1000 ms after the answer, no block > 100 ms, web process < 400 MB")
+    print("goal: counts < 1000 ms after the answer, no block > 100 ms, web process < 400 MB\n"
+          "(a frame gap is the window not painting: the page's thread or the window's own main thread busy)")
 
 
 if __name__ == "__main__":

@@ -16,31 +16,30 @@
   if (location.protocol !== 'velmorada:' || location.host !== 'app') return;
   if (window.webkit) return;
 
+  const REQUEST_ID = 'velmorada-bridge:request-id';
   const REQUEST = 'velmorada-bridge:request';
   const REPLY = 'velmorada-bridge:reply';
-  const pending = new Map();
+  const FAILED = 'velmorada-bridge:failed';
   let nextId = 1;
 
-  // The relay's transport (see bridge_relay.js): "<id>:<text>" each way, "<id>!<error>" for a
-  // failure; the texts are passed on as they are, never re-encoded.
-  document.addEventListener(REPLY, (event) => {
-    const detail = event.detail;
-    if (typeof detail !== 'string') return;
-    const mark = detail.search(/[:!]/);
-    if (mark < 1) return;
-    const id = Number(detail.slice(0, mark));
-    const waiter = pending.get(id);
-    if (!waiter) return;
-    pending.delete(id);
-    const text = detail.slice(mark + 1);
-    if (detail[mark] === '!') waiter.reject(new Error(text));
-    else waiter.resolve(text);
-  });
+  // The relay's transport (see bridge_relay.js): the request's id, then its text, each in an
+  // event; the reply's text in an event of its own. The texts are passed on as they are.
   function postMessage(text) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
-      pending.set(id, { resolve, reject });
-      document.dispatchEvent(new CustomEvent(REQUEST, { detail: `${id}:${String(text)}` }));
+      const settle = (event, ok) => {
+        document.removeEventListener(`${REPLY}:${id}`, onReply);
+        document.removeEventListener(`${FAILED}:${id}`, onFailed);
+        const detail = typeof event.detail === 'string' ? event.detail : '';
+        if (ok) resolve(detail);
+        else reject(new Error(detail));
+      };
+      const onReply = (event) => settle(event, true);
+      const onFailed = (event) => settle(event, false);
+      document.addEventListener(`${REPLY}:${id}`, onReply);
+      document.addEventListener(`${FAILED}:${id}`, onFailed);
+      document.dispatchEvent(new CustomEvent(REQUEST_ID, { detail: id }));
+      document.dispatchEvent(new CustomEvent(REQUEST, { detail: String(text) }));
     });
   }
   const velmorada = Object.freeze({ postMessage });

@@ -6,22 +6,28 @@
   'use strict';
   if (location.protocol !== 'velmorada:' || location.host !== 'app') return;
   const handler = window.webkit.messageHandlers.velmorada;
+  const REQUEST_ID = 'velmorada-bridge:request-id';
   const REQUEST = 'velmorada-bridge:request';
   const REPLY = 'velmorada-bridge:reply';
+  const FAILED = 'velmorada-bridge:failed';
 
   // The texts cross between the worlds as they are: an event's text detail is shared, not copied,
-  // where re-encoding it as JSON would escape and parse again every byte of a large plan.
-  //   request: "<id>:<message text>"   reply: "<id>:<reply text>" or "<id>!<error text>"
+  // where re-encoding it as JSON (or joining it with anything) would copy every byte of a large
+  // plan again. A request is two events in a row: its id, then its message text. The reply comes
+  // back as the text alone, in an event named after the request ("…:reply:<id>", or
+  // "…:failed:<id>" with the error text).
+  let nextId = null;
   function answer(id, ok, text) {
-    document.dispatchEvent(new CustomEvent(REPLY, { detail: `${id}${ok ? ':' : '!'}${text}` }));
+    document.dispatchEvent(new CustomEvent(`${ok ? REPLY : FAILED}:${id}`, { detail: text }));
   }
+  document.addEventListener(REQUEST_ID, (event) => {
+    nextId = typeof event.detail === 'number' && Number.isSafeInteger(event.detail) ? event.detail : null;
+  });
   document.addEventListener(REQUEST, (event) => {
-    const detail = event.detail;
-    if (typeof detail !== 'string') return;
-    const colon = detail.indexOf(':');
-    if (colon < 1 || colon > 15 || !/^[0-9]+$/.test(detail.slice(0, colon))) return;
-    const id = detail.slice(0, colon);
-    handler.postMessage(detail.slice(colon + 1)).then(
+    const id = nextId;
+    nextId = null;
+    if (id === null || typeof event.detail !== 'string') return;
+    handler.postMessage(event.detail).then(
       (reply) => answer(id, true, String(reply)),
       (error) => answer(id, false, String(error && error.message ? error.message : error)),
     );

@@ -26,8 +26,9 @@ class Offsets {
   pop(): void {
     this.length -= 1;
   }
+  /** The offsets pushed, without a copy. */
   done(): Int32Array {
-    return this.data.slice(0, this.length);
+    return this.data.subarray(0, this.length);
   }
 }
 
