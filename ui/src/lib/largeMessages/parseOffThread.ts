@@ -28,7 +28,7 @@ function parseOnWorker(text: string): Promise<unknown> {
       try {
         resolve(JSON.parse(text));
       } catch (e) {
-        reject(e);
+        reject(e instanceof Error ? e : new Error(String(e)));
       }
     };
     w.postMessage(text);
