@@ -16,33 +16,32 @@
   if (location.protocol !== 'velmorada:' || location.host !== 'app') return;
   if (window.webkit) return;
 
+  const REQUEST_ID = 'velmorada-bridge:request-id';
   const REQUEST = 'velmorada-bridge:request';
   const REPLY = 'velmorada-bridge:reply';
-  const pending = new Map();
+  const FAILED = 'velmorada-bridge:failed';
   let nextId = 1;
 
-  document.addEventListener(REPLY, (event) => {
-    let message;
-    try {
-      message = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    const waiter = pending.get(message.id);
-    if (!waiter) return;
-    pending.delete(message.id);
-    if (message.failed) waiter.reject(new Error(String(message.error)));
-    else waiter.resolve(message.reply);
-  });
-
+  // The relay's transport (see bridge_relay.js): the request's id, then its text, each in an
+  // event; the reply's text in an event of its own. The texts are passed on as they are.
   function postMessage(text) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
-      pending.set(id, { resolve, reject });
-      document.dispatchEvent(new CustomEvent(REQUEST, { detail: JSON.stringify({ id, text }) }));
+      const settle = (event, ok) => {
+        document.removeEventListener(`${REPLY}:${id}`, onReply);
+        document.removeEventListener(`${FAILED}:${id}`, onFailed);
+        const detail = typeof event.detail === 'string' ? event.detail : '';
+        if (ok) resolve(detail);
+        else reject(new Error(detail));
+      };
+      const onReply = (event) => settle(event, true);
+      const onFailed = (event) => settle(event, false);
+      document.addEventListener(`${REPLY}:${id}`, onReply);
+      document.addEventListener(`${FAILED}:${id}`, onFailed);
+      document.dispatchEvent(new CustomEvent(REQUEST_ID, { detail: id }));
+      document.dispatchEvent(new CustomEvent(REQUEST, { detail: String(text) }));
     });
   }
-
   const velmorada = Object.freeze({ postMessage });
   const messageHandlers = Object.freeze({ velmorada });
   Object.defineProperty(window, 'webkit', {

@@ -4,6 +4,9 @@
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}. A failure rejects with
 // the bare error string so that every caller shows the command's own text.
 
+import { parseOffThread } from './largeMessages/parseOffThread';
+import { stringifyInSteps } from './largeMessages/stringifyInSteps';
+
 type ReplyHandler = { postMessage(message: string): Promise<unknown> };
 
 declare global {
@@ -26,30 +29,51 @@ export function hasBridge(): boolean {
 
 type Reply = { ok: true; value?: unknown } | { ok: false; error?: unknown };
 
-function parseReply(raw: unknown): Reply {
-  // WebKit hands back what the native side replied with; the shell replies
-  // with JSON text, but accept an already-decoded object as well.
-  const decoded: unknown = typeof raw === 'string' ? JSON.parse(raw) : raw;
+function checkReply(decoded: unknown): Reply {
   if (decoded === null || typeof decoded !== 'object' || typeof (decoded as Reply).ok !== 'boolean') {
     throw 'Malformed reply from the native bridge';
   }
   return decoded as Reply;
 }
 
-/**
- * Invokes a native command (or a "plugin:group|command") with one argument
- * object. Resolves with the command's value, rejects with its error text.
- */
-export async function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promise<T> {
+// WebKit hands back what the native side replied with; the shell replies
+// with JSON text, but accept an already-decoded object as well.
+const parseReply = (raw: unknown): Reply => checkReply(typeof raw === 'string' ? JSON.parse(raw) : raw);
+const parseReplyOffThread = async (raw: unknown): Promise<Reply> =>
+  checkReply(typeof raw === 'string' ? await parseOffThread(raw) : raw);
+
+async function call<T>(
+  cmd: string,
+  message: () => Promise<string> | string,
+  parse: (raw: unknown) => Reply | Promise<Reply>,
+): Promise<T> {
   const h = handler();
   if (!h) throw `Native bridge unavailable: cannot run ${cmd}`;
   let reply: Reply;
   try {
-    reply = parseReply(await h.postMessage(JSON.stringify({ cmd, args })));
+    reply = await parse(await h.postMessage(await message()));
   } catch (e) {
     throw typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
   }
   if (reply.ok) return (reply.value ?? null) as T;
   const error = reply.error;
   throw typeof error === 'string' ? error : JSON.stringify(error ?? null);
+}
+
+/**
+ * Invokes a native command (or a "plugin:group|command") with one argument
+ * object. Resolves with the command's value, rejects with its error text.
+ */
+export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promise<T> {
+  return call<T>(cmd, () => JSON.stringify({ cmd, args }), parseReply);
+}
+
+/**
+ * `invoke` for a call whose arguments or answer run to megabytes (a plan of a
+ * large file): the message is written in steps that let the window paint and
+ * take input between them, and a large answer is parsed off the window's
+ * thread. The same message, the same result.
+ */
+export function invokeInSteps<T = unknown>(cmd: string, args: CommandArgs): Promise<T> {
+  return call<T>(cmd, () => stringifyInSteps({ cmd, args }), parseReplyOffThread);
 }

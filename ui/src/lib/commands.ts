@@ -1,7 +1,8 @@
 // One binding per native command the interface sends. Each passes exactly the
 // argument keys the command reads and adds nothing: no retry, no time-out, no
 // caching, no checking. Failures reject with the command's error text.
-import { invoke } from './bridge';
+import { invoke, invokeInSteps } from './bridge';
+import type { RowList } from './csv/csvTable';
 import type {
   BulkOperationDetails,
   BulkResultSummary,
@@ -204,7 +205,7 @@ export const inspectBulkResult = (url: string) => invoke<BulkResultSummary>('ins
 
 export const buildImportPlan = (p: {
   headers: string[];
-  rows: string[][];
+  rows: RowList;
   productMetafieldDefs: MetafieldDefinition[];
   variantMetafieldDefs: MetafieldDefinition[];
   metaobjectLabels: MetaobjectLabelRow[];
@@ -214,7 +215,7 @@ export const buildImportPlan = (p: {
   productMedia?: ProductMedia[];
   storeFilled?: FilledColumns[];
 }) =>
-  invoke<ImportPlan>('build_import_plan', {
+  invokeInSteps<ImportPlan>('build_import_plan', {
     headers: p.headers,
     rows: p.rows,
     productMetafieldDefs: p.productMetafieldDefs,
@@ -229,7 +230,7 @@ export const buildImportPlan = (p: {
 
 export const buildCollectionImportPlan = (p: {
   headers: string[];
-  rows: string[][];
+  rows: RowList;
   collectionMetafieldDefs: MetafieldDefinition[];
   metaobjectLabels: MetaobjectLabelRow[];
   productHandles: HandleResolution[];
@@ -238,7 +239,7 @@ export const buildCollectionImportPlan = (p: {
   collectionMembers?: CollectionMembers[];
   storeFilled?: FilledColumns[];
 }) =>
-  invoke<CollectionImportPlan>('build_collection_import_plan', {
+  invokeInSteps<CollectionImportPlan>('build_collection_import_plan', {
     headers: p.headers,
     rows: p.rows,
     collectionMetafieldDefs: p.collectionMetafieldDefs,
@@ -261,7 +262,7 @@ export const buildTranslationImportPlan = (
   a: StoreAuth,
   p: { resourceType: string; targetLocale: string; headers: string[]; rows: string[][] },
 ) =>
-  invoke<TranslationImportPlan>('build_translation_import_plan', {
+  invokeInSteps<TranslationImportPlan>('build_translation_import_plan', {
     ...auth(a),
     resourceType: p.resourceType,
     targetLocale: p.targetLocale,

@@ -1,4 +1,6 @@
-import { localised, s } from '@/lib/import/text';
+import { useMemo } from 'react';
+import type { RowList } from '@/lib/csv/csvTable';
+import { localised, previewRows, s } from '@/lib/import/text';
 import { cn } from '@/lib/utils';
 import { useKeyboardScroll } from '@/components/ui/use-keyboard-scroll';
 
@@ -11,17 +13,21 @@ const SHOWN = 5;
 export function PreviewTable({
   headers,
   rows,
+  acted,
   withPlan,
   headerLabel = (h) => h,
   faded = () => false,
 }: {
   headers: string[];
-  rows: string[][];
+  rows: RowList;
+  /** The rows the plan acts on, or null without a plan. */
+  acted: readonly number[] | null;
   withPlan: boolean;
   headerLabel?: (header: string) => string;
   faded?: (header: string) => boolean;
 }) {
-  const shown = rows.slice(0, SHOWN);
+  // Only the rows shown are gathered, once per file and plan: a large file is not copied per render.
+  const { shown, total } = useMemo(() => previewRows(rows, acted, SHOWN), [rows, acted]);
   const scroller = useKeyboardScroll<HTMLDivElement>();
   return (
     <div className="overflow-hidden rounded-lg border" data-testid="import-preview">
@@ -55,9 +61,9 @@ export function PreviewTable({
           </tbody>
         </table>
       </div>
-      {rows.length > SHOWN && (
+      {total > SHOWN && (
         <div className="border-t px-2 py-1.5 text-xs text-muted-foreground" data-testid="import-preview-footer">
-          showing first {SHOWN} of {localised(rows.length)} row{s(rows.length)}
+          showing first {SHOWN} of {localised(total)} row{s(total)}
           {withPlan ? ' to import' : ''}
         </div>
       )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseCsvText } from './parseCsvText';
-import { parseCsvTextInSteps } from './parseCsvTextInSteps';
+import { readCsvTableInSteps } from './parseCsvTextInSteps';
 
 const records = (text: string) => {
   const { headers, rows } = parseCsvText(text);
@@ -137,8 +137,8 @@ describe('parseCsvText round trip', () => {
   });
 });
 
-describe('parseCsvTextInSteps', () => {
-  it.each([1, 2, 3, 7])('gives the same result as one pass with steps of %i characters', async (step) => {
+describe('readCsvTableInSteps', () => {
+  it.each([1, 2, 3, 7])('gives the same records as one pass with steps of %i characters', async (step) => {
     const texts = [
       'a,"b\r\nc"\r\nd,""""\r\n\r\n',
       'x\r',
@@ -148,8 +148,23 @@ describe('parseCsvTextInSteps', () => {
       ',\n""\n "q" \n',
     ];
     for (const text of texts) {
-      expect(await parseCsvTextInSteps(text, step)).toEqual(parseCsvText(text));
+      const { table, quoteIssues } = await readCsvTableInSteps(text, step);
+      expect({ headers: table.headers, rows: table.rows(), quoteIssues }).toEqual(parseCsvText(text));
     }
+  });
+
+  it('reads single cells and slices of rows as the rows hold them', async () => {
+    const { table } = await readCsvTableInSteps('id,"t, 1",x\n1,"a ""b""",\n\n2\n,"",3,4\n', 2);
+    expect(table.length).toBe(3);
+    const cells = [0, 1, 2].map((r) => [-1, 0, 1, 2, 3].map((c) => table.cell(r, c)));
+    expect(cells).toEqual([
+      ['', '1', 'a "b"', '', ''],
+      ['', '2', '', '', ''],
+      ['', '', '', '3', '4'],
+    ]);
+    expect(table.cell(3, 0)).toBe('');
+    expect(table.slice(1, 3)).toEqual([['2'], ['', '', '3', '4']]);
+    expect(table.row(0)).toEqual(['1', 'a "b"', '']);
   });
 });
 

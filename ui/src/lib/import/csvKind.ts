@@ -2,6 +2,8 @@
 // dropped on an import screen is named and sent where it is taken, instead of
 // being planned as rows that all get skipped.
 
+import type { RowCells } from '@/lib/csv/csvTable';
+
 export type CsvKind = 'products' | 'collections' | 'translations';
 
 /** The screen that imports each kind, by its name in the navigation. */
@@ -50,12 +52,12 @@ const PRODUCT_PATTERN =
  * say. The row type of the meta columns decides first; otherwise the data
  * columns only one kind has.
  */
-export function csvKind(headers: readonly string[], rows: readonly string[][]): CsvKind | null {
+export function csvKind(headers: readonly string[], rows: RowCells): CsvKind | null {
   if (TRANSLATION_COLUMNS.every((c) => headers.includes(c))) return 'translations';
   const type = headers.indexOf('TYPE');
   if (type !== -1) {
-    for (const row of rows) {
-      const cell = (row[type] ?? '').trim();
+    for (let r = 0; r < rows.length; r++) {
+      const cell = rows.cell(r, type).trim();
       if (cell === 'COLLECTION') return 'collections';
       if (cell === 'PRODUCT' || cell === 'PRODUCT_VARIANT') return 'products';
     }
@@ -68,11 +70,7 @@ export function csvKind(headers: readonly string[], rows: readonly string[][]): 
 }
 
 /** The message for a file of another kind than the screen takes, or null when it is not recognised as one. */
-export function otherKindMessage(
-  screen: CsvKind,
-  headers: readonly string[],
-  rows: readonly string[][],
-): string | null {
+export function otherKindMessage(screen: CsvKind, headers: readonly string[], rows: RowCells): string | null {
   const kind = csvKind(headers, rows);
   if (kind === null || kind === screen) return null;
   return `This is a ${kind} CSV, not a ${screen} one: import it on the ${SCREEN[kind]} screen.`;

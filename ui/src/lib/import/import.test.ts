@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
+import { cellsOf } from '@/lib/csv/csvTable';
 import { parseCsvText } from '@/lib/csv/parseCsvText';
+
+const tableOf = (text: string) => {
+  const parsed = parseCsvText(text);
+  return { ...parsed, rows: cellsOf(parsed.rows) };
+};
 import type { CollectionImportPlan, ImportPlan, ImportPlanPart } from '@/lib/models';
 import { collectionApplyLabel, collectionPlanHasWork, productApplyLabel, productPlanHasWork } from './applyLabels';
 import { isImageColumn, isKnownImportColumn } from './columns';
@@ -71,7 +77,7 @@ describe('lookups of a file', () => {
     ['first category header only', 'category,category,id\nA,B,1', ['A']],
   ])('categories: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
-    expect(collectCategoryNames(headers, rows)).toEqual(expected);
+    expect(collectCategoryNames(headers, cellsOf(rows))).toEqual(expected);
   });
 
   const V = 'gid://shopify/ProductVariant/';
@@ -93,7 +99,7 @@ describe('lookups of a file', () => {
     ['other types passed over', `TYPE,id,COMMAND\nCOLLECTION,${V}1,DELETE\nPRODUCT_VARIANT,${V}2,DELETE`, [`${V}2`]],
   ])('orphan variant deletes: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
-    expect(collectOrphanVariantDeletes(headers, rows)).toEqual(expected);
+    expect(collectOrphanVariantDeletes(headers, cellsOf(rows))).toEqual(expected);
   });
 
   const P = 'gid://shopify/Product/';
@@ -138,7 +144,7 @@ describe('lookups of a file', () => {
     ['no TYPE column', `id,COMMAND\n${P}1,`, []],
   ])('products updated from their product row alone: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
-    expect(collectProductRowOnlyUpdates(headers, rows)).toEqual(expected);
+    expect(collectProductRowOnlyUpdates(headers, cellsOf(rows))).toEqual(expected);
   });
 
   it.each<[string, string, string[]]>([
@@ -156,7 +162,7 @@ describe('lookups of a file', () => {
     ['pieces trimmed, empties dropped', 'id,products\n1," x ,, ,\n y"', ['x', 'y']],
   ])('product handles: %s', (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
-    expect(collectProductHandles(headers, rows)).toEqual(expected);
+    expect(collectProductHandles(headers, cellsOf(rows))).toEqual(expected);
   });
 
   it.each<[string, boolean]>([
@@ -179,7 +185,7 @@ describe('lookups of a file', () => {
         'Hat,PRODUCT,gid://shopify/Product/3',
       ].join('\n'),
     );
-    expect(collectActedProducts(headers, rows, [0, 1, 2, 3, 0, 9])).toEqual([
+    expect(collectActedProducts(headers, cellsOf(rows), [0, 1, 2, 3, 0, 9])).toEqual([
       'gid://shopify/Product/1',
       'gid://shopify/Product/2',
     ]);
@@ -333,16 +339,15 @@ describe('file facts and preview rows', () => {
     expect(fileSummary(rows, columns, bytes)).toBe(text);
   });
 
-  it.each<[number[] | null, string[]]>([
-    [null, ['a', 'b', 'c']],
-    [
-      [2, 0],
-      ['c', 'a'],
-    ],
-    [[1, 7], ['b']],
-    [[], []],
-  ])('acted rows %j', (acted, expected) => {
-    expect(previewRows(['a', 'b', 'c'], acted)).toEqual(expected);
+  it.each<[number[] | null, number, string[], number]>([
+    [null, 5, ['a', 'b', 'c'], 3],
+    [null, 2, ['a', 'b'], 3],
+    [[2, 0], 5, ['c', 'a'], 2],
+    [[1, 7], 5, ['b'], 1],
+    [[2, 7, 1, 0], 2, ['c', 'b'], 3],
+    [[], 5, [], 0],
+  ])('acted rows %j, %i shown', (acted, limit, shown, total) => {
+    expect(previewRows(['a', 'b', 'c'], acted, limit)).toEqual({ shown, total });
   });
 });
 
@@ -359,7 +364,7 @@ describe('intake checks', () => {
     ],
     ['unterminated quote', 'id,title\n1,"open', /^A quote opened on line 2 \(row 1\) is never closed.*1,"open/],
   ])('%s', (_name, text, expected) => {
-    const message = checkParsed(text, parseCsvText(text), PRODUCTS_INTAKE);
+    const message = checkParsed(text, tableOf(text), PRODUCTS_INTAKE);
     if (expected instanceof RegExp) expect(message).toMatch(expected);
     else expect(message).toBe(expected);
   });
@@ -384,7 +389,7 @@ describe('a file of another kind', () => {
     ['a row type of another kind is not guessed at', 'handle,TYPE,id\nx,ORDER_LINE,1', null],
   ])('%s', (_name, text, kind) => {
     const parsed = parseCsvText(text);
-    expect(csvKind(parsed.headers, parsed.rows)).toBe(kind);
+    expect(csvKind(parsed.headers, cellsOf(parsed.rows))).toBe(kind);
   });
 
   it.each<[string, string, typeof PRODUCTS_INTAKE, string | null]>([
@@ -408,7 +413,7 @@ describe('a file of another kind', () => {
     ],
     ['its own kind passes', COLLECTIONS_CSV, COLLECTIONS_INTAKE, null],
   ])('%s', (_name, text, intake, message) => {
-    expect(checkParsed(text, parseCsvText(text), intake)).toBe(message);
+    expect(checkParsed(text, tableOf(text), intake)).toBe(message);
   });
 });
 

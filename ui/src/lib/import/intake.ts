@@ -1,8 +1,9 @@
 // Reading a picked or dropped CSV for an import screen: the whole file as
-// UTF-8 text, parsed in steps so the window stays responsive, then the checks
+// UTF-8 text, read in steps so the window stays responsive, then the checks
 // that refuse a file before anything is planned.
-import { parseCsvTextInSteps } from '@/lib/csv/parseCsvTextInSteps';
-import type { CsvQuoteIssue, ParsedCsv } from '@/lib/csv/parseCsvText';
+import type { CsvTable, RowCells } from '@/lib/csv/csvTable';
+import type { CsvQuoteIssue } from '@/lib/csv/parseCsvText';
+import { readCsvTableInSteps } from '@/lib/csv/parseCsvTextInSteps';
 import { errorText } from '@/lib/errors';
 import { otherKindMessage, type CsvKind } from './csvKind';
 
@@ -10,7 +11,8 @@ export interface ParsedImportFile {
   filename: string;
   size: number;
   headers: string[];
-  rows: string[][];
+  /** The rows, held once as the file's text and where each cell lies in it. */
+  rows: CsvTable;
 }
 
 export type Intake = { file: ParsedImportFile } | { error: string };
@@ -61,7 +63,11 @@ export function quoteIssueMessage(text: string, issue: CsvQuoteIssue): string {
 }
 
 /** The checks that refuse a parsed text. */
-export function checkParsed(text: string, parsed: ParsedCsv, intake: IntakeKind): string | null {
+export function checkParsed(
+  text: string,
+  parsed: { headers: string[]; rows: RowCells; quoteIssues: CsvQuoteIssue[] },
+  intake: IntakeKind,
+): string | null {
   if (parsed.headers.length === 0) return EMPTY_CSV_MESSAGE;
   const other = otherKindMessage(intake.kind, parsed.headers, parsed.rows);
   if (other) return other;
@@ -73,10 +79,10 @@ export function checkParsed(text: string, parsed: ParsedCsv, intake: IntakeKind)
 export async function readImportFile(file: File, intake: IntakeKind): Promise<Intake> {
   try {
     const text = await file.text();
-    const parsed = await parseCsvTextInSteps(text);
-    const error = checkParsed(text, parsed, intake);
+    const { table, quoteIssues } = await readCsvTableInSteps(text);
+    const error = checkParsed(text, { headers: table.headers, rows: table, quoteIssues }, intake);
     if (error) return { error };
-    return { file: { filename: file.name, size: file.size, headers: parsed.headers, rows: parsed.rows } };
+    return { file: { filename: file.name, size: file.size, headers: table.headers, rows: table } };
   } catch (e) {
     return { error: errorText(e) };
   }

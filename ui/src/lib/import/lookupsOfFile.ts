@@ -3,15 +3,16 @@
 // the products updated from their product row alone, the products whose media
 // the plan matches the image cells with, and the product handles of
 // collection memberships.
-import { cellAt, columnIndex, distinct } from './cells';
+import type { RowCells } from '@/lib/csv/csvTable';
+import { columnIndex, distinct } from './cells';
 
 /** The trimmed, non-empty "category" cells of every row, each once. */
-export function collectCategoryNames(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+export function collectCategoryNames(headers: readonly string[], rows: RowCells): string[] {
   const at = columnIndex(headers, 'category');
   if (at < 0) return [];
   const names: string[] = [];
-  for (const row of rows) {
-    const name = cellAt(row, at).trim();
+  for (let r = 0; r < rows.length; r++) {
+    const name = rows.cell(r, at).trim();
     if (name !== '') names.push(name);
   }
   return distinct(names);
@@ -24,21 +25,18 @@ const VARIANT_GID = 'gid://shopify/ProductVariant/';
  * in the file says which product they belong to, so the store is asked.
  * Duplicates stay, as the planner pairs them by position.
  */
-export function collectOrphanVariantDeletes(
-  headers: readonly string[],
-  rows: readonly (readonly string[])[],
-): string[] {
+export function collectOrphanVariantDeletes(headers: readonly string[], rows: RowCells): string[] {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];
   const command = columnIndex(headers, 'COMMAND');
   const gids: string[] = [];
-  for (const row of rows) {
-    const t = cellAt(row, type).trim();
+  for (let r = 0; r < rows.length; r++) {
+    const t = rows.cell(r, type).trim();
     if (t === 'PRODUCT') break;
     if (t !== 'PRODUCT_VARIANT') continue;
-    if (cellAt(row, command).trim().toUpperCase() !== 'DELETE') continue;
-    const gid = cellAt(row, id).trim();
+    if (rows.cell(r, command).trim().toUpperCase() !== 'DELETE') continue;
+    const gid = rows.cell(r, id).trim();
     if (gid.startsWith(VARIANT_GID)) gids.push(gid);
   }
   return gids;
@@ -53,10 +51,7 @@ const PRODUCT_GID = 'gid://shopify/Product/';
  * only variant, whose gid the file does not hold, so the store is asked. Each
  * gid once.
  */
-export function collectProductRowOnlyUpdates(
-  headers: readonly string[],
-  rows: readonly (readonly string[])[],
-): string[] {
+export function collectProductRowOnlyUpdates(headers: readonly string[], rows: RowCells): string[] {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];
@@ -67,13 +62,13 @@ export function collectProductRowOnlyUpdates(
     if (open !== null) gids.push(open);
     open = null;
   };
-  for (const row of rows) {
-    const t = cellAt(row, type).trim();
+  for (let r = 0; r < rows.length; r++) {
+    const t = rows.cell(r, type).trim();
     if (t === 'PRODUCT_VARIANT') open = null;
     if (t !== 'PRODUCT') continue;
     close();
-    const gid = cellAt(row, id).trim();
-    const cmd = cellAt(row, command).trim().toUpperCase();
+    const gid = rows.cell(r, id).trim();
+    const cmd = rows.cell(r, command).trim().toUpperCase();
     if (gid.startsWith(PRODUCT_GID) && (cmd === '' || cmd === 'UPDATE')) open = gid;
   }
   close();
@@ -93,31 +88,26 @@ export function hasImageColumns(headers: readonly string[]): boolean {
  * those PRODUCT rows, each once. Only these products' media are looked up, so
  * a large file with a few edits asks the store about a few products.
  */
-export function collectActedProducts(
-  headers: readonly string[],
-  rows: readonly (readonly string[])[],
-  acted: readonly number[],
-): string[] {
+export function collectActedProducts(headers: readonly string[], rows: RowCells, acted: readonly number[]): string[] {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];
   const gids: string[] = [];
   for (const i of acted) {
-    const row = rows[i];
-    if (row === undefined || cellAt(row, type).trim() !== 'PRODUCT') continue;
-    const gid = cellAt(row, id).trim();
+    if (i >= rows.length || rows.cell(i, type).trim() !== 'PRODUCT') continue;
+    const gid = rows.cell(i, id).trim();
     if (gid.startsWith(PRODUCT_GID)) gids.push(gid);
   }
   return distinct(gids);
 }
 
 /** The handles named in the "products" column of every row; gids need no lookup. */
-export function collectProductHandles(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+export function collectProductHandles(headers: readonly string[], rows: RowCells): string[] {
   const at = columnIndex(headers, 'products');
   if (at < 0) return [];
   const handles: string[] = [];
-  for (const row of rows) {
-    for (const piece of cellAt(row, at).split(/[,\n\t]/)) {
+  for (let r = 0; r < rows.length; r++) {
+    for (const piece of rows.cell(r, at).split(/[,\n\t]/)) {
       const handle = piece.trim();
       if (handle !== '' && !handle.startsWith(PRODUCT_GID)) handles.push(handle);
     }

@@ -13,13 +13,23 @@ export function fileSummary(rows: number, columns: number, bytes: number): strin
   return `${localised(rows)} row${s(rows)} · ${columns} column${s(columns)} · ${(bytes / 1024).toFixed(1)} KB`;
 }
 
-/** The rows a plan acts on, in its order; without a plan, all rows. An index past the last row is dropped. */
-export function previewRows<R>(rows: readonly R[], acted: readonly number[] | null): R[] {
-  if (!acted) return [...rows];
-  const out: R[] = [];
+/**
+ * The first `limit` rows a plan acts on, in its order, and how many it acts on; without a plan,
+ * all rows. An index past the last row is dropped. Only the rows shown are gathered: a large file
+ * is not copied on every render.
+ */
+export function previewRows<R>(
+  rows: { readonly length: number; slice(from: number, to: number): readonly R[] },
+  acted: readonly number[] | null,
+  limit: number,
+): { shown: R[]; total: number } {
+  if (!acted) return { shown: [...rows.slice(0, limit)], total: rows.length };
+  const shown: R[] = [];
+  let total = 0;
   for (const i of acted) {
-    const row = rows[i];
-    if (row !== undefined) out.push(row);
+    if (i < 0 || i >= rows.length) continue;
+    if (shown.length < limit) shown.push(...rows.slice(i, i + 1));
+    total += 1;
   }
-  return out;
+  return { shown, total };
 }

@@ -1,35 +1,25 @@
-import { Info, Loader2, Trash2 } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { ApplyBar } from '@/components/import/ApplyBar';
-import { CountCards } from '@/components/import/CountCards';
 import { FileBar } from '@/components/import/FileBar';
 import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
-import {
-  CoercionErrors,
-  ErrorAlert,
-  GuardWarnings,
-  NotWritten,
-  ScopeAlert,
-  UnknownMetafields,
-} from '@/components/import/PlanNotices';
+import { ErrorAlert, ScopeAlert } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
 import { useImportFile } from '@/components/import/useImportFile';
 import { useImportLookups } from '@/components/import/useImportLookups';
 import { usePlanBuild } from '@/components/import/usePlanBuild';
-import { Alert, AlertDescription } from '@/components/ui/alert';
-import { Card, CardContent } from '@/components/ui/card';
 import { productApplyLabel, productPlanHasWork } from '@/lib/import/applyLabels';
 import { isImageColumn, isKnownImportColumn } from '@/lib/import/columns';
 import { PRODUCTS_INTAKE } from '@/lib/import/intake';
 import { productImportSteps, unknownProductParts } from '@/lib/import/steps';
-import { localised, previewRows, s } from '@/lib/import/text';
 import { useProductMetafieldDefinitions, useVariantMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
-import type { ImportPlan, MetafieldDefinition } from '@/lib/models';
+import type { MetafieldDefinition } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
+import { IgnoredColumns, LabelsCard } from './ImportNotices';
 import { ProductPlanBuilder, type ProductPlanInput } from './productPlanInput';
+import { ProductPlanReview } from './ProductPlanReview';
 
 const NO_DEFINITIONS: MetafieldDefinition[] = [];
 
@@ -103,7 +93,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
             </ScopeAlert>
           )}
           {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
-          {plan && <PlanReview plan={plan} />}
+          {plan && <ProductPlanReview plan={plan} />}
           {plan && <StepList steps={steps} />}
           {unrunnable.length > 0 && (
             <ErrorAlert testId="import-unknown-parts">
@@ -113,7 +103,8 @@ function ProductImport({ store }: { store: StoreRecord }) {
           {applyError && <ErrorAlert testId="import-apply-error">{applyError}</ErrorAlert>}
           <PreviewTable
             headers={file.headers}
-            rows={previewRows(file.rows, plan ? plan.actedRowIndices : null)}
+            rows={file.rows}
+            acted={plan ? plan.actedRowIndices : null}
             withPlan={!!plan}
             faded={(h) => !isKnownImportColumn(h)}
           />
@@ -128,102 +119,5 @@ function ProductImport({ store }: { store: StoreRecord }) {
         </>
       )}
     </div>
-  );
-}
-
-function LabelsCard({ lookups }: { lookups: ReturnType<typeof useImportLookups> }) {
-  const { labels, labelsLoading, labelsError, failedTypes } = lookups;
-  let line: string;
-  if (labelsLoading) line = 'fetching live metaobject labels…';
-  else if (labelsError) line = labelsError;
-  else {
-    line = `${localised(labels.length)} metaobject label${s(labels.length)} loaded live — used to resolve reference cells written as names`;
-  }
-  return (
-    <Card size="sm" data-testid="labels-card">
-      <CardContent className="flex items-start gap-2.5">
-        {labelsLoading ? (
-          <Loader2 className="mt-0.5 size-4 shrink-0 animate-spin text-muted-foreground" aria-hidden />
-        ) : (
-          <Info className="mt-0.5 size-4 shrink-0 text-muted-foreground" aria-hidden />
-        )}
-        <div className="min-w-0">
-          <div className="font-medium">Metaobject references</div>
-          <div className={labelsError ? 'text-destructive' : 'text-muted-foreground'} data-testid="labels-line">
-            {line}
-          </div>
-          {!labelsLoading && !labelsError && failedTypes.length > 0 && (
-            <div className="text-destructive" data-testid="labels-failed-types">
-              Labels of {failedTypes.length === 1 ? 'the type' : 'the types'}{' '}
-              <span className="font-mono text-[12px]">{failedTypes.join(', ')}</span> could not be fetched: cells naming
-              them by label will fail coercion.
-            </div>
-          )}
-        </div>
-      </CardContent>
-    </Card>
-  );
-}
-
-function IgnoredColumns({ headers }: { headers: string[] }) {
-  const ignored = headers.filter((h) => !isKnownImportColumn(h));
-  if (ignored.length === 0) return null;
-  return (
-    <Alert data-testid="import-ignored-columns">
-      <Info />
-      <AlertDescription className="block">
-        <b>{ignored.length}</b> column{s(ignored.length)} will be ignored (not writeable via Shopify's bulk import or
-        unknown): <span className="font-mono text-[12px] break-all">{ignored.slice(0, 8).join(', ')}</span>
-        {ignored.length > 8 && '…'}
-      </AlertDescription>
-    </Alert>
-  );
-}
-
-function PlanReview({ plan }: { plan: ImportPlan }) {
-  return (
-    <>
-      <CountCards
-        className="sm:grid-cols-5"
-        cards={[
-          { title: 'Upsert', count: plan.upsertProductCount, caption: 'create / update' },
-          { title: 'Delete', count: plan.deleteProductCount, caption: 'productDelete', tone: 'destructive' },
-          {
-            title: 'Del. variants',
-            count: plan.variantDeleteCount,
-            caption: 'productVariantsBulkDelete',
-            tone: 'destructive',
-          },
-          { title: 'Metafields', count: plan.metafieldsCount, caption: 'metafieldsSet', tone: 'primary' },
-          { title: 'Unchanged', count: plan.skippedUnchangedRows, caption: 'HASH matched' },
-          { title: 'Skipped', count: plan.skippedRows, caption: 'unclassifiable' },
-        ]}
-      />
-      {(plan.deleteProductCount > 0 || plan.variantDeleteCount > 0) && (
-        <Alert variant="destructive" data-testid="import-delete-alert">
-          <Trash2 />
-          <AlertDescription className="block">
-            {plan.deleteProductCount > 0 && (
-              <>
-                <b>{localised(plan.deleteProductCount)}</b> product{s(plan.deleteProductCount)} marked{' '}
-                <Mono>COMMAND=DELETE</Mono> will be <b>permanently deleted</b> via a second bulk op that runs after the
-                upsert completes.{' '}
-              </>
-            )}
-            {plan.variantDeleteCount > 0 && (
-              <>
-                <b>{localised(plan.variantDeleteCount)}</b> orphan variant{s(plan.variantDeleteCount)} will be{' '}
-                <b>permanently deleted</b> via a <Mono>productVariantsBulkDelete</Mono> phase.{' '}
-              </>
-            )}
-            This can't be undone.
-          </AlertDescription>
-        </Alert>
-      )}
-      <GuardWarnings warnings={plan.guardWarnings} />
-      <NotWritten notices={plan.notices} />
-      <UnknownMetafields names={plan.unknownMetafields} owner="metafield" />
-      <CoercionErrors errors={plan.coercionErrors} />
-    </>
   );
 }

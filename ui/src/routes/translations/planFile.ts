@@ -1,6 +1,7 @@
 // A chosen translations file to its plan, or the text that says why nothing of it is planned.
 import { buildTranslationImportPlan, type StoreAuth } from '@/lib/commands';
 import { parseCsvText } from '@/lib/csv/parseCsvText';
+import { cellsOf } from '@/lib/csv/csvTable';
 import { otherKindMessage } from '@/lib/import/csvKind';
 import { quoteIssueMessage } from '@/lib/import/intake';
 import { foreignRows } from './foreignRows';
@@ -21,7 +22,7 @@ export async function planTranslationFile(store: StoreAuth, file: File, choice: 
   // A broken quote merges rows into one cell: nothing of such a file is planned.
   const [quoteIssue] = csv.quoteIssues;
   if (quoteIssue) return { message: quoteIssueMessage(text, quoteIssue) };
-  const other = otherKindMessage('translations', csv.headers, csv.rows);
+  const other = otherKindMessage('translations', csv.headers, cellsOf(csv.rows));
   if (other !== null) return { message: other };
   const plan = await buildTranslationImportPlan(store, { ...choice, headers: csv.headers, rows: csv.rows });
   const guard = guardMessage(plan);

@@ -11,6 +11,7 @@ import {
   resolveProductHandles,
   type StoreAuth,
 } from '@/lib/commands';
+import type { RowCells } from '@/lib/csv/csvTable';
 import type { ParsedImportFile } from '@/lib/import/intake';
 import { KeptLookup } from '@/lib/import/keptLookup';
 import { collectProductHandles } from '@/lib/import/lookupsOfFile';
@@ -36,10 +37,14 @@ type Key = { file: ParsedImportFile; domain: string; token: string };
 const sameKey = (a: Key, b: Key) => a.file === b.file && a.domain === b.domain && a.token === b.token;
 
 /** The collection ids the file names in its "id" column, once each, in file order. */
-export function collectCollectionIds(headers: readonly string[], rows: readonly (readonly string[])[]): string[] {
+export function collectCollectionIds(headers: readonly string[], rows: RowCells): string[] {
   const column = headers.indexOf('id');
   if (column < 0) return [];
-  const ids = rows.map((r) => (r[column] ?? '').trim()).filter((id) => id.startsWith('gid://shopify/Collection/'));
+  const ids: string[] = [];
+  for (let r = 0; r < rows.length; r++) {
+    const id = rows.cell(r, column).trim();
+    if (id.startsWith('gid://shopify/Collection/')) ids.push(id);
+  }
   return [...new Set(ids)];
 }
 

@@ -1,0 +1,266 @@
+// The CSV grammar's one pass, keeping where each cell lies in the text
+// instead of a string per cell. A 100,000-row file is then its text and a few
+// arrays of offsets: a handful of objects for the garbage collector to walk,
+// where millions of cell strings cost hundreds of megabytes and long pauses.
+// Cells are read out when asked for (`cell`, `row`), with the same result the
+// grammar gives (see parseCsvText.ts).
+import type { CsvQuoteIssue } from './parseCsvText';
+
+const QUOTE = 34;
+const COMMA = 44;
+const LF = 10;
+const CR = 13;
+
+/** A growable list of offsets. */
+class Offsets {
+  data = new Int32Array(1024);
+  length = 0;
+  push(value: number): void {
+    if (this.length === this.data.length) {
+      const grown = new Int32Array(this.data.length * 2);
+      grown.set(this.data);
+      this.data = grown;
+    }
+    this.data[this.length++] = value;
+  }
+  pop(): void {
+    this.length -= 1;
+  }
+  /** The offsets pushed, without a copy. */
+  done(): Int32Array {
+    return this.data.subarray(0, this.length);
+  }
+}
+
+/** The value of a cell whose raw text holds quotes: quoted sections lose their quotes, "" inside one is ". */
+function unquote(raw: string): string {
+  let out = '';
+  let inQuotes = false;
+  let from = 0;
+  for (let i = 0; i < raw.length; i++) {
+    if (raw.charCodeAt(i) !== QUOTE) continue;
+    out += raw.slice(from, i);
+    if (inQuotes && raw.charCodeAt(i + 1) === QUOTE) {
+      out += '"';
+      i += 1;
+    } else {
+      inQuotes = !inQuotes;
+    }
+    from = i + 1;
+  }
+  return out + raw.slice(from);
+}
+
+/** Data rows read cell by cell: a `CsvTable`, or plain lists of cells through `cellsOf`. */
+export interface RowCells {
+  readonly length: number;
+  /** Cell `column` of row `row`; the empty text beyond the end of the row or for column -1. */
+  cell(row: number, column: number): string;
+}
+
+/** Data rows that can be handed out a slice at a time: a `CsvTable`, or plain lists of cells. */
+export interface RowList {
+  readonly length: number;
+  slice(from: number, to: number): readonly (readonly string[])[];
+}
+
+/** Lists of cells read as `RowCells`. */
+export function cellsOf(rows: readonly (readonly string[])[]): RowCells {
+  return { length: rows.length, cell: (row, column) => (column < 0 ? '' : (rows[row]?.[column] ?? '')) };
+}
+
+/** The stored records of a CSV text: the first is the header row, the others the rows. */
+export class CsvTable implements RowCells, RowList {
+  private readonly text: string;
+  // Cell k spans text[start[k], end[k]); a negative start -(s + 1) marks a cell with quotes.
+  private readonly start: Int32Array;
+  private readonly end: Int32Array;
+  // Record r holds cells first[r] .. first[r + 1] - 1.
+  private readonly first: Int32Array;
+  readonly headers: string[];
+
+  constructor(text: string, start: Int32Array, end: Int32Array, first: Int32Array) {
+    this.text = text;
+    this.start = start;
+    this.end = end;
+    this.first = first;
+    this.headers = first.length > 1 ? this.record(0) : [];
+  }
+
+  /** The number of data rows (records after the header row). */
+  get length(): number {
+    return Math.max(0, this.first.length - 2);
+  }
+
+  private value(k: number): string {
+    const s = this.start[k] ?? 0;
+    const e = this.end[k] ?? 0;
+    return s >= 0 ? this.text.slice(s, e) : unquote(this.text.slice(-s - 1, e));
+  }
+
+  private record(r: number): string[] {
+    const cells: string[] = [];
+    const last = this.first[r + 1] ?? 0;
+    for (let k = this.first[r] ?? 0; k < last; k++) cells.push(this.value(k));
+    return cells;
+  }
+
+  /** Cell `column` of data row `row`; the empty text beyond the end of the row or for column -1. */
+  cell(row: number, column: number): string {
+    if (column < 0 || row < 0 || row >= this.length) return '';
+    const k = (this.first[row + 1] ?? 0) + column;
+    return k < (this.first[row + 2] ?? 0) ? this.value(k) : '';
+  }
+
+  /** The cells of data row `row` (a new list each time). */
+  row(row: number): string[] {
+    return this.record(row + 1);
+  }
+
+  /** Data rows `from` up to `to`, as lists of cells (a slice of the rows as a list would be). */
+  slice(from = 0, to = this.length): string[][] {
+    const rows: string[][] = [];
+    for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) rows.push(this.row(r));
+    return rows;
+  }
+
+  /** Every data row as a list of cells. */
+  rows(): string[][] {
+    return this.slice();
+  }
+}
+
+/** One pass over a text that can stop at any offset and resume, so large files can yield to input. */
+export class CsvTableScanner {
+  private readonly text: string;
+  private pos = 0;
+  private readonly start = new Offsets();
+  private readonly end = new Offsets();
+  private readonly first = new Offsets();
+  private records = 0;
+  private cellStart = 0;
+  // Set once the current cell has held a quoted section, so a later quote in it is stray.
+  private cellQuoted = false;
+  private inQuotes = false;
+  private openOffset = 0;
+  private openRecord = 0;
+  private readonly issues: Omit<CsvQuoteIssue, 'line'>[] = [];
+
+  constructor(text: string) {
+    this.text = text;
+    this.first.push(0);
+  }
+
+  get done(): boolean {
+    return this.pos >= this.text.length;
+  }
+
+  /** Characters consumed so far. */
+  get consumed(): number {
+    return this.pos;
+  }
+
+  /** Cells of the record being read so far. */
+  private get open(): number {
+    return this.start.length - (this.first.data[this.first.length - 1] ?? 0);
+  }
+
+  private endCell(at: number): void {
+    this.start.push(this.cellQuoted ? -this.cellStart - 1 : this.cellStart);
+    this.end.push(at);
+    this.cellQuoted = false;
+  }
+
+  /** Stores the record just ended, unless it is one empty cell. */
+  private endRecord(): void {
+    const k = this.start.length - 1;
+    if (this.open === 1 && this.isEmpty(k)) {
+      this.start.pop();
+      this.end.pop();
+      return;
+    }
+    this.first.push(this.start.length);
+    this.records += 1;
+  }
+
+  private isEmpty(k: number): boolean {
+    const s = this.start.data[k] ?? 0;
+    const e = this.end.data[k] ?? 0;
+    if (s >= 0) return s === e;
+    return unquote(this.text.slice(-s - 1, e)) === '';
+  }
+
+  /** Scans on until at least `limit` characters are consumed or the text ends. */
+  scanTo(limit: number): void {
+    const text = this.text;
+    const end = Math.min(limit, text.length);
+    let i = this.pos;
+    while (i < end) {
+      if (this.inQuotes) {
+        const q = text.indexOf('"', i);
+        if (q === -1) {
+          i = text.length;
+          break;
+        }
+        if (text.charCodeAt(q + 1) === QUOTE) i = q + 2;
+        else {
+          this.inQuotes = false;
+          i = q + 1;
+        }
+        continue;
+      }
+      let j = i;
+      let c = 0;
+      while (j < end) {
+        c = text.charCodeAt(j);
+        if (c === COMMA || c === LF || c === CR || c === QUOTE) break;
+        j++;
+      }
+      if (j >= end) {
+        i = j;
+        break;
+      }
+      if (c === QUOTE) {
+        if (j > this.cellStart || this.cellQuoted) {
+          this.issues.push({ kind: 'stray', offset: j, record: this.records });
+        }
+        this.inQuotes = true;
+        this.cellQuoted = true;
+        this.openOffset = j;
+        this.openRecord = this.records;
+        i = j + 1;
+        continue;
+      }
+      this.endCell(j);
+      if (c === COMMA) {
+        i = j + 1;
+        this.cellStart = i;
+        continue;
+      }
+      this.endRecord();
+      i = c === CR && text.charCodeAt(j + 1) === LF ? j + 2 : j + 1;
+      this.cellStart = i;
+    }
+    this.pos = i;
+  }
+
+  /** Finishes the text (scanning whatever is left) and returns the table and the quotes that broke its shape. */
+  finish(): { table: CsvTable; quoteIssues: Omit<CsvQuoteIssue, 'line'>[] } {
+    this.scanTo(this.text.length);
+    const at = this.text.length;
+    if (at > this.cellStart || this.cellQuoted || this.open > 0) {
+      this.endCell(at);
+      const k = this.start.length - 1;
+      // A last cell that is empty ends nothing unless its record already holds cells.
+      if (this.open === 1 && this.isEmpty(k)) {
+        this.start.pop();
+        this.end.pop();
+      } else this.endRecord();
+    }
+    if (this.inQuotes) {
+      this.issues.push({ kind: 'unterminated', offset: this.openOffset, record: this.openRecord });
+    }
+    const table = new CsvTable(this.text, this.start.done(), this.end.done(), this.first.done());
+    return { table, quoteIssues: this.issues };
+  }
+}
