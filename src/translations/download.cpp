@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "csv/writer.hpp"
 #include "error/from.hpp"
 #include "http/http.hpp"
 #include "shopify_error.hpp"
 #include "translations/cache_files.hpp"
+#include "wire/chunk_queue.hpp"
 #include "wire/line_cutter.hpp"
 
 namespace velmorada::translations {
@@ -81,29 +83,51 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
 
   std::optional<AppError> file_failure;
   long status_seen = 0;
-  auto done = http::perform_streaming(
-      req,
-      [&](long status) {
-        status_seen = status;
-        if (!success(status)) return false;
-        if (auto c = partial.create(); !c) {
-          file_failure = c.error();
-          return false;
-        }
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (auto w = partial.write(chunk); !w) {
-          file_failure = w.error();
-          return false;
-        }
-        if (on_line)
-          cutter.feed(chunk, [&](std::string_view line) {
-            on_line(line);
-            return true;
-          });
+  wire::ChunkQueue to_lines;  // with `on_line`: the body, for this thread's reading of its lines
+  auto on_status = [&](long status) {
+    status_seen = status;
+    if (!success(status)) return false;
+    if (auto c = partial.create(); !c) {
+      file_failure = c.error();
+      return false;
+    }
+    return true;
+  };
+  auto on_chunk = [&](std::string_view chunk) {
+    if (auto w = partial.write(chunk); !w) {
+      file_failure = w.error();
+      return false;
+    }
+    return !on_line || to_lines.put(chunk);
+  };
+  std::expected<long, http::Error> done = 0L;
+  if (!on_line) {
+    done = http::perform_streaming(req, on_status, on_chunk);
+  } else {
+    // The transfer and the file's writes go on on a thread of their own while this one reads the
+    // lines, so the two overlap. However this thread leaves, the transfer is ended and waited for.
+    std::thread receiver([&] {
+      done = http::perform_streaming(req, on_status, on_chunk);
+      to_lines.close();
+    });
+    struct EndTransfer {
+      wire::ChunkQueue& queue;
+      std::thread& receiver;
+      ~EndTransfer() {
+        if (!receiver.joinable()) return;
+        queue.stop();
+        receiver.join();
+      }
+    } end_transfer{to_lines, receiver};
+    while (std::optional<std::string> block = to_lines.take()) {
+      cutter.feed(*block, [&](std::string_view line) {
+        on_line(line);
         return true;
       });
+      to_lines.recycle(std::move(*block));
+    }
+    receiver.join();
+  }
 
   if (!done) {
     if (!partial.created() && status_seen == 0) {
