@@ -1,7 +1,5 @@
 #include "download/chunked_rows.hpp"
 
-#include <sched.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -26,14 +24,6 @@ bool starts_record(std::string_view raw) {
 }  // namespace
 
 unsigned workers_for(unsigned cores) { return cores > 2 ? std::min(cores - 2, 6u) : 1u; }
-
-unsigned usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0)
-    if (int n = CPU_COUNT(&set); n > 0) return static_cast<unsigned>(n);
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live)
     : live_(live), labels_(labels, &live_copy_), writer_(csv::Writer::in_memory(fields)) {

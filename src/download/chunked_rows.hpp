@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cores.hpp"
 #include "csv/writer.hpp"
 #include "download/line_handler.hpp"
 #include "download/live_labels.hpp"
@@ -27,9 +28,6 @@ namespace velmorada::download {
 
 // Workers for `cores` usable cores: the reading thread and the transfer keep one core each.
 unsigned workers_for(unsigned cores);
-// The cores this process may run on (its affinity mask, which a container or `taskset` narrows),
-// not the machine's: workers beyond them only take turns on the same cores.
-unsigned usable_cores();
 
 // Rows made while the store is still asked for labels: `ids_found(lines)`, asked on the reading
 // thread as a chunk closes with the number of lines up to the chunk's end, answers how many ids
