@@ -15,4 +15,9 @@ unsigned usable_cores() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+unsigned workers_for(unsigned cores) {
+  if (cores <= 2) return std::max(cores, 1u);
+  return std::clamp(cores - 2, 2u, 6u);
+}
+
 }  // namespace velmorada

@@ -1,7 +1,5 @@
 #include "commands/translations_bulk.hpp"
 
-#include <algorithm>
-
 #include "commands/bulk.hpp"
 #include "cores.hpp"
 #include "csv/replacement.hpp"
@@ -104,11 +102,11 @@ Result<Json> prepare_translations_download(const Args& args, App&) {
 
   const auto path = temp_path_for(op_id);
   if (!usable_cache_file(path)) {
-    // The facets are counted from the lines as they arrive, on worker threads, so the new file is
+    // The facets are counted from the body as it arrives, on worker threads, so the new file is
     // not read again; a line the cache could not be read back with fails the download as that
-    // read would. The transfer and the reading of its lines keep a core each.
-    LineFacets facets(market_name, std::clamp(usable_cores(), 3u, 6u) - 2);
-    auto bytes = fetch_jsonl_to_temp(url, path, [&](std::string_view line) { facets.add(line); });
+    // read would.
+    LineFacets facets(market_name, workers_for(usable_cores()));
+    auto bytes = fetch_jsonl_to_temp(url, path, [&](std::string block) { facets.add(std::move(block)); });
     if (!bytes) return std::unexpected(bytes.error());
     log::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
     auto counted = facets.finish();

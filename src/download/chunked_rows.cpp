@@ -23,8 +23,6 @@ bool starts_record(std::string_view raw) {
 
 }  // namespace
 
-unsigned workers_for(unsigned cores) { return cores > 2 ? std::min(cores - 2, 6u) : 1u; }
-
 ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live)
     : live_(live), labels_(labels, &live_copy_), writer_(csv::Writer::in_memory(fields)) {
   sink_.writer = &writer_;

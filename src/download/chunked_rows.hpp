@@ -26,9 +26,6 @@
 
 namespace velmorada::download {
 
-// Workers for `cores` usable cores: the reading thread and the transfer keep one core each.
-unsigned workers_for(unsigned cores);
-
 // Rows made while the store is still asked for labels: `ids_found(lines)`, asked on the reading
 // thread as a chunk closes with the number of lines up to the chunk's end, answers how many ids
 // those lines hold (the ids are numbered as they were found) and makes sure they are on their way

@@ -13,7 +13,6 @@
 #include "shopify_error.hpp"
 #include "translations/cache_files.hpp"
 #include "wire/chunk_queue.hpp"
-#include "wire/line_cutter.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -75,15 +74,13 @@ bool success(long status) { return status >= 200 && status <= 299; }
 }  // namespace
 
 Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
-                                          const std::function<void(std::string_view line)>& on_line) {
+                                          const std::function<void(std::string block)>& on_body) {
   PartialFile partial(unique_partial_path(cache_path));
-  wire::LineCutter cutter;
 
   http::Request req = http::result_file_request(std::string(url));
 
   std::optional<AppError> file_failure;
   long status_seen = 0;
-  wire::ChunkQueue to_lines;  // with `on_line`: the body, for this thread's reading of its lines
   auto on_status = [&](long status) {
     status_seen = status;
     if (!success(status)) return false;
@@ -93,22 +90,25 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
     }
     return true;
   };
-  auto on_chunk = [&](std::string_view chunk) {
+  auto write = [&](std::string_view chunk) {
     if (auto w = partial.write(chunk); !w) {
       file_failure = w.error();
       return false;
     }
-    return !on_line || to_lines.put(chunk);
+    return true;
   };
   std::expected<long, http::Error> done = 0L;
-  if (!on_line) {
-    done = http::perform_streaming(req, on_status, on_chunk);
+  if (!on_body) {
+    done = http::perform_streaming(req, on_status, write);
   } else {
-    // The transfer and the file's writes go on on a thread of their own while this one reads the
-    // lines, so the two overlap. However this thread leaves, the transfer is ended and waited for.
+    // The transfer and its TLS run on a thread of their own; this one writes the file and hands
+    // each block of the body on as it is, so the thread that receives does no more than a plain
+    // fetch of the file would, and this one no more than the file's writes.
+    // However this thread leaves, the transfer is ended and waited for.
+    wire::ChunkQueue body;
     std::thread receiver([&] {
-      done = http::perform_streaming(req, on_status, on_chunk);
-      to_lines.close();
+      done = http::perform_streaming(req, on_status, [&](std::string_view chunk) { return body.put(chunk); });
+      body.close();
     });
     struct EndTransfer {
       wire::ChunkQueue& queue;
@@ -118,13 +118,14 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
         queue.stop();
         receiver.join();
       }
-    } end_transfer{to_lines, receiver};
-    while (std::optional<std::string> block = to_lines.take()) {
-      cutter.feed(*block, [&](std::string_view line) {
-        on_line(line);
-        return true;
-      });
-      to_lines.recycle(std::move(*block));
+    } end_transfer{body, receiver};
+    while (std::optional<std::string> block = body.take()) {
+      // A failed write ends the transfer as it did when the receiving thread wrote.
+      if (!write(*block)) {
+        body.stop();
+        break;
+      }
+      on_body(std::move(*block));
     }
     receiver.join();
   }
@@ -145,7 +146,6 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
   if (!success(*done))
     return fail("HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)) + " fetching translations bulk URL");
 
-  if (on_line && !cutter.rest().empty()) on_line(cutter.rest());
   partial.close();
   if (std::rename(partial.path().c_str(), cache_path.c_str()) != 0)
     return std::unexpected(AppError(csv::os_error_text(errno)).wrap("publish temp " + cache_path.string()));

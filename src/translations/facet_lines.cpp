@@ -23,16 +23,34 @@ LineFacets::~LineFacets() {
   for (auto& t : threads_) t.join();
 }
 
-void LineFacets::add(std::string_view raw) {
-  filling_.append(raw);
-  filling_ += '\n';
-  if (filling_.size() >= kChunkBytes) send();
+void LineFacets::add(std::string block) {
+  std::size_t from = 0;
+  if (!carry_.empty()) {
+    const std::size_t lf = block.find('\n');
+    if (lf == std::string::npos) {
+      carry_ += block;
+      return;
+    }
+    carry_.append(block, 0, lf + 1);
+    const std::size_t size = carry_.size();
+    send({std::exchange(carry_, std::string()), 0, size});
+    from = lf + 1;
+  }
+  const std::size_t last = block.rfind('\n');
+  if (last == std::string::npos || last < from) {
+    carry_.append(block, from);
+    return;
+  }
+  carry_.assign(block, last + 1);
+  if (last + 1 > from) send({std::move(block), from, last + 1});
 }
 
-void LineFacets::send() {
-  std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] { return chunks_.size() < limit_; });
-  chunks_.push_back(std::exchange(filling_, std::string()));
+void LineFacets::send(Chunk chunk) {
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return chunks_.size() < limit_; });
+    chunks_.push_back(std::move(chunk));
+  }
   wake_.notify_one();
 }
 
@@ -40,7 +58,7 @@ void LineFacets::work() {
   FacetCounter counter;
   std::optional<AppError> failure;
   for (;;) {
-    std::string chunk;
+    Chunk chunk;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return closing_ || !chunks_.empty(); });
@@ -49,10 +67,12 @@ void LineFacets::work() {
       chunks_.pop_front();
       room_.notify_one();
     }
-    for (std::string_view rest = chunk; !failure && !rest.empty();) {
-      const std::size_t lf = rest.find('\n');
+    // Lines as the cache reader cuts them: at each line feed, the last one without.
+    std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
+    while (!failure && !rest.empty()) {
+      const std::size_t lf = std::min(rest.find('\n'), rest.size());
       auto line = cache_line(rest.substr(0, lf));
-      rest.remove_prefix(lf + 1);
+      rest.remove_prefix(std::min(lf + 1, rest.size()));
       if (!line) failure = std::move(line.error());
       else if (auto resource = parse_resource_line(*line)) counter.add_resource(*resource, market_name_);
     }
@@ -63,7 +83,10 @@ void LineFacets::work() {
 }
 
 Result<TranslationDownloadFacets> LineFacets::finish() {
-  if (!filling_.empty()) send();
+  if (!carry_.empty()) {
+    const std::size_t size = carry_.size();
+    send({std::move(carry_), 0, size});
+  }
   {
     std::lock_guard lock(mutex_);
     closing_ = true;

@@ -189,8 +189,9 @@ TEST(TranslationCacheReader, Utf8CheckRefusesOverlongSurrogateAndTruncatedSequen
 }
 
 // Counted on worker threads in chunks and merged, the facets must be those of one count of the
-// lines in order: names first met in different chunks, in different orders, still get one
-// position each, and a line the cache reader refuses fails the count with the reader's words.
+// lines in order, however the body arrives in pieces (a piece may end inside a line, and the last
+// line may lack its line feed): names first met in different chunks, in different orders, still
+// get one position each, and a line the cache reader refuses fails the count with the reader's words.
 TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
   std::ifstream in(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests/fixtures/translations/result.jsonl");
   std::vector<std::string> fixture;
@@ -211,18 +212,26 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
       if (auto r = tb::parse_resource_line(*tb::cache_line(line))) in_order.add_resource(*r, market);
     const tb::TranslationDownloadFacets expected = in_order.finish();
     ASSERT_GT(expected.fields.size(), 100u);
-    for (unsigned workers : {1u, 2u, 4u}) {
-      SCOPED_TRACE(workers);
-      tb::LineFacets counted(market, workers);
-      for (const std::string& line : lines) counted.add(line);
-      auto facets = counted.finish();
-      ASSERT_TRUE(facets.has_value()) << facets.error().display();
-      EXPECT_TRUE(*facets == expected);
+    std::string body;
+    for (const std::string& line : lines) body += line + "\n";
+    for (bool last_lf : {true, false}) {
+      const std::string_view text(body.data(), body.size() - (last_lf ? 0 : 1));
+      for (std::size_t piece : {std::size_t{7}, std::size_t{1} << 20, text.size()})
+        for (unsigned workers : {1u, 2u, 4u}) {
+          SCOPED_TRACE(::testing::Message() << workers << " workers, pieces of " << piece << ", LF " << last_lf);
+          tb::LineFacets counted(market, workers);
+          for (std::size_t at = 0; at < text.size(); at += piece) counted.add(std::string(text.substr(at, piece)));
+          auto facets = counted.finish();
+          ASSERT_TRUE(facets.has_value()) << facets.error().display();
+          EXPECT_TRUE(*facets == expected);
+        }
     }
   }
   for (std::size_t bad_at : {std::size_t{0}, lines.size() / 2, lines.size() - 1}) {
     tb::LineFacets counted(std::nullopt, 3);
-    for (std::size_t i = 0; i < lines.size(); ++i) counted.add(i == bad_at ? "{\"resourceId\":\"\xFF\"}" : lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      counted.add((i == bad_at ? std::string("{\"resourceId\":\"\xFF\"}") : lines[i]) +
+                  (i + 1 < lines.size() ? "\n" : ""));
     auto facets = counted.finish();
     ASSERT_FALSE(facets.has_value()) << bad_at;
     EXPECT_EQ(facets.error().display(), "read temp line: stream did not contain valid UTF-8");
