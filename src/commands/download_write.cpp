@@ -48,7 +48,9 @@ bool CsvWrite::open(LabelGate gate) {
     failure_ = std::move(w.error()).wrap("write header");
     return false;
   }
-  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), ChunkPlan{}, std::move(gate));
+  ChunkPlan plan;
+  plan.lines_checked = gate.labels != nullptr;
+  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), plan, std::move(gate));
   return true;
 }
 

@@ -46,7 +46,8 @@ class CsvWrite {
  public:
   explicit CsvWrite(const CsvSpec& spec) : spec_(spec) {}
 
-  // The status is in: the file and its header. False when they could not be made.
+  // The status is in: the file and its header. False when they could not be made. With a gate,
+  // the lines are the label scan's, which it checked.
   bool open(LabelGate gate = {});
   bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
   // The lines handed over become rows (those still on their way included).

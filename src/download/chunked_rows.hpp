@@ -41,6 +41,9 @@ struct LabelGate {
 struct ChunkPlan {
   std::size_t chunk_bytes = 256 * 1024;
   unsigned workers = workers_for(usable_cores());
+  // Every line handed over is valid UTF-8 already (the label scan checks each line before it lets
+  // it through), so the workers do not check it a second time.
+  bool lines_checked = false;
 };
 
 // Lines of the file from `first_line` on, each with its LF but a trailing last one.
@@ -130,13 +133,15 @@ class ChunkedRows {
 // One chunk's rows, on the calling thread, with the state one worker keeps from chunk to chunk.
 class ChunkWorker {
  public:
-  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr);
+  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr,
+              bool lines_checked = false);
   // `spare` becomes the buffer of the next chunk's CSV text.
   ChunkRows rows_of(LineChunk chunk, const RowLayout& layout, std::string spare = {});
 
  private:
   CurrentParent parent_;
   const LiveLabels* live_;
+  const bool lines_checked_;
   LabelMap live_copy_;
   std::size_t live_seen_ = 0;
   Substituter labels_;
