@@ -139,6 +139,7 @@ pid_t serve(const fs::path& file, int& port) {
 
 struct Measured {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of all its threads
   double peak_rss_mb = 0;
   int status = -1;
 };
@@ -163,6 +164,8 @@ Measured in_child(const std::function<int()>& step) {
   ::wait4(pid, &status, 0, &ru);
   Measured m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                  static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   m.peak_rss_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
          }));
   const int rounds = std::getenv("BENCH_ROUNDS") ? std::max(1, std::atoi(std::getenv("BENCH_ROUNDS"))) : 5;
   const fs::path cache = velmorada::translations::cache_file_path("gid://shopify/BulkOperation/1");
-  std::vector<double> ours, theirs, shares;
+  std::vector<double> ours, theirs, shares, our_cpu, their_cpu;
   Measured fresh, curl;
   double peak = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -263,6 +266,8 @@ int main(int argc, char** argv) {
     peak = std::max(peak, fresh.peak_rss_mb);
     ours.push_back(fresh.seconds);
     theirs.push_back(curl.seconds);
+    our_cpu.push_back(fresh.cpu_seconds);
+    their_cpu.push_back(curl.cpu_seconds);
     shares.push_back(curl.seconds / fresh.seconds);
   }
   fresh.seconds = median(ours);
@@ -274,6 +279,7 @@ int main(int argc, char** argv) {
   for (double share : shares) spread += fmt::format(" {:.2f}", share);
   std::printf("    medians of %d rounds: %.2f x curl; in each round:%s\n", rounds, curl.seconds / fresh.seconds,
               spread.c_str());
+  std::printf("    CPU seconds (medians): download %.2f, curl %.2f\n", median(our_cpu), median(their_cpu));
   report("prepare_translations_download (cache reused, facets only)", size_mb, in_child([&] {
            return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false);
          }));

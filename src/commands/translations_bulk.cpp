@@ -1,8 +1,7 @@
 #include "commands/translations_bulk.hpp"
 
-#include <optional>
-
 #include "commands/bulk.hpp"
+#include "wire/cores.hpp"
 #include "csv/replacement.hpp"
 #include "graphql/answer.hpp"
 #include "graphql/client.hpp"
@@ -10,6 +9,7 @@
 #include "log/log.hpp"
 #include "records/records.hpp"
 #include "translations/answers.hpp"
+#include "translations/facet_lines.hpp"
 
 namespace velmorada::commands::translations_bulk {
 
@@ -105,22 +105,17 @@ Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch:
                        {{"url", log::quoted(http::redact_url(url))}, {"market_name", optional_field(market_name)}});
 
   const auto path = temp_path_for(op_id);
-  FacetCounter counter;
   if (!usable_cache_file(path)) {
-    // The facets are counted from the lines as they arrive, so the new file is not read again;
-    // a line the cache could not be read back with fails the download as that read would.
-    std::optional<AppError> unreadable;
-    auto count = [&](std::string_view raw) {
-      if (unreadable) return;
-      auto line = cache_line(raw);
-      if (!line) unreadable = std::move(line.error());
-      else if (auto resource = parse_resource_line(*line)) counter.add_resource(*resource, market_name);
-    };
-    auto bytes = fetch_jsonl_to_temp(url, path, count);
+    // The facets are counted from the body as it arrives, on worker threads, so the new file is
+    // not read again; a line the cache could not be read back with fails the download as that
+    // read would.
+    LineFacets facets(market_name, wire::workers_for(wire::usable_cores()));
+    auto bytes = fetch_jsonl_to_temp(url, path, [&](std::string block) { facets.add(std::move(block)); });
     if (!bytes) return std::unexpected(bytes.error());
     log::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
-    if (unreadable) return discard_cache(path, std::move(*unreadable));
-    return wire::to_json(counter.finish());
+    auto counted = facets.finish();
+    if (!counted) return discard_cache(path, std::move(counted.error()));
+    return wire::to_json(*counted);
   }
 
   // Counted line by line: the file may be far larger than what should sit in memory. A cached
@@ -128,6 +123,7 @@ Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch:
   // failing on the same file until it expires.
   auto reader = CacheLineReader::open(path);
   if (!reader) return discard_cache(path, reader.error());
+  FacetCounter counter;
   auto read = for_each_resource(*reader, [&](const ParsedResource& r) {
     counter.add_resource(r, market_name);
     return true;

@@ -65,11 +65,18 @@ bool digest(std::span<const Field> fields, char* out) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// `cell` with every CR LF as LF, appended to `out`.
+// `cell` with every CR LF as LF, appended to `out`. Cells are appended a run at a time up to
+// each CR: nearly none holds one, and byte by byte this was the most costly step of a hashed row.
 void append_lf(std::string& out, std::string_view cell) {
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') continue;
-    out += cell[i];
+  for (std::size_t at = 0; at < cell.size();) {
+    const std::size_t cr = cell.find('\r', at);
+    if (cr == std::string_view::npos) {
+      out.append(cell.substr(at));
+      return;
+    }
+    const bool before_lf = cr + 1 < cell.size() && cell[cr + 1] == '\n';
+    out.append(cell.substr(at, cr - at + (before_lf ? 0 : 1)));
+    at = cr + 1;
   }
 }
 

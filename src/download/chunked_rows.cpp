@@ -1,7 +1,5 @@
 #include "download/chunked_rows.hpp"
 
-#include <sched.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -25,18 +23,12 @@ bool starts_record(std::string_view raw) {
 
 }  // namespace
 
-unsigned workers_for(unsigned cores) { return cores > 2 ? std::min(cores - 2, 6u) : 1u; }
-
-unsigned usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0)
-    if (int n = CPU_COUNT(&set); n > 0) return static_cast<unsigned>(n);
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live)
-    : live_(live), labels_(labels, &live_copy_), writer_(csv::Writer::in_memory(fields)) {
+ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live,
+                         bool lines_checked)
+    : live_(live),
+      lines_checked_(lines_checked),
+      labels_(labels, &live_copy_),
+      writer_(csv::Writer::in_memory(fields)) {
   sink_.writer = &writer_;
   sink_.labels = &labels_;
   sink_.include_hash = include_hash;
@@ -60,7 +52,7 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
     std::string_view raw = rest.substr(0, lf);
     rest.remove_prefix(trailing ? rest.size() : lf + 1);
     ++line_number;
-    if (auto bad = wire::utf8_error(raw))
+    if (auto bad = lines_checked_ ? std::nullopt : wire::utf8_error(raw))
       return fail_with(
           AppError(std::move(*bad))
               .wrap(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number)));
@@ -121,7 +113,7 @@ ChunkedRows::~ChunkedRows() {
 }
 
 void ChunkedRows::work() {
-  ChunkWorker worker(labels_, include_hash_, fields_, gate_.labels);
+  ChunkWorker worker(labels_, include_hash_, fields_, gate_.labels, plan_.lines_checked);
   for (;;) {
     Job job;
     std::string buffer;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "wire/cores.hpp"
 #include "csv/writer.hpp"
 #include "download/line_handler.hpp"
 #include "download/live_labels.hpp"
@@ -24,12 +25,6 @@
 #include "error/error.hpp"
 
 namespace velmorada::download {
-
-// Workers for `cores` usable cores: the reading thread and the transfer keep one core each.
-unsigned workers_for(unsigned cores);
-// The cores this process may run on (its affinity mask, which a container or `taskset` narrows),
-// not the machine's: workers beyond them only take turns on the same cores.
-unsigned usable_cores();
 
 // Rows made while the store is still asked for labels: `ids_found(lines)`, asked on the reading
 // thread as a chunk closes with the number of lines up to the chunk's end, answers how many ids
@@ -45,7 +40,10 @@ struct LabelGate {
 // a few chunks per worker in flight keep memory at a few MiB; tests pick tiny chunks.
 struct ChunkPlan {
   std::size_t chunk_bytes = 256 * 1024;
-  unsigned workers = workers_for(usable_cores());
+  unsigned workers = wire::workers_for(wire::usable_cores());
+  // Every line handed over is valid UTF-8 already (the label scan checks each line before it lets
+  // it through), so the workers do not check it a second time.
+  bool lines_checked = false;
 };
 
 // Lines of the file from `first_line` on, each with its LF but a trailing last one.
@@ -135,13 +133,15 @@ class ChunkedRows {
 // One chunk's rows, on the calling thread, with the state one worker keeps from chunk to chunk.
 class ChunkWorker {
  public:
-  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr);
+  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr,
+              bool lines_checked = false);
   // `spare` becomes the buffer of the next chunk's CSV text.
   ChunkRows rows_of(LineChunk chunk, const RowLayout& layout, std::string spare = {});
 
  private:
   CurrentParent parent_;
   const LiveLabels* live_;
+  const bool lines_checked_;
   LabelMap live_copy_;
   std::size_t live_seen_ = 0;
   Substituter labels_;

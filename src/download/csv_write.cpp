@@ -48,7 +48,9 @@ bool CsvWrite::open(LabelGate gate) {
     failure_ = std::move(w.error()).wrap("write header");
     return false;
   }
-  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), ChunkPlan{}, std::move(gate));
+  ChunkPlan plan;
+  plan.lines_checked = gate.labels != nullptr;
+  rows_.emplace(layout, spec_.labels, spec_.include_hash, fields.size(), out_->writer(), plan, std::move(gate));
   return true;
 }
 
@@ -99,18 +101,29 @@ WriteDuringScan::~WriteDuringScan() { stop_reading(); }
 void WriteDuringScan::start(GidBatches& batches) {
   started_ = true;
   if (!copy_) return;
+  copy_->hold_back();
+  direct_ = true;
   opened_ = write_.open({&live, [this, &batches](std::uint64_t lines) {
                            const std::uint64_t ids = ids_by_line_.ids_in_first(lines);
                            batches.hand_over_first(ids);
                            return ids;
                          }});
-  if (opened_) reading_ = std::thread([this] { read_copy(); });
 }
 
 void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t ids_found) {
   ids_by_line_.note(ids_found);  // before the line is let through to the reading
+  if (direct_ && ids_found > 0) {
+    // This line's rows wait for the store: from here on the lines go through the copy, and the
+    // scan, which the store's answers depend on, goes on without waiting for the rows.
+    direct_ = false;
+    copy_->keep_from(scanned_, raw, trailing);
+    if (opened_) reading_ = std::thread([this, from = scanned_.load()] { read_copy(from); });
+  } else if (direct_ && opened_ && !rows_stopped_) {
+    // A line that fails ends the rows, and the failure is theirs to answer.
+    rows_stopped_ = !write_.add(raw, trailing);
+  }
   scanned_ += raw.size() + (trailing ? 0 : 1);
-  progress_.notify_one();
+  if (reading_.joinable()) progress_.notify_one();
 }
 
 void WriteDuringScan::end() {
@@ -118,6 +131,8 @@ void WriteDuringScan::end() {
     scan_over_ = true;
     progress_.notify_all();
     reading_.join();
+  } else if (direct_) {
+    read_to_end_ = true;  // every line the scan handed out is with the rows
   }
   if (holds()) write_.finish_rows();
 }
@@ -130,12 +145,12 @@ Result<std::uint64_t> WriteDuringScan::close() {
   return write_.close(outcome);
 }
 
-// The copy's lines, read no further than the scan has gone, until the scan is over.
-void WriteDuringScan::read_copy() {
+// The copy's lines from `from` on, read no further than the scan has gone, until the scan is over.
+void WriteDuringScan::read_copy(std::uint64_t from) {
   std::string block(1 << 20, '\0');
   wire::LineCutter cutter;
   auto take = [&](std::string_view line) { return write_.add(line, false); };
-  for (std::uint64_t at = 0;;) {
+  for (std::uint64_t at = from;;) {
     const bool over = scan_over_;
     const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
     if (ready > at) {
@@ -151,7 +166,7 @@ void WriteDuringScan::read_copy() {
       progress_.wait_for(lock, std::chrono::milliseconds(1));  // a missed wake-up costs a millisecond
       continue;
     }
-    if (!copy_->complete() || at != copy_->bytes_in_file()) return;
+    if (!copy_->complete_from(from) || at != copy_->bytes_in_file()) return;
     if (!cutter.rest().empty()) write_.add(cutter.rest(), true);
     break;
   }

@@ -44,7 +44,8 @@ class CsvWrite {
  public:
   explicit CsvWrite(const CsvSpec& spec) : spec_(spec) {}
 
-  // The status is in: the file and its header. False when they could not be made.
+  // The status is in: the file and its header. False when they could not be made. With a gate,
+  // the lines are the label scan's, which it checked.
   bool open(LabelGate gate = {});
   bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
   // The lines handed over become rows (those still on their way included).
@@ -60,16 +61,19 @@ class CsvWrite {
   std::optional<AppError> failure_;
 };
 
-// The CSV written while the scan still reads the file and the labels are still being asked for:
-// a thread of its own reads the scan's private copy, no further than the scan has gone (so the
-// ids of every line it reads are in the batches), and each chunk of rows waits until the ids of
-// the lines up to its end are answered, so it has the labels a write after the scan would have.
-// The scan never waits for it. When the scan or a lookup fails, the labels are not those, and
-// this write is dropped for one from the copy after the scan; without a copy there is none to
-// drop.
+// The CSV written while the scan still reads the file and the labels are still being asked for.
+// While every id the scan has met is labelled already (always so when the local cache knows them
+// all), the scan hands its lines straight to the rows and waits for them when they fall behind:
+// nothing is asked of the store, so nothing is held up, and no private copy is written. From the
+// first line with an id the cache lacks on, the copy is kept and a thread of its own reads it, no
+// further than the scan has gone (so the ids of every line it reads are in the batches); each
+// chunk of rows waits until the ids of the lines up to its end are answered, so it has the labels
+// a write after the scan would have, and the scan no longer waits for the rows. When the scan or a
+// lookup fails, the labels are not those, and this write is dropped for one from the copy (when it
+// holds the whole body) or a second fetch after the scan; without a copy there is none to drop.
 class WriteDuringScan : public ScanFollower {
  public:
-  WriteDuringScan(const CsvSpec& spec, const ResultCopy* copy) : write_(spec), copy_(copy) {}
+  WriteDuringScan(const CsvSpec& spec, ResultCopy* copy) : write_(spec), copy_(copy) {}
   ~WriteDuringScan() override;
 
   void start(GidBatches& batches) override;
@@ -82,13 +86,15 @@ class WriteDuringScan : public ScanFollower {
   Result<std::uint64_t> close();
 
  private:
-  void read_copy();
+  void read_copy(std::uint64_t from);
   void stop_reading();
 
   CsvWrite write_;
-  const ResultCopy* copy_;
+  ResultCopy* copy_;
   bool started_ = false;
   bool opened_ = false;
+  bool direct_ = false;                     // the scan hands its lines straight to the rows
+  bool rows_stopped_ = false;               // a line handed straight over failed the rows
   std::atomic<std::uint64_t> scanned_ = 0;  // the file's bytes the scan has taken the ids of
   IdsByLine ids_by_line_;
   std::atomic<bool> scan_over_ = false;

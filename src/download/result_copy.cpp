@@ -43,7 +43,7 @@ std::unique_ptr<ResultCopy> ResultCopy::create() {
 
 ResultCopy::~ResultCopy() { ::close(fd_); }
 
-void ResultCopy::add(std::string_view bytes) {
+void ResultCopy::write(std::string_view bytes) {
   if (failed_) return;
   if (!write_all(fd_, bytes)) {
     failed_ = true;
@@ -52,9 +52,30 @@ void ResultCopy::add(std::string_view bytes) {
   in_file_ += bytes.size();
 }
 
+void ResultCopy::add(std::string_view bytes) {
+  if (!holding_) return write(bytes);
+  last_ = bytes;
+  seen_ += bytes.size();
+}
+
+void ResultCopy::keep_from(std::uint64_t at, std::string_view raw, bool trailing) {
+  if (!holding_) return;
+  holding_ = false;
+  first_ = at;
+  in_file_ = at;
+  // The line itself may have begun in a piece before; the rest of the last piece follows it.
+  write(raw);
+  if (trailing) return;
+  write("\n");
+  const std::uint64_t end = at + raw.size() + 1;
+  const std::uint64_t last_at = seen_ - last_.size();
+  if (end >= last_at && end < seen_) write(last_.substr(static_cast<std::size_t>(end - last_at)));
+  last_ = {};
+}
+
 long ResultCopy::read_at(char* into, std::size_t n, std::uint64_t at) const {
   for (;;) {
-    ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at));
+    ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at - first_));
     if (got < 0 && errno == EINTR) continue;
     return static_cast<long>(got);
   }

@@ -22,14 +22,24 @@ class ResultCopy {
   ResultCopy(const ResultCopy&) = delete;
   ResultCopy& operator=(const ResultCopy&) = delete;
 
-  // The body's bytes, in order, as the stream hands them over.
+  // The body's bytes, in order, as the stream hands them over, each piece before its lines.
   void add(std::string_view bytes);
-  // The transfer read the whole body: the copy is complete unless a write to it failed.
+  // Before the body: its bytes are only seen, not written, until keep_from(); a copy that starts
+  // later than the body is never complete.
+  void hold_back() { holding_ = true; }
+  // From the line `raw` on, which starts `at` bytes into the body and whose end lies in the piece
+  // added last (it is called while that piece's lines are handed out), the bytes are written.
+  void keep_from(std::uint64_t at, std::string_view raw, bool trailing);
+  // The transfer read the whole body: the copy is complete unless a write to it failed, and holds
+  // the whole body unless it was kept only from a later line on.
   void finish();
-  bool complete() const { return complete_; }
+  bool complete() const { return complete_from(0); }
+  // Whether the copy holds the body from `at` to its end.
+  bool complete_from(std::uint64_t at) const { return complete_ && !holding_ && first_ <= at; }
 
-  // For a reader on another thread that follows the copy while it is written: the bytes in the
-  // file so far (all of the body once finish() found the copy complete), and a read of some of them.
+  // For a reader on another thread that follows the copy while it is written, in places of the
+  // body: where the bytes in the file so far end (all of the body once finish() found the copy
+  // complete), and a read of some of them.
   std::uint64_t bytes_in_file() const { return in_file_; }
   long read_at(char* into, std::size_t n, std::uint64_t at) const;
 
@@ -38,11 +48,16 @@ class ResultCopy {
 
  private:
   explicit ResultCopy(int fd) : fd_(fd) {}
+  void write(std::string_view bytes);
 
   int fd_;
   std::atomic<std::uint64_t> in_file_ = 0;
+  std::uint64_t first_ = 0;  // where in the body the file begins
   bool failed_ = false;
   bool complete_ = false;
+  bool holding_ = false;
+  std::string_view last_;  // while held back: the piece added last, valid while its lines are out
+  std::uint64_t seen_ = 0;
 };
 
 }  // namespace velmorada::download

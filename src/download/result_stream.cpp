@@ -4,10 +4,10 @@
 #include <optional>
 #include <thread>
 
-#include "download/chunk_queue.hpp"
 #include "error/shopify_error.hpp"
 #include "http/http.hpp"
 #include "log/redact.hpp"
+#include "wire/chunk_queue.hpp"
 #include "wire/line_cutter.hpp"
 
 namespace velmorada::download {
@@ -34,7 +34,7 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
 
   // The transfer and its TLS run on a thread of their own while this one handles the lines, so
   // the two overlap; the status goes over with the body, so both handlers run on this thread.
-  ChunkQueue queue;
+  wire::ChunkQueue queue;
   std::mutex status_mutex;
   std::optional<long> status_seen;
   std::expected<long, http::Error> transfer = 0L;
@@ -50,7 +50,7 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
   });
   // However this thread leaves (a handler may throw), the transfer is ended and waited for.
   struct EndTransfer {
-    ChunkQueue& queue;
+    wire::ChunkQueue& queue;
     std::thread& receiver;
     ~EndTransfer() {
       if (!receiver.joinable()) return;

@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "csv/writer.hpp"
 #include "http/http.hpp"
 #include "translations/cache_files.hpp"
-#include "wire/line_cutter.hpp"
+#include "wire/chunk_queue.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -71,37 +72,61 @@ bool success(long status) { return status >= 200 && status <= 299; }
 }  // namespace
 
 Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
-                                          const std::function<void(std::string_view line)>& on_line) {
+                                          const std::function<void(std::string block)>& on_body) {
   PartialFile partial(unique_partial_path(cache_path));
-  wire::LineCutter cutter;
 
   http::Request req = http::result_file_request(std::string(url));
 
   std::optional<AppError> file_failure;
   long status_seen = 0;
-  auto done = http::perform_streaming(
-      req,
-      [&](long status) {
-        status_seen = status;
-        if (!success(status)) return false;
-        if (auto c = partial.create(); !c) {
-          file_failure = c.error();
-          return false;
-        }
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (auto w = partial.write(chunk); !w) {
-          file_failure = w.error();
-          return false;
-        }
-        if (on_line)
-          cutter.feed(chunk, [&](std::string_view line) {
-            on_line(line);
-            return true;
-          });
-        return true;
-      });
+  auto on_status = [&](long status) {
+    status_seen = status;
+    if (!success(status)) return false;
+    if (auto c = partial.create(); !c) {
+      file_failure = c.error();
+      return false;
+    }
+    return true;
+  };
+  auto write = [&](std::string_view chunk) {
+    if (auto w = partial.write(chunk); !w) {
+      file_failure = w.error();
+      return false;
+    }
+    return true;
+  };
+  std::expected<long, http::Error> done = 0L;
+  if (!on_body) {
+    done = http::perform_streaming(req, on_status, write);
+  } else {
+    // The transfer and its TLS run on a thread of their own; this one writes the file and hands
+    // each block of the body on as it is, so the thread that receives does no more than a plain
+    // fetch of the file would, and this one no more than the file's writes.
+    // However this thread leaves, the transfer is ended and waited for.
+    wire::ChunkQueue body;
+    std::thread receiver([&] {
+      done = http::perform_streaming(req, on_status, [&](std::string_view chunk) { return body.put(chunk); });
+      body.close();
+    });
+    struct EndTransfer {
+      wire::ChunkQueue& queue;
+      std::thread& receiver;
+      ~EndTransfer() {
+        if (!receiver.joinable()) return;
+        queue.stop();
+        receiver.join();
+      }
+    } end_transfer{body, receiver};
+    while (std::optional<std::string> block = body.take()) {
+      // A failed write ends the transfer as it did when the receiving thread wrote.
+      if (!write(*block)) {
+        body.stop();
+        break;
+      }
+      on_body(std::move(*block));
+    }
+    receiver.join();
+  }
 
   if (!done) {
     if (!partial.created() && status_seen == 0) {
@@ -119,7 +144,6 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
   if (!success(*done))
     return fail("HTTP " + status_with_reason(static_cast<std::uint16_t>(*done)) + " fetching translations bulk URL");
 
-  if (on_line && !cutter.rest().empty()) on_line(cutter.rest());
   partial.close();
   if (std::rename(partial.path().c_str(), cache_path.c_str()) != 0)
     return std::unexpected(AppError(csv::os_error_text(errno)).wrap("publish temp " + cache_path.string()));

@@ -14,10 +14,9 @@ namespace velmorada::translations {
 
 // One GET of the signed result URL (no token, no header of ours), written through
 // unique_partial_path(cache_path) and renamed onto `cache_path`. The number of bytes written.
-// With `on_line`, each line of the body goes there too as it arrives (without its line feed; the
-// bytes after the last one, when there are any, once the whole body is in), so whatever the file
-// is read for is done in the same pass.
+// With `on_body`, the body's blocks go there too, in order, each once it is in the file (on
+// another thread than the transfer's), so whatever the file is read for is done in the same pass.
 Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
-                                          const std::function<void(std::string_view line)>& on_line = {});
+                                          const std::function<void(std::string block)>& on_body = {});
 
 }  // namespace velmorada::translations

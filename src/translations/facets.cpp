@@ -40,6 +40,20 @@ void FacetCounter::add_resource(const ParsedResource& resource, const std::optio
   }
 }
 
+void FacetCounter::merge(const FacetCounter& other) {
+  auto names_of = [](const Interned& names) {
+    std::vector<std::string_view> by_id(names.size());
+    for (const auto& [name, id] : names) by_id[id] = name;
+    return by_id;
+  };
+  const auto fields = names_of(other.fields_), statuses = names_of(other.statuses_), markets = names_of(other.markets_);
+  for (const auto& [key, n] : other.counts_) {
+    const auto& [f, s, m] = key;
+    counts_[{intern(fields_, fields[f]), intern(statuses_, statuses[s]), intern(markets_, markets[m])}] += n;
+  }
+  rows_ += other.rows_;
+}
+
 TranslationDownloadFacets FacetCounter::finish() const {
   TranslationDownloadFacets out;
   auto [fields, field_pos] = sorted_positions(fields_);

@@ -52,6 +52,8 @@ class FacetCounter {
   void add_row(std::string_view field, std::string_view status, std::string_view market);
   // Every row of one resource.
   void add_resource(const ParsedResource& resource, const std::optional<std::string>& market_name);
+  // Adds the rows `other` counted (those of other lines, in any order).
+  void merge(const FacetCounter& other);
   TranslationDownloadFacets finish() const;
 
  private:

@@ -220,7 +220,7 @@ TEST(ChunkPlan, WorkersFollowTheCoresTheProcessMayUse) {
   cpu_set_t all;
   CPU_ZERO(&all);
   ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-  EXPECT_EQ(usable_cores(), static_cast<unsigned>(CPU_COUNT(&all)));
+  EXPECT_EQ(wire::usable_cores(), static_cast<unsigned>(CPU_COUNT(&all)));
   int first = 0;
   while (!CPU_ISSET(first, &all)) ++first;
   for (int allowed : {1, 2}) {
@@ -234,13 +234,13 @@ TEST(ChunkPlan, WorkersFollowTheCoresTheProcessMayUse) {
       }
     if (taken < allowed) continue;  // a machine with one core has nothing narrower to show
     ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
-    EXPECT_EQ(usable_cores(), static_cast<unsigned>(allowed));
-    EXPECT_EQ(ChunkPlan{}.workers, 1u);
+    EXPECT_EQ(wire::usable_cores(), static_cast<unsigned>(allowed));
+    EXPECT_EQ(ChunkPlan{}.workers, static_cast<unsigned>(allowed));
     ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
   }
   struct Case {
     unsigned cores, workers;
   };
-  for (const Case& c : std::initializer_list<Case>{{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {64, 6}})
-    EXPECT_EQ(workers_for(c.cores), c.workers) << c.cores;
+  for (const Case& c : std::initializer_list<Case>{{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 3}, {8, 6}, {64, 6}})
+    EXPECT_EQ(wire::workers_for(c.cores), c.workers) << c.cores;
 }

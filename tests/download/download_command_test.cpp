@@ -11,6 +11,8 @@
 #include <functional>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "commands/download.hpp"
 #include "download/csv_write.hpp"
 #include "download/download_harness.hpp"
@@ -610,5 +612,84 @@ TEST_F(DownloadCommand, TheDestinationKeepsItsMode) {
       EXPECT_EQ(st.st_gid, 4322u);
     }
     EXPECT_NE(read_text(run.dest()).find("\na,PRODUCT"), std::string::npos);
+  }
+}
+
+// While the local cache labels every id met, the rows are made from the scan's own lines and no
+// private copy is written; from the first id the cache lacks on, they come from the copy and wait
+// for the store. The file is the one a write after the scan gives, wherever that first id stands
+// (on the first line, on one that crosses the stream's 1 MiB pieces, on the last line without its
+// LF, nowhere); when the lookup fails, the rows are written again from a second fetch unless the
+// copy holds the whole file.
+TEST_F(DownloadCommand, RowsOfLinesTheCacheLabelsNeedNoCopyUntilAnIdItLacks) {
+  constexpr int kProducts = 1500;
+  auto line_of = [](int i, int id) {
+    return fmt::format(
+        R"({{"id":"gid://shopify/Product/{}","handle":"p{}","mf_custom_color":{{"value":"gid://shopify/Metaobject/{}","type":"metaobject_reference"}},"descriptionHtml":"{}"}})",
+        i, i, id, std::string(1000 + i % 7, 'x'));
+  };
+  // Products before `first_new` refer to cached ids (0 to 9), that one and later ones to ids 100+.
+  auto body_of = [&](int first_new) {
+    std::string body;
+    for (int i = 0; i < kProducts; ++i)
+      body += line_of(i, i < first_new ? i % 10 : 100 + i % 10) + (i + 1 < kProducts ? "\n" : "");
+    return body;
+  };
+  int crossing = 0;  // the product whose line holds the body's byte 1 MiB
+  for (std::size_t at = 0; (at += line_of(crossing, 0).size() + 1) <= (1u << 20);) ++crossing;
+  auto seed_cache = [](DownloadRun& run) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((run.app->data_dir / "velmorada.db").c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "CREATE TABLE metaobject_labels (store_id TEXT NOT NULL, gid TEXT NOT NULL, definition_type TEXT NOT NULL, "
+        "display_name TEXT NOT NULL, handle TEXT, fetched_at INTEGER NOT NULL, PRIMARY KEY (store_id, gid));";
+    for (int id = 0; id < 10; ++id)
+      sql += fmt::format(
+          "INSERT INTO metaobject_labels VALUES ('store-1','gid://shopify/Metaobject/{0}','color','Colour "
+          "{0}',NULL,0);",
+          id);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  struct Case {
+    const char* what;
+    int first_new;
+    bool lookup_fails;
+    std::size_t fetches;
+  };
+  const Case cases[] = {
+      {"every id cached", kProducts, false, 1},
+      {"the first line lacks one", 0, false, 1},
+      {"the first line lacks one, and the lookup fails", 0, true, 1},
+      {"a line across the 1 MiB pieces lacks one", crossing, false, 1},
+      {"a line across the 1 MiB pieces lacks one, and the lookup fails", crossing, true, 2},
+      {"the last line lacks one", kProducts - 1, false, 1},
+      {"the last line lacks one, and the lookup fails", kProducts - 1, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string body = body_of(c.first_new);
+    DownloadRun run;
+    run.job({"handle", "metafields.custom.color"}, false, false);
+    seed_cache(run);
+    for (int id = 100; id < 110; ++id)
+      run.live[fmt::format("gid://shopify/Metaobject/{}", id)] = {{"displayName", fmt::format("Colour {}", id)}};
+    if (c.lookup_fails)
+      run.fake.on("metaobject", [](const RecordedRequest&) { return FakeReply::errors({"Throttled"}); });
+    auto r = run.run(run.serve(body));
+    ASSERT_TRUE(r.ok) << r.json;
+    EXPECT_EQ(r.value(), kProducts);
+    EXPECT_EQ(run.result_requests().size(), c.fetches);
+
+    // The file a write after the scan gives: every label answered up front, written in one pass.
+    DownloadRun reference;
+    reference.job({"handle", "metafields.custom.color"}, false, false);
+    for (int id = 0; id < 10; ++id)
+      reference.live[fmt::format("gid://shopify/Metaobject/{}", id)] = {{"displayName", fmt::format("Colour {}", id)}};
+    if (!c.lookup_fails) reference.live.insert(run.live.begin(), run.live.end());
+    ASSERT_TRUE(reference.run(reference.serve(body)).ok);
+    EXPECT_TRUE(read_text(run.dest()) == read_text(reference.dest()));
+    EXPECT_EQ(read_text(run.dest()).find("gid://shopify/Metaobject/") == std::string::npos,
+              !c.lookup_fails || c.first_new == kProducts);
   }
 }

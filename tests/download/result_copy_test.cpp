@@ -69,3 +69,45 @@ TEST(ResultCopy, ATransferThatBreaksLeavesNoCompleteCopy) {
   EXPECT_FALSE(found.has_value());
   EXPECT_FALSE(copy->complete());
 }
+
+// A copy held back until a later line keeps exactly the body from that line on, whether the line
+// lies inside one of the stream's pieces, crosses from one into the next, or is the last one
+// without its LF; it is then no complete copy of the body.
+TEST(ResultCopy, KeptFromALaterLineHoldsTheBodyFromThere) {
+  const std::string body = long_body();
+  std::vector<std::uint64_t> starts{0};
+  for (std::size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 1))
+    starts.push_back(at + 1);
+  // The line that holds the first byte of the second 1 MiB piece starts before it.
+  std::size_t crossing = 0;
+  while (starts[crossing + 1] <= (1u << 20)) ++crossing;
+  ASSERT_LT(starts[crossing], 1u << 20);
+  DownloadRun d;
+  const std::string url = d.fake.serve_file("/results/kept.jsonl", body);
+  for (std::size_t from_line : {std::size_t{0}, std::size_t{5}, crossing, crossing + 1, starts.size() - 1}) {
+    SCOPED_TRACE(from_line);
+    auto copy = download::ResultCopy::create();
+    ASSERT_TRUE(copy);
+    copy->hold_back();
+    std::size_t line = 0;
+    std::uint64_t at = 0;
+    auto outcome = download::stream_lines(
+        url, [](long) { return true; },
+        [&](std::string_view raw, bool trailing) {
+          if (line++ == from_line) copy->keep_from(at, raw, trailing);
+          at += raw.size() + (trailing ? 0 : 1);
+          return true;
+        },
+        [&](std::string_view bytes) { copy->add(bytes); });
+    ASSERT_EQ(outcome.kind, download::StreamOutcome::Kind::Done);
+    copy->finish();
+    const std::uint64_t from = starts[from_line];
+    EXPECT_EQ(copy->complete(), from == 0);
+    EXPECT_TRUE(copy->complete_from(from));
+    EXPECT_EQ(from == 0 || copy->complete_from(from - 1), from == 0);
+    ASSERT_EQ(copy->bytes_in_file(), body.size());
+    std::string kept(body.size() - from, '\0');
+    ASSERT_EQ(copy->read_at(kept.data(), kept.size(), from), static_cast<long>(kept.size()));
+    EXPECT_TRUE(kept == body.substr(from));
+  }
+}

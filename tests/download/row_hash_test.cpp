@@ -74,6 +74,9 @@ TEST(RowHashSecondForm, CellsReadAsTheirValues) {
       // Text keeps every byte but a CR LF, which is the LF the export wrote.
       {" 49.00 ", CellKind::Text, " 49.00 "},
       {"a\r\nb\rc\n", CellKind::Text, "a\nb\rc\n"},
+      {"\r\nx\r\r\ny\r", CellKind::Text, "\nx\r\ny\r"},
+      {"\r", CellKind::Text, "\r"},
+      {"1.0x\r\n", CellKind::Number, "1.0x\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(canonical_cell(c.cell, c.kind), c.read) << c.cell;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/translations_bulk.hpp"
+#include "translations/facet_lines.hpp"
 #include "translations/translations_support.hpp"
 #include "wire/utf8.hpp"
 
@@ -189,4 +190,54 @@ TEST(TranslationCacheReader, Utf8CheckRefusesOverlongSurrogateAndTruncatedSequen
       {"\x80", false},
   };
   for (const auto& c : cases) EXPECT_EQ(velmorada::wire::is_utf8(c.bytes), c.ok) << c.bytes;
+}
+
+// Counted on worker threads in chunks and merged, the facets must be those of one count of the
+// lines in order, however the body arrives in pieces (a piece may end inside a line, and the last
+// line may lack its line feed): names first met in different chunks, in different orders, still
+// get one position each, and a line the cache reader refuses fails the count with the reader's words.
+TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
+  std::ifstream in(std::filesystem::path(VELMORADA_SOURCE_DIR) / "tests/fixtures/translations/result.jsonl");
+  std::vector<std::string> fixture;
+  for (std::string line; std::getline(in, line);) fixture.push_back(line);
+  ASSERT_FALSE(fixture.empty());
+  std::vector<std::string> lines;
+  for (int rep = 0; lines.size() < 12000; ++rep)
+    for (std::string line : fixture) {
+      // Field names that come and go from chunk to chunk, met in a different order in each.
+      for (std::size_t at = 0; (at = line.find("\"key\":\"", at)) != std::string::npos; at += 7)
+        line.insert(at + 7, "f" + std::to_string((rep * 7 + at) % 61) + "_");
+      lines.push_back(rep % 3 ? line : line + "\r");
+    }
+  for (const std::optional<std::string>& market :
+       {std::optional<std::string>(), std::optional<std::string>("France")}) {
+    tb::FacetCounter in_order;
+    for (const std::string& line : lines)
+      if (auto r = tb::parse_resource_line(*tb::cache_line(line))) in_order.add_resource(*r, market);
+    const tb::TranslationDownloadFacets expected = in_order.finish();
+    ASSERT_GT(expected.fields.size(), 100u);
+    std::string body;
+    for (const std::string& line : lines) body += line + "\n";
+    for (bool last_lf : {true, false}) {
+      const std::string_view text(body.data(), body.size() - (last_lf ? 0 : 1));
+      for (std::size_t piece : {std::size_t{7}, std::size_t{1} << 20, text.size()})
+        for (unsigned workers : {1u, 2u, 4u}) {
+          SCOPED_TRACE(::testing::Message() << workers << " workers, pieces of " << piece << ", LF " << last_lf);
+          tb::LineFacets counted(market, workers);
+          for (std::size_t at = 0; at < text.size(); at += piece) counted.add(std::string(text.substr(at, piece)));
+          auto facets = counted.finish();
+          ASSERT_TRUE(facets.has_value()) << facets.error().display();
+          EXPECT_TRUE(*facets == expected);
+        }
+    }
+  }
+  for (std::size_t bad_at : {std::size_t{0}, lines.size() / 2, lines.size() - 1}) {
+    tb::LineFacets counted(std::nullopt, 3);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      counted.add((i == bad_at ? std::string("{\"resourceId\":\"\xFF\"}") : lines[i]) +
+                  (i + 1 < lines.size() ? "\n" : ""));
+    auto facets = counted.finish();
+    ASSERT_FALSE(facets.has_value()) << bad_at;
+    EXPECT_EQ(facets.error().display(), "read temp line: stream did not contain valid UTF-8");
+  }
 }

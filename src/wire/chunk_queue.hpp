@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmorada::download {
+namespace velmorada::wire {
 
 class ChunkQueue {
  public:
@@ -90,4 +90,4 @@ class ChunkQueue {
   bool stopped_ = false;
 };
 
-}  // namespace velmorada::download
+}  // namespace velmorada::wire

@@ -1,0 +1,101 @@
+#include "translations/facet_lines.hpp"
+
+#include <algorithm>
+
+#include "translations/cache_reader.hpp"
+#include "translations/rows.hpp"
+
+namespace velmorada::translations {
+
+LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
+    : market_name_(std::move(market_name)) {
+  workers = std::max(workers, 1u);
+  limit_ = 2 * workers;
+  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+LineFacets::~LineFacets() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+void LineFacets::add(std::string block) {
+  std::size_t from = 0;
+  if (!carry_.empty()) {
+    const std::size_t lf = block.find('\n');
+    if (lf == std::string::npos) {
+      carry_ += block;
+      return;
+    }
+    carry_.append(block, 0, lf + 1);
+    const std::size_t size = carry_.size();
+    send({std::exchange(carry_, std::string()), 0, size});
+    from = lf + 1;
+  }
+  const std::size_t last = block.rfind('\n');
+  if (last == std::string::npos || last < from) {
+    carry_.append(block, from);
+    return;
+  }
+  carry_.assign(block, last + 1);
+  if (last + 1 > from) send({std::move(block), from, last + 1});
+}
+
+void LineFacets::send(Chunk chunk) {
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return chunks_.size() < limit_; });
+    chunks_.push_back(std::move(chunk));
+  }
+  wake_.notify_one();
+}
+
+void LineFacets::work() {
+  FacetCounter counter;
+  std::optional<AppError> failure;
+  for (;;) {
+    Chunk chunk;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return closing_ || !chunks_.empty(); });
+      if (chunks_.empty()) break;
+      chunk = std::move(chunks_.front());
+      chunks_.pop_front();
+      room_.notify_one();
+    }
+    // Lines as the cache reader cuts them: at each line feed, the last one without.
+    std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
+    while (!failure && !rest.empty()) {
+      const std::size_t lf = std::min(rest.find('\n'), rest.size());
+      auto line = cache_line(rest.substr(0, lf));
+      rest.remove_prefix(std::min(lf + 1, rest.size()));
+      if (!line) failure = std::move(line.error());
+      else if (auto resource = parse_resource_line(*line)) counter.add_resource(*resource, market_name_);
+    }
+  }
+  std::lock_guard lock(mutex_);
+  counted_.merge(counter);
+  if (failure && !failure_) failure_ = std::move(failure);
+}
+
+Result<TranslationDownloadFacets> LineFacets::finish() {
+  if (!carry_.empty()) {
+    const std::size_t size = carry_.size();
+    send({std::move(carry_), 0, size});
+  }
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+  if (failure_) return std::unexpected(std::move(*failure_));
+  return counted_.finish();
+}
+
+}  // namespace velmorada::translations

@@ -1,0 +1,58 @@
+#pragma once
+// The facets of a cache file's lines counted on worker threads while the file arrives: each block
+// of the body goes to the workers as it is, up to its last line feed (the start of a line it ends
+// in is carried over into a chunk of its own with the rest of that line), so the thread that hands
+// the body over neither copies it nor looks at single lines; each worker cuts and counts its
+// chunks with a counter of its own, and the counters are merged at the end. Facets do not depend on the order of the
+// rows, so neither the chunks' order nor the workers' changes them.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "error/error.hpp"
+#include "translations/facets.hpp"
+
+namespace velmorada::translations {
+
+class LineFacets {
+ public:
+  LineFacets(std::optional<std::string> market_name, unsigned workers);
+  ~LineFacets();
+  LineFacets(const LineFacets&) = delete;
+  LineFacets& operator=(const LineFacets&) = delete;
+
+  // The next block of the body, as fetched.
+  void add(std::string block);
+  // After the last line: the facets of them all, or the failure of a line that the cache could not
+  // be read back with (as the cache reader words it).
+  Result<TranslationDownloadFacets> finish();
+
+ private:
+  // The lines of text[from, to), each with its line feed but maybe the last.
+  struct Chunk {
+    std::string text;
+    std::size_t from = 0;
+    std::size_t to = 0;
+  };
+  void send(Chunk chunk);
+  void work();
+
+  const std::optional<std::string> market_name_;
+  std::string carry_;  // the start of a line the last block ended in
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a chunk for the workers, or the end
+  std::condition_variable room_;  // a chunk taken
+  std::deque<Chunk> chunks_;
+  std::size_t limit_ = 2;
+  bool closing_ = false;
+  FacetCounter counted_;  // the workers' counters, merged as each ends
+  std::optional<AppError> failure_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace velmorada::translations
