@@ -19,7 +19,7 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<models::VariantProduct>& variant_products,
                              const std::optional<std::vector<models::ProductVariants>>& product_variants,
                              const std::optional<std::vector<import_plan::ProductMedia>>& product_media,
-                             const std::optional<std::vector<FilledColumns>>& store_filled);
+                             const std::optional<FilledTable>& store_filled);
 
 Result<Json> build_import_plan_command(const Args& args, App& app);
 

@@ -77,7 +77,7 @@ class ProductPlanner {
         fingerprint_(in.headers, columns_.hashed, {&columns_.product_metafields, &columns_.variant_metafields},
                      meta.order),
         read_only_(read_only_columns(in.headers)),
-        store_filled_(in.store_filled ? &*in.store_filled : nullptr) {
+        store_filled_(in.store_filled) {
     for (const auto& pf : columns_.product_fields) product_value_columns_.push_back(pf.index);
     if (columns_.category) product_value_columns_.push_back(*columns_.category);
     for (const auto& m : columns_.product_metafields) product_value_columns_.push_back(m.index);
