@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   };
   std::printf("message: %zu rows x %zu columns, %.1f MiB of JSON text; load average %s\n", rows, cols.size(),
               text.size() / 1048576.0, bench_import_plan::load_average().c_str());
+  const double floor_mib = bench_import_plan::idle_child().rss_mib;
   if (argc > 2 && std::string_view(argv[2]) == "once") {
     auto o = bench_import_plan::through_the_bridge_here(text, check);
     std::printf("build_import_plan, text to reply text: %.1f ms, peak RSS %.1f MiB, plan %s\n", o.ms, o.rss_mib,
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     return o.ok ? 0 : 1;
   }
   std::printf("%-44s %9s %13s\n", "", "ms", "peak RSS MiB");
+  std::printf("%-44s %9s %13.1f\n", "a child that only holds the text", "-", floor_mib);
   std::vector<double> ours_ms, ours_rss, node_ms, node_rss;
   for (int round = 1; round <= 5; ++round) {
     auto ours = bench_import_plan::through_the_bridge(text, check);

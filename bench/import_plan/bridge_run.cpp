@@ -1,5 +1,6 @@
 #include "bridge_run.hpp"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,9 +104,10 @@ Outcome through_the_bridge_here(std::string& text, const std::function<bool(cons
   std::optional<std::string> reply;
   bool answered_ok = false;
   router.route(std::move(*call), "main", true, [&](velmorada::Answer a) {
-    std::string r = velmorada::shell::reply_text(a);
+    const bool ok = a.ok;
+    std::string r = velmorada::shell::reply_text(std::move(a));
     std::lock_guard lock(m);
-    answered_ok = a.ok;
+    answered_ok = ok;
     reply = std::move(r);
     cv.notify_all();
   });
@@ -124,6 +126,11 @@ Outcome through_the_bridge_here(std::string& text, const std::function<bool(cons
 
 Outcome through_the_bridge(std::string& text, const std::function<bool(const Json& value)>& check) {
   return in_child([&] { return through_the_bridge_here(text, check); });
+}
+
+Outcome idle_child() {
+  malloc_trim(0);
+  return in_child([] { return Outcome{true, 0, own_peak_rss_mib(), 0}; });
 }
 
 Outcome node_parse(const std::string& text, std::size_t rows) {

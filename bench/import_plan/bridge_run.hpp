@@ -33,6 +33,11 @@ Outcome through_the_bridge(std::string& text, const std::function<bool(const Jso
 // The same in this process, for a profiler; the RSS is this process's peak.
 Outcome through_the_bridge_here(std::string& text, const std::function<bool(const Json& value)>& check);
 
+// A child that only holds what this process holds (the message text): the floor of the peak RSS.
+// Gives the memory the generator freed back to the system first, so that the children start from
+// the text alone.
+Outcome idle_child();
+
 // `node` reading `text` from a file and timing JSON.parse of it; ok only when the parsed message's
 // "rows" argument holds `rows` rows.
 Outcome node_parse(const std::string& text, std::size_t rows);

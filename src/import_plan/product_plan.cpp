@@ -196,7 +196,7 @@ class ProductPlanner {
 
   // The read-only columns that a changed written row holds something in, named once in the plan.
   void note_read_only_cells(const Row& r) {
-    if (!row_changed(r)) return;
+    if (read_only_.empty() || !row_changed(r)) return;
     for (std::size_t c : read_only_)
       if (!cell(r, c).empty()) read_only_held_.insert(c);
   }

@@ -46,7 +46,9 @@ class PendingReply {
 
 Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto pending = std::make_shared<PendingReply>(reply, context);
-  return [pending](Answer answer) { on_main_thread([pending, text = reply_text(answer)] { pending->send(text); }); };
+  return [pending](Answer answer) {
+    on_main_thread([pending, text = reply_text(std::move(answer))] { pending->send(text); });
+  };
 }
 
 }  // namespace
