@@ -69,30 +69,21 @@ namespace {
 
 // The entries of a well-formed lookup: a list of objects each with exactly the members "ownerId"
 // (a text) and "columns" (a list of texts). False at anything else, which the record reader then
-// reads or refuses as it would any argument. Texts stay views into `text` where they can; the
-// others are copied into the table's arena, as are the column lists.
+// reads or refuses as it would any argument. The parsed value, kept in the table's arena, is what
+// the views point into (with `text`).
 bool filled_entries(std::string_view text, FilledTable& table) {
-  wire::Arena parsed;
   wire::JsonParser parser;
-  auto v = parser.parse(text, parsed);
+  auto v = parser.parse(text, table.arena);
   if (!v || !(*v)->is_array()) return false;
-  auto kept = [&](std::string_view s) {
-    bool in_text = s.data() >= text.data() && s.data() + s.size() <= text.data() + text.size();
-    return in_text ? s : table.arena.copy(s);
-  };
   table.entries.reserve((*v)->size);
   for (const auto& e : (*v)->array()) {
     if (!e.is_object() || e.size != 2) return false;
     const wire::JValue* owner = e.find("ownerId");
     const wire::JValue* columns = e.find("columns");
     if (!owner || !columns || !owner->is_string() || !columns->is_array()) return false;
-    auto* list = table.arena.allocate_array<std::string_view>(columns->size);
-    for (std::uint32_t i = 0; i < columns->size; ++i) {
-      const wire::JValue& c = columns->array()[i];
+    for (const auto& c : columns->array())
       if (!c.is_string()) return false;
-      list[i] = kept(c.string());
-    }
-    table.entries.push_back({kept(owner->string()), {list, columns->size}});
+    table.entries.push_back({owner->string(), columns->array()});
   }
   return true;
 }

@@ -10,8 +10,8 @@ FilledTable filled_table(std::vector<FilledColumns> records) {
   table.records = std::move(records);
   table.entries.reserve(table.records.size());
   for (const auto& r : table.records) {
-    auto* columns = table.arena.allocate_array<std::string_view>(r.columns.size());
-    for (std::size_t i = 0; i < r.columns.size(); ++i) columns[i] = r.columns[i];
+    auto* columns = table.arena.allocate_array<wire::JValue>(r.columns.size());
+    for (std::size_t i = 0; i < r.columns.size(); ++i) columns[i] = wire::JValue::make_string(r.columns[i]);
     table.entries.push_back({r.owner_id, {columns, r.columns.size()}});
   }
   return table;
@@ -27,8 +27,8 @@ bool StoreFilled::filled(std::string_view owner, std::string_view header) const 
   // An owner given more than once has the columns of all its entries.
   auto [first, last] = by_owner_.equal_range(owner);
   for (auto it = first; it != last; ++it)
-    for (std::string_view c : it->second)
-      if (c == header) return true;
+    for (const wire::JValue& c : it->second)
+      if (c.string() == header) return true;
   return false;
 }
 

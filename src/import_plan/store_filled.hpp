@@ -11,6 +11,7 @@
 
 #include "import_plan/cells.hpp"
 #include "wire/arena.hpp"
+#include "wire/json_value.hpp"
 #include "wire/record.hpp"
 
 namespace velmorada::import_plan {
@@ -32,11 +33,11 @@ constexpr auto record_table(wire::Tag<FilledColumns>) {
 // file's lookup has an entry for each of its hundred thousand rows, and none of them needs a copy.
 struct FilledView {
   std::string_view owner_id;
-  std::span<const std::string_view> columns;
+  std::span<const wire::JValue> columns;  // texts
 };
 struct FilledTable {
   std::vector<FilledColumns> records;  // what the views point into, when read as records
-  wire::Arena arena;                   // else: the column lists, and the texts that needed unescaping
+  wire::Arena arena;                   // else: the parsed lookup, whose column lists the views are
   std::vector<FilledView> entries;
 };
 // The views of records read one by one.
@@ -50,7 +51,7 @@ class StoreFilled {
   bool filled(std::string_view owner, std::string_view header) const;
 
  private:
-  std::unordered_multimap<std::string_view, std::span<const std::string_view>> by_owner_;
+  std::unordered_multimap<std::string_view, std::span<const wire::JValue>> by_owner_;
 };
 
 // The part of the notice for one owner: "tags, vendor of \"Shirt\"".
