@@ -1,145 +1,29 @@
-// build_import_plan as the window sends it: one bridge message text of 100,000 product rows
-// (20,000 products, each a product row and 4 variant rows) by 29 columns, every product changed,
-// read as the shell reads a message, routed, and answered with the reply text the page receives. Measured in a child
-// process of its own (time and peak RSS), beside the same text merely parsed into a JSON tree by
-// the JSON library in a second child: what reading the message into a tree alone costs.
-//   bench_import_plan_bridge [PRODUCTS]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
+// build_import_plan as the window sends it: one bridge message text of an exported product file,
+// 20,000 products (each a product row and 4 variant rows: 100,000 rows) by 29 columns, every
+// product's title edited, with the store lookups the window hands to the plan it shows. The text
+// is read as the shell reads a message, routed, planned and answered with the reply text the page
+// receives, in a child process of its own; beside it, in the same rounds, `node` parsing the same
+// text. Every plan is checked (every product written, nothing refused, skipped or warned about)
+// after its time is taken.
+//   bench_import_plan_bridge [PRODUCTS [once]]   600,000 rows: PRODUCTS = 120000
+// "once" plans a single time in this process, for a profiler.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "dispatch/dispatch.hpp"
+#include "bridge_run.hpp"
 #include "product_file.hpp"
-#include "shell/bridge_message.hpp"
-#include "shell/router.hpp"
 
 namespace {
 
-using velmorada::Json;
-using clock_type = std::chrono::steady_clock;
+using bench_import_plan::Json;
 
-class BenchApp : public velmorada::dispatch::App {
- public:
-  Json plugin_config(std::string_view) const override { return nullptr; }
-  velmorada::Result<std::filesystem::path> app_data_dir() const override {
-    return std::filesystem::temp_directory_path();
-  }
-  velmorada::Result<std::filesystem::path> app_log_dir() const override { return velmorada::fail("none"); }
-  velmorada::Result<void> notify(const std::string&, const std::string&) override { return {}; }
-  velmorada::Result<void> open_url(const std::string&) override { return {}; }
-};
-
-// The message text, written straight into a string so that this process holds nothing else.
-std::string message_text(const std::vector<bench_import_plan::Column>& cols, int products, int variants) {
-  using namespace bench_import_plan;
-  std::string t = R"({"cmd":"build_import_plan","args":{"headers":)" + headers(cols).dump() + R"(,"rows":)";
-  append_rows_text(t, cols, products, variants);
-  t += R"(,"productMetafieldDefs":)" + product_definitions(cols).dump() + R"(,"variantMetafieldDefs":)" +
-       variant_definitions(cols).dump() + R"(,"metaobjectLabels":)" + metaobject_labels().dump() +
-       R"(,"categoryLabels":)" + category_labels().dump() + R"(,"variantProducts":[]}})";
-  return t;
-}
-
-struct Outcome {
-  double ms = 0;      // as the child measured it
-  double rss_mb = 0;  // the child's peak RSS
-  bool ok = false;
-  double answer_mb = 0;
-};
-
-// Runs `step` in a child; it writes "ms answer_mb" to the pipe, or nothing on failure.
-Outcome in_child(const std::function<std::optional<std::pair<double, double>>()>& step) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    auto r = step();
-    if (r) {
-      std::string s = fmt::format("{} {}", r->first, r->second);
-      (void)!write(fds[1], s.data(), s.size());
-    }
-    _exit(r ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string got;
-  char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  Outcome o;
-  o.rss_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (o.ok) std::sscanf(got.c_str(), "%lf %lf", &o.ms, &o.answer_mb);
-  return o;
-}
-
-double since(clock_type::time_point t0) {
-  return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-}
-
-// Whether the reply plans what the file holds: every product changed and written, none refused or
-// skipped, no cell refused. Checked after the time is taken; prints what differs.
-bool plans_every_product(const std::string& reply, int products) {
-  Json plan = Json::parse(reply)["value"];
-  bool ok = plan["upsertProductCount"] == products && plan["skippedRows"] == 0 && plan["coercionErrors"].empty() &&
-            !plan["upsert"].is_null();
-  if (!ok)
-    std::fprintf(stderr,
-                 "the plan is not the one the file asks for: upsertProductCount %s, skippedRows %s, %zu coercion "
-                 "errors, %zu guard warnings %s\n",
-                 plan["upsertProductCount"].dump().c_str(), plan["skippedRows"].dump().c_str(),
-                 plan["coercionErrors"].size(), plan["guardWarnings"].size(),
-                 plan["guardWarnings"].empty() ? "" : plan["guardWarnings"][0].dump().substr(0, 300).c_str());
-  return ok;
-}
-
-// Message text -> parsed call -> routed and dispatched command -> reply text, as the shell does it
-// (the shell's message reader owns the text it parses, so the child hands over its copy).
-std::optional<std::pair<double, double>> through_the_bridge(std::string& text, int products) {
-  auto app = std::make_shared<BenchApp>();
-  velmorada::shell::PermissionTable permissions;
-  velmorada::shell::Router router(permissions, {}, app);
-  auto t0 = clock_type::now();
-  auto call = velmorada::shell::parse_bridge_message(std::move(text));
-  if (!call) return std::nullopt;
-  std::mutex m;
-  std::condition_variable cv;
-  std::optional<std::string> reply;
-  router.route(std::move(*call), "main", true, [&](velmorada::dispatch::Answer a) {
-    std::string r = velmorada::shell::reply_text(a);
-    std::lock_guard lock(m);
-    reply = a.ok ? std::move(r) : std::string();
-    cv.notify_all();
-  });
-  std::unique_lock lock(m);
-  cv.wait(lock, [&] { return reply.has_value(); });
-  double ms = since(t0);
-  if (reply->empty()) return std::nullopt;
-  if (!plans_every_product(*reply, products)) return std::nullopt;
-  return std::pair{ms, static_cast<double>(reply->size()) / 1048576.0};
-}
-
-std::optional<std::pair<double, double>> library_parse(const std::string& text) {
-  auto t0 = clock_type::now();
-  Json v = Json::parse(text);
-  double ms = since(t0);
-  return std::pair{ms, static_cast<double>(v.size())};
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -147,26 +31,53 @@ std::optional<std::pair<double, double>> library_parse(const std::string& text) 
 int main(int argc, char** argv) {
   const int products = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int variants = 4;
+  const std::size_t rows = static_cast<std::size_t>(products) * (variants + 1);
   const auto cols = bench_import_plan::narrow_columns();
-  std::string text = message_text(cols, products, variants);
-  std::printf("message: %d rows x %zu columns, %.1f MiB of JSON text\n", products * (variants + 1), cols.size(),
-              static_cast<double>(text.size()) / 1048576.0);
-  Outcome base = in_child([] { return std::pair{0.0, 0.0}; });
-  std::printf("%-52s %9s %12s\n", "", "ms", "peak RSS MiB");
-  std::printf("%-52s %9s %12.1f\n", "a child that does nothing (holds the text)", "-", base.rss_mb);
-  for (int run = 1; run <= 3; ++run) {
-    Outcome ref = in_child([&] { return library_parse(text); });
-    Outcome ours = in_child([&] { return through_the_bridge(text, products); });
+  std::string text = bench_import_plan::message_text("build_import_plan",
+                                                     bench_import_plan::product_args_text(cols, products, variants));
+  // The narrow file's two product metafields go in one metafieldsSet line per product.
+  auto check = [&](const Json& plan) {
+    return bench_import_plan::plan_shows(plan,
+                                         {{"upsertProductCount", static_cast<std::uint64_t>(products)},
+                                          {"metafieldsCount", static_cast<std::uint64_t>(products)},
+                                          {"skippedRows", 0},
+                                          {"skippedUnchangedRows", 0},
+                                          {"deleteProductCount", 0}},
+                                         {"coercionErrors", "guardWarnings", "notices", "unknownMetafields"}) &&
+           plan["actedRowIndices"].size() == rows;
+  };
+  std::printf("message: %zu rows x %zu columns, %.1f MiB of JSON text; load average %s\n", rows, cols.size(),
+              text.size() / 1048576.0, bench_import_plan::load_average().c_str());
+  const double floor_mib = bench_import_plan::idle_child().rss_mib;
+  if (argc > 2 && std::string_view(argv[2]) == "once") {
+    auto o = bench_import_plan::through_the_bridge_here(text, check);
+    std::printf("build_import_plan, text to reply text: %.1f ms, peak RSS %.1f MiB, plan %s\n", o.ms, o.rss_mib,
+                o.ok ? "checked" : "WRONG");
+    return o.ok ? 0 : 1;
+  }
+  std::printf("%-44s %9s %13s\n", "", "ms", "peak RSS MiB");
+  std::printf("%-44s %9s %13.1f\n", "a child that only holds the text", "-", floor_mib);
+  std::vector<double> ours_ms, ours_rss, node_ms, node_rss;
+  for (int round = 1; round <= 5; ++round) {
+    auto ours = bench_import_plan::through_the_bridge(text, check);
+    auto ref = bench_import_plan::node_parse(text, rows);
     if (!ours.ok || !ref.ok) {
-      std::fprintf(stderr, "run %d failed\n", run);
+      std::fprintf(stderr, "round %d failed\n", round);
       return 1;
     }
-    std::printf("run %d: %-45s %9.1f %12.1f   (answer %.1f MiB)\n", run, "build_import_plan, text to reply text",
-                ours.ms, ours.rss_mb, ours.answer_mb);
-    std::printf("run %d: %-45s %9.1f %12.1f   ours / parse alone = %.2f\n", run, "the JSON library's parse alone",
-                ref.ms, ref.rss_mb, ours.ms / ref.ms);
+    std::printf("round %d: %-35s %9.1f %13.1f   (reply %.1f MiB)\n", round, "build_import_plan, text to reply", ours.ms,
+                ours.rss_mib, ours.answer_mib);
+    std::printf("round %d: %-35s %9.1f %13.1f   load %s\n", round, "node: JSON.parse of the same text", ref.ms,
+                ref.rss_mib, bench_import_plan::load_average().c_str());
+    ours_ms.push_back(ours.ms);
+    ours_rss.push_back(ours.rss_mib);
+    node_ms.push_back(ref.ms);
+    node_rss.push_back(ref.rss_mib);
   }
-  std::printf("each plan checked: %d products to write, no row skipped, no cell refused\n", products);
-  std::printf("goal: under 1000 ms and under 300 MiB peak\n");
+  std::printf("median: build_import_plan %.1f ms, %.1f MiB; node's parse %.1f ms, %.1f MiB; ours / node = %.2f\n",
+              median(ours_ms), median(ours_rss), median(node_ms), median(node_rss), median(ours_ms) / median(node_ms));
+  std::printf("each plan checked: %d products written, %d metafields lines, nothing skipped, refused or warned about\n",
+              products, products);
+  std::printf("goal: 100,000 rows under 1000 ms and 300 MB; 600,000 rows under 6000 ms and 1.5 GB\n");
   return 0;
 }

@@ -1,48 +1,24 @@
-// build_import_plan on a generated product CSV (20,000 products, each a product row and 5 variant
-// rows: 120,000 rows of 60 columns, with 21 metafield columns of 12 types) and
-// build_collection_import_plan on 5,000 collections, both through the real dispatcher as the window
-// calls them. Prints the time of each call, where it goes, and the peak RSS.
-//
-// Every group is planned (groups with variant rows are never skipped by their hash, and no
-// collection's hash matches): the worst case.
-#include <sys/resource.h>
-
+// build_import_plan on a generated product export (20,000 products, each a product row and 5
+// variant rows: 120,000 rows of 60 columns, with 21 metafield columns of 12 types, every product's
+// title edited) and build_collection_import_plan on 5,000 collections, both as the window sends
+// them: one bridge message text, read, routed, planned and answered with the reply text, in a child
+// process per round; beside each, in the same rounds, `node` parsing the same text. Every plan's
+// counts are checked after its time is taken.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "dispatch/args.hpp"
-#include "dispatch/dispatch.hpp"
+#include "bridge_run.hpp"
 #include "product_file.hpp"
-#include "wire/json_write.hpp"
 
 namespace {
 
 using bench_import_plan::definition;
-using velmorada::Json;
-
-class BenchApp : public velmorada::dispatch::App {
- public:
-  Json plugin_config(std::string_view) const override { return nullptr; }
-  velmorada::Result<std::filesystem::path> app_data_dir() const override {
-    return std::filesystem::temp_directory_path();
-  }
-  velmorada::Result<std::filesystem::path> app_log_dir() const override { return velmorada::fail("none"); }
-  velmorada::Result<void> notify(const std::string&, const std::string&) override { return {}; }
-  velmorada::Result<void> open_url(const std::string&) override { return {}; }
-};
-
-long peak_rss_mib() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
+using bench_import_plan::Json;
 
 Json collection_args(int collections) {
   std::vector<std::string> headers = {"handle",
@@ -114,85 +90,38 @@ Json collection_args(int collections) {
           {"productHandles", handles}};
 }
 
-// Where one dispatched call spends its time: the command itself (arguments read, plan built), the
-// dispatcher writing the result as the answer's JSON text, and releasing the arguments afterwards.
-void breakdown(const char* name, const Json& args, velmorada::dispatch::App& app) {
-  using clock = std::chrono::steady_clock;
-  auto ms = [](clock::time_point a, clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-  };
-  const velmorada::dispatch::CommandEntry* entry = velmorada::dispatch::find_command(name);
-  auto payload = std::make_unique<Json>(args);
-  auto t0 = clock::now();
-  velmorada::dispatch::Args reader(name, payload.get());
-  auto result = entry->fn(reader, app);
-  auto t1 = clock::now();
-  std::string text = velmorada::wire::write_json(*result);
-  auto t2 = clock::now();
-  payload.reset();
-  auto t3 = clock::now();
-  std::printf("  of which: command %.1f ms, answer text %.1f ms, releasing the arguments %.1f ms\n", ms(t0, t1),
-              ms(t1, t2), ms(t2, t3));
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-// One count the plan must show: the bench times only a plan that did the work it claims.
-struct Expected {
-  const char* field;
-  std::uint64_t value;
-};
-
-// Whether the answer's counts are the expected ones; prints the ones that differ.
-bool counts_match(const char* name, const std::string& answer, const std::vector<Expected>& expected) {
-  Json plan = Json::parse(answer);
-  bool ok = true;
-  for (const auto& e : expected) {
-    const Json& got = plan[e.field];
-    if (!got.is_number_unsigned() || got.get<std::uint64_t>() != e.value) {
-      std::fprintf(stderr, "%s: %s is %s, expected %llu\n", name, e.field, got.dump().c_str(),
-                   static_cast<unsigned long long>(e.value));
-      ok = false;
+// `rounds` interleaved rounds of the call through the bridge and node's parse of the same text.
+bool measure(const char* name, const std::string& args, std::size_t rows, std::size_t columns, int rounds,
+             const std::function<bool(const Json&)>& check) {
+  std::string text = bench_import_plan::message_text(name, args);
+  std::printf("%s: %zu rows x %zu columns, %.1f MiB of JSON text; a child holding it: %.1f MiB\n", name, rows, columns,
+              text.size() / 1048576.0, bench_import_plan::idle_child().rss_mib);
+  std::vector<double> ours_ms, ours_rss, node_ms, node_rss;
+  double reply_mib = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto ours = bench_import_plan::through_the_bridge(text, check);
+    auto ref = bench_import_plan::node_parse(text, rows);
+    if (!ours.ok || !ref.ok) {
+      std::fprintf(stderr, "%s: round %d failed\n", name, round + 1);
+      return false;
     }
+    ours_ms.push_back(ours.ms);
+    ours_rss.push_back(ours.rss_mib);
+    node_ms.push_back(ref.ms);
+    node_rss.push_back(ref.rss_mib);
+    reply_mib = ours.answer_mib;
   }
-  if (!plan["coercionErrors"].empty()) {
-    std::fprintf(stderr, "%s: %zu coercion errors, the first: %s\n", name, plan["coercionErrors"].size(),
-                 plan["coercionErrors"][0].dump().c_str());
-    ok = false;
-  }
-  return ok;
-}
-
-// Runs the command `runs` times, checks each plan's counts, and reports the fastest and the
-// median call.
-void measure(const char* name, const Json& args, std::size_t rows, int runs, const std::vector<Expected>& expected) {
-  auto app = std::make_shared<BenchApp>();
-  std::vector<double> ms;
-  std::size_t answer_bytes = 0;
-  for (int i = 0; i < runs; ++i) {
-    std::promise<velmorada::dispatch::Answer> replied;
-    Json payload = args;  // the shell hands over the arguments it parsed; copying them is not the command's time
-    auto t0 = std::chrono::steady_clock::now();
-    // The command runs on a thread of its own and replies from there.
-    bool handled = velmorada::dispatch::dispatch(
-        name, std::move(payload), false, app, [&](velmorada::dispatch::Answer a) { replied.set_value(std::move(a)); });
-    velmorada::dispatch::Answer answer = handled ? replied.get_future().get() : velmorada::dispatch::Answer{};
-    auto t1 = std::chrono::steady_clock::now();
-    if (!handled || !answer.ok) {
-      std::fprintf(stderr, "%s failed: %s\n", name, answer.json.substr(0, 300).c_str());
-      std::exit(1);
-    }
-    if (!counts_match(name, answer.json, expected)) std::exit(1);
-    answer_bytes = answer.json.size();
-    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  std::printf(
-      "%s: %zu rows, %zu columns: best %.1f ms, median %.1f ms over %d runs; answer %.1f MiB; peak RSS %ld MiB\n", name,
-      rows, args["headers"].size(), ms.front(), ms[ms.size() / 2], runs, static_cast<double>(answer_bytes) / 1048576.0,
-      peak_rss_mib());
-  std::printf("  counts checked:");
-  for (const auto& e : expected) std::printf(" %s %llu", e.field, static_cast<unsigned long long>(e.value));
-  std::printf("\n");
-  breakdown(name, args, *app);
+  std::printf("  through the bridge: median %.1f ms (best %.1f) over %d rounds, peak RSS %.1f MiB, reply %.1f MiB\n",
+              median(ours_ms), *std::min_element(ours_ms.begin(), ours_ms.end()), rounds, median(ours_rss), reply_mib);
+  std::printf("  node, JSON.parse of the same text: median %.1f ms, peak RSS %.1f MiB; ours / node = %.2f\n",
+              median(node_ms), median(node_rss), median(ours_ms) / median(node_ms));
+  std::printf("  load average %s\n", bench_import_plan::load_average().c_str());
+  return true;
 }
 
 }  // namespace
@@ -200,17 +129,33 @@ void measure(const char* name, const Json& args, std::size_t rows, int runs, con
 // Optional argument: the number of products (default 20,000).
 int main(int argc, char** argv) {
   const int products = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int variants = 5;
   {
-    Json args = bench_import_plan::product_args(bench_import_plan::wide_columns(), products, 5);
-    std::size_t rows = args["rows"].size();
-    std::printf("product arguments built; peak RSS %ld MiB\n", peak_rss_mib());
-    // Every product changed and planned, none refused or skipped.
-    measure("build_import_plan", args, rows, 5,
-            {{"upsertProductCount", static_cast<std::uint64_t>(products)}, {"skippedRows", 0}});
+    const auto cols = bench_import_plan::wide_columns();
+    const auto n = static_cast<std::uint64_t>(products);
+    // Every product written; its metafields and each variant's go in a metafieldsSet line of their own.
+    auto check = [&](const Json& plan) {
+      return bench_import_plan::plan_shows(plan,
+                                           {{"upsertProductCount", n},
+                                            {"metafieldsCount", n * (variants + 1)},
+                                            {"skippedRows", 0},
+                                            {"skippedUnchangedRows", 0}},
+                                           {"coercionErrors", "guardWarnings", "notices", "unknownMetafields"});
+    };
+    if (!measure("build_import_plan", bench_import_plan::product_args_text(cols, products, variants),
+                 n * (variants + 1), cols.size(), 5, check))
+      return 1;
+    std::printf("  each plan checked: %d products written, %llu metafields lines, nothing skipped, refused or warned\n",
+                products, static_cast<unsigned long long>(n * (variants + 1)));
   }
   {
     Json args = collection_args(5000);
-    measure("build_collection_import_plan", args, args["rows"].size(), 11, {{"updateCount", 5000}, {"skippedRows", 0}});
+    auto check = [](const Json& plan) {
+      return bench_import_plan::plan_shows(plan, {{"updateCount", 5000}, {"skippedRows", 0}},
+                                           {"coercionErrors", "guardWarnings"});
+    };
+    if (!measure("build_collection_import_plan", args.dump(), 5000, args["headers"].size(), 11, check)) return 1;
+    std::printf("  each plan checked: 5000 collections updated, nothing skipped or refused\n");
   }
   return 0;
 }

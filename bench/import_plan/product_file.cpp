@@ -2,12 +2,35 @@
 
 #include <algorithm>
 
+#include "csv/export_columns.hpp"
+#include "csv/export_layout.hpp"
+#include "csv/row_hash.hpp"
+
 namespace bench_import_plan {
+
+namespace csv = velmorada::csv;
+
+namespace {
+
+// The columns an export with variants and row hashes writes for the chosen data columns: what the
+// export itself adds ("variantsCount", the meta columns) is added by its own functions.
+std::vector<Column> as_exported(const std::vector<Column>& chosen) {
+  std::vector<std::string> data;
+  for (const auto& c : chosen)
+    if (!csv::is_meta_header(c.header)) data.push_back(c.header);
+  std::vector<Column> out;
+  for (const auto& h : csv::build_header(csv::recorded_headers(data, true), true)) {
+    auto it = std::find_if(chosen.begin(), chosen.end(), [&](const Column& c) { return c.header == h; });
+    out.push_back({h, it == chosen.end() ? std::string() : it->type});
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<Column> wide_columns() {
   std::vector<Column> c;
-  for (const char* h :
-       {"handle", "title", "vendor", "productType", "status", "description", "tags", "category", "variantsCount"})
+  for (const char* h : {"handle", "title", "vendor", "productType", "status", "description", "tags", "category"})
     c.push_back({h, ""});
   for (int i = 1; i <= 5; ++i) {
     c.push_back({"image" + std::to_string(i) + "Src", ""});
@@ -40,8 +63,7 @@ std::vector<Column> wide_columns() {
                                                                        {"custom.note", "multi_line_text_field"},
                                                                        {"custom.gtin", "single_line_text_field"}};
   for (auto [k, t] : variant_mf) c.push_back({std::string("variantMetafields.") + k, t});
-  for (const char* h : {"TYPE", "ORDER", "id", "HASH", "COMMAND"}) c.push_back({h, ""});
-  return c;
+  return as_exported(c);
 }
 
 std::vector<Column> narrow_columns() {
@@ -52,7 +74,6 @@ std::vector<Column> narrow_columns() {
                                                  "status",
                                                  "description",
                                                  "tags",
-                                                 "variantsCount",
                                                  "image1Src",
                                                  "image1Alt",
                                                  "sku",
@@ -68,16 +89,11 @@ std::vector<Column> narrow_columns() {
                                                  "option2Name",
                                                  "option2Value",
                                                  "metafields.custom.material",
-                                                 "metafields.custom.colour",
-                                                 "TYPE",
-                                                 "ORDER",
-                                                 "id",
-                                                 "HASH",
-                                                 "COMMAND"};
+                                                 "metafields.custom.colour"};
   std::vector<Column> c;
   for (const auto& col : wide_columns())
     if (std::find(kKept.begin(), kKept.end(), col.header) != kKept.end()) c.push_back(col);
-  return c;
+  return as_exported(c);
 }
 
 std::string cell(const Column& col, int p, int v, int variants) {
@@ -87,7 +103,7 @@ std::string cell(const Column& col, int p, int v, int variants) {
   if (h == "TYPE") return product_row ? "PRODUCT" : "PRODUCT_VARIANT";
   if (h == "ORDER") return product_row ? "" : vs;
   if (h == "id") return product_row ? "gid://shopify/Product/" + ps : "gid://shopify/ProductVariant/" + ps + "0" + vs;
-  if (h == "HASH") return "0123456789abcdef";
+  if (h == "HASH") return "";  // the row's fingerprint, taken by the file's rows
   if (h == "COMMAND") return "UPDATE";
   if (product_row) {
     if (h == "handle") return "product-" + ps;
@@ -173,31 +189,103 @@ Json variant_definitions(const std::vector<Column>& cols) {
   return definitions(cols, "variantMetafields.", static_cast<int>(product_definitions(cols).size()));
 }
 
-Json rows(const std::vector<Column>& cols, int products, int variants) {
-  Json out = Json::array();
-  for (int p = 1; p <= products; ++p)
-    for (int v = 0; v <= variants; ++v) {
-      Json row = Json::array();
-      for (const auto& c : cols) row.push_back(cell(c, p, v, variants));
-      out.push_back(std::move(row));
+namespace {
+
+// The file's rows as the export wrote them, each with its fingerprint in "HASH" (taken over the data
+// cells and then "ORDER", each read by its column's kind, as the export takes it), and then edited:
+// every product row's title changed, every variant row left as exported.
+class RowMaker {
+ public:
+  explicit RowMaker(const std::vector<Column>& cols) : cols_(cols), fingerprint_(names(cols)) {
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const std::string& h = cols[i].header;
+      if (h == "HASH") hash_ = i;
+      if (h == "title") title_ = i;
+      if (h == "ORDER") order_ = i;
+      if (csv::is_meta_header(h)) continue;
+      data_.push_back(i);
+      bool metafield = h.starts_with(csv::kProductMetafieldPrefix) || h.starts_with(csv::kVariantMetafieldPrefix);
+      kinds_.push_back(metafield ? csv::metafield_cell_kind(cols[i].type) : csv::column_cell_kind(h));
     }
-  return out;
-}
+    kinds_.push_back(csv::CellKind::Number);
+  }
+
+  std::vector<std::string> row(int p, int v, int variants) const {
+    std::vector<std::string> cells;
+    cells.reserve(cols_.size());
+    for (const auto& c : cols_) cells.push_back(cell(c, p, v, variants));
+    std::vector<std::string_view> hashed;
+    for (std::size_t i : data_) hashed.push_back(cells[i]);
+    hashed.push_back(cells[order_]);
+    cells[hash_] = fingerprint_.hash(hashed, kinds_);
+    if (v == 0) cells[title_] += " (edited)";
+    return cells;
+  }
+
+ private:
+  static std::vector<std::string> names(const std::vector<Column>& cols) {
+    std::vector<std::string> n;
+    for (const auto& c : cols)
+      if (!csv::is_meta_header(c.header)) n.push_back(c.header);
+    n.emplace_back(csv::kOrderHeader);
+    return n;
+  }
+  const std::vector<Column>& cols_;
+  csv::RowFingerprint fingerprint_;
+  std::vector<std::size_t> data_;
+  std::vector<csv::CellKind> kinds_;
+  std::size_t hash_ = 0, title_ = 0, order_ = 0;
+};
+
+}  // namespace
 
 void append_rows_text(std::string& out, const std::vector<Column>& cols, int products, int variants) {
+  RowMaker maker(cols);
   out += '[';
   bool first_row = true;
   for (int p = 1; p <= products; ++p)
     for (int v = 0; v <= variants; ++v) {
       out += first_row ? "[" : ",[";
       first_row = false;
-      for (std::size_t c = 0; c < cols.size(); ++c) {
+      auto cells = maker.row(p, v, variants);
+      for (std::size_t c = 0; c < cells.size(); ++c) {
         if (c) out += ',';
-        out += Json(cell(cols[c], p, v, variants)).dump();
+        out += Json(cells[c]).dump();
       }
       out += ']';
     }
   out += ']';
+}
+
+Json product_media(const std::vector<Column>& cols, int products) {
+  Json out = Json::array();
+  for (int p = 1; p <= products; ++p) {
+    Json media = Json::array();
+    for (const auto& c : cols)
+      if (c.header.starts_with("image") && c.header.ends_with("Src")) {
+        std::string n = c.header.substr(5, c.header.size() - 8);
+        media.push_back({{"id", "gid://shopify/MediaImage/" + std::to_string(p) + "0" + n},
+                         {"mediaContentType", "IMAGE"},
+                         {"url", cell(c, p, 0, 0)},
+                         {"alt", "Photo " + n + " of product " + std::to_string(p)}});
+      }
+    out.push_back({{"productId", "gid://shopify/Product/" + std::to_string(p)}, {"media", std::move(media)}});
+  }
+  return out;
+}
+
+Json store_filled(const std::vector<Column>& cols, int products, int variants) {
+  Json out = Json::array();
+  for (int p = 1; p <= products; ++p)
+    for (int v = 0; v <= variants; ++v) {
+      Json filled = Json::array();
+      for (const auto& c : cols)
+        if (!csv::is_meta_header(c.header) && !cell(c, p, v, variants).empty()) filled.push_back(c.header);
+      std::string id = v == 0 ? "gid://shopify/Product/" + std::to_string(p)
+                              : "gid://shopify/ProductVariant/" + std::to_string(p) + "0" + std::to_string(v);
+      out.push_back({{"ownerId", std::move(id)}, {"columns", std::move(filled)}});
+    }
+  return out;
 }
 
 Json metaobject_labels() {
@@ -214,14 +302,15 @@ Json category_labels() {
                        {"gid", "gid://shopify/TaxonomyCategory/aa-1-13"}}});
 }
 
-Json product_args(const std::vector<Column>& cols, int products, int variants) {
-  return {{"headers", headers(cols)},
-          {"rows", rows(cols, products, variants)},
-          {"productMetafieldDefs", product_definitions(cols)},
-          {"variantMetafieldDefs", variant_definitions(cols)},
-          {"metaobjectLabels", metaobject_labels()},
-          {"categoryLabels", category_labels()},
-          {"variantProducts", Json::array()}};
+std::string product_args_text(const std::vector<Column>& cols, int products, int variants) {
+  std::string t = R"({"headers":)" + headers(cols).dump() + R"(,"rows":)";
+  append_rows_text(t, cols, products, variants);
+  t += R"(,"productMetafieldDefs":)" + product_definitions(cols).dump() + R"(,"variantMetafieldDefs":)" +
+       variant_definitions(cols).dump() + R"(,"metaobjectLabels":)" + metaobject_labels().dump() +
+       R"(,"categoryLabels":)" + category_labels().dump() + R"(,"variantProducts":[],"productVariants":[])" +
+       R"(,"productMedia":)" + product_media(cols, products).dump() + R"(,"storeFilled":)" +
+       store_filled(cols, products, variants).dump() + "}";
+  return t;
 }
 
 }  // namespace bench_import_plan

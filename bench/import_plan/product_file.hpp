@@ -15,11 +15,13 @@ struct Column {
   std::string type;  // metafield type, for metafield columns
 };
 
+// The columns of an export with variants and row hashes, as the export names and orders them: the
+// chosen data columns, the variant count it records, then the meta columns.
 // 60 columns: product fields, five images, variant fields, three options, 12 product and 9 variant
-// metafields of 12 types, then the meta columns.
+// metafields of 12 types.
 std::vector<Column> wide_columns();
 // 29 of them: the product and variant fields most files carry, one image, two options, two
-// product metafields, and the variant count every export with variants records.
+// product metafields.
 std::vector<Column> narrow_columns();
 
 // The cell of `col` in the row of product `p` (variant `v`, 0 for the product row) of a product
@@ -31,17 +33,24 @@ Json headers(const std::vector<Column>& cols);
 Json product_definitions(const std::vector<Column>& cols);
 Json variant_definitions(const std::vector<Column>& cols);
 
-// `products` products with `variants` variant rows each, as JSON...
-Json rows(const std::vector<Column>& cols, int products, int variants);
-// ...and as the JSON text of the same list, written straight into `out`.
+// `products` products with `variants` variant rows each, as exported (the fingerprint of each row
+// in "HASH") and then edited: every product row's title changed, the variant rows left alone.
+// Their JSON text, written straight into `out`.
 void append_rows_text(std::string& out, const std::vector<Column>& cols, int products, int variants);
 
 // The reference data: 200 metaobject labels and the one category the file names.
 Json metaobject_labels();
 Json category_labels();
 
-// The arguments object of build_import_plan for the file.
-Json product_args(const std::vector<Column>& cols, int products, int variants);
+// What the window looks up in the store for the products a first plan writes, and hands to the
+// plan it shows: each product's media (the images its cells show) and the columns with a store
+// value of each product and variant (all the file fills).
+Json product_media(const std::vector<Column>& cols, int products);
+Json store_filled(const std::vector<Column>& cols, int products, int variants);
+
+// The arguments object of build_import_plan for the file, as the window's plan call sends it, as
+// JSON text written without building its tree (which for a large file costs many times the text).
+std::string product_args_text(const std::vector<Column>& cols, int products, int variants);
 
 // A metafield definition of "namespace.key".
 Json definition(int n, const std::string& ns_key, const std::string& type);

@@ -14,12 +14,13 @@ Result<Json> build_collection_import_plan(const dispatch::Args& args, dispatch::
       args.get("productDefs", import_plan::read_definitions), args.get("variantDefs", import_plan::read_definitions),
       args.get("metaobjectLabels", import_plan::read_label_rows), args.get("productHandles", import_plan::read_handles),
       args.opt("collectionMembers", import_plan::read_store_members),
-      args.opt("storeFilled", import_plan::read_filled_columns));
+      args.opt_own("storeFilled", import_plan::ReadFilledTable{}));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, collection_defs, product_defs, variant_defs, labels, handles, store_members, store_filled] =
       std::move(*read);
-  return wire::to_json(build_collection_import_plan_core(
-      {headers, rows, collection_defs, product_defs, variant_defs, labels, handles, store_members, store_filled}));
+  return wire::to_json(
+      build_collection_import_plan_core({headers, rows, collection_defs, product_defs, variant_defs, labels, handles,
+                                         store_members, store_filled ? &*store_filled : nullptr}));
 }
 
 }  // namespace velmorada::commands::collection_import_plan

@@ -19,14 +19,14 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
                              const std::vector<records::VariantProduct>& variant_products,
                              const std::optional<std::vector<records::ProductVariants>>& product_variants,
                              const std::optional<std::vector<import_plan::ProductMedia>>& product_media,
-                             const std::optional<std::vector<FilledColumns>>& store_filled) {
+                             const std::optional<FilledTable>& store_filled) {
   log::SpanFields span("build_import_plan",
                        {{"rows", std::to_string(rows.size())}, {"cols", std::to_string(headers.size())}});
   auto resolver = import_plan::LabelResolver::from_rows(labels);
   auto category_resolver = CategoryResolver::from_labels(categories);
-  ImportPlan plan =
-      build_import_plan_core({headers, rows, product_defs, variant_defs, resolver.empty() ? nullptr : &resolver,
-                              category_resolver, variant_products, product_variants, product_media, store_filled});
+  ImportPlan plan = build_import_plan_core({headers, rows, product_defs, variant_defs,
+                                            resolver.empty() ? nullptr : &resolver, category_resolver, variant_products,
+                                            product_variants, product_media, store_filled ? &*store_filled : nullptr});
   log::info(kTarget, "import plan built",
             {{"upsert", std::to_string(plan.upsert_product_count)},
              {"delete", std::to_string(plan.delete_product_count)},
@@ -43,7 +43,7 @@ Result<Json> build_import_plan(const dispatch::Args& args, dispatch::App&) {
       args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
       args.get("metaobjectLabels", read_label_rows), args.get("categoryLabels", read_categories),
       args.get("variantProducts", read_variant_products), args.opt("productVariants", read_product_variants),
-      args.opt("productMedia", read_product_media), args.opt("storeFilled", read_filled_columns));
+      args.opt("productMedia", read_product_media), args.opt_own("storeFilled", ReadFilledTable{}));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, product_defs, variant_defs, labels, categories, variant_products, product_variants,
         product_media, store_filled] = std::move(*read);

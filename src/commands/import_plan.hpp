@@ -17,7 +17,7 @@ velmorada::import_plan::ImportPlan build_import_plan(
     const std::vector<records::VariantProduct>& variant_products,
     const std::optional<std::vector<records::ProductVariants>>& product_variants,
     const std::optional<std::vector<velmorada::import_plan::ProductMedia>>& product_media,
-    const std::optional<std::vector<velmorada::import_plan::FilledColumns>>& store_filled);
+    const std::optional<velmorada::import_plan::FilledTable>& store_filled);
 
 Result<Json> build_import_plan(const dispatch::Args& args, dispatch::App& app);
 

@@ -84,6 +84,18 @@ class Args {
     return checked(key, reader(text_->members[*i].value));
   }
 
+  // An optional argument the command reads itself, as get_own does: absent or null gives none.
+  template <class F>
+  Result<std::optional<Read<F>>> opt_own(std::string_view key, F reader) const {
+    if (!text_) return opt(key, reader);
+    if (auto bytes = check_payload(key); !bytes) return std::unexpected(std::move(bytes.error()));
+    auto i = member(key, true);
+    if (!i || text_->members[*i].value == "null") return std::optional<Read<F>>();
+    auto r = checked(key, reader(text_->members[*i].value));
+    if (!r) return std::unexpected(std::move(r.error()));
+    return std::optional<Read<F>>(std::move(*r));
+  }
+
   // The first argument named `key` as JSON, or none: what identifies a call in the log.
   const Json* first(std::string_view key) const;
 

@@ -112,11 +112,20 @@ std::vector<log::Field> span_fields(const Args& args) {
 
 Answer error_answer(const std::string& text) { return {false, Json(text).dump()}; }
 
+Args make_args(const CommandEntry& entry, const Json& payload, bool bytes) { return Args(entry.name, &payload, bytes); }
+Args make_args(const CommandEntry& entry, const ArgsText& payload, bool) { return Args(entry.name, &payload); }
+
 // Runs one command to completion and turns every outcome, exceptions included, into an answer.
-Answer run_command(const CommandEntry& entry, const Args& reader, App& app) {
-  log::Span span(std::string(entry.name), span_fields(reader));
+// The arguments are released once the command has returned, before its answer is written: an
+// import plan's arguments and its answer are each hundreds of megabytes.
+template <class Payload>
+Answer run_command(const CommandEntry& entry, Payload& payload, bool bytes, App& app) {
+  auto reader = std::make_unique<Args>(make_args(entry, payload, bytes));
+  log::Span span(std::string(entry.name), span_fields(*reader));
   try {
-    Result<Json> r = entry.fn(reader, app);
+    Result<Json> r = entry.fn(*reader, app);
+    reader.reset();
+    payload = Payload();
     if (!r) return error_answer(r.error().display());
     return {true, wire::write_json(*r)};
   } catch (const std::exception& e) {
@@ -163,17 +172,13 @@ namespace {
 // Runs `entry` with the arguments `args` holds, now or on a thread of its own.
 template <class Payload>
 void run_entry(const CommandEntry& entry, Payload args, bool bytes, std::shared_ptr<App> app, Reply reply) {
-  auto run = [&entry, bytes](const Payload& payload, App& on) {
-    if constexpr (std::is_same_v<Payload, Json>) return run_command(entry, Args(entry.name, &payload, bytes), on);
-    else return run_command(entry, Args(entry.name, &payload), on);
-  };
   if (entry.sync) {
-    reply(run(args, *app));
+    reply(run_command(entry, args, bytes, *app));
     return;
   }
   // Each async command gets its own thread, so none waits behind another (a connect may wait minutes).
-  std::thread([run, args = std::move(args), app = std::move(app), reply = std::move(reply)] {
-    reply(run(args, *app));
+  std::thread([&entry, bytes, args = std::move(args), app = std::move(app), reply = std::move(reply)]() mutable {
+    reply(run_command(entry, args, bytes, *app));
   }).detach();
 }
 

@@ -65,4 +65,43 @@ wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v) {
   return wire::read_list(v, wire::reader<FilledColumns>());
 }
 
+namespace {
+
+// The entries of a well-formed lookup: a list of objects each with exactly the members "ownerId"
+// (a text) and "columns" (a list of texts). False at anything else, which the record reader then
+// reads or refuses as it would any argument. The parsed value, kept in the table's arena, is what
+// the views point into (with `text`).
+bool filled_entries(std::string_view text, FilledTable& table) {
+  wire::JsonParser parser;
+  auto v = parser.parse(text, table.arena);
+  if (!v || !(*v)->is_array()) return false;
+  table.entries.reserve((*v)->size);
+  for (const auto& e : (*v)->array()) {
+    if (!e.is_object() || e.size != 2) return false;
+    const wire::JValue* owner = e.find("ownerId");
+    const wire::JValue* columns = e.find("columns");
+    if (!owner || !columns || !owner->is_string() || !columns->is_array()) return false;
+    for (const auto& c : columns->array())
+      if (!c.is_string()) return false;
+    table.entries.push_back({owner->string(), columns->array()});
+  }
+  return true;
+}
+
+}  // namespace
+
+wire::R<FilledTable> ReadFilledTable::operator()(std::string_view text) const {
+  FilledTable table;
+  if (filled_entries(text, table)) return table;
+  auto v = wire::parse(text);
+  if (!v) return std::unexpected(v.error());
+  return (*this)(*v);
+}
+
+wire::R<FilledTable> ReadFilledTable::operator()(const Json& v) const {
+  auto records = read_filled_columns(v);
+  if (!records) return std::unexpected(records.error());
+  return filled_table(std::move(*records));
+}
+
 }  // namespace velmorada::import_plan

@@ -41,5 +41,11 @@ wire::R<std::vector<records::HandleResolution>> read_handles(const Json& v);
 wire::R<std::vector<ProductMedia>> read_product_media(const Json& v);
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
 wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v);
+// The store lookup `storeFilled` from its JSON text (views into it) or from its JSON value; either
+// way refused, when misshapen, with the text read_filled_columns gives.
+struct ReadFilledTable {
+  wire::R<FilledTable> operator()(std::string_view text) const;
+  wire::R<FilledTable> operator()(const Json& v) const;
+};
 
 }  // namespace velmorada::import_plan

@@ -55,7 +55,7 @@ class CollectionPlanner {
             cols_,  labels_.empty() ? nullptr : &labels_, handles_ ? &*handles_ : nullptr, product_defs_, variant_defs_,
             in.rows},
         fingerprint_(in.headers, cols_.hashed, {&cols_.metafields}, std::nullopt),
-        store_filled_(in.store_filled ? &*in.store_filled : nullptr),
+        store_filled_(in.store_filled),
         value_columns_(value_columns(in.headers)) {
     if (in.store_members)
       for (const auto& m : *in.store_members) store_members_[m.collection_id] = &m;

@@ -28,7 +28,7 @@ struct CollectionPlanInput {
   const std::optional<std::vector<import_plan::StoreMembers>>& store_members;
   // Which columns of the file's existing collections hold a value in the store; none when not
   // looked up.
-  const std::optional<std::vector<FilledColumns>>& store_filled;
+  const FilledTable* store_filled;
 };
 
 CollectionImportPlan build_collection_import_plan_core(const CollectionPlanInput& in);

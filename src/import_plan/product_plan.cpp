@@ -78,7 +78,7 @@ class ProductPlanner {
         fingerprint_(in.headers, columns_.hashed, {&columns_.product_metafields, &columns_.variant_metafields},
                      meta.order),
         read_only_(read_only_columns(in.headers)),
-        store_filled_(in.store_filled ? &*in.store_filled : nullptr) {
+        store_filled_(in.store_filled) {
     for (const auto& pf : columns_.product_fields) product_value_columns_.push_back(pf.index);
     if (columns_.category) product_value_columns_.push_back(*columns_.category);
     for (const auto& m : columns_.product_metafields) product_value_columns_.push_back(m.index);
@@ -197,7 +197,7 @@ class ProductPlanner {
 
   // The read-only columns that a changed written row holds something in, named once in the plan.
   void note_read_only_cells(const Row& r) {
-    if (!row_changed(r)) return;
+    if (read_only_.empty() || !row_changed(r)) return;
     for (std::size_t c : read_only_)
       if (!cell(r, c).empty()) read_only_held_.insert(c);
   }

@@ -30,7 +30,7 @@ struct ProductPlanInput {
   const std::optional<std::vector<ProductMedia>>& product_media;
   // Which columns of the written products and their variants hold a value in the store; none when
   // not looked up (the plan then cannot name the empty cells that keep those values).
-  const std::optional<std::vector<FilledColumns>>& store_filled;
+  const FilledTable* store_filled;
 };
 
 ImportPlan build_import_plan_core(const ProductPlanInput& in);

@@ -36,12 +36,10 @@ const char* input_key(ProductField f) {
   return "";
 }
 
-// Strings (trimmed, non-empty) and numbers (as their JSON text) of the tags cell; [] when none.
-SortedJson tag_list(std::string_view cell) {
+// Strings (trimmed, non-empty) and numbers (as their JSON text) of the tags cell's list.
+SortedJson tag_list(const std::vector<SortedJson>& items) {
   SortedJson tags = SortedJson::array();
-  auto items = import_plan::parse_list_cell(cell);
-  if (!items) return tags;
-  for (const auto& item : *items) {
+  for (const auto& item : items) {
     if (item.is_string()) {
       std::string t = wire::trim(item.get_ref<const std::string&>());
       if (!t.empty()) tags.push_back(std::move(t));
@@ -59,17 +57,19 @@ bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& in
     std::string_view value = cell(row, pf.index);
     if (value.empty()) continue;
     switch (pf.field) {
-      case ProductField::Tags:
+      case ProductField::Tags: {
         // A cell that holds no list would otherwise send no tags at all, clearing the product's.
-        if (!parse_list_cell(value)) {
+        auto items = parse_list_cell(value);
+        if (!items) {
           issues.coercion_errors.push_back(fmt::format(
               "product {}: tags {} do not read as a list (comma-separated, or a JSON array); tags not written",
               quoted_form(product_label(row, cols.id)), quoted_form(value)));
           input.erase("tags");
           continue;
         }
-        input["tags"] = tag_list(value);
+        input["tags"] = tag_list(*items);
         continue;
+      }
       case ProductField::Status: {
         // A product created or left with a status the row did not mean could go live unintended.
         auto status = enum_value(value, kProductStatuses);

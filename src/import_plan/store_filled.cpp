@@ -5,17 +5,31 @@
 
 namespace velmorada::import_plan {
 
-StoreFilled::StoreFilled(const std::vector<FilledColumns>* entries) {
-  if (!entries) return;
-  for (const auto& e : *entries) {
-    auto& columns = by_owner_[e.owner_id];
-    for (const auto& c : e.columns) columns.insert(c);
+FilledTable filled_table(std::vector<FilledColumns> records) {
+  FilledTable table;
+  table.records = std::move(records);
+  table.entries.reserve(table.records.size());
+  for (const auto& r : table.records) {
+    auto* columns = table.arena.allocate_array<wire::JValue>(r.columns.size());
+    for (std::size_t i = 0; i < r.columns.size(); ++i) columns[i] = wire::JValue::make_string(r.columns[i]);
+    table.entries.push_back({r.owner_id, {columns, r.columns.size()}});
   }
+  return table;
+}
+
+StoreFilled::StoreFilled(const FilledTable* table) {
+  if (!table) return;
+  by_owner_.reserve(table->entries.size());
+  for (const auto& e : table->entries) by_owner_.emplace(e.owner_id, e.columns);
 }
 
 bool StoreFilled::filled(std::string_view owner, std::string_view header) const {
-  auto it = by_owner_.find(owner);
-  return it != by_owner_.end() && it->second.contains(header);
+  // An owner given more than once has the columns of all its entries.
+  auto [first, last] = by_owner_.equal_range(owner);
+  for (auto it = first; it != last; ++it)
+    for (const wire::JValue& c : it->second)
+      if (c.string() == header) return true;
+  return false;
 }
 
 std::string emptied_cells_entry(const std::vector<std::string_view>& columns, std::string_view owner_label) {

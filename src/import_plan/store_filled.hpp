@@ -3,13 +3,15 @@
 // plan needs it to say what an empty cell leaves alone: per owner, the CSV columns in which the
 // store has a value. An empty cell never clears a value, so each such column of a written row
 // is named in the plan rather than looking applied.
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "import_plan/cells.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_value.hpp"
 #include "wire/record.hpp"
 
 namespace velmorada::import_plan {
@@ -27,15 +29,29 @@ constexpr auto record_table(wire::Tag<FilledColumns>) {
   return wire::table<R>("FilledColumns", wire::field("ownerId", &R::owner_id), wire::field("columns", &R::columns));
 }
 
+// The entries as a plan reads them: views into the records, or into the arguments' text. A large
+// file's lookup has an entry for each of its hundred thousand rows, and none of them needs a copy.
+struct FilledView {
+  std::string_view owner_id;
+  std::span<const wire::JValue> columns;  // texts
+};
+struct FilledTable {
+  std::vector<FilledColumns> records;  // what the views point into, when read as records
+  wire::Arena arena;                   // else: the parsed lookup, whose column lists the views are
+  std::vector<FilledView> entries;
+};
+// The views of records read one by one.
+FilledTable filled_table(std::vector<FilledColumns> records);
+
 // The lookup's entries by owner gid.
 class StoreFilled {
  public:
-  explicit StoreFilled(const std::vector<FilledColumns>* entries);
+  explicit StoreFilled(const FilledTable* table);
   // Whether the store has a value for column `header` of `owner`; false for an owner not looked up.
   bool filled(std::string_view owner, std::string_view header) const;
 
  private:
-  std::unordered_map<std::string_view, std::unordered_set<std::string_view>> by_owner_;
+  std::unordered_multimap<std::string_view, std::span<const wire::JValue>> by_owner_;
 };
 
 // The part of the notice for one owner: "tags, vendor of \"Shirt\"".

@@ -47,7 +47,7 @@ class PendingReply {
 dispatch::Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto pending = std::make_shared<PendingReply>(reply, context);
   return [pending](dispatch::Answer answer) {
-    on_main_thread([pending, text = reply_text(answer)] { pending->send(text); });
+    on_main_thread([pending, text = reply_text(std::move(answer))] { pending->send(text); });
   };
 }
 

@@ -70,9 +70,15 @@ std::optional<PluginCommand> split_plugin_command(std::string_view cmd) {
   return PluginCommand{rest.substr(0, bar), rest.substr(bar + 1)};
 }
 
-std::string reply_text(const dispatch::Answer& answer) {
-  // `answer.json` already holds JSON text (the value, or the error as a JSON string).
-  return answer.ok ? "{\"ok\":true,\"value\":" + answer.json + "}" : "{\"ok\":false,\"error\":" + answer.json + "}";
+std::string reply_text(dispatch::Answer answer) {
+  // `answer.json` already holds JSON text (the value, or the error as a JSON string), often with
+  // room to spare: the reply is written around it in place rather than copied beside it.
+  std::string_view head = answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+  std::string text = std::move(answer.json);
+  text.reserve(text.size() + head.size() + 1);
+  text.insert(0, head);
+  text += '}';
+  return text;
 }
 
 // Through the writer command answers use, so a plugin's number reads as a command's does.

@@ -30,7 +30,7 @@ struct PluginCommand {
 std::optional<PluginCommand> split_plugin_command(std::string_view cmd);
 
 // The reply text for one answer.
-std::string reply_text(const dispatch::Answer& answer);
+std::string reply_text(dispatch::Answer answer);
 
 dispatch::Answer ok_answer(const Json& value);
 dispatch::Answer error_answer(std::string_view text);

@@ -1,5 +1,7 @@
 #include "wire/json_write.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,9 +22,9 @@ bool word_needs_look(std::uint64_t v) {
   return ((v & kHighs) | below_space | has_zero(v ^ (kOnes * '"')) | has_zero(v ^ (kOnes * '\\'))) != 0;
 }
 
-}  // namespace
-
-void append_json_string(std::string& out, std::string_view s) {
+// The careful way, for a text that is not valid UTF-8: each bad byte run is replaced as the
+// library replaces it.
+void append_replacing(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
@@ -77,6 +79,86 @@ void append_json_string(std::string& out, std::string_view s) {
   }
   out.append(s, run, n - run);
   out += '"';
+}
+
+// Bytes a byte takes beyond itself inside a JSON string: 1 for `"`, `\` and the controls with a
+// short form, 5 for the other controls (\u00XX), none for every other byte.
+constexpr std::array<std::uint8_t, 256> kEscapeExtra = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 5;
+  for (int c : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) t[c] = 1;
+  return t;
+}();
+
+}  // namespace
+
+// Two passes: the first finds the escaped size (a word at a time over plain ASCII), the second
+// writes straight into the room made for it. An answer holds hundreds of megabytes of JSON lines,
+// a quote every few bytes, which appended one escape at a time cost more than planning them.
+void append_json_string(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t extra = 0;
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < n;) {
+    if (n - i >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!word_needs_look(w)) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::size_t stop = std::min(n, i + 8);
+    for (; i < stop; ++i) {
+      extra += kEscapeExtra[p[i]];
+      beyond_ascii = beyond_ascii || p[i] >= 0x80;
+    }
+  }
+  if (beyond_ascii && !is_utf8(s)) {
+    append_replacing(out, s);
+    return;
+  }
+  const std::size_t at = out.size();
+  const std::size_t need = at + n + extra + 2;
+  // Room for what follows a large text too, so that the answer around it is not copied again.
+  if (need > out.capacity()) out.reserve(need + need / 8);
+  out.resize(need);  // (resize_and_overwrite loses text with this library version)
+  char* o = out.data() + at;
+  *o++ = '"';
+  if (extra == 0) {
+    std::memcpy(o, p, n);
+    o += n;
+  } else {
+    std::size_t run = 0;  // start of the bytes not yet copied
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = p[i];
+      if (!kEscapeExtra[c]) continue;
+      std::memcpy(o, p + run, i - run);
+      o += i - run;
+      run = i + 1;
+      *o++ = '\\';
+      switch (c) {
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\b': *o++ = 'b'; break;
+        case '\t': *o++ = 't'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\f': *o++ = 'f'; break;
+        case '\r': *o++ = 'r'; break;
+        default:
+          *o++ = 'u';
+          *o++ = '0';
+          *o++ = '0';
+          *o++ = kHex[c >> 4];
+          *o++ = kHex[c & 0xF];
+      }
+    }
+    std::memcpy(o, p + run, n - run);
+    o += n - run;
+  }
+  *o = '"';
 }
 
 namespace {

@@ -153,6 +153,59 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
   }
 }
 
+// The store lookup `storeFilled`, read in place from the text when it is a plain list of entries,
+// names the same emptied cells as the tree does, and is refused, when misshapen, with the same text.
+TEST(TextArguments, StoreLookupAnswersAsTheTreeDoes) {
+  const std::string headers =
+      R"("headers":["title","vendor","weight","weightUnit","variantsCount","TYPE","ORDER","id","COMMAND"])";
+  const std::string rows = R"("rows":[["Tee","","","","1","PRODUCT","","gid://shopify/Product/1","UPDATE"],)"
+                           R"(["","","","","","PRODUCT_VARIANT","1","gid://shopify/ProductVariant/2",""]])";
+  auto message = [&](const std::string& store_filled) {
+    return plan_message(headers + "," + rows + "," + kRest + store_filled);
+  };
+  const std::string product = R"({"ownerId":"gid://shopify/Product/1","columns":["title","vendor"]})";
+  const std::string variant = R"({"ownerId":"gid://shopify/ProductVariant/2","columns":["weight","sku"]})";
+  const std::string cases[] = {
+      message(""),
+      message(R"(,"storeFilled":null)"),
+      message(R"(,"storeFilled":[])"),
+      message(",\"storeFilled\":[" + product + "," + variant + "]"),
+      // Escaped texts, members in the other order, white space, an owner given twice.
+      message(R"(,"storeFilled":[ {"columns":["v\u0065ndor"], "ownerId":"gid:\/\/shopify\/Product\/1"} ])"),
+      message(",\"storeFilled\":[" + product + R"(,{"ownerId":"gid://shopify/Product/1","columns":["weight"]},)" +
+              R"({"ownerId":"gid://shopify/ProductVariant/2","columns":[]},)" + variant + "]"),
+      // Other shapes, read or refused by the record reader.
+      message(R"(,"storeFilled":[{"ownerId":"gid://shopify/Product/1","columns":["vendor"],"x":1}])"),
+      message(R"(,"storeFilled":[{"ownerId":"gid://shopify/Product/1","ownerId":"b","columns":[]}])"),
+      message(R"(,"storeFilled":[["gid://shopify/Product/1",["vendor"]]])"),
+      message(R"(,"storeFilled":[{"ownerId":"gid://shopify/Product/1"}])"),
+      message(R"(,"storeFilled":[{"ownerId":5,"columns":[]}])"),
+      message(R"(,"storeFilled":[{"ownerId":"a","columns":[1]}])"),
+      message(R"(,"storeFilled":[{"ownerId":"a","columns":"vendor"}])"),
+      message(R"(,"storeFilled":[5])"),
+      message(R"(,"storeFilled":{"ownerId":"a","columns":[]})"),
+      message(R"(,"storeFilled":5)"),
+      // The last of repeated arguments counts.
+      message(",\"storeFilled\":5,\"storeFilled\":[" + product + "]"),
+      message(",\"storeFilled\":[" + product + "],\"storeFilled\":null"),
+  };
+  Fixture f;
+  bool named = false;
+  for (const auto& text : cases) {
+    auto call = parse_bridge_message(text);
+    ASSERT_TRUE(call) << text << ": " << call.error().display();
+    EXPECT_TRUE(call->text) << "read into a tree: " << text;
+    Answer got = f.route(std::move(*call));
+    auto tree = wire::parse(text);
+    ASSERT_TRUE(tree) << text;
+    Answer want = f.route(BridgeCall{"build_import_plan", (*tree)["args"]});
+    EXPECT_EQ(got.ok, want.ok) << text;
+    EXPECT_EQ(got.json, want.json) << text;
+    named = named || got.json.find("Empty cells keep the store's value: vendor of") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << "no case named an emptied cell";
+}
+
 // Every other command still gets its arguments as a tree.
 TEST(TextArguments, OnlyForTheCommandsThatReadText) {
   for (const char* text : {R"({"cmd":"verify_store","args":{"domain":"a"}})", R"({"cmd":"plugin:store|load"})",
