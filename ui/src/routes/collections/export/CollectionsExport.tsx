@@ -10,28 +10,22 @@ import { FilterBuilder, SearchTextBox } from '@/components/filter/FilterBuilder'
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
-import { Checkbox } from '@/components/ui/checkbox';
-import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { startBulkCollectionExport } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
 import { rulesToSearchQuery, type FilterGroup } from '@/lib/filter/searchQuery';
 import { useCollectionMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
 import type { StoreRecord } from '@/lib/storeRecord';
-import { cn } from '@/lib/utils';
 import { useJobActions } from '@/state/jobList';
 import {
   COLLECTION_COLUMNS,
   COLLECTION_FILTER_FIELDS,
-  COLLECTION_TYPES,
   collectionMetafieldColumns,
   DEFAULT_COLLECTION_COLUMNS,
   type CollectionType,
 } from './collectionColumns';
+import { CollectionExportOptions } from './CollectionExportOptions';
 
 const emptyFilter = (): FilterGroup => ({ combinator: 'and', not: false, rules: [] });
-
-const ROW_HASH_TIP =
-  "Adds a HASH column with a short fingerprint of each row's cells. On re-import, rows whose fingerprint matches the CSV are skipped — makes idempotent re-imports a no-op.";
 
 export function CollectionsExport({ store }: { store: StoreRecord }) {
   const { fetchBulkOperations } = useJobActions();
@@ -119,42 +113,12 @@ export function CollectionsExport({ store }: { store: StoreRecord }) {
             <SearchTextBox text={searchText} />
           </div>
           <div className="flex flex-wrap items-center gap-x-4 gap-y-3">
-            <div className="flex items-center gap-2">
-              <span className="text-muted-foreground">Type</span>
-              <div role="group" aria-label="Collection type" className="flex">
-                {COLLECTION_TYPES.map((t, i) => (
-                  <Button
-                    key={t.value}
-                    size="sm"
-                    variant={collectionType === t.value ? 'default' : 'outline'}
-                    aria-pressed={collectionType === t.value}
-                    onClick={() => setCollectionType(t.value)}
-                    className={cn(
-                      'rounded-none',
-                      i === 0 && 'rounded-l-md',
-                      i === COLLECTION_TYPES.length - 1 && 'rounded-r-md',
-                      i > 0 && '-ml-px',
-                    )}
-                  >
-                    {t.label}
-                  </Button>
-                ))}
-              </div>
-            </div>
-            <Tooltip>
-              <TooltipTrigger asChild>
-                <label htmlFor="collections-row-hash" className="flex cursor-pointer items-center gap-2">
-                  <Checkbox
-                    id="collections-row-hash"
-                    checked={rowHash}
-                    onCheckedChange={(c) => setRowHash(c === true)}
-                  />
-                  <span>Include row hash</span>
-                  <span className="text-xs text-muted-foreground">(skip unchanged rows on re-import)</span>
-                </label>
-              </TooltipTrigger>
-              <TooltipContent>{ROW_HASH_TIP}</TooltipContent>
-            </Tooltip>
+            <CollectionExportOptions
+              collectionType={collectionType}
+              onCollectionType={setCollectionType}
+              rowHash={rowHash}
+              onRowHash={setRowHash}
+            />
             <Button className="ml-auto" onClick={() => exporting.mutate()} disabled={exporting.isPending}>
               {exporting.isPending ? <Loader2 className="animate-spin" /> : <DownloadIcon />}
               {exporting.isPending ? 'Queueing…' : 'Export to CSV'}
