@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
            plan["actedRowIndices"].size() == rows;
   };
   std::printf("message: %zu rows x %zu columns, %.1f MiB of JSON text; load average %s\n", rows, cols.size(),
-              text.size() / 1048576.0, bench_import_plan::load_average().c_str());
+              static_cast<double>(text.size()) / 1048576.0, bench_import_plan::load_average().c_str());
   const double floor_mib = bench_import_plan::idle_child().rss_mib;
   if (argc > 2 && std::string_view(argv[2]) == "once") {
     auto o = bench_import_plan::through_the_bridge_here(text, check);

@@ -43,7 +43,7 @@ double since(clock_type::time_point t0) {
 double own_peak_rss_mib() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss / 1024.0;
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
 // Runs `step` in a child, which writes "ok ms rss answer" to the pipe.
@@ -115,7 +115,7 @@ Outcome through_the_bridge_here(std::string& text, const std::function<bool(cons
   cv.wait(lock, [&] { return reply.has_value(); });
   o.ms = since(t0);
   o.rss_mib = own_peak_rss_mib();
-  o.answer_mib = reply->size() / 1048576.0;
+  o.answer_mib = static_cast<double>(reply->size()) / 1048576.0;
   if (!answered_ok) {
     std::fprintf(stderr, "the command failed: %s\n", reply->substr(0, 300).c_str());
     return o;

@@ -100,7 +100,7 @@ bool measure(const char* name, const std::string& args, std::size_t rows, std::s
              const std::function<bool(const Json&)>& check) {
   std::string text = bench_import_plan::message_text(name, args);
   std::printf("%s: %zu rows x %zu columns, %.1f MiB of JSON text; a child holding it: %.1f MiB\n", name, rows, columns,
-              text.size() / 1048576.0, bench_import_plan::idle_child().rss_mib);
+              static_cast<double>(text.size()) / 1048576.0, bench_import_plan::idle_child().rss_mib);
   std::vector<double> ours_ms, ours_rss, node_ms, node_rss;
   double reply_mib = 0;
   for (int round = 0; round < rounds; ++round) {

@@ -217,7 +217,8 @@ class RowMaker {
     std::vector<std::string_view> hashed;
     for (std::size_t i : data_) hashed.push_back(cells[i]);
     hashed.push_back(cells[order_]);
-    cells[hash_] = fingerprint_.hash(hashed, kinds_);
+    // A digest that cannot be taken leaves the cell empty; the plan check then fails loudly.
+    cells[hash_] = fingerprint_.hash(hashed, kinds_).value_or("");
     if (v == 0) cells[title_] += " (edited)";
     return cells;
   }

@@ -1,7 +1,6 @@
 #include "commands/translations_bulk.hpp"
 
 #include "commands/bulk.hpp"
-#include "wire/cores.hpp"
 #include "csv/replacement.hpp"
 #include "graphql/answer.hpp"
 #include "graphql/client.hpp"
@@ -10,6 +9,7 @@
 #include "records/records.hpp"
 #include "translations/answers.hpp"
 #include "translations/facet_lines.hpp"
+#include "wire/cores.hpp"
 
 namespace velmorada::commands::translations_bulk {
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "wire/cores.hpp"
 #include "csv/writer.hpp"
 #include "download/line_handler.hpp"
 #include "download/live_labels.hpp"
 #include "download/metaobject_cache.hpp"
 #include "error/error.hpp"
+#include "wire/cores.hpp"
 
 namespace velmorada::download {
 

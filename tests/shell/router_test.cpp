@@ -216,7 +216,7 @@ TEST(Router, PluginAnswersWriteNumbersAsCommandAnswersDo) {
   const Json rid = f.value("plugin:store|load", {{"path", "stores.json"}});
   const Json numbers = Json::array({1e-7, 0.00001, 1e15, 0.1, -0.0, 9007199254740993ull});
   EXPECT_EQ(f.value("plugin:store|set", {{"rid", rid}, {"key", "n"}, {"value", numbers}}), Json());
-  Answer got = f.call("plugin:store|get", {{"rid", rid}, {"key", "n"}});
+  dispatch::Answer got = f.call("plugin:store|get", {{"rid", rid}, {"key", "n"}});
   EXPECT_TRUE(got.ok);
   EXPECT_EQ(got.json, "[1e-7,0.00001,1000000000000000.0,0.1,-0.0,9007199254740993]");
   EXPECT_EQ(reply_text(error_answer("bad \xFF byte")), "{\"ok\":false,\"error\":\"bad \xEF\xBF\xBD byte\"}");

@@ -195,10 +195,10 @@ TEST(TextArguments, StoreLookupAnswersAsTheTreeDoes) {
     auto call = parse_bridge_message(text);
     ASSERT_TRUE(call) << text << ": " << call.error().display();
     EXPECT_TRUE(call->text) << "read into a tree: " << text;
-    Answer got = f.route(std::move(*call));
+    dispatch::Answer got = f.route(std::move(*call));
     auto tree = wire::parse(text);
     ASSERT_TRUE(tree) << text;
-    Answer want = f.route(BridgeCall{"build_import_plan", (*tree)["args"]});
+    dispatch::Answer want = f.route(BridgeCall{"build_import_plan", (*tree)["args"]});
     EXPECT_EQ(got.ok, want.ok) << text;
     EXPECT_EQ(got.json, want.json) << text;
     named = named || got.json.find("Empty cells keep the store's value: vendor of") != std::string::npos;

@@ -211,10 +211,11 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
     }
   for (const std::optional<std::string>& market :
        {std::optional<std::string>(), std::optional<std::string>("France")}) {
-    tb::FacetCounter in_order;
+    velmorada::translations::FacetCounter in_order;
     for (const std::string& line : lines)
-      if (auto r = tb::parse_resource_line(*tb::cache_line(line))) in_order.add_resource(*r, market);
-    const tb::TranslationDownloadFacets expected = in_order.finish();
+      if (auto r = velmorada::translations::parse_resource_line(*velmorada::translations::cache_line(line)))
+        in_order.add_resource(*r, market);
+    const velmorada::translations::TranslationDownloadFacets expected = in_order.finish();
     ASSERT_GT(expected.fields.size(), 100u);
     std::string body;
     for (const std::string& line : lines) body += line + "\n";
@@ -223,7 +224,7 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
       for (std::size_t piece : {std::size_t{7}, std::size_t{1} << 20, text.size()})
         for (unsigned workers : {1u, 2u, 4u}) {
           SCOPED_TRACE(::testing::Message() << workers << " workers, pieces of " << piece << ", LF " << last_lf);
-          tb::LineFacets counted(market, workers);
+          velmorada::translations::LineFacets counted(market, workers);
           for (std::size_t at = 0; at < text.size(); at += piece) counted.add(std::string(text.substr(at, piece)));
           auto facets = counted.finish();
           ASSERT_TRUE(facets.has_value()) << facets.error().display();
@@ -232,7 +233,7 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
     }
   }
   for (std::size_t bad_at : {std::size_t{0}, lines.size() / 2, lines.size() - 1}) {
-    tb::LineFacets counted(std::nullopt, 3);
+    velmorada::translations::LineFacets counted(std::nullopt, 3);
     for (std::size_t i = 0; i < lines.size(); ++i)
       counted.add((i == bad_at ? std::string("{\"resourceId\":\"\xFF\"}") : lines[i]) +
                   (i + 1 < lines.size() ? "\n" : ""));

@@ -5,7 +5,8 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { CsvScanner, parseCsvText, type ParsedCsv } from './parseCsvText';
+import { CsvTableScanner } from './csvTable';
+import { parseCsvText, withLines, type ParsedCsv } from './parseCsvText';
 
 const propertyMs = (Number(process.env.VELMORADA_FUZZ_SECONDS ?? 0) * 1000) / 4;
 const budget =
@@ -59,9 +60,15 @@ describe('parseCsvText on generated input', () => {
           csvText,
           fc.array(fc.integer({ min: 1, max: 16 }), { minLength: 1, maxLength: 8 }),
           (text, steps) => {
-            const scanner = new CsvScanner(text);
+            const scanner = new CsvTableScanner(text);
             for (let n = 0; !scanner.done; n++) scanner.scanTo(scanner.consumed + (steps[n % steps.length] ?? 1));
-            expect(scanner.finish()).toEqual(parseCsvText(text));
+            const { table, quoteIssues } = scanner.finish();
+            const stepped: ParsedCsv = {
+              headers: table.headers,
+              rows: table.rows(),
+              quoteIssues: withLines(text, quoteIssues),
+            };
+            expect(stepped).toEqual(parseCsvText(text));
           },
         ),
         { ...budget, examples: seeds.map((text) => [text, [7, 1, 3]] as [string, number[]]) },
