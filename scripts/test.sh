@@ -60,7 +60,7 @@ checked=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_F
   "-DVELMORADA_SANITIZERS=address;undefined" -DVELMORADA_PLACEHOLDER_UI=ON)
 configure "$asan" "${checked[@]}"
 ninja -C "$asan" native_tests
-ctest --test-dir "$asan" -L native --output-on-failure -j"$jobs" --timeout 900
+ctest --test-dir "$asan" -L native --no-tests=error --output-on-failure -j"$jobs" --timeout 900
 stage_done sanitizers
 
 configure "$fuzz" "${checked[@]}" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DVELMORADA_FUZZ=ON \
@@ -71,6 +71,6 @@ ninja -C "$fuzz" fuzz_targets
 . "$top/scripts/use-node.sh"
 (cd "$top/ui" && VELMORADA_FUZZ_SECONDS="$fuzz_seconds" npm run --silent fuzz) &
 csv_fuzz=$!
-ctest --test-dir "$fuzz" -L fuzz --output-on-failure -j"$jobs"
+ctest --test-dir "$fuzz" -L fuzz --no-tests=error --output-on-failure -j"$jobs"
 wait "$csv_fuzz"
 stage_done fuzz
