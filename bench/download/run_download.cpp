@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "dispatch/dispatch.hpp"
+#include "dispatch/setup.hpp"
 #include "http/http.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   http::set_test_routing(routing);
-  if (!app->log_dir.empty()) setup(*app);
+  if (!app->log_dir.empty()) dispatch::setup(*app);
   auto args = wire::parse(argv[i]);
   if (!args) return 64;
   auto result = testing::invoke("download_bulk_csv", *args, app, std::chrono::seconds(3600));

@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/dispatch.hpp"
+#include "dispatch/dispatcher.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/router.hpp"
 
@@ -25,7 +25,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-class BenchApp : public velmorada::dispatch::App {
+class BenchApp : public velmorada::app::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
   velmorada::Result<std::filesystem::path> app_data_dir() const override {

@@ -36,8 +36,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "args/args.hpp"
 #include "commands/translations_bulk.hpp"
-#include "dispatch/args.hpp"
 #include "translations/cache_files.hpp"
 
 namespace fs = std::filesystem;
@@ -45,7 +45,7 @@ using namespace velmorada;
 
 namespace {
 
-class BenchApp : public dispatch::App {
+class BenchApp : public app::App {
  public:
   Json plugin_config(std::string_view) const override { return nullptr; }
   velmorada::Result<fs::path> app_data_dir() const override { return velmorada::fail("none"); }
@@ -173,10 +173,10 @@ Measured in_child(const std::function<int()>& step) {
 
 // Runs one command; with `rows`, fails unless the answer counts that many rows (a number, or the
 // facets' rowCount), so a bench never times work that was not done.
-int run_command(Result<Json> (*fn)(const dispatch::Args&, dispatch::App&), const char* name, const Json& payload,
-                bool print, std::optional<std::uint64_t> rows = std::nullopt) {
+int run_command(Result<Json> (*fn)(const args::Args&, app::App&), const char* name, const Json& payload, bool print,
+                std::optional<std::uint64_t> rows = std::nullopt) {
   BenchApp app;
-  dispatch::Args args(name, &payload);
+  args::Args args(name, &payload);
   auto r = fn(args, app);
   if (!r) {
     std::fprintf(stderr, "%s failed: %s\n", name, r.error().display().c_str());

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "dispatch/dispatch.hpp"
+#include "dispatch/dispatcher.hpp"
 #include "http/http.hpp"
 #include "plan_lines.hpp"
 #include "support/invoke.hpp"

@@ -118,8 +118,8 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
   return query_from_node(*node);
 }
 
-Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+Result<Json> get_bulk_operations(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
@@ -139,8 +139,8 @@ Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App&) {
   return wire::to_json(records);
 }
 
-Result<Json> cancel_bulk_operation(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("opId"));
+Result<Json> cancel_bulk_operation(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("opId"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, op_id] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

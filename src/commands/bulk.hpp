@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
@@ -54,8 +54,8 @@ Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view d
                                                               std::string_view op_id);
 
 // Commands.
-Result<Json> get_bulk_operations(const dispatch::Args& args, dispatch::App& app);
-Result<Json> cancel_bulk_operation(const dispatch::Args& args, dispatch::App& app);
+Result<Json> get_bulk_operations(const args::Args& args, app::App& app);
+Result<Json> cancel_bulk_operation(const args::Args& args, app::App& app);
 
 // One entry of a mutation's `userErrors`.
 struct UserError {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
+#include "lookups/list_lookup.hpp"
 #include "wire/casing.hpp"
 #include "wire/trim.hpp"
 
@@ -73,8 +73,8 @@ Result<std::vector<records::CategoryResolution>> resolve_categories(const graphq
   return out;
 }
 
-Result<Json> resolve_taxonomy_categories(const dispatch::Args& args, dispatch::App&) {
-  return dispatch::list_lookup(args, "resolve_taxonomy_categories", "names", "names", resolve_categories);
+Result<Json> resolve_taxonomy_categories(const args::Args& args, app::App&) {
+  return lookups::list_lookup(args, "resolve_taxonomy_categories", "names", "names", resolve_categories);
 }
 
 }  // namespace velmorada::commands::categories

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "records/records.hpp"
@@ -36,6 +36,6 @@ Result<std::vector<records::CategoryResolution>> resolve_categories(const graphq
                                                                     const std::vector<std::string>& names);
 
 // Command `resolve_taxonomy_categories` {domain, token, names}.
-Result<Json> resolve_taxonomy_categories(const dispatch::Args& args, dispatch::App& app);
+Result<Json> resolve_taxonomy_categories(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::categories

@@ -7,8 +7,8 @@ namespace velmorada::commands::collection_import_plan {
 // The subsystem this command family answers for.
 using namespace velmorada::import_plan;
 
-Result<Json> build_collection_import_plan(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(
+Result<Json> build_collection_import_plan(const args::Args& args, app::App&) {
+  auto read = args::read_all(
       args.text_list("headers"), args.get("rows", import_plan::read_row_views),
       args.get("collectionMetafieldDefs", import_plan::read_definitions),
       args.get("productDefs", import_plan::read_definitions), args.get("variantDefs", import_plan::read_definitions),

@@ -123,8 +123,8 @@ Result<std::vector<import_plan::StoreMembers>> read_members(const graphql::Shopi
   return out;
 }
 
-Result<Json> read_collection_members(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text_list("collectionIds"));
+Result<Json> read_collection_members(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text_list("collectionIds"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, ids] = std::move(*read);
   log::SpanFields span("read_collection_members", {{"count", std::to_string(ids.size())}});
@@ -135,8 +135,8 @@ Result<Json> read_collection_members(const dispatch::Args& args, dispatch::App&)
   return wire::to_json(*members);
 }
 
-Result<Json> apply_collection_membership(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.get("membership", [](const Json& v) {
+Result<Json> apply_collection_membership(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.get("membership", [](const Json& v) {
     return wire::read_list(v, wire::reader<import_plan::MembershipChange>());
   }));
   if (!read) return std::unexpected(std::move(read.error()));

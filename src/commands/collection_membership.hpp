@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "import_plan/membership.hpp"
@@ -51,12 +51,12 @@ Result<std::vector<import_plan::StoreMembers>> read_members(const graphql::Shopi
 // Command `read_collection_members` {domain, token, collectionIds} -> [{collectionId, productIds,
 // productHandles, imageSrc, imageAlt}], one entry per id in order; productIds is null for a
 // collection the store does not have.
-Result<Json> read_collection_members(const dispatch::Args& args, dispatch::App& app);
+Result<Json> read_collection_members(const args::Args& args, app::App& app);
 
 // Command `apply_collection_membership` {domain, token, membership} (the plan's `membership`) ->
 // {addedCount, removedCount, errors}: the products handed to calls the store accepted, and one
 // message per refused or failed call. Removes of a collection run before its adds; lists are
 // split into calls of at most 250 products.
-Result<Json> apply_collection_membership(const dispatch::Args& args, dispatch::App& app);
+Result<Json> apply_collection_membership(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::collection_membership

@@ -106,9 +106,9 @@ std::string build_collections_query(const std::vector<std::string>& columns, Col
   return "{ collections" + argument + " { edges { node { " + node_selection(cols, type) + " } } } }";
 }
 
-Result<Json> start_bulk_collection_export(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.boolean("includeRowHash"),
-                                 args.text_list("columns"), args.text("collectionType"), args.text("filterQuery"));
+Result<Json> start_bulk_collection_export(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.boolean("includeRowHash"),
+                             args.text_list("columns"), args.text("collectionType"), args.text("filterQuery"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, include_row_hash, columns, collection_type, filter] = std::move(*read);
 

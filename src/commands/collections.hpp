@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 
 namespace velmorada::commands::collections {
@@ -31,6 +31,6 @@ std::string build_collections_query(const std::vector<std::string>& columns, Col
                                     std::string_view filter);
 
 // Command {domain, token, includeRowHash, columns, collectionType, filterQuery} -> BulkOperationDetails.
-Result<Json> start_bulk_collection_export(const dispatch::Args& args, dispatch::App& app);
+Result<Json> start_bulk_collection_export(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::collections

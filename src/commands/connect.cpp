@@ -16,9 +16,9 @@
 #include "connect/cancel.hpp"
 #include "connect/form_urlencoded.hpp"
 #include "connect/request_head.hpp"
-#include "connect/store_address.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "store_address/store_address.hpp"
 #include "wire/casing.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
@@ -339,16 +339,17 @@ velmorada::connect::Deadline deadline_after(std::uint64_t seconds) {
 
 }  // namespace
 
-Result<Json> connect_shopify(const dispatch::Args& args, dispatch::App& app) {
-  auto read = dispatch::read_all(args.text("shop"));
+Result<Json> connect_shopify(const args::Args& args, app::App& app) {
+  auto read = args::read_all(args.text("shop"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [typed] = std::move(*read);
   std::string shop = wire::to_lower(wire::trim(typed));
-  if (!shop.ends_with(velmorada::connect::STORE_DOMAIN_SUFFIX))
-    return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", velmorada::connect::STORE_DOMAIN_SUFFIX,
-                            velmorada::connect::shown_address(shop)));
+  if (!shop.ends_with(velmorada::store_address::STORE_DOMAIN_SUFFIX))
+    return fail(fmt::format("Shop must be a `*{}` domain (got '{}').", velmorada::store_address::STORE_DOMAIN_SUFFIX,
+                            velmorada::store_address::shown_address(shop)));
 
-  velmorada::connect::BridgeConfig cfg = velmorada::connect::BridgeConfig::from_app(app);
+  velmorada::connect::BridgeConfig cfg =
+      velmorada::connect::BridgeConfig::from_section(app.plugin_config(velmorada::connect::kBridgeSection));
 
   // Registered before anything is opened, so a cancel that follows the browser opening finds it.
   auto cancel = velmorada::connect::CancelSignal::open();
@@ -375,7 +376,7 @@ Result<Json> connect_shopify(const dispatch::Args& args, dispatch::App& app) {
                                log::error(kTarget, "shop mismatch in OAuth redirect",
                                           {{"requested", log::quoted(shop)}, {"received", log::quoted(r.shop)}});
                                return fmt::format("OAuth redirect shop mismatch: expected '{}', got '{}'.", shop,
-                                                  velmorada::connect::shown_address(r.shop));
+                                                  velmorada::store_address::shown_address(r.shop));
                              },
                              (*cancel)->fd()};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
@@ -397,7 +398,7 @@ Result<Json> connect_shopify(const dispatch::Args& args, dispatch::App& app) {
   return wire::to_json(*got);
 }
 
-Result<Json> cancel_connect(const dispatch::Args&, dispatch::App&) {
+Result<Json> cancel_connect(const args::Args&, app::App&) {
   std::size_t woken = velmorada::connect::cancel_waiting();
   log::info(kTarget, "cancel of the browser connect requested", {{"waiting", std::to_string(woken)}});
   return Json(nullptr);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "connect/loopback.hpp"
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
 #include "error/error.hpp"
 #include "wire/record.hpp"
 
@@ -58,10 +58,10 @@ extern const std::string_view kConnectedPage;
 
 namespace velmorada::commands::connect {
 // {shop} -> ShopifyCreds {shop, accessToken, scope}.
-Result<Json> connect_shopify(const dispatch::Args& args, dispatch::App& app);
+Result<Json> connect_shopify(const args::Args& args, app::App& app);
 // {} -> null: ends every connect_shopify that waits for the browser; each fails with
 // kCancelledText and its listener is closed.
-Result<Json> cancel_connect(const dispatch::Args& args, dispatch::App& app);
+Result<Json> cancel_connect(const args::Args& args, app::App& app);
 
 inline constexpr std::string_view kCancelledText = "Install cancelled.";
 }  // namespace velmorada::commands::connect

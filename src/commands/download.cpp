@@ -21,7 +21,7 @@ constexpr std::string_view kNoQueryText =
     "@meta column tracking.";
 constexpr std::string_view kNoJobLine = "Could not parse export column metadata from the bulk operation.";
 
-void notify(dispatch::App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
+void notify(app::App& app, const std::string& title, const std::string& body, std::string_view warn_message) {
   if (auto shown = app.notify(title, body); !shown)
     log::warn(kTarget, warn_message, {{"error", log::quoted(shown.error().display())}});
 }
@@ -57,9 +57,9 @@ std::string success_body(std::uint64_t rows, std::string_view display, std::uint
   return body;
 }
 
-Result<Json> download_bulk_csv(const dispatch::Args& args, dispatch::App& app) {
-  auto read = dispatch::read_all(args.text("url"), args.text("destPath"), args.text("opId"), args.text("domain"),
-                                 args.text("token"), args.text("storeId"));
+Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
+  auto read = args::read_all(args.text("url"), args.text("destPath"), args.text("opId"), args.text("domain"),
+                             args.text("token"), args.text("storeId"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [url, dest_path, op_id, domain, token, store_id] = std::move(*read);
 
@@ -77,7 +77,7 @@ Result<Json> download_bulk_csv(const dispatch::Args& args, dispatch::App& app) {
   auto columns = csv::reconstruct_columns(meta->columns, meta->include_variants);
   const std::vector<std::string> recorded_headers = meta->columns;
 
-  auto labels = download::load_label_map(app, store_id);
+  auto labels = download::load_label_map(app.app_data_dir(), store_id);
   // The scan keeps a private copy of what it reads, so the file crosses the network once, and the
   // rows are written from its lines as it goes. When the scan or a lookup failed, the rows are
   // written again from the copy, or, when the copy cannot be made or the scan's transfer failed in

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "csv/export_columns.hpp"
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
 #include "download/metaobject_cache.hpp"
 #include "download/result_copy.hpp"
 #include "error/error.hpp"
@@ -22,7 +22,7 @@ namespace velmorada::commands::download {
 inline constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 
 // Command {url, destPath, opId, domain, token, storeId}: answers the number of data rows written.
-Result<Json> download_bulk_csv(const dispatch::Args& args, dispatch::App& app);
+Result<Json> download_bulk_csv(const args::Args& args, app::App& app);
 
 // The name the notification shows: the path's last component, or the path itself when it has
 // none (it is a root or ends in "..").

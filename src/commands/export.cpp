@@ -21,10 +21,10 @@ records::job_meta::JobMeta product_export_meta(std::vector<std::string> columns,
   return meta;
 }
 
-Result<Json> start_bulk_export(const dispatch::Args& args, dispatch::App&) {
+Result<Json> start_bulk_export(const args::Args& args, app::App&) {
   auto read =
-      dispatch::read_all(args.text("domain"), args.text("token"), args.text("shopifyQuery"), args.text_list("columns"),
-                         args.boolean("includeVariants"), args.boolean("includeRowHash"));
+      args::read_all(args.text("domain"), args.text("token"), args.text("shopifyQuery"), args.text_list("columns"),
+                     args.boolean("includeVariants"), args.boolean("includeRowHash"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, query, chosen, include_variants, include_row_hash] = std::move(*read);
   std::vector<std::string> columns = csv::recorded_headers(std::move(chosen), include_variants);

@@ -1,8 +1,8 @@
 #pragma once
 // The product export launch: the interface builds the bulk query; this records what the download
 // will need in the job line in front of it and submits it as a bulk query operation.
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "records/job_meta.hpp"
 
@@ -13,6 +13,6 @@ records::job_meta::JobMeta product_export_meta(std::vector<std::string> columns,
                                                bool include_row_hash);
 
 // Command {domain, token, shopifyQuery, columns, includeVariants, includeRowHash} -> BulkOperationDetails.
-Result<Json> start_bulk_export(const dispatch::Args& args, dispatch::App& app);
+Result<Json> start_bulk_export(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::exports

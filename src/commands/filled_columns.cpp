@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
+#include "lookups/list_lookup.hpp"
 
 namespace velmorada::commands::filled_columns {
 namespace {
@@ -136,8 +136,8 @@ Result<std::vector<FilledColumns>> resolve_filled(const graphql::ShopifyClient& 
   return out;
 }
 
-Result<Json> resolve_filled_columns(const dispatch::Args& args, dispatch::App&) {
-  return dispatch::list_lookup(args, "resolve_filled_columns", "ownerGids", "owner_gids", resolve_filled);
+Result<Json> resolve_filled_columns(const args::Args& args, app::App&) {
+  return lookups::list_lookup(args, "resolve_filled_columns", "ownerGids", "owner_gids", resolve_filled);
 }
 
 }  // namespace velmorada::commands::filled_columns

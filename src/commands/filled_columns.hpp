@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "import_plan/store_filled.hpp"
@@ -40,6 +40,6 @@ Result<std::vector<import_plan::FilledColumns>> resolve_filled(const graphql::Sh
                                                                const std::vector<std::string>& gids);
 
 // Command `resolve_filled_columns` {domain, token, ownerGids}.
-Result<Json> resolve_filled_columns(const dispatch::Args& args, dispatch::App& app);
+Result<Json> resolve_filled_columns(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::filled_columns

@@ -54,8 +54,8 @@ Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client
   return max;
 }
 
-Result<Json> probe_max_image_count(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("filter"));
+Result<Json> probe_max_image_count(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("filter"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, filter] = std::move(*read);
   log::SpanFields span("probe_max_image_count", {{"filter", log::quoted(filter)}});

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 
@@ -19,6 +19,6 @@ inline constexpr std::string_view kProbeImagesQuery =
 Result<std::uint32_t> probe_max_image_count(const graphql::ShopifyClient& client, std::string_view filter);
 
 // Command `probe_max_image_count` {domain, token, filter}.
-Result<Json> probe_max_image_count(const dispatch::Args& args, dispatch::App& app);
+Result<Json> probe_max_image_count(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::image_probe

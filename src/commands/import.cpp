@@ -91,9 +91,9 @@ std::string scrub_target_secrets(std::string text, const StagedTarget& target) {
   return text;
 }
 
-Result<Json> start_bulk_import(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("mutationString"),
-                                 args.text_view("jsonlContent"), args.opt("meta", records::job_meta::read_meta));
+Result<Json> start_bulk_import(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("mutationString"),
+                             args.text_view("jsonlContent"), args.opt("meta", records::job_meta::read_meta));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, mutation, jsonl, meta] = std::move(*read);
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "commands/bulk.hpp"
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
 #include "error/error.hpp"
 #include "http/http.hpp"
 
@@ -70,6 +70,6 @@ std::optional<std::string> staged_path(const StagedTarget& target);
 std::string scrub_target_secrets(std::string text, const StagedTarget& target);
 
 // Command {domain, token, mutationString, jsonlContent, meta?} -> BulkOperationDetails.
-Result<Json> start_bulk_import(const dispatch::Args& args, dispatch::App& app);
+Result<Json> start_bulk_import(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::imports

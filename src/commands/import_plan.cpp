@@ -37,8 +37,8 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
   return plan;
 }
 
-Result<Json> build_import_plan(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(
+Result<Json> build_import_plan(const args::Args& args, app::App&) {
+  auto read = args::read_all(
       args.text_list("headers"), args.get_own("rows", ReadRowTable{}),
       args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
       args.get("metaobjectLabels", read_label_rows), args.get("categoryLabels", read_categories),

@@ -1,8 +1,8 @@
 #pragma once
 // build_import_plan: an edited product CSV (headers and rows as the interface parsed them) and the
 // store's reference data in, the reviewed import plan out. Synchronous and side-effect free.
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "import_plan/product_plan.hpp"
 
@@ -19,6 +19,6 @@ velmorada::import_plan::ImportPlan build_import_plan(
     const std::optional<std::vector<velmorada::import_plan::ProductMedia>>& product_media,
     const std::optional<velmorada::import_plan::FilledTable>& store_filled);
 
-Result<Json> build_import_plan(const dispatch::Args& args, dispatch::App& app);
+Result<Json> build_import_plan(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::import_plan

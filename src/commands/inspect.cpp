@@ -117,8 +117,8 @@ void ResultScanner::handle_line(std::string_view bytes) {
   summary_.first_errors.push_back({number, find_target_id(value), std::move(joined), upload_line});
 }
 
-Result<Json> inspect_bulk_result(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("url"));
+Result<Json> inspect_bulk_result(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("url"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [url] = std::move(*read);
   log::SpanFields span("inspect_bulk_result",

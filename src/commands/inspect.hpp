@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "wire/line_cutter.hpp"
 #include "wire/record.hpp"
@@ -82,6 +82,6 @@ class ResultScanner {
 };
 
 // Command {url} -> BulkResultSummary.
-Result<Json> inspect_bulk_result(const dispatch::Args& args, dispatch::App& app);
+Result<Json> inspect_bulk_result(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::inspect

@@ -7,9 +7,9 @@
 
 namespace velmorada::commands::inspect_shop {
 
-Result<Json> get_access_scopes(const dispatch::Args& args, dispatch::App&) {
+Result<Json> get_access_scopes(const args::Args& args, app::App&) {
   constexpr std::string_view kTarget = "velmorada_lib::commands::inspect_shop";
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
 

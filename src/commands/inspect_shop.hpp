@@ -3,8 +3,8 @@
 // before imports.
 #include <string_view>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 
 namespace velmorada::commands::inspect_shop {
@@ -14,5 +14,5 @@ inline constexpr std::string_view kAccessScopesQuery =
 
 namespace velmorada::commands::inspect_shop {
 // {domain, token} -> the scope handles, sorted byte-wise (duplicates kept).
-Result<Json> get_access_scopes(const dispatch::Args& args, dispatch::App& app);
+Result<Json> get_access_scopes(const args::Args& args, app::App& app);
 }  // namespace velmorada::commands::inspect_shop

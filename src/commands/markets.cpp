@@ -40,8 +40,8 @@ Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& cl
   return fetch_markets(client);
 }
 
-Result<Json> list_markets(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+Result<Json> list_markets(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "records/records.hpp"
@@ -26,6 +26,6 @@ std::vector<MarketSummary> parse_markets(const Json& data);
 Result<std::vector<MarketSummary>> list_markets(const graphql::ShopifyClient& client);
 
 // Command `list_markets` {domain, token}.
-Result<Json> list_markets(const dispatch::Args& args, dispatch::App& app);
+Result<Json> list_markets(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::markets

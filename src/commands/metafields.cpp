@@ -87,8 +87,8 @@ records::MetafieldDefinition to_definition(MetafieldNode&& n) {
           std::move(n.name), std::move(n.description), std::move(n.type.name)};
 }
 
-Result<Json> run(const dispatch::Args& args, std::string_view owner_type) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+Result<Json> run(const args::Args& args, std::string_view owner_type) {
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto defs = fetch_metafield_definitions(domain, std::move(token), owner_type);
@@ -126,14 +126,10 @@ Result<std::vector<records::MetafieldDefinition>> fetch_metafield_definitions(st
   return out;
 }
 
-Result<Json> get_product_metafield_definitions(const dispatch::Args& args, dispatch::App&) {
-  return run(args, "PRODUCT");
-}
-Result<Json> get_variant_metafield_definitions(const dispatch::Args& args, dispatch::App&) {
+Result<Json> get_product_metafield_definitions(const args::Args& args, app::App&) { return run(args, "PRODUCT"); }
+Result<Json> get_variant_metafield_definitions(const args::Args& args, app::App&) {
   return run(args, "PRODUCTVARIANT");
 }
-Result<Json> get_collection_metafield_definitions(const dispatch::Args& args, dispatch::App&) {
-  return run(args, "COLLECTION");
-}
+Result<Json> get_collection_metafield_definitions(const args::Args& args, app::App&) { return run(args, "COLLECTION"); }
 
 }  // namespace velmorada::commands::metafields

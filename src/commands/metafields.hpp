@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "records/records.hpp"
@@ -25,8 +25,8 @@ Result<std::vector<records::MetafieldDefinition>> fetch_metafield_definitions(st
                                                                               std::string token,
                                                                               std::string_view owner_type);
 
-Result<Json> get_product_metafield_definitions(const dispatch::Args& args, dispatch::App& app);
-Result<Json> get_variant_metafield_definitions(const dispatch::Args& args, dispatch::App& app);
-Result<Json> get_collection_metafield_definitions(const dispatch::Args& args, dispatch::App& app);
+Result<Json> get_product_metafield_definitions(const args::Args& args, app::App& app);
+Result<Json> get_variant_metafield_definitions(const args::Args& args, app::App& app);
+Result<Json> get_collection_metafield_definitions(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::metafields

@@ -60,8 +60,8 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
   return entries;
 }
 
-Result<Json> fetch_metaobjects(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("typeName"));
+Result<Json> fetch_metaobjects(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("typeName"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, type_name] = std::move(*read);
   log::SpanFields span("fetch_metaobjects", {{"type_name", log::quoted(type_name)}});

@@ -167,8 +167,8 @@ Result<std::vector<MetaobjectDefinitionSummary>> discover_referenced_definitions
   return discovered;
 }
 
-Result<Json> list_metaobject_definitions(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+Result<Json> list_metaobject_definitions(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "wire/record.hpp"
@@ -117,8 +117,8 @@ Result<std::vector<MetaobjectEntry>> fetch_metaobjects(const graphql::ShopifyCli
                                                        std::string_view type_name);
 
 // Command `list_metaobject_definitions` {domain, token}.
-Result<Json> list_metaobject_definitions(const dispatch::Args& args, dispatch::App& app);
+Result<Json> list_metaobject_definitions(const args::Args& args, app::App& app);
 // Command `fetch_metaobjects` {domain, token, typeName}.
-Result<Json> fetch_metaobjects(const dispatch::Args& args, dispatch::App& app);
+Result<Json> fetch_metaobjects(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::metaobjects

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/list_lookup.hpp"
 #include "graphql/answer.hpp"
 #include "log/log.hpp"
+#include "lookups/list_lookup.hpp"
 #include "wire/json_write.hpp"
 
 namespace velmorada::commands::products {
@@ -288,20 +288,20 @@ Result<std::vector<import_plan::ProductMedia>> resolve_media(const graphql::Shop
   return out;
 }
 
-Result<Json> resolve_product_handles(const dispatch::Args& args, dispatch::App&) {
-  return dispatch::list_lookup(args, "resolve_product_handles", "handles", "handles", resolve_handles);
+Result<Json> resolve_product_handles(const args::Args& args, app::App&) {
+  return lookups::list_lookup(args, "resolve_product_handles", "handles", "handles", resolve_handles);
 }
 
-Result<Json> resolve_variant_products(const dispatch::Args& args, dispatch::App&) {
-  return dispatch::list_lookup(args, "resolve_variant_products", "variantGids", "variant_gids", resolve_variants);
+Result<Json> resolve_variant_products(const args::Args& args, app::App&) {
+  return lookups::list_lookup(args, "resolve_variant_products", "variantGids", "variant_gids", resolve_variants);
 }
 
-Result<Json> resolve_product_variants(const dispatch::Args& args, dispatch::App&) {
-  return dispatch::list_lookup(args, "resolve_product_variants", "productGids", "product_gids", resolve_products);
+Result<Json> resolve_product_variants(const args::Args& args, app::App&) {
+  return lookups::list_lookup(args, "resolve_product_variants", "productGids", "product_gids", resolve_products);
 }
 
-Result<Json> resolve_product_media(const dispatch::Args& args, dispatch::App&) {
-  return dispatch::list_lookup(args, "resolve_product_media", "productGids", "product_gids", resolve_media);
+Result<Json> resolve_product_media(const args::Args& args, app::App&) {
+  return lookups::list_lookup(args, "resolve_product_media", "productGids", "product_gids", resolve_media);
 }
 
 }  // namespace velmorada::commands::products

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "import_plan/media.hpp"
@@ -57,12 +57,12 @@ Result<std::vector<velmorada::import_plan::ProductMedia>> resolve_media(const gr
                                                                         const std::vector<std::string>& product_gids);
 
 // Command `resolve_product_handles` {domain, token, handles}.
-Result<Json> resolve_product_handles(const dispatch::Args& args, dispatch::App& app);
+Result<Json> resolve_product_handles(const args::Args& args, app::App& app);
 // Command `resolve_variant_products` {domain, token, variantGids}.
-Result<Json> resolve_variant_products(const dispatch::Args& args, dispatch::App& app);
+Result<Json> resolve_variant_products(const args::Args& args, app::App& app);
 // Command `resolve_product_variants` {domain, token, productGids}.
-Result<Json> resolve_product_variants(const dispatch::Args& args, dispatch::App& app);
+Result<Json> resolve_product_variants(const args::Args& args, app::App& app);
 // Command `resolve_product_media` {domain, token, productGids}.
-Result<Json> resolve_product_media(const dispatch::Args& args, dispatch::App& app);
+Result<Json> resolve_product_media(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::products

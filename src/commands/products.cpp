@@ -48,9 +48,9 @@ std::int64_t effective_page_size(std::optional<std::int64_t> first) {
   return std::clamp<std::int64_t>(*first, 1, kMaxPageSize);
 }
 
-Result<Json> search_products(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("query"), args.opt_i64("first"),
-                                 args.opt_bool("includeVariants"), args.opt_bool("includeVariantMetafields"));
+Result<Json> search_products(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("query"), args.opt_i64("first"),
+                             args.opt_bool("includeVariants"), args.opt_bool("includeVariantMetafields"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, query, first, include_variants, include_variant_metafields] = std::move(*read);
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 
 namespace velmorada::commands::products {
@@ -22,6 +22,6 @@ std::string build_search_query(bool include_variants, bool include_variant_metaf
 std::int64_t effective_page_size(std::optional<std::int64_t> first);
 
 // Command `search_products` {domain, token, query, first?, includeVariants?, includeVariantMetafields?}.
-Result<Json> search_products(const dispatch::Args& args, dispatch::App& app);
+Result<Json> search_products(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::products

@@ -126,8 +126,8 @@ Result<void> write_map(const keyring::Entry& e, const StoredTokens& map) {
 
 namespace velmorada::commands::secrets {
 
-Result<Json> save_token(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("storeId"), args.text("token"));
+Result<Json> save_token(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("storeId"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [store_id, token] = std::move(*read);
   // Kept, it would fail every request it went with; the one who pasted it is told now.
@@ -142,8 +142,8 @@ Result<Json> save_token(const dispatch::Args& args, dispatch::App&) {
   });
 }
 
-Result<Json> load_token(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("storeId"));
+Result<Json> load_token(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("storeId"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [store_id] = std::move(*read);
   return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
@@ -154,7 +154,7 @@ Result<Json> load_token(const dispatch::Args& args, dispatch::App&) {
   });
 }
 
-Result<Json> load_all_tokens(const dispatch::Args&, dispatch::App&) {
+Result<Json> load_all_tokens(const args::Args&, app::App&) {
   return secrets::with_token_map([&](const keyring::Entry&, StoredTokens& map) -> Result<Json> {
     log::info(kTarget, "loaded all tokens from keychain", {{"count", std::to_string(map.size())}});
     Json all = Json::object();
@@ -163,8 +163,8 @@ Result<Json> load_all_tokens(const dispatch::Args&, dispatch::App&) {
   });
 }
 
-Result<Json> delete_token(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("storeId"));
+Result<Json> delete_token(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("storeId"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [store_id] = std::move(*read);
   return secrets::with_token_map([&](const keyring::Entry& e, StoredTokens& map) -> Result<Json> {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "keyring/keyring_entry.hpp"
 
@@ -37,8 +37,8 @@ Result<StoredTokens> decode_map(std::string_view text);
 }  // namespace velmorada::commands::secrets
 
 namespace velmorada::commands::secrets {
-Result<Json> save_token(const dispatch::Args& args, dispatch::App& app);       // {storeId, token} -> null
-Result<Json> load_token(const dispatch::Args& args, dispatch::App& app);       // {storeId} -> token or null
-Result<Json> load_all_tokens(const dispatch::Args& args, dispatch::App& app);  // {} -> {storeId: token}
-Result<Json> delete_token(const dispatch::Args& args, dispatch::App& app);     // {storeId} -> null
+Result<Json> save_token(const args::Args& args, app::App& app);       // {storeId, token} -> null
+Result<Json> load_token(const args::Args& args, app::App& app);       // {storeId} -> token or null
+Result<Json> load_all_tokens(const args::Args& args, app::App& app);  // {} -> {storeId: token}
+Result<Json> delete_token(const args::Args& args, app::App& app);     // {storeId} -> null
 }  // namespace velmorada::commands::secrets

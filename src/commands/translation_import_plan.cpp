@@ -76,9 +76,9 @@ Result<DigestMap> fetch_digest_map(std::string_view domain, const std::string& t
   return map;
 }
 
-Result<Json> build_translation_import_plan(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
-                                 args.text("targetLocale"), args.text_list("headers"), args.text_rows("rows"));
+Result<Json> build_translation_import_plan(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
+                             args.text("targetLocale"), args.text_list("headers"), args.text_rows("rows"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_type, target_locale, headers, rows] = std::move(*read);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "translations/import_plan_core.hpp"
 
@@ -20,6 +20,6 @@ Result<translations::DigestMap> fetch_digest_map(std::string_view domain, const 
                                                  std::string_view resource_type, std::string_view target_locale);
 
 // Command {domain, token, resourceType, targetLocale, headers, rows} -> TranslationImportPlan.
-Result<Json> build_translation_import_plan(const dispatch::Args& args, dispatch::App& app);
+Result<Json> build_translation_import_plan(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::translation_import_plan

@@ -113,8 +113,8 @@ Result<records::TranslatableResourcesPage> fetch_translatable_resources(std::str
   return page;
 }
 
-Result<Json> list_shop_locales(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+Result<Json> list_shop_locales(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
   auto client = client_for(domain, std::move(token));
@@ -131,9 +131,9 @@ Result<Json> list_shop_locales(const dispatch::Args& args, dispatch::App&) {
   return wire::to_json(locales);
 }
 
-Result<Json> fetch_translatable_resources(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
-                                 args.text("targetLocale"), args.opt_i32("first"), args.opt_text("afterCursor"));
+Result<Json> fetch_translatable_resources(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
+                             args.text("targetLocale"), args.opt_i32("first"), args.opt_text("afterCursor"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_type, target_locale, first, after] = std::move(*read);
   auto page = fetch_translatable_resources(domain, std::move(token), resource_type, target_locale, first, after);
@@ -141,8 +141,8 @@ Result<Json> fetch_translatable_resources(const dispatch::Args& args, dispatch::
   return wire::to_json(*page);
 }
 
-Result<Json> register_translations(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(
+Result<Json> register_translations(const args::Args& args, app::App&) {
+  auto read = args::read_all(
       args.text("domain"), args.text("token"), args.text("resourceId"),
       args.get("translations", [](const Json& v) { return wire::read_list(v, wire::reader<TranslationInput>()); }));
   if (!read) return std::unexpected(std::move(read.error()));
@@ -169,9 +169,9 @@ Result<Json> register_translations(const dispatch::Args& args, dispatch::App&) {
   return wire::to_json(read_translations(*payload));
 }
 
-Result<Json> remove_translations(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceId"),
-                                 args.text_list("translationKeys"), args.text_list("locales"));
+Result<Json> remove_translations(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("resourceId"),
+                             args.text_list("translationKeys"), args.text_list("locales"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_id, keys, locales] = std::move(*read);
   log::SpanFields span("remove_translations", {{"translation_keys", log::quoted_list(keys)},

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "records/records.hpp"
 
@@ -84,9 +84,9 @@ Result<records::TranslatableResourcesPage> fetch_translatable_resources(
     const std::optional<std::string>& market_id = std::nullopt);
 
 // Commands.
-Result<Json> list_shop_locales(const dispatch::Args& args, dispatch::App& app);
-Result<Json> fetch_translatable_resources(const dispatch::Args& args, dispatch::App& app);
-Result<Json> register_translations(const dispatch::Args& args, dispatch::App& app);
-Result<Json> remove_translations(const dispatch::Args& args, dispatch::App& app);
+Result<Json> list_shop_locales(const args::Args& args, app::App& app);
+Result<Json> fetch_translatable_resources(const args::Args& args, app::App& app);
+Result<Json> register_translations(const args::Args& args, app::App& app);
+Result<Json> remove_translations(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::translations

@@ -55,9 +55,9 @@ std::string completion_body(std::uint64_t rows, std::string_view dest_path) {
   return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " written to " + file_name_of(dest_path);
 }
 
-Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
-                                 args.text("targetLocale"), args.opt_text("marketId"), args.opt_text("marketName"));
+Result<Json> start_translations_bulk_export(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text("resourceType"),
+                             args.text("targetLocale"), args.opt_text("marketId"), args.opt_text("marketName"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, resource_type, target_locale, market_id, market_name] = std::move(*read);
 
@@ -95,9 +95,9 @@ Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch
   return wire::to_json(bulk::parse_bulk_operation_node(*op));
 }
 
-Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch::App&) {
-  auto given = dispatch::read_all(args.text("url"), args.text("opId"), args.text("domain"), args.text("token"),
-                                  args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"));
+Result<Json> prepare_translations_download(const args::Args& args, app::App&) {
+  auto given = args::read_all(args.text("url"), args.text("opId"), args.text("domain"), args.text("token"),
+                              args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"));
   if (!given) return std::unexpected(std::move(given.error()));
   auto [url, op_id, domain, token, resource_type, target_locale, market_name] = std::move(*given);
 
@@ -132,10 +132,10 @@ Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch:
   return wire::to_json(counter.finish());
 }
 
-Result<Json> write_translations_csv_filtered(const dispatch::Args& args, dispatch::App& app) {
-  auto read = dispatch::read_all(args.text("opId"), args.text("destPath"), args.text("domain"), args.text("token"),
-                                 args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"),
-                                 args.get("filter", wire::reader<TranslationDownloadFilter>()));
+Result<Json> write_translations_csv_filtered(const args::Args& args, app::App& app) {
+  auto read = args::read_all(args.text("opId"), args.text("destPath"), args.text("domain"), args.text("token"),
+                             args.text("resourceType"), args.text("targetLocale"), args.opt_text("marketName"),
+                             args.get("filter", wire::reader<TranslationDownloadFilter>()));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [op_id, dest_path, domain, token, resource_type, target_locale, market_name, filter] = std::move(*read);
 

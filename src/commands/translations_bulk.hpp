@@ -5,8 +5,8 @@
 // src/translations/; the cache file names and the start-up sweep in translations/cache_files.hpp.
 #include <string_view>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "records/job_meta.hpp"
 #include "translations/bulk_query.hpp"
@@ -42,8 +42,8 @@ records::job_meta::JobMeta export_meta(std::string resource_type, std::string ta
 std::string completion_body(std::uint64_t rows, std::string_view dest_path);
 
 // Commands.
-Result<Json> start_translations_bulk_export(const dispatch::Args& args, dispatch::App& app);
-Result<Json> prepare_translations_download(const dispatch::Args& args, dispatch::App& app);
-Result<Json> write_translations_csv_filtered(const dispatch::Args& args, dispatch::App& app);
+Result<Json> start_translations_bulk_export(const args::Args& args, app::App& app);
+Result<Json> prepare_translations_download(const args::Args& args, app::App& app);
+Result<Json> write_translations_csv_filtered(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::translations_bulk

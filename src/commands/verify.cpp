@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "connect/store_address.hpp"
 #include "log/log.hpp"
 #include "records/records.hpp"
+#include "store_address/store_address.hpp"
 
 namespace velmorada::commands::verify {
 namespace {
@@ -63,7 +63,7 @@ std::string verify_user_message(ShopifyError error, std::string_view queried_hos
     return fmt::format(
         "Admin API not found at '{}'. This usually means the domain is not a Shopify store. Try the {} subdomain "
         "instead.",
-        queried_host, velmorada::connect::STORE_DOMAIN_SUFFIX);
+        queried_host, velmorada::store_address::STORE_DOMAIN_SUFFIX);
   return error.display();
 }
 
@@ -82,39 +82,40 @@ std::string with_thousands_separators(std::uint64_t n) {
 
 namespace velmorada::commands::verify {
 
-Result<Json> verify_store(const dispatch::Args& args, dispatch::App&) {
-  auto read = dispatch::read_all(args.text("domain"), args.text("token"));
+Result<Json> verify_store(const args::Args& args, app::App&) {
+  auto read = args::read_all(args.text("domain"), args.text("token"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token] = std::move(*read);
 
   // Before the address is looked at: a custom host's probes would go out first.
   if (auto refused = graphql::token_refusal(token)) return fail(refused->display());
-  auto normalized = velmorada::connect::normalize_domain(domain);
+  auto normalized = velmorada::store_address::normalize_domain(domain);
   std::string host;
   switch (normalized.kind) {
-    case velmorada::connect::NormalizedDomain::Kind::Empty:
+    case velmorada::store_address::NormalizedDomain::Kind::Empty:
       log::warn(kTarget, "empty domain input");
       return fail("Store domain cannot be empty.");
-    case velmorada::connect::NormalizedDomain::Kind::CustomHost: {
+    case velmorada::store_address::NormalizedDomain::Kind::CustomHost: {
       const std::string& custom = normalized.host;
-      if (!velmorada::connect::is_host_name(custom)) return fail(velmorada::connect::not_a_store_message(custom));
+      if (!velmorada::store_address::is_host_name(custom))
+        return fail(velmorada::store_address::not_a_store_message(custom));
       log::info(kTarget,
-                fmt::format("custom domain detected, resolving to {}", velmorada::connect::STORE_DOMAIN_SUFFIX),
+                fmt::format("custom domain detected, resolving to {}", velmorada::store_address::STORE_DOMAIN_SUFFIX),
                 {{"custom", log::quoted(custom)}});
       // The custom host is only asked where the store lives; the token goes to the store host alone.
-      auto resolved = velmorada::connect::resolve_store_domain(custom);
-      if (!resolved || !velmorada::connect::is_store_host(*resolved)) {
+      auto resolved = velmorada::store_address::resolve_store_domain(custom);
+      if (!resolved || !velmorada::store_address::is_store_host(*resolved)) {
         log::error(kTarget, "could not resolve custom domain", {{"custom", log::quoted(custom)}});
-        return fail(velmorada::connect::not_a_store_message(custom));
+        return fail(velmorada::store_address::not_a_store_message(custom));
       }
       log::info(kTarget, "resolved custom domain",
                 {{"custom", log::quoted(custom)}, {"resolved", log::quoted(*resolved)}});
       host = std::move(*resolved);
       break;
     }
-    case velmorada::connect::NormalizedDomain::Kind::StoreHost:
-      if (!velmorada::connect::is_store_host(normalized.host))
-        return fail(velmorada::connect::not_a_store_message(normalized.host));
+    case velmorada::store_address::NormalizedDomain::Kind::StoreHost:
+      if (!velmorada::store_address::is_store_host(normalized.host))
+        return fail(velmorada::store_address::not_a_store_message(normalized.host));
       host = normalized.host;
       break;
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch/app.hpp"
-#include "dispatch/args.hpp"
+#include "app/app.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 
@@ -49,5 +49,5 @@ std::string with_thousands_separators(std::uint64_t n);
 
 namespace velmorada::commands::verify {
 // {domain, token} -> StoreDetails.
-Result<Json> verify_store(const dispatch::Args& args, dispatch::App& app);
+Result<Json> verify_store(const args::Args& args, app::App& app);
 }  // namespace velmorada::commands::verify

@@ -27,8 +27,7 @@ wire::R<BridgeConfig> BridgeConfig::read(const Json& section) {
   return spec().read(section);
 }
 
-BridgeConfig BridgeConfig::from_app(const dispatch::App& app) {
-  Json section = app.plugin_config(kBridgeSection);
+BridgeConfig BridgeConfig::from_section(const Json& section) {
   if (!section.is_null()) {
     if (auto cfg = read(section)) return std::move(*cfg);
   }

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch/app.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::connect {
@@ -24,9 +23,9 @@ struct BridgeConfig {
   static BridgeConfig defaults();
   // Reads the section as an object {base, callbackPath, timeoutSeconds?} or an array of two or three.
   static wire::R<BridgeConfig> read(const Json& section);
-  // The configured values, or the defaults as a whole (with a warning) when the section is absent
-  // or unreadable. Never fails.
-  static BridgeConfig from_app(const dispatch::App& app);
+  // The configured values of `section` (the configuration's kBridgeSection, null when absent), or
+  // the defaults as a whole (with a warning) when it is absent or unreadable. Never fails.
+  static BridgeConfig from_section(const Json& section);
 
   bool operator==(const BridgeConfig&) const = default;
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "commands/download.hpp"
 #include "csv/export_layout.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"

@@ -78,10 +78,8 @@ std::string read_only_uri(const std::string& path) {
   return out;
 }
 
-Result<Database> open_database(const dispatch::App& app) {
-  auto dir = app.app_data_dir();
-  if (!dir) return std::unexpected(dir.error());
-  std::string uri = read_only_uri((*dir / kDatabaseFile).string());
+Result<Database> open_database(const std::filesystem::path& data_dir) {
+  std::string uri = read_only_uri((data_dir / kDatabaseFile).string());
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
   Database db(raw);
@@ -96,9 +94,9 @@ std::optional<std::string_view> label_of(std::string_view display_name, std::opt
   return std::nullopt;
 }
 
-LabelMap load_label_map(const dispatch::App& app, std::string_view store_id) {
+LabelMap load_label_map(const Result<std::filesystem::path>& data_dir, std::string_view store_id) {
   LabelMap labels;
-  auto db = open_database(app);
+  auto db = data_dir ? open_database(*data_dir) : std::unexpected(data_dir.error());
   if (!db) {
     log::warn(kCacheTarget, "metaobject cache pool open failed; substitution disabled",
               {{"error", log::quoted(db.error().display())}});

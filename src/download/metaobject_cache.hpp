@@ -5,6 +5,7 @@
 // than ids.
 #include <cstddef>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,7 +13,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "dispatch/app.hpp"
 #include "download/cell_text.hpp"
 #include "error/error.hpp"
 #include "wire/arena.hpp"
@@ -43,11 +43,12 @@ using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 // add URI parameters of its own.
 std::string read_only_uri(const std::string& path);
 
-// Opens velmorada.db in the per-application data directory read only (never creating it).
-Result<Database> open_database(const dispatch::App& app);
+// Opens velmorada.db in `data_dir`, the per-application data directory, read only (never creating it).
+Result<Database> open_database(const std::filesystem::path& data_dir);
 
-// The cached labels of one store. Never fails: an unreadable cache is an empty map and a warning.
-LabelMap load_label_map(const dispatch::App& app, std::string_view store_id);
+// The cached labels of one store, from the database in `data_dir` (or why the application has no
+// data directory). Never fails: an unreadable cache, or none, is an empty map and a warning.
+LabelMap load_label_map(const Result<std::filesystem::path>& data_dir, std::string_view store_id);
 
 // The label of a row or an answer: the display name when not empty, else the handle when not empty.
 std::optional<std::string_view> label_of(std::string_view display_name, std::optional<std::string_view> handle);

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "connect/store_address.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "log/redact.hpp"
+#include "store_address/store_address.hpp"
 #include "wire/casing.hpp"
 #include "wire/json_write.hpp"
 
@@ -91,16 +91,17 @@ std::optional<ShopifyError> token_refusal(std::string_view token) {
 
 std::expected<ShopifyClient, ShopifyError> ShopifyClient::from_raw_domain(std::string_view raw_domain,
                                                                           std::string token) {
-  auto d = connect::normalize_domain(raw_domain);
-  using Kind = connect::NormalizedDomain::Kind;
+  auto d = store_address::normalize_domain(raw_domain);
+  using Kind = store_address::NormalizedDomain::Kind;
   if (d.kind == Kind::Empty) return std::unexpected(ShopifyError::message("Store domain cannot be empty."));
   if (auto refused = token_refusal(token)) return std::unexpected(std::move(*refused));
-  if (d.kind == Kind::StoreHost && connect::is_store_host(d.host)) return ShopifyClient{d.host, std::move(token)};
+  if (d.kind == Kind::StoreHost && store_address::is_store_host(d.host)) return ShopifyClient{d.host, std::move(token)};
   // A custom host never receives the token: its store host is found by token-free probes first.
-  if (d.kind == Kind::CustomHost && connect::is_host_name(d.host))
-    if (auto resolved = connect::resolve_store_domain(d.host); resolved && connect::is_store_host(*resolved))
+  if (d.kind == Kind::CustomHost && store_address::is_host_name(d.host))
+    if (auto resolved = store_address::resolve_store_domain(d.host);
+        resolved && store_address::is_store_host(*resolved))
       return ShopifyClient{wire::to_lower(*resolved), std::move(token)};
-  return std::unexpected(ShopifyError::message(connect::not_a_store_message(d.host)));
+  return std::unexpected(ShopifyError::message(store_address::not_a_store_message(d.host)));
 }
 
 std::string ShopifyClient::endpoint() const {
@@ -123,8 +124,8 @@ std::expected<bool, ShopifyError> detail::post(
     const std::function<std::optional<wire::Error>(const Json&)>& read_data) {
   // The one gate before a token leaves the process: it goes to a bare store host only, so a text
   // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
-  if (!connect::is_store_host(client.host))
-    return std::unexpected(ShopifyError::message(connect::not_a_store_message(client.host)));
+  if (!store_address::is_store_host(client.host))
+    return std::unexpected(ShopifyError::message(store_address::not_a_store_message(client.host)));
   if (auto refused = token_refusal(client.access_token)) return std::unexpected(std::move(*refused));
   http::Request req;
   req.method = "POST";

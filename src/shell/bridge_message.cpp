@@ -1,5 +1,6 @@
 #include "shell/bridge_message.hpp"
 
+#include "dispatch/command_table.hpp"
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
 #include "wire/json_write.hpp"
@@ -30,7 +31,7 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   const dispatch::CommandEntry* entry = dispatch::find_command((*name)->string());
   if (!entry || !entry->reads_text) return std::nullopt;
   // No `args` reads as `{}`.
-  dispatch::ArgsText text{message, !args || outline->inner_object, {}};
+  args::ArgsText text{message, !args || outline->inner_object, {}};
   for (const auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value});
   return BridgeCall{std::string(entry->name), Json(), std::move(text)};
 }

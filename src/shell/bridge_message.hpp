@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch/args.hpp"
-#include "dispatch/dispatch.hpp"
+#include "args/args.hpp"
+#include "dispatch/dispatcher.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {
 
 struct BridgeCall {
   std::string cmd;
-  Json args;                                              // `{}` when the message has none
-  std::optional<dispatch::ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
+  Json args;                                          // `{}` when the message has none
+  std::optional<args::ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
 };
 
 // Reads one message text; the error is the text the page receives.

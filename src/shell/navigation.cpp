@@ -11,7 +11,7 @@ constexpr std::string_view kTarget = "velmorada_lib::shell::navigation";
 
 struct Guard {
   const PermissionTable& permissions;
-  std::shared_ptr<dispatch::App> app;
+  std::shared_ptr<app::App> app;
 };
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -54,7 +54,7 @@ bool navigation_allowed(std::string_view uri) {
   return is_app_origin(uri) || uri == "about:blank" || uri == "about:srcdoc";
 }
 
-void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<dispatch::App> app) {
+void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<app::App> app) {
   auto* guard = new Guard{permissions, std::move(app)};
   g_signal_connect_data(
       view, "decide-policy", G_CALLBACK(on_decide_policy), guard,

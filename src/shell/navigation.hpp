@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "dispatch/app.hpp"
+#include "app/app.hpp"
 #include "shell/permissions.hpp"
 
 namespace velmorada::shell {
 
-void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<dispatch::App> app);
+void guard_navigation(WebKitWebView* view, const PermissionTable& permissions, std::shared_ptr<app::App> app);
 
 // Whether a frame of the web view may show `uri`: our origin, or an empty document.
 bool navigation_allowed(std::string_view uri);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/app.hpp"
-#include "dispatch/dispatch.hpp"
+#include "app/app.hpp"
+#include "dispatch/dispatcher.hpp"
 #include "error/error.hpp"
 #include "wire/json_read.hpp"
 
@@ -24,7 +24,7 @@ struct PermissionTable;
 struct PluginHost {
   const AppConfig& config;
   const PermissionTable& permissions;
-  std::shared_ptr<dispatch::App> app;
+  std::shared_ptr<app::App> app;
   // The window with this label, once it exists (null before).
   std::function<GtkWindow*(std::string_view label)> window;
 };

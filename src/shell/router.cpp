@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "log/log.hpp"
 
 namespace velmorada::shell {
 
 std::string not_available_text(std::string_view name) { return fmt::format("Command {} not available", name); }
 
-Router::Router(const PermissionTable& permissions, std::vector<Plugin*> plugins, std::shared_ptr<dispatch::App> app)
+Router::Router(const PermissionTable& permissions, std::vector<Plugin*> plugins, std::shared_ptr<app::App> app)
     : permissions_(permissions), plugins_(std::move(plugins)), app_(std::move(app)) {}
 
 Plugin* Router::plugin(std::string_view group) const {

@@ -13,7 +13,7 @@ namespace velmorada::shell {
 
 class Router {
  public:
-  Router(const PermissionTable& permissions, std::vector<Plugin*> plugins, std::shared_ptr<dispatch::App> app);
+  Router(const PermissionTable& permissions, std::vector<Plugin*> plugins, std::shared_ptr<app::App> app);
   // `local`: the calling page is the embedded interface.
   void route(BridgeCall call, std::string_view window, bool local, dispatch::Reply reply) const;
 
@@ -21,7 +21,7 @@ class Router {
   Plugin* plugin(std::string_view group) const;
   const PermissionTable& permissions_;
   std::vector<Plugin*> plugins_;
-  std::shared_ptr<dispatch::App> app_;
+  std::shared_ptr<app::App> app_;
 };
 
 }  // namespace velmorada::shell

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/dispatch.hpp"
+#include "dispatch/setup.hpp"
 #include "shell/app_dirs.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"

@@ -7,7 +7,7 @@
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
-namespace velmorada::dispatch {
+namespace velmorada::app {
 class App;
 }
 
@@ -16,7 +16,7 @@ namespace velmorada::shell {
 struct Runtime {
   GtkWindow* window = nullptr;  // the window "main"
   WebKitWebView* view = nullptr;
-  std::shared_ptr<dispatch::App> app;
+  std::shared_ptr<app::App> app;
 };
 
 struct Hooks {

@@ -2,14 +2,14 @@
 // The application as the desktop shell provides it to the commands: the configuration's plugin
 // sections, the per-application directories named after the identifier, notifications over the
 // session bus and the system browser.
-#include "dispatch/app.hpp"
+#include "app/app.hpp"
 #include "error/error.hpp"
 #include "shell/app_dirs.hpp"
 #include "shell/config.hpp"
 
 namespace velmorada::shell {
 
-class ShellApp : public dispatch::App {
+class ShellApp : public app::App {
  public:
   ShellApp(const AppConfig& config, Result<AppDirs> dirs);
 

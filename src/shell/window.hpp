@@ -18,7 +18,7 @@ namespace velmorada::shell {
 struct WindowSetup {
   const AppContext& context;
   const Router& router;
-  std::shared_ptr<dispatch::App> app;
+  std::shared_ptr<app::App> app;
   WebKitWebContext* web_context;
   std::vector<std::string> page_scripts;
   std::function<void()> on_closed;

@@ -2,8 +2,8 @@
 // storefront page (redirects followed), with the events that explain each step.
 #include <gtest/gtest.h>
 
-#include "connect/store_address.hpp"
 #include "fake/fake_admin.hpp"
+#include "store_address/store_address.hpp"
 #include "support/log_capture.hpp"
 
 using namespace velmorada;
@@ -39,7 +39,7 @@ TEST(ResolveStoreDomain, AdminRedirectAnswersWithOneRequest) {
   FakeAdmin fake;
   fake.on_path("GET", "/admin",
                [](const RecordedRequest&) { return redirect("https://velvet-goods.myshopify.com/admin"); });
-  EXPECT_EQ(connect::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
+  EXPECT_EQ(store_address::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
   EXPECT_EQ(paths(fake), std::vector<std::string>{"shop.example.com/admin"});
   // The probes carry nothing of ours: no token, no user agent.
   auto r = fake.requests().at(0);
@@ -59,7 +59,7 @@ TEST(ResolveStoreDomain, FailedFirstProbeIsWarnedAndTheSecondAnswers) {
   fake.on_path("GET", "/admin/auth/login", [](const RecordedRequest&) {
     return redirect("https://velvet-goods.myshopify.com/admin/auth/login", 301);
   });
-  EXPECT_EQ(connect::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
+  EXPECT_EQ(store_address::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
   EXPECT_EQ(paths(fake), (std::vector<std::string>{"shop.example.com/admin", "shop.example.com/admin/auth/login"}));
   EXPECT_EQ(log.matching({" WARN", "redirect probe failed", "https://shop.example.com/admin"}).size(), 1u)
       << log.text();
@@ -80,7 +80,7 @@ TEST(ResolveStoreDomain, StorefrontPageIsReadAfterRedirectsWhenTheProbesGiveNoth
   fake.on_path("GET", "/home", [](const RecordedRequest&) {
     return FakeReply::text("<script>Shopify.shop = \"velvet-goods.myshopify.com\";</script>", 200, "text/html");
   });
-  EXPECT_EQ(connect::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
+  EXPECT_EQ(store_address::resolve_store_domain("shop.example.com"), "velvet-goods.myshopify.com");
   EXPECT_EQ(paths(fake), (std::vector<std::string>{"shop.example.com/admin", "shop.example.com/admin/auth/login",
                                                    "shop.example.com/", "www.example.com/home"}));
   EXPECT_EQ(log.matching({"DEBUG", "got redirect location", "https://accounts.example.org/login"}).size(), 1u)
@@ -96,7 +96,7 @@ TEST(ResolveStoreDomain, NothingFoundOrStorefrontFailureGivesNone) {
     fake.on_path("GET", "/", [](const RecordedRequest&) {
       return FakeReply::text("<html>no store here</html>", 200, "text/html");
     });
-    EXPECT_EQ(connect::resolve_store_domain("shop.example.com"), std::nullopt);
+    EXPECT_EQ(store_address::resolve_store_domain("shop.example.com"), std::nullopt);
     EXPECT_EQ(fake.requests().size(), 3u);
     EXPECT_TRUE(log.matching({"ERROR"}).empty()) << log.text();
   }
@@ -104,7 +104,7 @@ TEST(ResolveStoreDomain, NothingFoundOrStorefrontFailureGivesNone) {
     LogCapture log;
     FakeAdmin fake;
     fake.on_path("GET", "/", [](const RecordedRequest&) { return dropped(); });
-    EXPECT_EQ(connect::resolve_store_domain("shop.example.com"), std::nullopt);
+    EXPECT_EQ(store_address::resolve_store_domain("shop.example.com"), std::nullopt);
     EXPECT_EQ(log.matching({"ERROR", "storefront fetch failed", "https://shop.example.com/"}).size(), 1u) << log.text();
   }
   {
@@ -115,7 +115,7 @@ TEST(ResolveStoreDomain, NothingFoundOrStorefrontFailureGivesNone) {
       r.cut_off = true;
       return r;
     });
-    EXPECT_EQ(connect::resolve_store_domain("shop.example.com"), std::nullopt);
+    EXPECT_EQ(store_address::resolve_store_domain("shop.example.com"), std::nullopt);
     EXPECT_EQ(log.matching({"ERROR", "failed to read storefront body"}).size(), 1u) << log.text();
   }
 }

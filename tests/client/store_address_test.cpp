@@ -2,16 +2,16 @@
 // image-column recogniser, each as a table of inputs and answers.
 #include <gtest/gtest.h>
 
-#include "connect/store_address.hpp"
 #include "csv/image_columns.hpp"
+#include "store_address/store_address.hpp"
 
 using namespace velmorada;
-using connect::NormalizedDomain;
 using csv::ImageColumnPart;
+using store_address::NormalizedDomain;
 using Kind = NormalizedDomain::Kind;
 
 TEST(NormalizeDomain, ClassifiesWhatIsLeftAfterTrimmingCaseSchemeAndSlashes) {
-  const std::string S(connect::STORE_DOMAIN_SUFFIX);
+  const std::string S(store_address::STORE_DOMAIN_SUFFIX);
   struct Case {
     std::string input;
     Kind kind;
@@ -38,7 +38,7 @@ TEST(NormalizeDomain, ClassifiesWhatIsLeftAfterTrimmingCaseSchemeAndSlashes) {
       {"\u00a0\u2003Caf\u00c9\u3000", Kind::StoreHost, "caf\u00e9" + S},
   };
   for (const auto& c : cases) {
-    auto d = connect::normalize_domain(c.input);
+    auto d = store_address::normalize_domain(c.input);
     EXPECT_EQ(d.kind, c.kind) << c.input;
     EXPECT_EQ(d.host, c.host) << c.input;
   }
@@ -61,7 +61,7 @@ TEST(ExtractStoreHost, TakesTheFirstPlainStoreHostRun) {
       {"ends with abc.myshopify.com", "abc.myshopify.com"},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(connect::extract_store_host(c.text), c.host) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(store_address::extract_store_host(c.text), c.host) << c.text;
 }
 
 TEST(ImageColumn, RecognisesImageNumberAndSrcOrAlt) {

@@ -74,7 +74,7 @@ TEST(BridgeConfig, ReadsTheSectionOrFallsBackToTheDefaultsAsAWhole) {
     velmorada::testing::TestApp app;
     if (c.section) app.config["velmorada-bridge"] = Json::parse(c.section);
     Json before = app.config;
-    EXPECT_EQ(BridgeConfig::from_app(app), c.want);
+    EXPECT_EQ(BridgeConfig::from_section(app.plugin_config(kBridgeSection)), c.want);
     EXPECT_EQ(app.config, before);  // read from a copy
     EXPECT_EQ(logs.count({" WARN ", "velmorada_lib::bridge:", "plugin=\"velmorada-bridge\""}), c.warns ? 1u : 0u);
   }

@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "commands/secrets.hpp"
-#include "dispatch/dispatch.hpp"
+#include "dispatch/command_table.hpp"
+#include "dispatch/dispatcher.hpp"
 #include "fake/fake_admin.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
@@ -20,7 +21,7 @@ using velmorada::testing::invoke;
 
 namespace {
 
-std::shared_ptr<dispatch::App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
+std::shared_ptr<app::App> new_app() { return std::make_shared<velmorada::testing::TestApp>(); }
 
 // Token commands run against a keyring entry of this test process only, never a real one.
 class DispatcherTokens : public ::testing::Test {
@@ -28,14 +29,14 @@ class DispatcherTokens : public ::testing::Test {
   void SetUp() override {
     commands::secrets::use_entry_description_for_tests("velmorada-test:dispatcher:" + std::to_string(getpid()));
   }
-  void TearDown() override { invoke("delete_token", {{"storeId", "s"}}, app()); }
+  void TearDown() override { invoke("delete_token", {{"storeId", "s"}}, new_app()); }
 };
 
 }  // namespace
 
 TEST(Dispatcher, NamesMatchExactlyAndByteForByte) {
   for (const char* name : {"nope", "Verify_store", " verify_store", "verify", "verify_store ", "VERIFY_STORE", ""})
-    EXPECT_FALSE(invoke(name, Json::object(), app()).handled) << name;
+    EXPECT_FALSE(invoke(name, Json::object(), new_app()).handled) << name;
   EXPECT_EQ(dispatch::not_found_text("nope"), "Command nope not found");
   EXPECT_EQ(dispatch::find_command(std::string(40, 'a')), nullptr);
 }
@@ -137,12 +138,12 @@ TEST(Dispatcher, ArgumentFailuresAnswerTheirTextAndRunNothing) {
             {{"shop", 1}},
             "invalid args `shop` for command `connect_shopify`: invalid type: integer `1`, expected a string"},
        }) {
-    auto r = invoke(c.name, c.args, app());
+    auto r = invoke(c.name, c.args, new_app());
     ASSERT_TRUE(r.handled) << c.name;
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error(), c.error) << c.name;
   }
-  auto bytes = invoke("delete_token", Json::object(), app(), std::chrono::seconds(5), true);
+  auto bytes = invoke("delete_token", Json::object(), new_app(), std::chrono::seconds(5), true);
   EXPECT_EQ(bytes.error(),
             "invalid args `storeId` for command `delete_token`: command delete_token expected a value for key storeId "
             "but the IPC call used a bytes payload");
@@ -153,7 +154,7 @@ TEST(Dispatcher, FailuresArriveAsPlainStrings) {
   velmorada::testing::FakeAdmin fake;
   fake.on("shop",
           [](const velmorada::testing::RecordedRequest&) { return velmorada::testing::FakeReply::text("", 401); });
-  auto r = invoke("get_access_scopes", {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}}, app());
+  auto r = invoke("get_access_scopes", {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}}, new_app());
   ASSERT_TRUE(r.handled);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(Json::parse(r.json).is_string());
@@ -168,19 +169,19 @@ TEST(Dispatcher, AsyncCommandsRunSideBySide) {
                    }()});
   Json args = {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}};
   auto started = std::chrono::steady_clock::now();
-  std::thread other([&] { EXPECT_TRUE(invoke("get_bulk_operations", args, app()).ok); });
-  EXPECT_TRUE(invoke("get_bulk_operations", args, app()).ok);
+  std::thread other([&] { EXPECT_TRUE(invoke("get_bulk_operations", args, new_app()).ok); });
+  EXPECT_TRUE(invoke("get_bulk_operations", args, new_app()).ok);
   other.join();
   // Sequential runs would take 800 ms or more; side by side they overlap.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(780));
 }
 
 TEST_F(DispatcherTokens, SyncCommandsAnswerInlineWithNullForNoResult) {
-  EXPECT_EQ(invoke("save_token", {{"storeId", "s"}, {"token", "tok"}}, app()).json, "null");
-  auto all = invoke("load_all_tokens", {{"ignored", {1, 2, 3}}}, app());
+  EXPECT_EQ(invoke("save_token", {{"storeId", "s"}, {"token", "tok"}}, new_app()).json, "null");
+  auto all = invoke("load_all_tokens", {{"ignored", {1, 2, 3}}}, new_app());
   EXPECT_TRUE(all.ok);
   EXPECT_EQ(all.value(), Json({{"s", "tok"}}));
-  EXPECT_EQ(invoke("delete_token", {{"storeId", "s"}}, app()).json, "null");
+  EXPECT_EQ(invoke("delete_token", {{"storeId", "s"}}, new_app()).json, "null");
 }
 
 // The planners are sync in the command table's sense (nothing in them waits), yet they answer
@@ -209,7 +210,7 @@ TEST(Dispatcher, ImportPlannersAnswerFromAThreadOfTheirOwn) {
     std::condition_variable cv;
     std::optional<std::thread::id> answered_on;
     bool ok = false;
-    ASSERT_TRUE(dispatch::dispatch(name, args, false, app(), [&](dispatch::Answer a) {
+    ASSERT_TRUE(dispatch::dispatch(name, args, false, new_app(), [&](dispatch::Answer a) {
       std::lock_guard lock(m);
       answered_on = std::this_thread::get_id();
       ok = a.ok;

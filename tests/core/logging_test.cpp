@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "dispatch/dispatch.hpp"
+#include "dispatch/setup.hpp"
 #include "log/log.hpp"
 #include "log/sinks.hpp"
 #include "support/temp_dir.hpp"
@@ -180,7 +180,7 @@ std::string setup_in_child(velmorada::testing::TestApp& app, const char* filter_
     close(fds[0]);
     if (filter_env) setenv(kFilterEnvVar, filter_env, 1);
     else unsetenv(kFilterEnvVar);
-    setup(app);
+    dispatch::setup(app);
     log::debug("velmorada_lib::graphql", "own debug");
     log::debug("other_lib", "foreign debug");
     // A field of a megabyte, like an unreadable result line.

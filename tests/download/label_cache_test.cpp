@@ -45,29 +45,30 @@ TEST(LabelCache, LoadsOneStoresLabels) {
       "INSERT INTO metaobject_labels VALUES ('','gid://shopify/Metaobject/6','color','No store',NULL,1);"
       "INSERT INTO metaobject_labels VALUES ('s1'' OR ''1''=''1','gid://shopify/Metaobject/7','c','Quoted',NULL,1);");
 
-  EXPECT_EQ(download::load_label_map(app, "s1"),
+  EXPECT_EQ(download::load_label_map(app.app_data_dir(), "s1"),
             (LabelMap{{"gid://shopify/Metaobject/1", "Red"}, {"gid://shopify/Metaobject/2", "blue-handle"}}));
-  EXPECT_EQ(download::load_label_map(app, ""), (LabelMap{{"gid://shopify/Metaobject/6", "No store"}}));
+  EXPECT_EQ(download::load_label_map(app.app_data_dir(), ""), (LabelMap{{"gid://shopify/Metaobject/6", "No store"}}));
   // The store id is a bound value, never part of the statement.
-  EXPECT_EQ(download::load_label_map(app, "s1' OR '1'='1"), (LabelMap{{"gid://shopify/Metaobject/7", "Quoted"}}));
-  EXPECT_TRUE(download::load_label_map(app, " s1").empty());
+  EXPECT_EQ(download::load_label_map(app.app_data_dir(), "s1' OR '1'='1"),
+            (LabelMap{{"gid://shopify/Metaobject/7", "Quoted"}}));
+  EXPECT_TRUE(download::load_label_map(app.app_data_dir(), " s1").empty());
 }
 
 TEST(LabelCache, UnreadableCacheIsEmpty) {
   velmorada::testing::TempDir dir;
   velmorada::testing::TestApp app;
   app.data_dir = dir.path() / "nothing-here";
-  EXPECT_TRUE(download::load_label_map(app, "s1").empty());
+  EXPECT_TRUE(download::load_label_map(app.app_data_dir(), "s1").empty());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "nothing-here" / "velmorada.db"));  // never created
 
   app.data_dir = dir.path();
-  EXPECT_TRUE(download::load_label_map(app, "s1").empty());
+  EXPECT_TRUE(download::load_label_map(app.app_data_dir(), "s1").empty());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "velmorada.db"));
 
   make_database(dir.path() / "velmorada.db", "CREATE TABLE other (x TEXT);", false);  // no label table
-  auto opened = download::open_database(app);
+  auto opened = download::open_database(dir.path());
   EXPECT_TRUE(opened.has_value());
-  EXPECT_TRUE(download::load_label_map(app, "s1").empty());
+  EXPECT_TRUE(download::load_label_map(app.app_data_dir(), "s1").empty());
 }
 
 TEST(LabelCache, ReadOnlyUriEscapesThePath) {
@@ -83,7 +84,7 @@ TEST(LabelCache, ReadOnlyUriEscapesThePath) {
   std::filesystem::create_directories(app.data_dir);
   make_database(app.data_dir / "velmorada.db",
                 "INSERT INTO metaobject_labels VALUES ('s','gid://shopify/Metaobject/1','t','Found',NULL,1);");
-  EXPECT_EQ(download::load_label_map(app, "s"), (LabelMap{{"gid://shopify/Metaobject/1", "Found"}}));
+  EXPECT_EQ(download::load_label_map(app.app_data_dir(), "s"), (LabelMap{{"gid://shopify/Metaobject/1", "Found"}}));
 }
 
 TEST(LabelCache, SubstitutesLabelsInCells) {

@@ -13,7 +13,7 @@ namespace {
 using namespace plan_fixture;
 using velmorada::testing::invoke;
 
-std::shared_ptr<velmorada::dispatch::App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
+std::shared_ptr<velmorada::app::App> app() { return std::make_shared<velmorada::testing::TestApp>(); }
 
 Json product_args(Json headers, Json rows) {
   return {{"headers", std::move(headers)},         {"rows", std::move(rows)},

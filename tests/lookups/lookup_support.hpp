@@ -28,7 +28,7 @@ inline Json store_args(Json extra = Json::object()) {
   return args;
 }
 
-inline std::shared_ptr<dispatch::App> test_app() { return std::make_shared<TestApp>(); }
+inline std::shared_ptr<app::App> test_app() { return std::make_shared<TestApp>(); }
 
 inline Invocation run(std::string_view name, const Json& args) { return invoke(name, args, test_app()); }
 

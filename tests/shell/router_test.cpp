@@ -7,7 +7,7 @@
 #include <future>
 #include <sstream>
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/config.hpp"
 #include "shell/plugins/notification_plugin.hpp"
@@ -37,7 +37,7 @@ class RecordingPlugin : public Plugin {
   bool invoke(const PluginCall& call) override {
     ++calls;
     if (call.command == "bad_arg") {
-      dispatch::Args a(call.name, &call.args);
+      args::Args a(call.name, &call.args);
       auto missing = a.text("missing");
       call.reply(missing ? ok_answer(*missing) : error_answer(missing.error().display()));
       return true;

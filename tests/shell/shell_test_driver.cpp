@@ -28,7 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dispatch/app.hpp"
+#include "app/app.hpp"
 #include "driver/dialog_answers.hpp"
 #include "driver/step_file.hpp"
 #include "shell/shell.hpp"

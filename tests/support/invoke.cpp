@@ -6,7 +6,7 @@
 
 namespace velmorada::testing {
 
-Invocation invoke(std::string_view name, Json args, std::shared_ptr<dispatch::App> app, std::chrono::seconds timeout,
+Invocation invoke(std::string_view name, Json args, std::shared_ptr<app::App> app, std::chrono::seconds timeout,
                   bool bytes) {
   struct Shared {
     std::mutex m;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "dispatch/dispatch.hpp"
+#include "dispatch/dispatcher.hpp"
 
 namespace velmorada::testing {
 
@@ -18,7 +18,7 @@ struct Invocation {
 };
 
 // `args` is handed to the dispatcher as the shell hands over a parsed message: moved, not copied.
-Invocation invoke(std::string_view name, Json args, std::shared_ptr<dispatch::App> app,
+Invocation invoke(std::string_view name, Json args, std::shared_ptr<app::App> app,
                   std::chrono::seconds timeout = std::chrono::seconds(60), bool bytes = false);
 
 }  // namespace velmorada::testing

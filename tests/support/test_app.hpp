@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/app.hpp"
+#include "app/app.hpp"
 
 namespace velmorada::testing {
 
-class TestApp : public dispatch::App {
+class TestApp : public app::App {
  public:
   struct Notification {
     std::string title;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {
@@ -22,12 +22,12 @@ struct SaveOptions {
 };
 
 Result<SaveOptions> read_options(const PluginCall& call) {
-  dispatch::Args a(call.name, &call.args);
+  args::Args a(call.name, &call.args);
   auto given = a.opt("options", wire::read_any);
   if (!given) return std::unexpected(std::move(given.error()));
   const Json options = std::move(*given).value_or(Json::object());
-  dispatch::Args o(call.name, &options);
-  auto read = dispatch::read_all(o.opt_text("title"), o.opt_text("defaultPath"), o.opt("filters", wire::read_any));
+  args::Args o(call.name, &options);
+  auto read = args::read_all(o.opt_text("title"), o.opt_text("defaultPath"), o.opt("filters", wire::read_any));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [title, default_path, given_filters] = std::move(*read);
   SaveOptions out{std::move(title), std::move(default_path), {}};
@@ -35,8 +35,8 @@ Result<SaveOptions> read_options(const PluginCall& call) {
   if (!filters.is_array())
     return fail("invalid args `filters` for command `" + std::string(call.name) + "`: expected a list");
   for (const Json& f : filters) {
-    dispatch::Args fa(call.name, &f);
-    auto filter = dispatch::read_all(fa.text("name"), fa.text_list("extensions"));
+    args::Args fa(call.name, &f);
+    auto filter = args::read_all(fa.text("name"), fa.text_list("extensions"));
     if (!filter) return std::unexpected(std::move(filter.error()));
     auto [name, extensions] = std::move(*filter);
     out.filters.push_back({std::move(name), std::move(extensions)});

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "log/log.hpp"
 #include "shell/bridge_message.hpp"
 
@@ -15,11 +15,11 @@ struct Notification {
 };
 
 Result<Notification> read_notification(const PluginCall& call) {
-  dispatch::Args a(call.name, &call.args);
+  args::Args a(call.name, &call.args);
   auto options = a.get("options", wire::read_any);
   if (!options) return std::unexpected(std::move(options.error()));
-  dispatch::Args o(call.name, &*options);
-  auto read = dispatch::read_all(o.text("title"), o.opt_text("body"));
+  args::Args o(call.name, &*options);
+  auto read = args::read_all(o.text("title"), o.opt_text("body"));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [title, body] = std::move(*read);
   return Notification{std::move(title), std::move(body).value_or("")};

@@ -15,7 +15,7 @@ class NotificationPlugin : public Plugin {
   bool invoke(const PluginCall& call) override;
 
  private:
-  std::shared_ptr<dispatch::App> app_;
+  std::shared_ptr<app::App> app_;
 };
 
 }  // namespace velmorada::shell

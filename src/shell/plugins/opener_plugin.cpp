@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
 #include "shell/bridge_message.hpp"
@@ -18,8 +18,8 @@ Result<void> OpenerPlugin::setup(PluginHost& host) {
 
 bool OpenerPlugin::invoke(const PluginCall& call) {
   if (call.command != "open_url") return false;
-  dispatch::Args a(call.name, &call.args);
-  auto read = dispatch::read_all(a.text("url"), a.opt_text("with"));
+  args::Args a(call.name, &call.args);
+  auto read = args::read_all(a.text("url"), a.opt_text("with"));
   if (!read) {
     call.reply(error_answer(read.error().display()));
     return true;

@@ -13,7 +13,7 @@ class OpenerPlugin : public Plugin {
 
  private:
   const PermissionTable* permissions_ = nullptr;
-  std::shared_ptr<dispatch::App> app_;
+  std::shared_ptr<app::App> app_;
 };
 
 }  // namespace velmorada::shell

@@ -1,6 +1,6 @@
 #include "shell/plugins/store_plugin.hpp"
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "shell/bridge_message.hpp"
 
 namespace velmorada::shell {
@@ -23,7 +23,7 @@ dispatch::Answer answer(Result<std::tuple<T...>> read, F run) {
 }  // namespace
 
 Result<void> StorePlugin::setup(PluginHost& host) {
-  std::shared_ptr<dispatch::App> app = host.app;
+  std::shared_ptr<app::App> app = host.app;
   stores_ = std::make_unique<SettingsStores>([app]() -> Result<std::filesystem::path> {
     auto dir = app->app_data_dir();
     if (!dir) return std::unexpected(std::move(dir.error()));
@@ -33,23 +33,22 @@ Result<void> StorePlugin::setup(PluginHost& host) {
 }
 
 bool StorePlugin::invoke(const PluginCall& call) {
-  dispatch::Args a(call.name, &call.args);
+  args::Args a(call.name, &call.args);
   auto rid = [&] { return a.get("rid", wire::read_u32); };
   if (call.command == "load") {
-    call.reply(
-        answer(dispatch::read_all(a.text("path")), [&](const std::string& path) { return stores_->load(path); }));
+    call.reply(answer(args::read_all(a.text("path")), [&](const std::string& path) { return stores_->load(path); }));
   } else if (call.command == "get") {
-    call.reply(answer(dispatch::read_all(rid(), a.text("key")),
+    call.reply(answer(args::read_all(rid(), a.text("key")),
                       [&](std::uint32_t r, const std::string& key) { return stores_->get(r, key); }));
   } else if (call.command == "set") {
     call.reply(answer(
-        dispatch::read_all(rid(), a.text("key"), a.raw("value")),
+        args::read_all(rid(), a.text("key"), a.raw("value")),
         [&](std::uint32_t r, const std::string& key, Json value) { return stores_->set(r, key, std::move(value)); }));
   } else if (call.command == "delete") {
-    call.reply(answer(dispatch::read_all(rid(), a.text("key")),
+    call.reply(answer(args::read_all(rid(), a.text("key")),
                       [&](std::uint32_t r, const std::string& key) { return stores_->remove(r, key); }));
   } else if (call.command == "save") {
-    call.reply(answer(dispatch::read_all(rid()), [&](std::uint32_t r) { return stores_->save(r); }));
+    call.reply(answer(args::read_all(rid()), [&](std::uint32_t r) { return stores_->save(r); }));
   } else {
     return false;
   }

@@ -6,19 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 #include "error/error.hpp"
 #include "graphql/client.hpp"
 #include "log/log.hpp"
 #include "wire/record.hpp"
 
-namespace velmorada::dispatch {
+namespace velmorada::lookups {
 
 // `resolve(client, list)` answers a Result of records.
 template <class Resolve>
-Result<Json> list_lookup(const Args& args, std::string_view span_name, std::string_view list_arg,
+Result<Json> list_lookup(const args::Args& args, std::string_view span_name, std::string_view list_arg,
                          std::string list_field, Resolve&& resolve) {
-  auto read = read_all(args.text("domain"), args.text("token"), args.text_list(list_arg));
+  auto read = args::read_all(args.text("domain"), args.text("token"), args.text_list(list_arg));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [domain, token, list] = std::move(*read);
   log::SpanFields span(span_name,
@@ -30,4 +30,4 @@ Result<Json> list_lookup(const Args& args, std::string_view span_name, std::stri
   return wire::to_json(*out);
 }
 
-}  // namespace velmorada::dispatch
+}  // namespace velmorada::lookups

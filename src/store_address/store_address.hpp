@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace velmorada::connect {
+namespace velmorada::store_address {
 
 // Every platform store host ends with this (lower case, leading full stop).
 inline constexpr std::string_view STORE_DOMAIN_SUFFIX = ".myshopify.com";
@@ -41,4 +41,4 @@ std::optional<std::string> extract_store_host(std::string_view text);
 // the storefront page / (redirects followed) for one. None when nothing names a store host.
 std::optional<std::string> resolve_store_domain(std::string_view custom_host);
 
-}  // namespace velmorada::connect
+}  // namespace velmorada::store_address

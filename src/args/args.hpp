@@ -13,7 +13,7 @@
 #include "error/error.hpp"
 #include "wire/json_read.hpp"
 
-namespace velmorada::dispatch {
+namespace velmorada::args {
 
 // The arguments of one call left as the text they came in, for a command that reads its large
 // arguments itself: a tree of millions of small JSON values costs far more than the rows it holds.
@@ -133,4 +133,4 @@ Result<std::tuple<T...>> read_all(Result<T>... reads) {
   return std::tuple<T...>(std::move(*reads)...);
 }
 
-}  // namespace velmorada::dispatch
+}  // namespace velmorada::args

@@ -10,7 +10,7 @@
 #include "error/error.hpp"
 #include "wire/json_read.hpp"
 
-namespace velmorada::dispatch {
+namespace velmorada::app {
 
 class App {
  public:
@@ -25,4 +25,4 @@ class App {
   virtual Result<void> open_url(const std::string& url) = 0;
 };
 
-}  // namespace velmorada::dispatch
+}  // namespace velmorada::app

@@ -2,11 +2,11 @@
 // redirect to the store's own host, and failing that its storefront page usually names it.
 #include <chrono>
 
-#include "connect/store_address.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "store_address/store_address.hpp"
 
-namespace velmorada::connect {
+namespace velmorada::store_address {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::utils";
@@ -75,4 +75,4 @@ std::optional<std::string> resolve_store_domain(std::string_view custom_host) {
   return scrape_storefront(base + "/");
 }
 
-}  // namespace velmorada::connect
+}  // namespace velmorada::store_address

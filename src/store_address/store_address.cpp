@@ -1,4 +1,4 @@
-#include "connect/store_address.hpp"
+#include "store_address/store_address.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
-namespace velmorada::connect {
+namespace velmorada::store_address {
 
 NormalizedDomain normalize_domain(std::string_view raw) {
   log::Span span("normalize_domain", {{"input", log::quoted(raw)}});
@@ -76,4 +76,4 @@ std::optional<std::string> extract_store_host(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace velmorada::connect
+}  // namespace velmorada::store_address

@@ -1,8 +1,8 @@
-#include "dispatch/args.hpp"
+#include "args/args.hpp"
 
 #include <fmt/format.h>
 
-namespace velmorada::dispatch {
+namespace velmorada::args {
 
 Args::Args(std::string_view command, const Json* payload, bool bytes)
     : command_(command), payload_(payload), bytes_(bytes) {}
@@ -73,4 +73,4 @@ AppError Args::wrong(std::string_view key, const wire::Error& e) const {
   return error::from(e).wrap(fmt::format("invalid args `{}` for command `{}`", key, command_));
 }
 
-}  // namespace velmorada::dispatch
+}  // namespace velmorada::args
