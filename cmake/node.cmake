@@ -27,3 +27,20 @@ endif()
 get_filename_component(node_dir "${VELMORADA_NODE}" DIRECTORY)
 get_filename_component(npm_dir "${VELMORADA_NPM}" DIRECTORY)
 set(VELMORADA_NODE_PATH "${node_dir}:${npm_dir}")
+
+# velmorada_npm_packages(<dir> <whose> <stamp-var>): the npm packages of <dir>'s lockfile, installed
+# by `npm ci` again whenever the lockfile changes. Sets <stamp-var> to the file the rule makes,
+# which what needs the packages depends on. <whose> names them in the build's output.
+function(velmorada_npm_packages dir whose stamp_var)
+  set(stamp ${dir}/node_modules/.velmorada-lock)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E env "PATH=${VELMORADA_NODE_PATH}:$ENV{PATH}"
+            ${VELMORADA_NPM} ci --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E copy ${dir}/package-lock.json ${stamp}
+    DEPENDS ${dir}/package-lock.json
+    WORKING_DIRECTORY ${dir}
+    COMMENT "Installing ${whose} npm packages"
+    VERBATIM)
+  set(${stamp_var} ${stamp} PARENT_SCOPE)
+endfunction()

@@ -3,18 +3,8 @@
 # what was collected after all of them (a CTest fixture, so the order holds under ctest -j too).
 set(VELMORADA_GRAPHQL_DOCS_DIR ${CMAKE_BINARY_DIR}/graphql-documents)
 
-# The check's npm packages, again whenever its lockfile changes.
-set(schema_packages_stamp ${CMAKE_CURRENT_LIST_DIR}/node_modules/.velmorada-lock)
 if(VELMORADA_NPM)
-  add_custom_command(
-    OUTPUT ${schema_packages_stamp}
-    COMMAND ${CMAKE_COMMAND} -E env "PATH=${VELMORADA_NODE_PATH}:$ENV{PATH}"
-            ${VELMORADA_NPM} ci --no-audit --no-fund --loglevel=error
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/package-lock.json ${schema_packages_stamp}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/package-lock.json
-    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}
-    COMMENT "Installing the schema check's npm packages"
-    VERBATIM)
+  velmorada_npm_packages(${CMAKE_CURRENT_LIST_DIR} "the schema check's" schema_packages_stamp)
   add_custom_target(schema_check_packages ALL DEPENDS ${schema_packages_stamp})
 endif()
 
