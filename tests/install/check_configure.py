@@ -4,15 +4,35 @@ tool chain: the configure step must stop and say what to do, and with the placeh
 for it must succeed."""
 import argparse
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from scratch import run_cmake, run_checks
 
 
-def configure(cmake, source, tree, extra):
-    return subprocess.run([cmake, "-S", source, "-B", tree, "-G", "Ninja", "-DBUILD_TESTING=OFF"] + extra,
-                          capture_output=True, text=True)
+def check(args, work):
+    failures = []
+    old_node = os.path.join(work, "node")
+    with open(old_node, "w") as f:
+        f.write("#!/bin/sh\necho v18.20.4\n")
+    os.chmod(old_node, 0o755)
+
+    def configure(tree, extra):
+        return run_cmake(args.cmake, ["-S", args.source, "-B", os.path.join(work, tree), "-G", "Ninja",
+                                      "-DBUILD_TESTING=OFF", f"-DVELMORADA_NODE={old_node}"] + extra)
+
+    refused = configure("refused", [])
+    said = refused.stdout + refused.stderr
+    if refused.returncode == 0:
+        failures.append("configure went on with Node.js 18")
+    for words in ("Node.js 18.20.4", "20.19+ or 22.12+", "./scripts/install-deps.sh", "-DVELMORADA_PLACEHOLDER_UI=ON"):
+        if words not in " ".join(said.split()):
+            failures.append(f"the configure message does not say {words!r}:\n{said[-3000:]}")
+
+    placeholder = configure("placeholder", ["-DVELMORADA_PLACEHOLDER_UI=ON"])
+    if placeholder.returncode != 0:
+        failures.append("configure with the placeholder page failed:\n"
+                        + (placeholder.stdout + placeholder.stderr)[-3000:])
+    return failures
 
 
 def main():
@@ -20,35 +40,7 @@ def main():
     ap.add_argument("--cmake", required=True)
     ap.add_argument("--source", required=True)
     args = ap.parse_args()
-    work = tempfile.mkdtemp(prefix="velmorada-configure-")
-    failures = []
-    try:
-        old_node = os.path.join(work, "node")
-        with open(old_node, "w") as f:
-            f.write("#!/bin/sh\necho v18.20.4\n")
-        os.chmod(old_node, 0o755)
-        node = [f"-DVELMORADA_NODE={old_node}"]
-
-        refused = configure(args.cmake, args.source, os.path.join(work, "refused"), node)
-        said = refused.stdout + refused.stderr
-        if refused.returncode == 0:
-            failures.append("configure went on with Node.js 18")
-        for words in ("Node.js 18.20.4", "20.19+ or 22.12+", "./scripts/install-deps.sh", "-DVELMORADA_PLACEHOLDER_UI=ON"):
-            if words not in " ".join(said.split()):
-                failures.append(f"the configure message does not say {words!r}:\n{said[-3000:]}")
-
-        placeholder = configure(args.cmake, args.source, os.path.join(work, "placeholder"),
-                                node + ["-DVELMORADA_PLACEHOLDER_UI=ON"])
-        if placeholder.returncode != 0:
-            failures.append("configure with the placeholder page failed:\n"
-                            + (placeholder.stdout + placeholder.stderr)[-3000:])
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("FAILED:\n  " + "\n  ".join(failures))
-        return 1
-    print("configure checks passed")
-    return 0
+    return run_checks("velmorada-configure-", lambda work: check(args, work), "configure checks passed")
 
 
 if __name__ == "__main__":

@@ -7,11 +7,11 @@ and its help and exits, without a display."""
 import argparse
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
+
+from scratch import run_cmake, run_checks
 
 PREFIX = "/opt/velmorada-test"
 
@@ -36,8 +36,7 @@ def desktop_entry(path):
 def check(args, dest):
     failures = []
     env = dict(os.environ, DESTDIR=dest)
-    done = subprocess.run([args.cmake, "--install", args.build, "--prefix", PREFIX], env=env,
-                          capture_output=True, text=True)
+    done = run_cmake(args.cmake, ["--install", args.build, "--prefix", PREFIX], env=env)
     if done.returncode != 0:
         return [f"cmake --install failed:\n{done.stdout}{done.stderr}"]
     root = dest + PREFIX
@@ -89,16 +88,7 @@ def main():
     for name in ("--build", "--cmake", "--manifest", "--desktop-file-validate", "--appstreamcli", "--version"):
         ap.add_argument(name, required=True)
     args = ap.parse_args()
-    dest = tempfile.mkdtemp(prefix="velmorada-install-")
-    try:
-        failures = check(args, dest)
-    finally:
-        shutil.rmtree(dest, ignore_errors=True)
-    if failures:
-        print("FAILED:\n  " + "\n  ".join(failures))
-        return 1
-    print("install checks passed")
-    return 0
+    return run_checks("velmorada-install-", lambda dest: check(args, dest), "install checks passed")
 
 
 if __name__ == "__main__":
