@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The layering check: every `#include "folder/..."` of a file in src/<folder>/ names a folder that
 <folder> may use, as the build declares it (src/CMakeLists.txt writes the declaration to layers.txt
-in the build tree: "<folder>: <folder> ...", the folders each one uses directly). A folder may use
-what it declares and, through those, what they use; itself too. Files at the top of src/ (the
-program's entry) stand above every folder.
+in the build tree: "<folder>: <folder> ...", the folders each one uses directly, from the bottom up,
+so a line names only folders of the lines before it). A folder may use what it declares and,
+through those, what they use; itself too. Files at the top of src/ (the program's entry) stand
+above every folder.
 
   check_layers.py --layers build/layers.txt --src src        checks the tree
   check_layers.py --layers build/layers.txt --self-test      shows that the check catches planted
@@ -28,30 +29,20 @@ def read_layers(path):
         folder, sep, rest = line.partition(":")
         if not sep or not folder.strip():
             raise SystemExit(f"{path}:{number}: not a layer line: {line!r}")
+        # Declared from the bottom up, which the link order of the libraries relies on.
+        for used in rest.split():
+            if used not in uses:
+                raise SystemExit(f"{path}:{number}: {folder.strip()} uses {used}, which is not declared before it")
         uses[folder.strip()] = rest.split()
     return uses
 
 
 def allowed_folders(uses):
-    """folder -> every folder it may include: itself and all it reaches through its uses. A cycle
-    is a fault of the declaration itself."""
+    """folder -> every folder it may include: itself and all it reaches through its uses (declared
+    before it, so already known)."""
     allowed = {}
-
-    def reach(folder, path):
-        if folder in allowed:
-            return allowed[folder]
-        if folder in path:
-            raise SystemExit("layers.txt declares a cycle: " + " -> ".join(path + [folder]))
-        found = {folder}
-        for used in uses.get(folder, []):
-            if used not in uses:
-                raise SystemExit(f"layers.txt: {folder} uses {used}, which is not declared")
-            found |= reach(used, path + [folder])
-        allowed[folder] = found
-        return found
-
-    for folder in uses:
-        reach(folder, [])
+    for folder, used in uses.items():
+        allowed[folder] = {folder}.union(*(allowed[u] for u in used))
     return allowed
 
 
@@ -86,8 +77,8 @@ def violations(src, uses):
 
 def self_test(uses):
     """The check on a small tree of its own, with the real declaration: a clean tree passes; an
-    upward include, an include of a folder two layers up, and an undeclared folder each fail,
-    naming the file and the include."""
+    upward include, an include of the commands from a subsystem, and an undeclared folder each
+    fail, naming the file and the include; and a declaration out of order is refused."""
     failures = []
 
     def findings(files):
@@ -116,6 +107,15 @@ def self_test(uses):
            ["src/download/csv_write.cpp:2", '"commands/download.hpp"'])
     expect("a folder nobody declared", {"newfolder/x.cpp": '#include "wire/utf8.hpp"\n'},
            ["src/newfolder/", "not declared"])
+    with tempfile.TemporaryDirectory(prefix="velmorada-layers-") as root:
+        upside_down = Path(root) / "layers.txt"
+        upside_down.write_text("log: wire\nwire:\n")
+        try:
+            read_layers(upside_down)
+            failures.append("a folder using one declared after it: expected a refusal, the declaration was read")
+        except SystemExit as refusal:
+            if "log uses wire, which is not declared before it" not in str(refusal):
+                failures.append(f"a folder using one declared after it: refused with {refusal}")
     for failure in failures:
         print("self-test:", failure)
     return not failures
