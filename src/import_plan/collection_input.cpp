@@ -8,12 +8,12 @@
 #include "import_plan/limits.hpp"
 #include "import_plan/typed_cells.hpp"
 #include "wire/casing.hpp"
+#include "wire/quoted.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 namespace {
 
-using csv::quoted_form;
 using import_plan::cell;
 using import_plan::find_column;
 using import_plan::raw_cell;
@@ -109,7 +109,7 @@ std::optional<MemberList> members(const CollectionContext& ctx, const Row& row, 
     list.complete = false;
     issues.guard_warnings.push_back(
         fmt::format("collection {}: product handle {} not found in the store — dropped from membership.",
-                    row_label(row), quoted_form(piece)));
+                    row_label(row), wire::quoted(piece)));
   }
   if (creates) {
     // collectionCreate takes at most one input list's worth; the rest is added once it exists.
@@ -128,7 +128,7 @@ bool rules(const CollectionContext& ctx, const Row& row, SortedJson& input, Coll
   auto parsed = csv::parse_rule_set(text);
   if (!parsed) {
     issues.plan.coercion_errors.push_back(fmt::format("collection {}: rules {} — {}; collection skipped",
-                                                      row_label(row), quoted_form(text), parsed.error().display()));
+                                                      row_label(row), wire::quoted(text), parsed.error().display()));
     return false;
   }
   SortedJson list = SortedJson::array();
@@ -152,7 +152,7 @@ bool rules(const CollectionContext& ctx, const Row& row, SortedJson& input, Coll
         issues.guard_warnings.push_back(fmt::format(
             "collection {}: metafield rule references {} which has no matching {} metafield definition in this store; "
             "collection skipped",
-            row_label(row), quoted_form(*rule.metafield_key), product_rule ? "product" : "variant"));
+            row_label(row), wire::quoted(*rule.metafield_key), product_rule ? "product" : "variant"));
         return false;
       }
       r["conditionObjectId"] = it->second;
@@ -209,7 +209,7 @@ std::optional<CollectionColumns> CollectionColumns::classify(const Headers& head
   return c;
 }
 
-std::string row_label(const Row& row) { return quoted_form(cell(row, std::size_t{0})); }
+std::string row_label(const Row& row) { return wire::quoted(cell(row, std::size_t{0})); }
 
 std::optional<CollectionBuild> build_collection_input(const CollectionContext& ctx, const Row& row, bool creates,
                                                       CollectionIssues issues) {

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "csv/collection_rules.hpp"
 #include "import_plan/collection_input.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
@@ -15,11 +14,11 @@
 #include "import_plan/row_commands.hpp"
 #include "import_plan/row_fingerprint.hpp"
 #include "log/log.hpp"
+#include "wire/quoted.hpp"
 
 namespace velmorada::import_plan {
 namespace {
 
-using csv::quoted_form;
 using import_plan::append_line;
 using import_plan::cell;
 using import_plan::make_part;
@@ -82,7 +81,7 @@ class CollectionPlanner {
     switch (cmd.kind) {
       case RowCommand::Unknown:
         issues_.coercion_errors.push_back(
-            fmt::format("unknown COMMAND {} (expected CREATE/UPDATE/DELETE); row skipped", quoted_form(cmd.text)));
+            fmt::format("unknown COMMAND {} (expected CREATE/UPDATE/DELETE); row skipped", wire::quoted(cmd.text)));
         ++plan_.skipped_rows;
         return;
       case RowCommand::Delete: plan_delete(i, id); return;
@@ -95,7 +94,7 @@ class CollectionPlanner {
     if (!id.starts_with(kCollectionGidPrefix)) {
       issues_.coercion_errors.push_back(
           fmt::format("DELETE: collection row needs a Collection GID in id (got {}); skipped",
-                      quoted_form(id.empty() ? std::string_view("<empty>") : id)));
+                      wire::quoted(id.empty() ? std::string_view("<empty>") : id)));
       return;
     }
     append_line(delete_, SortedJson{{"input", SortedJson{{"id", id}}}});

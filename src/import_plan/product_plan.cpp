@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "csv/collection_rules.hpp"
 #include "import_plan/grouping.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
@@ -20,11 +19,10 @@
 #include "import_plan/row_commands.hpp"
 #include "import_plan/row_fingerprint.hpp"
 #include "wire/json_write.hpp"
+#include "wire/quoted.hpp"
 
 namespace velmorada::import_plan {
 namespace {
-
-using csv::quoted_form;
 
 constexpr std::string_view kProductGidPrefix = "gid://shopify/Product/";
 constexpr std::string_view kVariantGidPrefix = "gid://shopify/ProductVariant/";
@@ -62,7 +60,7 @@ struct MissingVariants {
 };
 
 std::string id_or_empty_marker(std::string_view id) {
-  return quoted_form(id.empty() ? std::string_view("<empty>") : id);
+  return wire::quoted(id.empty() ? std::string_view("<empty>") : id);
 }
 
 // Everything one call accumulates.
@@ -115,8 +113,9 @@ class ProductPlanner {
     ParsedCommand cmd = parse_command(raw_cell(product, meta_.command));
     switch (cmd.kind) {
       case RowCommand::Unknown:
-        issues_.coercion_errors.push_back(fmt::format(
-            "unknown COMMAND {} on product row (expected CREATE/UPDATE/DELETE); group skipped", quoted_form(cmd.text)));
+        issues_.coercion_errors.push_back(
+            fmt::format("unknown COMMAND {} on product row (expected CREATE/UPDATE/DELETE); group skipped",
+                        wire::quoted(cmd.text)));
         plan_.skipped_rows += 1 + g.variant_rows.size();
         return;
       case RowCommand::Delete: plan_delete(g, id); return;
@@ -178,7 +177,7 @@ class ProductPlanner {
   // The empty cells of a written product's rows whose columns hold a value in the store: an empty
   // cell sends nothing, so the store keeps that value, and the plan says so.
   void note_emptied_cells(const Row& product, std::string_view product_id, const std::vector<std::size_t>& variants) {
-    std::string label = quoted_form(product_label(product, meta_.id));
+    std::string label = wire::quoted(product_label(product, meta_.id));
     std::vector<std::string> entries;
     auto columns = emptied_columns(in_.headers, product, product_value_columns_, store_filled_, product_id);
     if (!columns.empty()) entries.push_back(emptied_cells_entry(columns, label));
@@ -217,9 +216,9 @@ class ProductPlanner {
           "product {}: {} — productSet replaces the whole variant list, and without the export's variant count the "
           "CSV cannot show that none of the product's variants is missing (a missing one would be DELETED); product "
           "skipped. Re-export with variants (the export adds `variantsCount`).",
-          quoted_form(label),
+          wire::quoted(label),
           meta_.variants_count ? fmt::format("its `variantsCount` cell {} is not a number",
-                                             quoted_form(cell(product, *meta_.variants_count)))
+                                             wire::quoted(cell(product, *meta_.variants_count)))
                                : std::string("the CSV has variant rows but no `variantsCount` column")));
       return false;
     }
@@ -228,7 +227,7 @@ class ProductPlanner {
       plan_.guard_warnings.push_back(fmt::format(
           "product {}: CSV has {} variant row(s) but the export recorded {} — missing variants will be DELETED by "
           "productSet full-sync. Re-export with all variants if this is unintended.",
-          quoted_form(label), kept, *recorded));
+          wire::quoted(label), kept, *recorded));
     return true;
   }
 
@@ -250,7 +249,7 @@ class ProductPlanner {
     issues_.coercion_errors.push_back(fmt::format(
         "UPDATE: product row {} has neither a Product GID in `id` nor a `handle` to find the product by (got id {}); "
         "skipped",
-        quoted_form(product_label(product, meta_.id)), quoted_form(id)));
+        wire::quoted(product_label(product, meta_.id)), wire::quoted(id)));
     return std::nullopt;
   }
 
@@ -265,7 +264,7 @@ class ProductPlanner {
       adopt_only_variant(ctx_, product, store->variant_ids.front(), build);
       return true;
     }
-    std::string label = quoted_form(product_label(product, meta_.id));
+    std::string label = wire::quoted(product_label(product, meta_.id));
     if (store && store->variants_count && *store->variants_count >= 2)
       issues_.coercion_errors.push_back(fmt::format(
           "product {}: the store has {} variants but the CSV has only the product row, so importing it would "
@@ -296,7 +295,7 @@ class ProductPlanner {
         variant_edits = variant_edits || row_changed(row(i)) || is_delete_command(raw_cell(row(i), meta_.command));
       plan_.notices.push_back(fmt::format(
           "the file shows {} of the {} variants of {}; write DELETE in its COMMAND cell to remove a variant{}",
-          missing->shown, missing->recorded, quoted_form(product_label(product, meta_.id)),
+          missing->shown, missing->recorded, wire::quoted(product_label(product, meta_.id)),
           variant_edits ? " — the changes of its variant rows are not written until the file shows every variant "
                           "(productSet would delete the ones it does not show)"
                         : ""));
@@ -319,7 +318,7 @@ class ProductPlanner {
       issues_.coercion_errors.push_back(fmt::format(
           "product {}: every variant row is marked DELETE, but a product keeps at least one variant — to remove the "
           "product, mark its product row DELETE; product skipped",
-          quoted_form(product_label(product, meta_.id))));
+          wire::quoted(product_label(product, meta_.id))));
       return;
     }
     if (!variant_count_guard(g, creates, kept.size(), missing.has_value())) return;
@@ -340,7 +339,7 @@ class ProductPlanner {
     if (!build->images.empty()) place_files(product, id, *build);
     if (auto list = oversized_list(*build)) {
       issues_.coercion_errors.push_back(
-          fmt::format("product {}: {}; product skipped", quoted_form(product_label(product, meta_.id)), *list));
+          fmt::format("product {}: {}; product skipped", wire::quoted(product_label(product, meta_.id)), *list));
       return;
     }
 
@@ -360,7 +359,7 @@ class ProductPlanner {
           "product {}: {} of a product row show the product's lowest variant price, not one variant's — not imported "
           "for an existing product without variant rows; its other edits go ahead. Re-export with variants to change "
           "variant prices.",
-          quoted_form(product_label(product, meta_.id)), fmt::join(build->ignored_price_columns, ", ")));
+          wire::quoted(product_label(product, meta_.id)), fmt::join(build->ignored_price_columns, ", ")));
 
     if (!build->product_metafields.empty()) {
       // metafieldsSet finds its owner only by gid; a handle or a bare number in `id` would be refused.
@@ -368,7 +367,7 @@ class ProductPlanner {
       else
         issues_.coercion_errors.push_back(fmt::format(
             "product {}: metafields are written by the product's gid, but `id` holds {}; metafields not written",
-            quoted_form(product_label(product, meta_.id)), id_or_empty_marker(id)));
+            wire::quoted(product_label(product, meta_.id)), id_or_empty_marker(id)));
     }
     for (const auto& [variant_id, list] : build->variant_metafields)
       if (!list.empty()) add_metafields_lines(variant_id, list);
@@ -390,7 +389,7 @@ class ProductPlanner {
       plan_.guard_warnings.push_back(fmt::format(
           "product {}: images not written — the product's media were not read from the store, and productSet "
           "replaces the whole media list (videos and 3D models included); its other edits go ahead.",
-          quoted_form(product_label(product, meta_.id))));
+          wire::quoted(product_label(product, meta_.id))));
       return;
     }
     const ProductMedia& store = *it->second;

@@ -8,18 +8,16 @@
 
 #include <fmt/format.h>
 
-#include "csv/collection_rules.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/numbers.hpp"
 #include "import_plan/typed_cells.hpp"
 #include "wire/casing.hpp"
 #include "wire/json_write.hpp"
+#include "wire/quoted.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::import_plan {
 namespace {
-
-using csv::quoted_form;
 
 constexpr std::string_view kVariantGidPrefix = "gid://shopify/ProductVariant/";
 
@@ -63,7 +61,7 @@ bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& in
         if (!items) {
           issues.coercion_errors.push_back(fmt::format(
               "product {}: tags {} do not read as a list (comma-separated, or a JSON array); tags not written",
-              quoted_form(product_label(row, cols.id)), quoted_form(value)));
+              wire::quoted(product_label(row, cols.id)), wire::quoted(value)));
           input.erase("tags");
           continue;
         }
@@ -75,7 +73,7 @@ bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& in
         auto status = enum_value(value, kProductStatuses);
         if (!status) {
           issues.coercion_errors.push_back(
-              fmt::format("product {}: {}; product skipped", quoted_form(product_label(row, cols.id)),
+              fmt::format("product {}: {}; product skipped", wire::quoted(product_label(row, cols.id)),
                           cell_message(row_number(ctx.rows, row), "status", value,
                                        fmt::format("is not a product status ({})", joined_values(kProductStatuses)))));
           return false;
@@ -179,7 +177,7 @@ bool variant_field(VariantField field, std::string_view value, std::size_t row, 
       if (auto tracked = yes_or_no(value)) variant.tracked = *tracked;
       else
         issues.coercion_errors.push_back(
-            fmt::format("inventoryTracked: {} is not 1/0 (or true/false); tracking not written", quoted_form(value)));
+            fmt::format("inventoryTracked: {} is not 1/0 (or true/false); tracking not written", wire::quoted(value)));
       return true;
   }
   return true;
@@ -194,7 +192,7 @@ void weight(const ProductSetContext& ctx, const Row& source, VariantInput& varia
     issues.coercion_errors.push_back(
         fmt::format("weight: both `weight` and `weightUnit` are required to set a variant's weight (got weight={}, "
                     "weightUnit={}); weight not written",
-                    quoted_form(w), quoted_form(u)));
+                    wire::quoted(w), wire::quoted(u)));
     return;
   }
   const std::size_t row = row_number(ctx.rows, source);
@@ -223,7 +221,7 @@ void position(const ProductColumns& cols, const Row& source, VariantInput& varia
   auto pos = parse_unsigned(order, INT32_MAX);
   if (!pos) {
     issues.coercion_errors.push_back(
-        fmt::format("ORDER {} is above {}; position not written", quoted_form(order), INT32_MAX));
+        fmt::format("ORDER {} is above {}; position not written", wire::quoted(order), INT32_MAX));
     return;
   }
   if (*pos >= 1) variant.position = *pos;
@@ -323,7 +321,7 @@ std::optional<VariantInput> build_variant(const ProductSetContext& ctx, const Ro
       issues.coercion_errors.push_back(fmt::format(
           "variant {}: option {} has a {} but no {} — every option needs both `option{}Name` and `option{}Value`; "
           "product skipped",
-          quoted_form(is_variant_row ? id : std::string_view(product_label(source, cols.id))), n + 1,
+          wire::quoted(is_variant_row ? id : std::string_view(product_label(source, cols.id))), n + 1,
           slot.name ? "name" : "value", slot.name ? "value" : "name", n + 1, n + 1));
       return std::nullopt;
     }
@@ -351,7 +349,7 @@ bool options_complete(const ProductSetContext& ctx, const Row& product_row, cons
         "product {}: {} variants but no option columns (`option1Name`, `option1Value`, …) — the default option "
         "\"Title / Default Title\" fits a single variant only; product skipped. Re-export with variants to get the "
         "option columns.",
-        quoted_form(label), build.variants.size()));
+        wire::quoted(label), build.variants.size()));
     return false;
   }
   if (options.empty()) return true;
@@ -359,7 +357,7 @@ bool options_complete(const ProductSetContext& ctx, const Row& product_row, cons
     if (v.option_values.empty()) {
       issues.coercion_errors.push_back(fmt::format(
           "product {}: variant {} has no option values while the product's other variants have them; product skipped",
-          quoted_form(label), quoted_form(v.id ? *v.id : std::string_view(v.sku ? *v.sku : std::string_view()))));
+          wire::quoted(label), wire::quoted(v.id ? *v.id : std::string_view(v.sku ? *v.sku : std::string_view()))));
       return false;
     }
   return true;
@@ -442,7 +440,7 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
       issues.coercion_errors.push_back(fmt::format(
           "product {}: category {} not found in the Shopify taxonomy — fix the category name or untick the category "
           "column; product skipped",
-          quoted_form(product_label(product_row, cols.id)), quoted_form(category)));
+          wire::quoted(product_label(product_row, cols.id)), wire::quoted(category)));
       return std::nullopt;
     }
     input["category"] = std::move(*gid);
@@ -462,7 +460,7 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
     if (auto header = over_limit_option(cols, *source)) {
       issues.coercion_errors.push_back(fmt::format(
           "product {}: column {} names an option beyond the {} options Shopify allows per product; product skipped",
-          quoted_form(product_label(product_row, cols.id)), quoted_form(*header), kMaxProductOptions));
+          wire::quoted(product_label(product_row, cols.id)), wire::quoted(*header), kMaxProductOptions));
       return std::nullopt;
     }
   }

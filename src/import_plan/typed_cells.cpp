@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "csv/collection_rules.hpp"
 #include "wire/casing.hpp"
+#include "wire/quoted.hpp"
 
 namespace velmorada::import_plan {
 
@@ -41,7 +41,7 @@ std::size_t row_number(const Rows& rows, const Row& row) {
 
 std::string cell_message(std::size_t row_number, std::string_view column, std::string_view value,
                          std::string_view what) {
-  return fmt::format("row {}, column `{}`: {} {}", row_number, column, csv::quoted_form(value), what);
+  return fmt::format("row {}, column `{}`: {} {}", row_number, column, wire::quoted(value), what);
 }
 
 std::string joined_values(std::span<const std::string_view> values) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "wire/quoted.hpp"
+
 namespace velmorada::log {
 
 enum class Level : int { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4 };
@@ -21,8 +23,8 @@ struct Field {
   std::string value;
 };
 
-// A text written as a quoted, escaped string: "a\"b".
-std::string quoted(std::string_view s);
+// A text written in the one quoted form (wire/quoted.hpp): "a\"b".
+using wire::quoted;
 // A list of texts written as ["a", "b"].
 std::string quoted_list(const std::vector<std::string>& items);
 

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "wire/json_write.hpp"
+#include "wire/quoted.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::records::job_meta {
 namespace {
-
-std::string dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // The line's form: one- or two-letter keys, each written only when it says something. Read back,
 // filter_query stays absent.
@@ -44,35 +44,13 @@ std::optional<std::string_view> first_non_blank_line(std::string_view s) {
   return std::nullopt;
 }
 
-// A text the way the log's debug form writes it: double quotes, escapes for quotes, backslashes
-// and control characters.
-std::string debug_text(std::string_view s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
-        else out += ch;
-    }
-  }
-  out += '"';
-  return out;
-}
-
 std::string debug_opt_text(const std::optional<std::string>& v) {
-  return v ? "Some(" + debug_text(*v) + ")" : std::string("None");
+  return v ? "Some(" + wire::quoted(*v) + ")" : std::string("None");
 }
 
 }  // namespace
 
-std::string compact_json(const JobMeta& meta) { return dump(wire::write_with(compact_table(), meta)); }
+std::string compact_json(const JobMeta& meta) { return wire::write_json(wire::write_with(compact_table(), meta)); }
 
 std::string prepend(std::string_view query, const JobMeta& meta) {
   std::string out(kLinePrefix);
@@ -100,15 +78,15 @@ wire::R<std::optional<JobMeta>> read_meta_arg(const Json& v) { return wire::read
 std::string log_form(const std::optional<JobMeta>& meta) {
   if (!meta) return "None";
   const JobMeta& m = *meta;
-  std::string market = m.market ? fmt::format("Some(JobMarket {{ id: {}, name: {} }})", debug_text(m.market->id),
-                                              debug_text(m.market->name))
+  std::string market = m.market ? fmt::format("Some(JobMarket {{ id: {}, name: {} }})", wire::quoted(m.market->id),
+                                              wire::quoted(m.market->name))
                                 : std::string("None");
   std::vector<std::string> cols;
-  for (const auto& c : m.columns) cols.push_back(debug_text(c));
+  for (const auto& c : m.columns) cols.push_back(wire::quoted(c));
   return fmt::format(
       "Some(JobMeta {{ kind: {}, resource_type: {}, target_locale: {}, market: {}, filter_query: {}, label: {}, "
       "columns: [{}], include_variants: {}, include_row_hash: {} }})",
-      debug_text(m.kind), debug_opt_text(m.resource_type), debug_opt_text(m.target_locale), market,
+      wire::quoted(m.kind), debug_opt_text(m.resource_type), debug_opt_text(m.target_locale), market,
       debug_opt_text(m.filter_query), debug_opt_text(m.label), fmt::join(cols, ", "), m.include_variants,
       m.include_row_hash);
 }

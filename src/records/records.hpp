@@ -301,9 +301,6 @@ constexpr auto record_table(wire::Tag<TranslatableResourcesPage>) {
                         wire::field("endCursor", &R::end_cursor), wire::field("hasNextPage", &R::has_next_page));
 }
 
-// The compact JSON text of a written record (as a command result is sent).
-std::string dump(const Json& v);
-
 // A market of the store as {id, name}.
 struct MarketSummary {
   std::string id;

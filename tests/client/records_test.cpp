@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "records/records.hpp"
+#include "wire/json_write.hpp"
 
 using namespace velmorada;
 using namespace velmorada::records;
@@ -17,9 +18,9 @@ void expect_round_trip(const wire::RecordSpec<T>& spec, const T& record) {
   Json written = wire::to_json(record);
   auto back = spec.read(written);
   ASSERT_TRUE(back) << spec.name() << ": " << back.error().text;
-  EXPECT_EQ(*back, record) << dump(written);
+  EXPECT_EQ(*back, record) << wire::write_json(written);
   // Through text too, as the interface sends the list back.
-  auto reparsed = wire::parse(dump(written));
+  auto reparsed = wire::parse(wire::write_json(written));
   ASSERT_TRUE(reparsed);
   EXPECT_EQ(spec.read(*reparsed), record);
 }
@@ -33,7 +34,7 @@ TEST(RecordsWrite, StoreDetailsWritesAllElevenKeysWithNulls) {
       "a.myshopify.com", "A",         "a.myshopify.com", std::nullopt, "Basic", "1,234", "5,678", "EUR", "tok",
       std::nullopt,      std::nullopt};
   EXPECT_EQ(
-      dump(wire::to_json(s)),
+      wire::write_json(wire::to_json(s)),
       R"({"id":"a.myshopify.com","name":"A","domain":"a.myshopify.com","primaryDomain":null,"plan":"Basic",)"
       R"("products":"1,234","variants":"5,678","currency":"EUR","token":"tok","description":null,"ownerName":null})");
 }
@@ -49,7 +50,7 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
   EXPECT_TRUE(j["tags"].is_null());
   EXPECT_TRUE(j["weight"].is_null());  // a non-finite number has no JSON form
   EXPECT_EQ(j["metafields"], Json::object());
-  std::string text = dump(j);
+  std::string text = wire::write_json(j);
   EXPECT_TRUE(text.starts_with(R"({"id":"gid://shopify/Product/1","title":"T)"
                                "\u00e9"
                                R"( \"x\"\n","handle":"t","vendor":null,)"))
@@ -60,15 +61,15 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
   p.weight = 0.1;
   p.variants = std::vector<VariantPreview>{};
   j = wire::to_json(p);
-  EXPECT_EQ(dump(j["tags"]), "[]");
-  EXPECT_EQ(dump(j["weight"]), "0.1");
-  EXPECT_EQ(dump(j["variants"]), "[]");
+  EXPECT_EQ(wire::write_json(j["tags"]), "[]");
+  EXPECT_EQ(wire::write_json(j["weight"]), "0.1");
+  EXPECT_EQ(wire::write_json(j["variants"]), "[]");
 
   VariantPreview v;
   v.taxable = false;
   v.metafields["custom.a"] = Json{{"value", 1}};
   p.variants->push_back(v);
-  EXPECT_EQ(dump(wire::to_json(p)["variants"]),
+  EXPECT_EQ(wire::write_json(wire::to_json(p)["variants"]),
             R"([{"id":null,"title":null,"sku":null,"barcode":null,"price":null,"compareAtPrice":null,)"
             R"("inventoryQuantity":null,"position":null,"taxable":false,"option1Name":null,"option1Value":null,)"
             R"("option2Name":null,"option2Value":null,"option3Name":null,"option3Value":null,)"
@@ -78,7 +79,7 @@ TEST(RecordsWrite, ProductPreviewLeavesOutVariantsOnlyWhenThereIsNoList) {
 TEST(RecordsWrite, BulkOperationLeavesOutCompletedAtAndMetaButWritesNullResultUrl) {
   BulkOperationDetails b{"gid://shopify/BulkOperation/7", "Export",     "Bulk Operation #7", "Running",   "\u2014",
                          "2026-07-12T10:00:00Z",          std::nullopt, std::nullopt,        std::nullopt};
-  EXPECT_EQ(dump(wire::to_json(b)),
+  EXPECT_EQ(wire::write_json(wire::to_json(b)),
             R"({"id":"gid://shopify/BulkOperation/7","type":"Export","name":"Bulk Operation #7","status":"Running",)"
             R"("count":")"
             "\u2014"
@@ -86,7 +87,7 @@ TEST(RecordsWrite, BulkOperationLeavesOutCompletedAtAndMetaButWritesNullResultUr
   b.completed_at = "2026-07-12T10:05:00Z";
   b.result_url = "https://storage.test/r.jsonl";
   b.meta = JobMeta{.kind = "products_export", .columns = {"handle"}, .include_row_hash = true};
-  EXPECT_EQ(dump(wire::to_json(b)),
+  EXPECT_EQ(wire::write_json(wire::to_json(b)),
             R"({"id":"gid://shopify/BulkOperation/7","type":"Export","name":"Bulk Operation #7","status":"Running",)"
             R"("count":")"
             "\u2014"
@@ -102,13 +103,13 @@ TEST(RecordsWrite, TranslationPagesNestInDeclarationOrder) {
                                  std::nullopt,
                                  false};
   EXPECT_EQ(
-      dump(wire::to_json(page)),
+      wire::write_json(wire::to_json(page)),
       R"({"nodes":[{"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"title","value":"Hat",)"
       R"("digest":"d1","locale":"en","type":"SINGLE_LINE_TEXT_FIELD"}],"translations":[{"key":"title",)"
       R"("value":"Hut","locale":"de","outdated":true,"updatedAt":null}]}],"endCursor":null,"hasNextPage":false})");
-  EXPECT_EQ(dump(wire::to_json(TranslatableResource{"r", {}, {}})),
+  EXPECT_EQ(wire::write_json(wire::to_json(TranslatableResource{"r", {}, {}})),
             R"({"resourceId":"r","translatableContent":[],"translations":[]})");
-  EXPECT_EQ(dump(wire::to_json(ShopLocale{"de", "German", false, true})),
+  EXPECT_EQ(wire::write_json(wire::to_json(ShopLocale{"de", "German", false, true})),
             R"({"locale":"de","name":"German","primary":false,"published":true})");
 }
 
