@@ -3,9 +3,8 @@
 #include <array>
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
+#include "wire/quoted.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::csv {
@@ -33,6 +32,11 @@ constexpr std::array<OperatorEntry, 11> kOperators{{
     {"IS SET", "IS_SET", false},
     {"IS NOT SET", "IS_NOT_SET", false},
 }};
+
+// A single rule applied disjunctively has no joiner between clauses to say so: its clause is
+// followed by this instead. Exports before this mark wrote such a rule as a bare clause, which
+// still reads as joined by AND.
+constexpr std::string_view kTrailingOr = " OR";
 
 constexpr std::string_view kProductMetafieldColumn = "PRODUCT_METAFIELD_DEFINITION";
 constexpr std::string_view kVariantMetafieldColumn = "VARIANT_METAFIELD_DEFINITION";
@@ -71,27 +75,13 @@ std::string unescape_condition(std::string_view quoted_inner) {
   return out;
 }
 
-// Characters the quoted form writes as \u{…}: controls, format characters, separators other than
-// the plain blank, unassigned and private code points, and combining marks.
-bool needs_unicode_escape(UChar32 c) {
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR: return true;
-    case U_SPACE_SEPARATOR: return c != ' ';
-    default: return u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
-  }
-}
-
 // Splits the trimmed cell into clause texts at top-level " AND " / " OR ", outside quotes.
 struct Split {
   std::vector<std::string_view> clauses;
   bool saw_and = false;
   bool saw_or = false;
+  // Where a top-level " OR" ends the text (the mark of a single rule applied disjunctively), if it does.
+  std::optional<std::size_t> trailing_or;
 };
 
 Split split_clauses(std::string_view text) {
@@ -129,6 +119,8 @@ Split split_clauses(std::string_view text) {
       } else if (from.starts_with(" OR ")) {
         skip = 4;
         out.saw_or = true;
+      } else if (from == kTrailingOr) {
+        out.trailing_or = i;
       }
       if (skip) {
         out.clauses.push_back(trim_view(text.substr(start, i - start)));
@@ -145,35 +137,6 @@ Split split_clauses(std::string_view text) {
 
 }  // namespace
 
-std::string quoted_form(std::string_view text) {
-  std::string out = "\"";
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const auto n = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < n) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) {  // a byte that is not UTF-8 shows as the replacement character
-      out += "\xEF\xBF\xBD";
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
-    }
-    if (needs_unicode_escape(c)) out += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
-    else out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-  }
-  out += '"';
-  return out;
-}
-
 std::string RuleParseError::display() const {
   switch (kind) {
     case Kind::EmptyCell: return "empty rules cell";
@@ -184,8 +147,8 @@ std::string RuleParseError::display() const {
       return fmt::format(
           "unsupported operator {}; Shopify collection rules support = != <> > < CONTAINS, NOT CONTAINS, STARTS "
           "WITH, ENDS WITH, IS SET, IS NOT SET (no >=, <=)",
-          quoted_form(text));
-    case Kind::MalformedClause: return fmt::format("malformed rule clause {}", quoted_form(text));
+          wire::quoted(text));
+    case Kind::MalformedClause: return fmt::format("malformed rule clause {}", wire::quoted(text));
   }
   return {};
 }
@@ -208,6 +171,7 @@ std::string serialize_rule_set(const RuleSet& set) {
     if (takes_condition) out += fmt::format("({} {} '{}')", column, op, escape_condition(rule.condition));
     else out += fmt::format("({} {})", column, op);
   }
+  if (set.rules.size() == 1 && set.applied_disjunctively) out += kTrailingOr;
   return out;
 }
 
@@ -256,6 +220,16 @@ std::expected<RuleSet, RuleParseError> parse_rule_set(std::string_view cell) {
   if (split.saw_and && split.saw_or) return std::unexpected(RuleParseError{RuleParseError::Kind::MixedJoiners, {}});
   RuleSet set;
   set.applied_disjunctively = split.saw_or;
+  // One clause and the trailing mark: that rule alone, applied disjunctively. After several
+  // clauses, or before a clause that does not read, the mark stays part of the last clause, which
+  // is refused as ever.
+  if (split.clauses.size() == 1 && split.trailing_or) {
+    if (auto rule = parse_clause(trim_view(text.substr(0, *split.trailing_or)))) {
+      set.rules.push_back(std::move(*rule));
+      set.applied_disjunctively = true;
+      return set;
+    }
+  }
   set.rules.reserve(split.clauses.size());
   for (std::string_view clause : split.clauses) {
     auto rule = parse_clause(clause);

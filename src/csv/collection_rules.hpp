@@ -1,6 +1,8 @@
 #pragma once
 // The text of a smart collection's rules in one CSV cell, in both directions:
-//   (COLUMN OP 'condition') AND (COLUMN OP 'condition') ...   or the same joined by OR.
+//   (COLUMN OP 'condition') AND (COLUMN OP 'condition') ...   or the same joined by OR,
+// and a single rule applied disjunctively as its clause followed by " OR" (a bare clause reads as
+// joined by AND, as every earlier export wrote it).
 // The export writes it with serialize_rule_set; the collection import plan reads the edited cell
 // back with parse_rule_set. What the serialiser writes (for the ten known relations and column
 // names without blanks, quotes or parentheses) parses back into the same rules.
@@ -49,8 +51,5 @@ std::string serialize_rule_set(const RuleSet& set);
 std::expected<RuleSet, RuleParseError> parse_rule_set(std::string_view cell);
 // One "(...)" clause.
 std::expected<Rule, RuleParseError> parse_clause(std::string_view clause);
-
-// A text in the quoted form the error messages use: "a\"b", with \n \r \t \0 and \u{…} escapes.
-std::string quoted_form(std::string_view text);
 
 }  // namespace velmorada::csv

@@ -32,8 +32,13 @@ TEST(CollectionRules, AcceptedCells) {
     bool disjunctive;
   };
   const std::vector<Case> cases = {
+      // A bare clause (every earlier export's single rule) reads as joined by AND; a trailing " OR"
+      // marks a single rule applied disjunctively.
       {"(COL_A = 'a')", {rule("COL_A", "EQUALS", "a")}, false},
       {"  (COL_A = 'a')\n", {rule("COL_A", "EQUALS", "a")}, false},
+      {"(COL_A = 'a') OR", {rule("COL_A", "EQUALS", "a")}, true},
+      {" (COL_A IS SET)  OR \n", {rule("COL_A", "IS_SET", "")}, true},
+      {"(COL_A = 'x'' OR') OR", {rule("COL_A", "EQUALS", "x' OR")}, true},
       {"(COL_A CONTAINS 'x AND y') OR (COL_B = 'z')",
        {rule("COL_A", "CONTAINS", "x AND y"), rule("COL_B", "EQUALS", "z")},
        true},
@@ -104,6 +109,12 @@ TEST(CollectionRules, RefusedCells) {
       {"(COL_A = 'a') AND garbage OR (COL_C = 'c')", Kind::MixedJoiners, "", ""},
       {"(COL_A = 'a') AND  AND (COL_B = 'b')", Kind::MalformedClause, "", "malformed rule clause \"\""},
       {"(COL_A = 'a') AND", Kind::MalformedClause, "(COL_A = 'a') AND", "malformed rule clause \"(COL_A = 'a') AND\""},
+      // The trailing " OR" marks a single clause only; elsewhere it stays part of the clause.
+      {"(COL_A = 'a') OR (COL_B = 'b') OR", Kind::MalformedClause, "(COL_B = 'b') OR", ""},
+      {"(COL_A = 'a') AND (COL_B = 'b') OR", Kind::MalformedClause, "(COL_B = 'b') OR", ""},
+      {"(COL_A = 'a OR", Kind::MalformedClause, "(COL_A = 'a OR", ""},
+      {"(COL_A = 'a' OR)", Kind::MalformedClause, "(COL_A = 'a' OR)", ""},
+      {"COL_A = 'a' OR", Kind::MalformedClause, "COL_A = 'a' OR", ""},
       {"COL_A = 'a'", Kind::MalformedClause, "COL_A = 'a'", ""},
       {"(COL_A='a')", Kind::MalformedClause, "(COL_A='a')", ""},
       // Only the blank separates the column; a tab does not.
@@ -135,24 +146,6 @@ TEST(CollectionRules, RefusedCells) {
   }
 }
 
-TEST(CollectionRules, QuotedFormOfCarriedText) {
-  struct Case {
-    std::string text;
-    std::string shown;
-  };
-  const std::vector<Case> cases = {
-      {"", "\"\""},
-      {"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"it's", "\"it's\""},
-      {std::string("\n\r\t\0", 4), "\"\\n\\r\\t\\0\""},
-      {"\x01\x7F", "\"\\u{1}\\u{7f}\""},
-      {"e\xCC\x81", "\"e\\u{301}\""},                                // a combining mark
-      {"\xC2\xA0", "\"\\u{a0}\""},                                   // a separator other than the blank
-      {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // printable non-ASCII as it is
-  };
-  for (const auto& c : cases) EXPECT_EQ(quoted_form(c.text), c.shown);
-}
-
 TEST(CollectionRules, SerialiseWritesTheCellGrammar) {
   struct Case {
     RuleSet set;
@@ -161,7 +154,9 @@ TEST(CollectionRules, SerialiseWritesTheCellGrammar) {
   const std::vector<Case> cases = {
       {{{}, false}, ""},
       {{{}, true}, ""},
-      {{{rule("COL_A", "EQUALS", "it's")}, true}, "(COL_A = 'it''s')"},
+      {{{rule("COL_A", "EQUALS", "it's")}, false}, "(COL_A = 'it''s')"},
+      {{{rule("COL_A", "EQUALS", "it's")}, true}, "(COL_A = 'it''s') OR"},
+      {{{rule("COL_A", "IS_SET", "")}, true}, "(COL_A IS SET) OR"},
       {{{rule("COL_A", "EQUALS", "a"), rule("COL_B", "NOT_EQUALS", "b")}, false}, "(COL_A = 'a') AND (COL_B != 'b')"},
       {{{rule("COL_A", "CONTAINS", "a"), rule("COL_B", "LESS_THAN", "5")}, true},
        "(COL_A CONTAINS 'a') OR (COL_B < '5')"},
@@ -188,11 +183,14 @@ TEST(CollectionRules, RoundTrip) {
                rule("VARIANT_METAFIELD_DEFINITION", "IS_NOT_SET", "", "ns.k2"),
                rule("PRODUCT_METAFIELD_DEFINITION", "EQUALS", "r\xC3\xB6t", "custom.color")},
               false};
-  for (bool disjunctive : {false, true}) {
-    set.applied_disjunctively = disjunctive;
-    auto back = parse_rule_set(serialize_rule_set(set));
-    ASSERT_TRUE(back.has_value()) << back.error().display();
-    EXPECT_EQ(*back, set);
+  for (std::size_t count : {set.rules.size(), std::size_t{1}}) {
+    set.rules.resize(count);
+    for (bool disjunctive : {false, true}) {
+      set.applied_disjunctively = disjunctive;
+      auto back = parse_rule_set(serialize_rule_set(set));
+      ASSERT_TRUE(back.has_value()) << back.error().display();
+      EXPECT_EQ(*back, set) << serialize_rule_set(set);
+    }
   }
 }
 

@@ -76,8 +76,6 @@ void write_then_read(FuzzedDataProvider& in) {
     if (rule.relation != "IS_SET" && rule.relation != "IS_NOT_SET") rule.condition = in.ConsumeRandomLengthString(40);
     set.rules.push_back(std::move(rule));
   }
-  // A single rule has no joiner to write, so it reads back as joined by AND either way.
-  if (set.rules.size() == 1) set.applied_disjunctively = false;
   const std::string written = velmorada::csv::serialize_rule_set(set);
   auto read = velmorada::csv::parse_rule_set(written);
   if (!read) fail("the writer's text is refused", written);

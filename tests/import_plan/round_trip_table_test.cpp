@@ -2,6 +2,7 @@
 // download_bulk_csv, read back by the import planners. Unchanged, the file plans nothing; with one
 // cell edited it plans exactly that product (or collection), and what the line sends for it is the
 // store's own values except the edited one.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "download/download_harness.hpp"
@@ -225,6 +226,54 @@ TEST(RoundTripTable, CollectionExportUnchangedPlansNothingAndEachEditPlansOnlyIt
     // An existing collection's membership never travels in collectionUpdate.
     EXPECT_EQ(lines[0]["input"], Sorted::parse(e.input));
     EXPECT_EQ(Sorted::parse(plan["membership"].dump()), Sorted::parse(e.membership));
+  }
+}
+
+// Smart collections keep "any" or "all" through the export and a re-import of an otherwise edited
+// row: one rule or two, each way. A single rule applied disjunctively has no joiner to say so; its
+// cell carries a trailing " OR".
+TEST(RoundTripTable, SmartCollectionsKeepAnyOrAllThroughAnEditedRow) {
+  struct Case {
+    const char* handle;
+    bool disjunctive;
+    const char* rules;  // the platform's rules list
+    const char* cell;   // the exported rules cell
+  };
+  const char* const kOne = R"([{"column":"TITLE","relation":"CONTAINS","condition":"Shirt","conditionObject":null}])";
+  const char* const kTwo =
+      R"([{"column":"TITLE","relation":"CONTAINS","condition":"Shirt","conditionObject":null},)"
+      R"({"column":"VARIANT_PRICE","relation":"LESS_THAN","condition":"10","conditionObject":null}])";
+  const std::vector<Case> cases = {
+      {"one-any", true, kOne, "(TITLE CONTAINS 'Shirt') OR"},
+      {"one-all", false, kOne, "(TITLE CONTAINS 'Shirt')"},
+      {"two-any", true, kTwo, "(TITLE CONTAINS 'Shirt') OR (VARIANT_PRICE < '10')"},
+      {"two-all", false, kTwo, "(TITLE CONTAINS 'Shirt') AND (VARIANT_PRICE < '10')"},
+  };
+  std::string result;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    result += fmt::format(
+        R"({{"id":"gid://shopify/Collection/{}","handle":"{}","title":"T","sortOrder":"MANUAL","ruleSet":{{"appliedDisjunctively":{},"rules":{}}}}})"
+        "\n",
+        i + 1, cases[i].handle, cases[i].disjunctive, cases[i].rules);
+  const Csv exported = download(result.c_str(), kCollectionColumns, false, "COLLECTION");
+  ASSERT_EQ(exported.rows.size(), cases.size());
+  EXPECT_EQ(collection_plan(exported)["skippedUnchangedRows"], cases.size());
+
+  Csv edited = exported;
+  for (auto& row : edited.rows) row[edited.col("title")] = "Edited";
+  Json plan = collection_plan(edited);
+  EXPECT_EQ(plan["coercionErrors"], Json::array());
+  auto lines = lines_of(plan["update"]["jsonl"]);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].handle);
+    EXPECT_EQ(exported.rows[i][exported.col("rules")], cases[i].cell);
+    const auto& set = lines[i]["input"]["ruleSet"];
+    EXPECT_EQ(set["appliedDisjunctively"], cases[i].disjunctive);
+    Sorted rules = Sorted::parse(cases[i].rules);
+    ASSERT_EQ(set["rules"].size(), rules.size());
+    for (std::size_t r = 0; r < rules.size(); ++r)
+      for (const char* key : {"column", "relation", "condition"}) EXPECT_EQ(set["rules"][r][key], rules[r][key]);
   }
 }
 
