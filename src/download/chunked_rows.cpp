@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "log/log.hpp"
 #include "wire/trim.hpp"
@@ -130,10 +131,15 @@ void ChunkedRows::work() {
     }
     ChunkRows rows;
     if (!failed_) {
+      // Nothing below throws but the allocator; what it throws ends this worker's chunk as a
+      // failure like any other, which the reading thread answers in the file's order.
       try {
         rows = worker.rows_of(std::move(job.chunk), layout_, std::move(buffer));
+      } catch (const std::exception& e) {
+        log::error(kTarget, "chunk rows failed unexpectedly", {{"error", log::quoted(e.what())}});
+        rows.failure = AppError(e.what());
       } catch (...) {
-        rows.thrown = std::current_exception();  // rethrown on the reading thread
+        rows.failure = AppError("internal error");
       }
     }
     done(job.index, std::move(rows));
@@ -167,10 +173,6 @@ void ChunkedRows::write(ChunkRows rows) {
     std::lock_guard lock(mutex_);
     failed_ = true;
   };
-  if (rows.thrown) {
-    thrown_ = rows.thrown;
-    return stop();
-  }
   if (rows.failure) {
     failure_ = std::move(rows.failure);
     unreadable_ = std::move(rows.unreadable);
@@ -234,7 +236,6 @@ RowsResult ChunkedRows::finish() {
   if (!failed_ && !filling_.text.empty()) send();
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return failed_ || written_ == sent_; });
-  if (thrown_) std::rethrow_exception(thrown_);
   if (!unreadable_.empty())
     log::warn(kTarget, "unparseable JSONL line",
               {{"error", log::quoted(failure_->display())}, {"line", log::quoted(unreadable_)}});

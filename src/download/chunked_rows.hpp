@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -60,7 +59,6 @@ struct ChunkRows {
   LineCounts counts;
   std::optional<AppError> failure;
   std::string unreadable;  // the line that did not parse, for the log
-  std::exception_ptr thrown;
 };
 
 class ChunkedRows {
@@ -126,7 +124,6 @@ class ChunkedRows {
   LineCounts counts_;
   std::optional<AppError> failure_;
   std::string unreadable_;
-  std::exception_ptr thrown_;
   std::vector<std::thread> threads_;
 };
 
