@@ -9,7 +9,7 @@
 
 #include "dispatch/command_table.hpp"
 #include "log/log.hpp"
-#include "wire/json_write.hpp"
+#include "wire/answer.hpp"
 
 namespace velmorada::dispatch {
 namespace {
@@ -34,8 +34,6 @@ std::vector<log::Field> span_fields(const args::Args& args) {
   return fields;
 }
 
-Answer error_answer(const std::string& text) { return {false, Json(text).dump()}; }
-
 args::Args make_args(const CommandEntry& entry, const Json& payload, bool bytes) {
   return args::Args(entry.name, &payload, bytes);
 }
@@ -54,13 +52,13 @@ Answer run_command(const CommandEntry& entry, Payload& payload, bool bytes, app:
     Result<Json> r = entry.fn(*reader, app);
     reader.reset();
     payload = Payload();
-    if (!r) return error_answer(r.error().display());
-    return {true, wire::write_json(*r)};
+    if (!r) return wire::error_answer(r.error().display());
+    return wire::ok_answer(*r);
   } catch (const std::exception& e) {
     log::error("velmorada_lib", "command failed unexpectedly", {{"error", log::quoted(e.what())}});
-    return error_answer(e.what());
+    return wire::error_answer(e.what());
   } catch (...) {
-    return error_answer("internal error");
+    return wire::error_answer("internal error");
   }
 }
 

@@ -9,15 +9,13 @@
 
 #include "app/app.hpp"
 #include "args/args.hpp"
+#include "wire/answer.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::dispatch {
 
 // One answer to one invocation: the JSON text of the result, or the JSON string of the error text.
-struct Answer {
-  bool ok;
-  std::string json;
-};
+using wire::Answer;
 using Reply = std::function<void(Answer)>;
 
 // Decides whether `name` is one of our commands. When it is, the command runs (sync commands before

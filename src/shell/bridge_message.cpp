@@ -3,7 +3,6 @@
 #include "dispatch/command_table.hpp"
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
-#include "wire/json_write.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::shell {
@@ -81,10 +80,5 @@ std::string reply_text(dispatch::Answer answer) {
   text += '}';
   return text;
 }
-
-// Through the writer command answers use, so a plugin's number reads as a command's does.
-dispatch::Answer ok_answer(const Json& value) { return {true, wire::write_json(value)}; }
-
-dispatch::Answer error_answer(std::string_view text) { return {false, wire::json_quoted(text)}; }
 
 }  // namespace velmorada::shell

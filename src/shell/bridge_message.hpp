@@ -8,6 +8,7 @@
 
 #include "args/args.hpp"
 #include "dispatch/dispatcher.hpp"
+#include "wire/answer.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::shell {
@@ -32,7 +33,7 @@ std::optional<PluginCommand> split_plugin_command(std::string_view cmd);
 // The reply text for one answer.
 std::string reply_text(dispatch::Answer answer);
 
-dispatch::Answer ok_answer(const Json& value);
-dispatch::Answer error_answer(std::string_view text);
+using wire::error_answer;
+using wire::ok_answer;
 
 }  // namespace velmorada::shell

@@ -160,6 +160,16 @@ TEST(Dispatcher, FailuresArriveAsPlainStrings) {
   EXPECT_TRUE(Json::parse(r.json).is_string());
 }
 
+// An error text with bytes that are not UTF-8 (here an argument echoed back) arrives as that text,
+// each such byte shown as U+FFFD, not as the JSON library's complaint about it.
+TEST(Dispatcher, ErrorTextsThatAreNotUtf8ArriveAsTheirText) {
+  auto r = invoke("search_products", {{"domain", "a"}, {"token", "t"}, {"query", ""}, {"first", "1\xFF"}}, new_app());
+  ASSERT_TRUE(r.handled);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error(),
+            "invalid args `first` for command `search_products`: invalid type: string \"1\xEF\xBF\xBD\", expected i64");
+}
+
 TEST(Dispatcher, AsyncCommandsRunSideBySide) {
   velmorada::testing::FakeAdmin fake;
   fake.on_sequence("bulkOperations", {[] {
