@@ -1,5 +1,8 @@
 #include "dispatch/dispatcher.hpp"
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -34,6 +37,19 @@ std::vector<log::Field> span_fields(const args::Args& args) {
   return fields;
 }
 
+// Arguments past this size are given back to the system once released (see release()).
+constexpr std::size_t kLargeArguments = std::size_t{8} << 20;
+
+// Drops the arguments. An import plan's are hundreds of megabytes in small pieces, which the
+// allocator keeps for later once freed; handed back to the system now, the answer, as large, does
+// not come on top of them.
+void release(Json& payload) { payload = Json(); }
+void release(args::ArgsText& payload) {
+  const bool large = payload.message && payload.message->size() >= kLargeArguments;
+  payload = args::ArgsText();
+  if (large) malloc_trim(0);
+}
+
 args::Args make_args(const CommandEntry& entry, const Json& payload, bool bytes) {
   return args::Args(entry.name, &payload, bytes);
 }
@@ -51,7 +67,7 @@ Answer run_command(const CommandEntry& entry, Payload& payload, bool bytes, app:
   try {
     Result<Json> r = entry.fn(*reader, app);
     reader.reset();
-    payload = Payload();
+    release(payload);
     if (!r) return wire::error_answer(r.error().display());
     return wire::ok_answer(*r);
   } catch (const std::exception& e) {
