@@ -28,7 +28,7 @@ void append_replacing(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
-  out.reserve(out.size() + n + 2);
+  if (out.size() + n + 2 > out.capacity()) out.reserve(std::max(out.size() + n + 2, 2 * out.capacity()));
   out += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
@@ -122,8 +122,10 @@ void append_json_string(std::string& out, std::string_view s) {
   }
   const std::size_t at = out.size();
   const std::size_t need = at + n + extra + 2;
-  // Room for what follows a large text too, so that the answer around it is not copied again.
-  if (need > out.capacity()) out.reserve(need + need / 8);
+  // Room for what follows a large text too, so that the answer around it is not copied again;
+  // and at least twice the room when it grows, so that a plan's text of many short strings grows
+  // as a string does (it was copied again for every eighth it grew).
+  if (need > out.capacity()) out.reserve(std::max(need + need / 8, 2 * out.capacity()));
   out.resize(need);  // (resize_and_overwrite loses text with this library version)
   char* o = out.data() + at;
   *o++ = '"';
