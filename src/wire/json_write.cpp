@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "wire/utf8.hpp"
 
 namespace velmorada::wire {
@@ -90,18 +94,69 @@ constexpr std::array<std::uint8_t, 256> kEscapeExtra = [] {
   return t;
 }();
 
+// The escape of a byte that needs one, written at `o`; answers where it ends.
+char* write_escape(char* o, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *o++ = '\\';
+  switch (c) {
+    case '"': *o++ = '"'; break;
+    case '\\': *o++ = '\\'; break;
+    case '\b': *o++ = 'b'; break;
+    case '\t': *o++ = 't'; break;
+    case '\n': *o++ = 'n'; break;
+    case '\f': *o++ = 'f'; break;
+    case '\r': *o++ = 'r'; break;
+    default:
+      *o++ = 'u';
+      *o++ = '0';
+      *o++ = '0';
+      *o++ = kHex[c >> 4];
+      *o++ = kHex[c & 0xF];
+  }
+  return o;
+}
+
+#if defined(__SSE2__)
+// Bit masks of sixteen bytes: quotes and backslashes, controls (below U+0020), bytes past ASCII.
+struct Block {
+  unsigned special;
+  unsigned control;
+  unsigned high;
+};
+Block block_at(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);  // v <= 0x1F, unsigned
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(quote, backslash))),
+          static_cast<unsigned>(_mm_movemask_epi8(control)), static_cast<unsigned>(_mm_movemask_epi8(v))};
+}
+#endif
+
 }  // namespace
 
 // Two passes: the first finds the escaped size (a word at a time over plain ASCII), the second
 // writes straight into the room made for it. An answer holds hundreds of megabytes of JSON lines,
 // a quote every few bytes, which appended one escape at a time cost more than planning them.
 void append_json_string(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t extra = 0;
   bool beyond_ascii = false;
-  for (std::size_t i = 0; i < n;) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a block without controls adds one byte per quote and backslash.
+  for (; n - i >= 16; i += 16) {
+    const Block b = block_at(p + i);
+    beyond_ascii = beyond_ascii || b.high;
+    if (!b.control) {
+      extra += static_cast<std::size_t>(__builtin_popcount(b.special));
+      continue;
+    }
+    for (std::size_t j = i; j < i + 16; ++j) extra += kEscapeExtra[p[j]];
+  }
+#endif
+  while (i < n) {
     if (n - i >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
@@ -134,29 +189,24 @@ void append_json_string(std::string& out, std::string_view s) {
     o += n;
   } else {
     std::size_t run = 0;  // start of the bytes not yet copied
-    for (std::size_t i = 0; i < n; ++i) {
-      const unsigned char c = p[i];
-      if (!kEscapeExtra[c]) continue;
-      std::memcpy(o, p + run, i - run);
-      o += i - run;
-      run = i + 1;
-      *o++ = '\\';
-      switch (c) {
-        case '"': *o++ = '"'; break;
-        case '\\': *o++ = '\\'; break;
-        case '\b': *o++ = 'b'; break;
-        case '\t': *o++ = 't'; break;
-        case '\n': *o++ = 'n'; break;
-        case '\f': *o++ = 'f'; break;
-        case '\r': *o++ = 'r'; break;
-        default:
-          *o++ = 'u';
-          *o++ = '0';
-          *o++ = '0';
-          *o++ = kHex[c >> 4];
-          *o++ = kHex[c & 0xF];
-      }
+    std::size_t j = 0;
+    auto escape = [&](std::size_t k) {
+      std::memcpy(o, p + run, k - run);
+      o += k - run;
+      run = k + 1;
+      o = write_escape(o, p[k]);
+    };
+#if defined(__SSE2__)
+    // A block without a byte to escape is copied whole; else each such byte is found by its bit.
+    for (; n - j >= 16; j += 16) {
+      const Block b = block_at(p + j);
+      unsigned mask = b.special | b.control;
+      if (!mask) continue;
+      for (; mask; mask &= mask - 1) escape(j + static_cast<std::size_t>(__builtin_ctz(mask)));
     }
+#endif
+    for (; j < n; ++j)
+      if (kEscapeExtra[p[j]]) escape(j);
     std::memcpy(o, p + run, n - run);
     o += n - run;
   }
