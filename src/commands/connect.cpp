@@ -94,7 +94,7 @@ Step refuse(Connection& c, int status, std::string_view reason, velmorada::conne
   return Step::Keep;
 }
 
-AcceptFailure failure(AppError e) { return AcceptFailure{std::move(e)}; }
+AcceptFailure failure(AppError e) { return AcceptFailure{AcceptFailure::Kind::Failed, std::move(e)}; }
 AcceptFailure failure(std::string context, AppError cause) {
   return failure(std::move(cause).wrap(std::move(context)));
 }
@@ -245,7 +245,8 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
   std::vector<Connection> conns;
   std::vector<pollfd> fds;
   for (;;) {
-    if (deadline && velmorada::connect::Clock::now() >= *deadline) return std::unexpected(AcceptFailure{});
+    if (deadline && velmorada::connect::Clock::now() >= *deadline)
+      return std::unexpected(AcceptFailure{AcceptFailure::Kind::TimedOut});
     velmorada::connect::Deadline wake = close_late(conns);
     if (!wake || (deadline && *deadline < *wake)) wake = deadline;
     fds.assign(1, pollfd{listener.get(), POLLIN, 0});
@@ -255,7 +256,8 @@ std::expected<Redirect, AcceptFailure> accept_one(velmorada::connect::Fd listene
       if (errno == EINTR) continue;
       return std::unexpected(failure("accept loopback connection", velmorada::connect::system_error_text(errno)));
     }
-    if (expected.cancel_fd >= 0 && fds.back().revents != 0) return std::unexpected(AcceptFailure{{}, true});
+    if (expected.cancel_fd >= 0 && fds.back().revents != 0)
+      return std::unexpected(AcceptFailure{AcceptFailure::Kind::Cancelled});
     // Walk backwards so that dropping a connection keeps the remaining indices valid.
     for (std::size_t i = conns.size(); i-- > 0;) {
       if (fds[i + 1].revents == 0) continue;
@@ -381,15 +383,11 @@ Result<Json> connect_shopify(const args::Args& args, app::App& app) {
                              (*cancel)->fd()};
   auto got = connect::accept_one(std::move(*listener), expected, deadline_after(cfg.timeout_seconds));
   if (!got) {
-    if (got.error().cancelled) {
+    if (got.error().kind == connect::AcceptFailure::Kind::Cancelled)
       log::info(kTarget, "browser connect cancelled by the user");
-      return fail(std::string(kCancelledText));
-    }
-    if (!got.error().error) {
+    else if (got.error().kind == connect::AcceptFailure::Kind::TimedOut)
       log::warn(kTarget, "user did not complete OAuth in time", {{"timeout", std::to_string(cfg.timeout_seconds)}});
-      return fail("Install cancelled (no response from browser).");
-    }
-    return std::unexpected(std::move(*got.error().error));
+    return std::unexpected(error::from(got.error()));
   }
   log::info(kTarget, "OAuth install complete",
             {{"shop", log::quoted(got->shop)},
@@ -405,3 +403,17 @@ Result<Json> cancel_connect(const args::Args&, app::App&) {
 }
 
 }  // namespace velmorada::commands::connect
+
+namespace velmorada::error {
+
+AppError from(const commands::connect::AcceptFailure& f) {
+  using Kind = commands::connect::AcceptFailure::Kind;
+  switch (f.kind) {
+    case Kind::Cancelled: return AppError(std::string(commands::connect::kCancelledText));
+    case Kind::TimedOut: return AppError(std::string(commands::connect::kTimedOutText));
+    case Kind::Failed: break;
+  }
+  return f.cause ? *f.cause : AppError("internal error");
+}
+
+}  // namespace velmorada::error

@@ -41,9 +41,11 @@ struct Expected {
   int cancel_fd = -1;
 };
 
+// Why no redirect was taken. It becomes the command's AppError through error::from.
 struct AcceptFailure {
-  std::optional<AppError> error;  // none when the deadline passed or the attempt was cancelled
-  bool cancelled = false;
+  enum class Kind { Cancelled, TimedOut, Failed };
+  Kind kind = Kind::Failed;
+  std::optional<AppError> cause = std::nullopt;  // what failed (Failed only)
 };
 
 // Serves connections on `listener` until one request for `expected.path` has been answered, the
@@ -64,4 +66,10 @@ Result<Json> connect_shopify(const args::Args& args, app::App& app);
 Result<Json> cancel_connect(const args::Args& args, app::App& app);
 
 inline constexpr std::string_view kCancelledText = "Install cancelled.";
+inline constexpr std::string_view kTimedOutText = "Install cancelled (no response from browser).";
 }  // namespace velmorada::commands::connect
+
+namespace velmorada::error {
+// kCancelledText, kTimedOutText, or what failed.
+AppError from(const commands::connect::AcceptFailure& f);
+}  // namespace velmorada::error

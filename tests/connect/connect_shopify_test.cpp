@@ -435,3 +435,15 @@ TEST_F(ConnectShopify, CancelEndsTheWaitAndClosesTheListener) {
   auto [again, answer] = redirect_with(kGoodQuery);
   EXPECT_TRUE(again.ok) << again.json;
 }
+
+// The listener's three outcomes without a redirect reach the command's answer only through
+// error::from, with the texts the user has always read.
+TEST(AcceptFailure, BecomesTheAnswerTextThroughFrom) {
+  using commands::connect::AcceptFailure;
+  EXPECT_EQ(error::from(AcceptFailure{AcceptFailure::Kind::Cancelled}).display(), "Install cancelled.");
+  EXPECT_EQ(error::from(AcceptFailure{AcceptFailure::Kind::TimedOut}).display(),
+            "Install cancelled (no response from browser).");
+  EXPECT_EQ(
+      error::from(AcceptFailure{AcceptFailure::Kind::Failed, AppError("broken pipe").wrap("write body")}).display(),
+      "write body: broken pipe");
+}
