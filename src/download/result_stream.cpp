@@ -1,13 +1,11 @@
 #include "download/result_stream.hpp"
 
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "error/shopify_error.hpp"
 #include "http/http.hpp"
+#include "http/transfer_thread.hpp"
 #include "log/redact.hpp"
-#include "wire/chunk_queue.hpp"
 #include "wire/line_cutter.hpp"
 
 namespace velmorada::download {
@@ -30,45 +28,16 @@ bool StreamOutcome::worth_fetching_again() const {
 
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
                            const LineHandler& on_line, const BodyHandler& on_body) {
-  http::Request req = http::result_file_request(url);
-
   // The transfer and its TLS run on a thread of their own while this one handles the lines, so
   // the two overlap; the status goes over with the body, so both handlers run on this thread.
-  wire::ChunkQueue queue;
-  std::mutex status_mutex;
-  std::optional<long> status_seen;
-  std::expected<long, http::Error> transfer = 0L;
-  std::thread receiver([&] {
-    auto status_cb = [&](long status) {
-      std::lock_guard lock(status_mutex);
-      status_seen = status;
-      return true;
-    };
-    auto chunk_cb = [&](std::string_view chunk) { return queue.put(chunk); };
-    transfer = http::perform_streaming(req, status_cb, chunk_cb);
-    queue.close();
-  });
-  // However this thread leaves (a handler may throw), the transfer is ended and waited for.
-  struct EndTransfer {
-    wire::ChunkQueue& queue;
-    std::thread& receiver;
-    ~EndTransfer() {
-      if (!receiver.joinable()) return;
-      queue.stop();
-      receiver.join();
-    }
-  } end_transfer{queue, receiver};
+  http::TransferThread transfer(http::result_file_request(url));
 
   StreamOutcome out;
   bool got_status = false;
   bool stopped = false;
   auto take_status = [&] {
     if (got_status) return;
-    std::optional<long> status;
-    {
-      std::lock_guard lock(status_mutex);
-      status = status_seen;
-    }
+    std::optional<long> status = transfer.status();
     if (!status) return;
     got_status = true;
     out.status = *status;
@@ -81,22 +50,22 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
     }
   };
   wire::LineCutter cutter;
-  while (std::optional<std::string> block = queue.take()) {
+  while (std::optional<std::string> block = transfer.take()) {
     take_status();  // a body's status always arrives before its first byte
     if (!stopped && on_body) on_body(*block);
     if (!stopped && !cutter.feed(*block, [&](std::string_view line) { return on_line(line, false); })) {
       out.kind = StreamOutcome::Kind::Stopped;
       stopped = true;
     }
-    queue.recycle(std::move(*block));
-    if (stopped) queue.stop();
+    transfer.recycle(std::move(*block));
+    if (stopped) transfer.stop();
   }
-  receiver.join();
+  std::expected<long, http::Error> done = transfer.finish();
   take_status();  // an empty body, or a failure after the head
 
-  if (!transfer) {
-    out.error = log::redact_signed_urls(transfer.error().text);
-    out.timed_out = transfer.error().timed_out;
+  if (!done) {
+    out.error = log::redact_signed_urls(done.error().text);
+    out.timed_out = done.error().timed_out;
     if (!got_status) {
       out.kind = StreamOutcome::Kind::NotSent;
       return out;

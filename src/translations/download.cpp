@@ -5,12 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 #include "csv/writer.hpp"
 #include "http/http.hpp"
+#include "http/transfer_thread.hpp"
 #include "translations/cache_files.hpp"
-#include "wire/chunk_queue.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -75,61 +74,40 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
                                           const std::function<void(std::string block)>& on_body) {
   PartialFile partial(unique_partial_path(cache_path));
 
-  http::Request req = http::result_file_request(std::string(url));
+  // The transfer and its TLS run on a thread of their own; this one writes the file and hands
+  // each block of the body on as it is, so the thread that receives does no more than a plain
+  // fetch of the file would, and this one no more than the file's writes.
+  http::TransferThread transfer(http::result_file_request(std::string(url)));
 
+  // The partial file is made once a 2xx status is in, before its first block (or, for an empty
+  // body, at the end), so a refused link leaves nothing behind.
   std::optional<AppError> file_failure;
-  long status_seen = 0;
-  auto on_status = [&](long status) {
-    status_seen = status;
-    if (!success(status)) return false;
-    if (auto c = partial.create(); !c) {
-      file_failure = c.error();
-      return false;
-    }
-    return true;
+  auto open_file = [&] {
+    if (partial.created() || file_failure) return;
+    std::optional<long> status = transfer.status();
+    if (!status || !success(*status)) return;
+    if (auto c = partial.create(); !c) file_failure = c.error();
   };
-  auto write = [&](std::string_view chunk) {
-    if (auto w = partial.write(chunk); !w) {
+  while (std::optional<std::string> block = transfer.take()) {
+    open_file();
+    // A failed write ends the transfer.
+    if (file_failure) {
+      transfer.stop();
+      break;
+    }
+    if (auto w = partial.write(*block); !w) {
       file_failure = w.error();
-      return false;
+      transfer.stop();
+      break;
     }
-    return true;
-  };
-  std::expected<long, http::Error> done = 0L;
-  if (!on_body) {
-    done = http::perform_streaming(req, on_status, write);
-  } else {
-    // The transfer and its TLS run on a thread of their own; this one writes the file and hands
-    // each block of the body on as it is, so the thread that receives does no more than a plain
-    // fetch of the file would, and this one no more than the file's writes.
-    // However this thread leaves, the transfer is ended and waited for.
-    wire::ChunkQueue body;
-    std::thread receiver([&] {
-      done = http::perform_streaming(req, on_status, [&](std::string_view chunk) { return body.put(chunk); });
-      body.close();
-    });
-    struct EndTransfer {
-      wire::ChunkQueue& queue;
-      std::thread& receiver;
-      ~EndTransfer() {
-        if (!receiver.joinable()) return;
-        queue.stop();
-        receiver.join();
-      }
-    } end_transfer{body, receiver};
-    while (std::optional<std::string> block = body.take()) {
-      // A failed write ends the transfer as it did when the receiving thread wrote.
-      if (!write(*block)) {
-        body.stop();
-        break;
-      }
-      on_body(std::move(*block));
-    }
-    receiver.join();
+    if (on_body) on_body(std::move(*block));
+    else transfer.recycle(std::move(*block));
   }
+  std::expected<long, http::Error> done = transfer.finish();
+  if (done) open_file();
 
   if (!done) {
-    if (!partial.created() && status_seen == 0) {
+    if (!partial.created() && !transfer.status()) {
       (void)log_err(done, "bulk URL fetch failed");
       return std::unexpected(error::from(done.error()).wrap("Could not fetch translations bulk URL"));
     }
