@@ -15,12 +15,9 @@
 //   bench_download [--large] [MB ...]     default sizes 10 and 100 MB; --large adds 1000 MB
 //   BENCH_ROUNDS=N rounds per size (default 5); BENCH_NO_PYTHON=1 leaves the Python reference out;
 //   BENCH_KEEP_CSV=DIR keeps the download's CSVs.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,126 +32,20 @@
 
 #include <sqlite3.h>
 
+#include "child_runs.hpp"
 #include "database/migrations.hpp"
 #include "fake/fake_admin.hpp"
 #include "generate.hpp"
 #include "records/job_meta.hpp"
 #include "support/temp_dir.hpp"
+#include "wire/cores.hpp"
 
 namespace {
 
 using namespace velmorada;
 
-struct Measured {
-  double seconds = 0;
-  double cpu_seconds = 0;
-  double peak_rss_mb = 0;
-  int status = -1;
-  std::string out;
-};
-
-// Children are started by a small process forked before this one holds any result file, so a
-// child's peak RSS counts its own memory, not pages it shared with a large parent before exec.
-class Spawner {
- public:
-  Spawner() {
-    int to[2], from[2];
-    if (pipe(to) != 0 || pipe(from) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(to[1]);
-      close(from[0]);
-      serve(to[0], from[1]);
-      _exit(0);
-    }
-    close(to[0]);
-    close(from[1]);
-    out_ = to[1];
-    in_ = from[0];
-  }
-  ~Spawner() {
-    close(out_);
-    waitpid(pid_, nullptr, 0);
-  }
-
-  Measured run(const std::vector<std::string>& argv, const std::filesystem::path& stdout_file) {
-    std::string msg = Json({{"argv", argv}, {"out", stdout_file.string()}}).dump() + "\n";
-    if (write(out_, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size())) throw std::runtime_error("spawner");
-    std::string reply = read_line(in_);
-    Json r = Json::parse(reply);
-    Measured m;
-    m.seconds = r["seconds"];
-    m.cpu_seconds = r["cpu"];
-    m.peak_rss_mb = r["rss_mb"];
-    m.status = r["status"];
-    std::ifstream in(stdout_file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    m.out = ss.str();
-    return m;
-  }
-
- private:
-  static std::string read_line(int fd) {
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  static void serve(int in, int out) {
-    for (;;) {
-      std::string line = read_line(in);
-      if (line.empty()) return;
-      Json req = Json::parse(line);
-      std::vector<std::string> argv = req["argv"];
-      std::string out_file = req["out"];
-      auto start = std::chrono::steady_clock::now();
-      pid_t pid = fork();
-      if (pid == 0) {
-        std::FILE* f = std::fopen(out_file.c_str(), "w");
-        if (f) dup2(fileno(f), 1);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-      }
-      int status = 0;
-      rusage ru{};
-      wait4(pid, &status, 0, &ru);
-      double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      auto seconds_of = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-      };
-      double cpu = seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime);
-      std::string reply = Json({{"seconds", secs},
-                                {"cpu", cpu},
-                                {"rss_mb", static_cast<double>(ru.ru_maxrss) / 1024.0},
-                                {"status", WIFEXITED(status) ? WEXITSTATUS(status) : -1}})
-                              .dump() +
-                          "\n";
-      if (write(out, reply.data(), reply.size()) < 0) return;
-    }
-  }
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int in_ = -1;
-};
-
-// The medians of several runs of one program, with the largest peak RSS.
-Measured median_of(std::vector<Measured> runs) {
-  auto median = [&](double Measured::*field) {
-    std::vector<double> v;
-    for (const Measured& m : runs) v.push_back(m.*field);
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  Measured out = runs.back();
-  out.seconds = median(&Measured::seconds);
-  out.cpu_seconds = median(&Measured::cpu_seconds);
-  for (const Measured& m : runs) out.peak_rss_mb = std::max(out.peak_rss_mb, m.peak_rss_mb);
-  return out;
-}
+using bench::Measured;
+using bench::median_of;
 
 // The local label cache holding every metaobject the generated files refer to, with the labels the
 // fake answers for them.
@@ -215,7 +106,7 @@ int main(int argc, char** argv) {
   const bool with_python = !std::getenv("BENCH_NO_PYTHON");
   const int rounds = std::getenv("BENCH_ROUNDS") ? std::max(1, std::atoi(std::getenv("BENCH_ROUNDS"))) : 5;
 
-  Spawner spawner;
+  bench::Spawner spawner;
   testing::TempDir tmp;
   testing::FakeAdmin fake;
   const std::string runner = self_dir() + "/bench_download_run";
@@ -254,6 +145,7 @@ int main(int argc, char** argv) {
     return reply;
   });
 
+  fmt::print("load average before: {} on {} usable cores\n", bench::load_average(), wire::usable_cores());
   fmt::print("{:>12} {:>9} | {:>25} | {:>25} | {:>25} | {:>6} {:>6}\n", "", "", "download_bulk_csv",
              "curl -o /dev/null", "python json+csv", "ours/", "ours/");
   fmt::print("{:>12} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>8} {:>9} | {:>6} {:>6}\n", "size", "rows",
@@ -351,7 +243,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round)
       spread += fmt::format(" {:.2f}/{:.2f}", curls[round].seconds / colds[round].seconds,
                             curls[round].seconds / warms[round].seconds);
-    fmt::print("{:>22} medians of {} rounds; ours/curl (cold/warm) in each round:{}\n", "", rounds, spread);
+    fmt::print("{:>22} medians of {} rounds; ours/curl (cold/warm) in each round:{}; load average {}\n", "", rounds,
+               spread, bench::load_average());
     // The fake copies the whole body before its first byte; the download meets that wait once.
     const double first_byte = std::stod(c.out);
     fmt::print(

@@ -37,6 +37,7 @@
 #include <nlohmann/json.hpp>
 
 #include "args/args.hpp"
+#include "child_runs.hpp"
 #include "commands/translations_bulk.hpp"
 #include "translations/cache_files.hpp"
 
@@ -144,10 +145,7 @@ struct Measured {
   int status = -1;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::median;
 
 // Runs `step` in a child process; its exit status is 0 on success.
 Measured in_child(const std::function<int()>& step) {
@@ -211,7 +209,8 @@ int main(int argc, char** argv) {
   fs::path source = dir / "result.jsonl";
   std::uint64_t rows = generate(source, mb * 1024 * 1024);
   double size_mb = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
-  std::printf("generated %.1f MB, %llu translation rows\n", size_mb, static_cast<unsigned long long>(rows));
+  std::printf("generated %.1f MB, %llu translation rows; load average %s\n", size_mb,
+              static_cast<unsigned long long>(rows), bench::load_average().c_str());
 
   int port = 0;
   pid_t server = serve(source, port);
@@ -279,7 +278,8 @@ int main(int argc, char** argv) {
   for (double share : shares) spread += fmt::format(" {:.2f}", share);
   std::printf("    medians of %d rounds: %.2f x curl; in each round:%s\n", rounds, curl.seconds / fresh.seconds,
               spread.c_str());
-  std::printf("    CPU seconds (medians): download %.2f, curl %.2f\n", median(our_cpu), median(their_cpu));
+  std::printf("    CPU seconds (medians): download %.2f, curl %.2f; load average %s\n", median(our_cpu),
+              median(their_cpu), bench::load_average().c_str());
   report("prepare_translations_download (cache reused, facets only)", size_mb, in_child([&] {
            return run_command(tb::prepare_translations_download, "prepare_translations_download", prepare, false);
          }));
