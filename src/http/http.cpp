@@ -29,6 +29,8 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+constexpr long kStreamReadBytes = 512 * 1024;
+
 struct Transfer {
   const std::function<bool(long)>* on_status = nullptr;
   const std::function<bool(std::string_view)>* on_chunk = nullptr;
@@ -227,6 +229,9 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
   }
 
+  // A streamed body is read from the connection in pieces of this size, not the client's default
+  // 16 KiB: a result file of hundreds of MB otherwise costs a read and a hand-over per 16 KiB.
+  if (t.on_chunk) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kStreamReadBytes);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);

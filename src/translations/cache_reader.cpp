@@ -95,11 +95,12 @@ Result<void> check_lines(CacheLineReader& reader) {
 
 Result<void> for_each_resource(CacheLineReader& reader, const std::function<bool(const ParsedResource&)>& fn) {
   std::string line;
+  ParsedResource resource;  // reused from line to line; next() checked each line's UTF-8
   for (;;) {
     auto more = reader.next(line);
     if (!more) return std::unexpected(more.error());
     if (!*more) return {};
-    if (auto resource = parse_resource_line(line); resource && !fn(*resource)) return {};
+    if (read_resource_line(line, resource, true) && !fn(resource)) return {};
   }
 }
 

@@ -15,8 +15,9 @@ namespace velmorada::translations {
 // One GET of the signed result URL (no token, no header of ours), written through
 // unique_partial_path(cache_path) and renamed onto `cache_path`. The number of bytes written.
 // With `on_body`, the body's blocks go there too, in order, each once it is in the file (on
-// another thread than the transfer's), so whatever the file is read for is done in the same pass.
+// another thread than the transfer's), so whatever the file is read for is done in the same pass;
+// it answers a block it is done with (or an empty one), which the transfer fills again.
 Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
-                                          const std::function<void(std::string block)>& on_body = {});
+                                          const std::function<std::string(std::string block)>& on_body = {});
 
 }  // namespace velmorada::translations

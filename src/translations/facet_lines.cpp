@@ -6,6 +6,10 @@
 #include "translations/rows.hpp"
 
 namespace velmorada::translations {
+namespace {
+// A chunk text at least this large was a block of the body.
+constexpr std::size_t kSpentBytes = 256 * 1024;
+}  // namespace
 
 LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
     : market_name_(std::move(market_name)) {
@@ -23,13 +27,13 @@ LineFacets::~LineFacets() {
   for (auto& t : threads_) t.join();
 }
 
-void LineFacets::add(std::string block) {
+std::string LineFacets::add(std::string block) {
   std::size_t from = 0;
   if (!carry_.empty()) {
     const std::size_t lf = block.find('\n');
     if (lf == std::string::npos) {
       carry_ += block;
-      return;
+      return block;
     }
     carry_.append(block, 0, lf + 1);
     const std::size_t size = carry_.size();
@@ -39,10 +43,15 @@ void LineFacets::add(std::string block) {
   const std::size_t last = block.rfind('\n');
   if (last == std::string::npos || last < from) {
     carry_.append(block, from);
-    return;
+    return block;
   }
   carry_.assign(block, last + 1);
   if (last + 1 > from) send({std::move(block), from, last + 1});
+  std::lock_guard lock(mutex_);
+  if (spent_.empty()) return {};
+  std::string spent = std::move(spent_.back());
+  spent_.pop_back();
+  return spent;
 }
 
 void LineFacets::send(Chunk chunk) {
@@ -56,6 +65,7 @@ void LineFacets::send(Chunk chunk) {
 
 void LineFacets::work() {
   FacetCounter counter;
+  ParsedResource resource;  // reused from line to line
   std::optional<AppError> failure;
   for (;;) {
     Chunk chunk;
@@ -67,15 +77,20 @@ void LineFacets::work() {
       chunks_.pop_front();
       room_.notify_one();
     }
-    // Lines as the cache reader cuts them: at each line feed, the last one without.
+    // Lines as the cache reader cuts them: at each line feed, the last one without; each is
+    // checked for UTF-8 there, so the resource reader does not check it again.
     std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
     while (!failure && !rest.empty()) {
       const std::size_t lf = std::min(rest.find('\n'), rest.size());
       auto line = cache_line(rest.substr(0, lf));
       rest.remove_prefix(std::min(lf + 1, rest.size()));
       if (!line) failure = std::move(line.error());
-      else if (auto resource = parse_resource_line(*line)) counter.add_resource(*resource, market_name_);
+      else if (read_resource_line(*line, resource, true)) counter.add_resource(resource, market_name_);
     }
+    // Only the texts of whole blocks go back, and no more than wait in the queue: a carried line's
+    // short text would be made a block again, and the blocks it displaced would pile up here.
+    std::lock_guard lock(mutex_);
+    if (chunk.text.capacity() >= kSpentBytes && spent_.size() < limit_) spent_.push_back(std::move(chunk.text));
   }
   std::lock_guard lock(mutex_);
   counted_.merge(counter);

@@ -26,8 +26,9 @@ class LineFacets {
   LineFacets(const LineFacets&) = delete;
   LineFacets& operator=(const LineFacets&) = delete;
 
-  // The next block of the body, as fetched.
-  void add(std::string block);
+  // The next block of the body, as fetched. Answers a block the workers are done with, for the
+  // transfer to fill again (empty when none is), so the blocks go round instead of being made anew.
+  std::string add(std::string block);
   // After the last line: the facets of them all, or the failure of a line that the cache could not
   // be read back with (as the cache reader words it).
   Result<TranslationDownloadFacets> finish();
@@ -48,6 +49,7 @@ class LineFacets {
   std::condition_variable wake_;  // a chunk for the workers, or the end
   std::condition_variable room_;  // a chunk taken
   std::deque<Chunk> chunks_;
+  std::vector<std::string> spent_;  // texts of chunks counted
   std::size_t limit_ = 2;
   bool closing_ = false;
   FacetCounter counted_;  // the workers' counters, merged as each ends

@@ -20,57 +20,81 @@ const JValue* text_member(const JValue& v, std::string_view key) {
   return m && m->is_string() ? m : nullptr;
 }
 
-std::optional<std::string> optional_text(const JValue& v, std::string_view key) {
-  if (const JValue* s = text_member(v, key)) return std::string(s->string());
-  return std::nullopt;
+// Sets `out` to the member's text when it is a string, else to none; a text already held keeps
+// its memory for the new one.
+void assign_optional_text(std::optional<std::string>& out, const JValue& v, std::string_view key) {
+  const JValue* s = text_member(v, key);
+  if (!s) {
+    out.reset();
+    return;
+  }
+  if (!out) out.emplace();
+  out->assign(s->string());
 }
 
-std::vector<ParsedContent> read_contents(const JValue& line) {
-  std::vector<ParsedContent> out;
+// The list's elements are written over those `out` holds from an earlier line, so their strings
+// keep their memory: the facet workers read a resource per line and would otherwise allocate every
+// text of every line anew.
+void read_contents(const JValue& line, std::vector<ParsedContent>& out) {
+  std::size_t n = 0;
   const JValue* list = member(line, "translatableContent");
-  if (!list || !list->is_array()) return out;
-  out.reserve(list->size);
-  for (const JValue& e : list->array()) {
-    const JValue* key = text_member(e, "key");
-    if (!key) continue;
-    out.push_back({std::string(key->string()), optional_text(e, "value")});
-  }
-  return out;
+  if (list && list->is_array())
+    for (const JValue& e : list->array()) {
+      const JValue* key = text_member(e, "key");
+      if (!key) continue;
+      if (n == out.size()) out.emplace_back();
+      ParsedContent& c = out[n++];
+      c.key.assign(key->string());
+      assign_optional_text(c.value, e, "value");
+    }
+  out.resize(n);
 }
 
-std::vector<ParsedTranslation> read_translations(const JValue& line) {
-  std::vector<ParsedTranslation> out;
+void read_translations(const JValue& line, std::vector<ParsedTranslation>& out) {
+  std::size_t n = 0;
   const JValue* list = member(line, "translations");
-  if (!list || !list->is_array()) return out;
-  out.reserve(list->size);
-  for (const JValue& e : list->array()) {
-    const JValue* key = text_member(e, "key");
-    const JValue* value = text_member(e, "value");
-    if (!key || !value) continue;
-    ParsedTranslation t{std::string(key->string()), std::string(value->string()), std::nullopt, false};
-    if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool())
-      t.outdated = outdated->is_true();
-    if (const JValue* market = member(e, "market")) t.market_name = optional_text(*market, "name");
-    out.push_back(std::move(t));
-  }
-  return out;
+  if (list && list->is_array())
+    for (const JValue& e : list->array()) {
+      const JValue* key = text_member(e, "key");
+      const JValue* value = text_member(e, "value");
+      if (!key || !value) continue;
+      if (n == out.size()) out.emplace_back();
+      ParsedTranslation& t = out[n++];
+      t.key.assign(key->string());
+      t.value.assign(value->string());
+      t.outdated = false;
+      if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool())
+        t.outdated = outdated->is_true();
+      if (const JValue* market = member(e, "market")) assign_optional_text(t.market_name, *market, "name");
+      else t.market_name.reset();
+    }
+  out.resize(n);
 }
 
 }  // namespace
 
 std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
+  ParsedResource resource;
+  if (!read_resource_line(raw, resource, false)) return std::nullopt;
+  return resource;
+}
+
+bool read_resource_line(std::string_view raw, ParsedResource& out, bool utf8_checked) {
   std::string_view line = wire::trim_view(raw);
-  if (line.empty()) return std::nullopt;
+  if (line.empty()) return false;
   // The parser takes valid UTF-8 only; a line that is not is no resource, as for any JSON reader.
-  if (!wire::is_utf8(line)) return std::nullopt;
+  if (!utf8_checked && !wire::is_utf8(line)) return false;
   thread_local wire::JsonParser parser;
   thread_local wire::Arena arena;
   arena.reset();
   auto v = parser.parse(line, arena);
-  if (!v) return std::nullopt;
+  if (!v) return false;
   const JValue* id = text_member(**v, "resourceId");
-  if (!id) return std::nullopt;
-  return ParsedResource{std::string(id->string()), read_contents(**v), read_translations(**v)};
+  if (!id) return false;
+  out.resource_id.assign(id->string());
+  read_contents(**v, out.contents);
+  read_translations(**v, out.translations);
+  return true;
 }
 
 TranslationRow translation_row(const ParsedResource& resource, const ParsedContent& content,

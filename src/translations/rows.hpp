@@ -39,6 +39,10 @@ inline constexpr std::string_view kStatusUpToDate = "up_to_date";
 // One result line as a resource; none for a blank line, a line that is not JSON, or one without a
 // text "resourceId". Elements lacking a required member are dropped.
 std::optional<ParsedResource> parse_resource_line(std::string_view line);
+// The same into `out`, whose strings keep their memory for the new texts (a reader of many lines
+// reuses one resource); false where parse_resource_line answers none, `out` then unspecified.
+// With `utf8_checked` the line is known to be valid UTF-8 and is not checked again.
+bool read_resource_line(std::string_view line, ParsedResource& out, bool utf8_checked);
 
 // One row; the views point into the resource, the content and `market_name`.
 struct TranslationRow {

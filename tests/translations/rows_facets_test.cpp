@@ -66,6 +66,28 @@ TEST(TranslationLines, EachLineGivesOneResourceOrNone) {
                                                                                       {"c", "Cc", "France", true}}));
 }
 
+// A reader of many lines reuses one resource: each line must read as it would alone, whatever the
+// line before it left there (more elements, a market, an outdated flag, a value).
+TEST(TranslationLines, AReusedResourceReadsEachLineAsAFreshOne) {
+  const std::string lines[] = {
+      R"({"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"a","value":"A long default text"},{"key":"b","value":"B"},{"key":"c","value":"C"}],)"
+      R"("translations":[{"key":"a","value":"Aa","outdated":true,"market":{"name":"France"}},{"key":"b","value":"Bb"}]})",
+      R"({"resourceId":"gid://shopify/Product/2","translatableContent":[{"key":"a","value":null}],"translations":[{"key":"a","value":"x","market":null}]})",
+      R"({"resourceId":"gid://shopify/Product/3"})",
+      "not json",
+      R"({"resourceId":"gid://shopify/Product/4","translatableContent":[{"key":"z","value":"Z"},{"key":"y"}],"translations":[{"key":"z","value":"Zz","outdated":false}]})",
+  };
+  velmorada::translations::ParsedResource reused;
+  for (const std::string& line : lines) {
+    auto fresh = velmorada::translations::parse_resource_line(line);
+    const bool read = velmorada::translations::read_resource_line(line, reused, true);
+    ASSERT_EQ(read, fresh.has_value()) << line;
+    if (read) {
+      EXPECT_EQ(reused, *fresh) << line;
+    }
+  }
+}
+
 TEST(TranslationRows, StatusMarketAndContentFollowTheFirstTranslation) {
   auto resources = fixture_resources();
   ASSERT_EQ(resources.size(), 4u);  // the blank, non-JSON and id-less lines are skipped
