@@ -5,15 +5,11 @@ import {
   History,
   Languages,
   LayoutDashboard,
-  Moon,
-  PanelLeft,
   Settings,
-  Sun,
   type LucideIcon,
 } from 'lucide-react';
 import type { CSSProperties } from 'react';
 import type { StoreRecord } from '@/lib/storeRecord';
-import { cn } from '@/lib/utils';
 import {
   Sidebar,
   SidebarContent,
@@ -25,6 +21,7 @@ import {
   SidebarSeparator,
   useSidebar,
 } from '@/components/ui/sidebar';
+import { CollapseButton, ThemeControl } from './SidebarControls';
 import { StoreSwitcher } from './StoreSwitcher';
 
 export const SIDEBAR_ENTRIES: ReadonlyArray<{ id: string; label: string; icon: LucideIcon }> = [
@@ -50,47 +47,6 @@ export interface AppSidebarProps {
   onChangeTab: (id: string) => void;
   /** Style of the panel: the layout's colour variables reach it also as a sliding panel. */
   style?: CSSProperties;
-}
-
-function ThemeControl({ dark, onToggleTheme }: { dark: boolean; onToggleTheme: (dark: boolean) => void }) {
-  const { state } = useSidebar();
-  if (state === 'collapsed') {
-    return (
-      <SidebarMenuButton title={dark ? 'Switch to light' : 'Switch to dark'} onClick={() => onToggleTheme(!dark)}>
-        {dark ? <Sun /> : <Moon />}
-      </SidebarMenuButton>
-    );
-  }
-  const segment = (on: boolean, label: string, Icon: LucideIcon) => (
-    <button
-      type="button"
-      aria-pressed={dark === on}
-      data-active={dark === on}
-      onClick={() => onToggleTheme(on)}
-      className={cn(
-        'flex h-7 flex-1 items-center justify-center gap-1.5 rounded-md text-xs text-muted-foreground transition-colors',
-        'data-[active=true]:bg-background data-[active=true]:text-foreground data-[active=true]:shadow-sm',
-      )}
-    >
-      <Icon className="size-3.5" /> {label}
-    </button>
-  );
-  return (
-    <div className="flex gap-1 rounded-lg bg-muted p-0.5" data-testid="theme-control">
-      {segment(false, 'Light', Sun)}
-      {segment(true, 'Dark', Moon)}
-    </div>
-  );
-}
-
-function CollapseButton() {
-  const { open, toggleSidebar } = useSidebar();
-  return (
-    <SidebarMenuButton tooltip={open ? 'Collapse sidebar' : 'Expand sidebar'} onClick={toggleSidebar}>
-      <PanelLeft />
-      <span>Collapse</span>
-    </SidebarMenuButton>
-  );
 }
 
 export function AppSidebar(props: AppSidebarProps) {

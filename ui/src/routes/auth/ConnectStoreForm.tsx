@@ -1,18 +1,16 @@
 // The connect form: a browser connect through the connection bridge by
 // default, or a pasted Admin API access token behind the advanced toggle.
 // With a prefilled address it gives an existing store a new token.
-import { useMutation } from '@tanstack/react-query';
 import { AlertCircle, ChevronLeft, Link2, Loader2 } from 'lucide-react';
-import { useRef, useState, type FormEvent } from 'react';
-import { cancelConnect, connectShopify } from '@/lib/commands';
-import { normalizeShopDomain, STORE_DOMAIN_SUFFIX } from '@/lib/domain';
-import { errorText } from '@/lib/errors';
+import { useState, type FormEvent } from 'react';
+import { normalizeShopDomain } from '@/lib/domain';
 import { Alert, AlertDescription, AlertTitle } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent } from '@/components/ui/card';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { BrandTile } from './BrandTile';
+import { StoreDomainField } from './StoreDomainField';
+import { useBrowserConnect } from './useBrowserConnect';
 
 /** The platform's access-token prefix, shown in the token field's placeholder. */
 const TOKEN_PREFIX = 'shpat_';
@@ -33,19 +31,8 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
   const [localError, setLocalError] = useState<string | null>(null);
   // The failure the form was opened with gives way to the next attempt.
   const [openedWithShown, setOpenedWithShown] = useState(true);
-  const cancelled = useRef(false);
-  // The wait for the browser's sign-in; its answer connects the store.
-  const connecting = useMutation({
-    mutationFn: (domain: string) => connectShopify(domain),
-    onSuccess: (creds) => onConnect(creds.shop, creds.accessToken),
-    onError: (err) => {
-      const text = errorText(err);
-      console.error('[AuthScreen] OAuth bridge failed:', text);
-      // The user ended the wait: that is no failure to show.
-      if (!cancelled.current) setLocalError(text);
-    },
-  });
-  const busy = connecting.isPending;
+  const browser = useBrowserConnect(onConnect, setLocalError);
+  const busy = browser.waiting;
   const shown = localError ?? (openedWithShown ? error : null);
   const withToken = advanced && token.trim() !== '';
 
@@ -63,13 +50,7 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
       onConnect(domain, token.trim());
       return;
     }
-    cancelled.current = false;
-    connecting.mutate(domain);
-  };
-
-  const cancel = () => {
-    cancelled.current = true;
-    cancelConnect().catch((err: unknown) => console.error('[AuthScreen] cancel failed:', errorText(err)));
+    browser.start(domain);
   };
 
   return (
@@ -100,34 +81,13 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
                 <AlertDescription>{shown}</AlertDescription>
               </Alert>
             )}
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="shop">Store domain</Label>
-              <div className="relative">
-                <Input
-                  id="shop"
-                  name="shop"
-                  required
-                  autoComplete="off"
-                  spellCheck={false}
-                  placeholder="my-store-prefix"
-                  value={shop}
-                  disabled={busy}
-                  onChange={(e) => setShop(e.target.value)}
-                  className="pr-32"
-                />
-                <span className="pointer-events-none absolute top-1/2 right-2.5 -translate-y-1/2 text-xs text-muted-foreground">
-                  {STORE_DOMAIN_SUFFIX}
-                </span>
-              </div>
-              <button
-                type="button"
-                className="self-start text-xs text-muted-foreground underline-offset-2 hover:text-foreground hover:underline"
-                aria-expanded={advanced}
-                onClick={() => setAdvanced((a) => !a)}
-              >
-                {advanced ? 'Hide' : 'Advanced:'} paste Admin API token instead
-              </button>
-            </div>
+            <StoreDomainField
+              shop={shop}
+              onShop={setShop}
+              disabled={busy}
+              advanced={advanced}
+              onAdvanced={setAdvanced}
+            />
             {advanced && (
               <Input
                 aria-label="Admin API access token"
@@ -154,7 +114,7 @@ export function ConnectStoreForm({ onBack, onConnect, error, prefill }: ConnectS
               )}
             </Button>
             {busy && (
-              <Button type="button" variant="outline" className="w-full" onClick={cancel}>
+              <Button type="button" variant="outline" className="w-full" onClick={browser.cancel}>
                 Cancel
               </Button>
             )}

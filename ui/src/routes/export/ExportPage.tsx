@@ -1,17 +1,14 @@
 // "/export": build a product filter, choose columns and options, preview a sample, start the bulk
 // export. The finished file is downloaded from History.
 import { AlertCircleIcon } from 'lucide-react';
-import { useMemo } from 'react';
 import { ColumnPicker } from '@/components/export/ColumnPicker';
 import { SavedQueries } from '@/components/export/SavedQueries';
 import { FilterBuilder, SearchTextBox } from '@/components/filter/FilterBuilder';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { errorText } from '@/lib/errors';
-import { DEFAULT_PRODUCT_COLUMNS, needsVariants } from '@/lib/exportColumns/productColumns';
-import { hasAnyRule, rulesToSearchQuery, type FilterGroup } from '@/lib/filter/searchQuery';
+import { hasAnyRule } from '@/lib/filter/searchQuery';
 import type { StoreRecord } from '@/lib/storeRecord';
-import { useKeptState } from '@/state/keptState';
 import { DefinitionsStatus } from './DefinitionsStatus';
 import { useDryRun, useImageProbe, useStartExport } from './exportMutations';
 import { clampSlots, sampleSize } from './exportRules';
@@ -20,49 +17,32 @@ import { PreviewArea } from './PreviewArea';
 import { PreviewTable } from './PreviewTable';
 import { RunBar } from './RunBar';
 import { useExportCatalogue } from './useExportCatalogue';
+import { useExportSetup } from './useExportSetup';
 import { usePreviewRows } from './usePreviewLabels';
-
-const initialFilter = (): FilterGroup => ({
-  combinator: 'and',
-  not: false,
-  rules: [{ field: 'status', operator: '=', value: 'active' }],
-});
 
 export function ExportPage({ currentStore }: { currentStore: StoreRecord | null }) {
   return currentStore ? <ExportScreen store={currentStore} /> : null;
 }
 
 function ExportScreen({ store }: { store: StoreRecord }) {
-  // The setup is kept per store while the window is open, so a visit to another screen loses none
-  // of it; another store brings its own setup, while the last preview answer stays until the next
-  // dry run.
-  const kept = (name: string) => `export:${store.id}:${name}`;
-  const [filter, setFilter] = useKeptState<FilterGroup>(kept('filter'), initialFilter);
-  const [selected, setSelected] = useKeptState<string[]>(kept('columns'), () => [...DEFAULT_PRODUCT_COLUMNS]);
-  const [variantsChosen, setVariantsChosen] = useKeptState(kept('variants'), () => false);
-  const [rowHash, setRowHash] = useKeptState(kept('rowHash'), () => true);
-  const [imagesOn, setImagesOn] = useKeptState(kept('images'), () => false);
-  const [imageSlots, setImageSlots] = useKeptState(kept('imageSlots'), () => 0);
-  const [sampleText, setSampleText] = useKeptState(kept('sample'), () => '10');
+  // The last preview answer stays until the next dry run, also across a change of store.
+  const setup = useExportSetup(store.id);
+  const { selected, searchText, includeVariants } = setup;
   const preview = useDryRun(store);
-  const probe = useImageProbe(store, setImagesOn, setImageSlots);
+  const probe = useImageProbe(store, setup.setImagesOn, setup.setImageSlots);
   const exporting = useStartExport(store);
-
   const { productDefs, filterFields, extraColumns, imageCols, catalogue, columnMap } = useExportCatalogue(
     store,
-    imagesOn,
-    imageSlots,
+    setup.imagesOn,
+    setup.imageSlots,
   );
-  const searchText = useMemo(() => rulesToSearchQuery(filter), [filter]);
-  const variantsRequired = needsVariants(selected);
-  const includeVariants = variantsRequired || variantsChosen;
   const rows = usePreviewRows(store, preview.answer, includeVariants);
 
   const dryRun = () => {
     if (exporting.isError) exporting.reset();
     preview.run({
       query: searchText,
-      first: sampleSize(sampleText),
+      first: sampleSize(setup.sampleText),
       includeVariants,
       includeVariantMetafields: includeVariants,
     });
@@ -77,14 +57,10 @@ function ExportScreen({ store }: { store: StoreRecord }) {
       catalogue,
       searchText,
       includeVariants,
-      rowHash,
+      rowHash: setup.rowHash,
     });
   };
 
-  const onLoadSaved = (query: unknown, columns: string[]) => {
-    setFilter(query as FilterGroup);
-    setSelected([...columns]);
-  };
   const exportError = exporting.isError ? errorText(exporting.error) : null;
 
   return (
@@ -96,7 +72,7 @@ function ExportScreen({ store }: { store: StoreRecord }) {
         </p>
       </div>
 
-      <SavedQueries storeId={store.id} currentQuery={filter} currentColumns={selected} onLoad={onLoadSaved} />
+      <SavedQueries storeId={store.id} currentQuery={setup.filter} currentColumns={selected} onLoad={setup.loadSaved} />
 
       <Card>
         <CardHeader className="flex flex-wrap items-start justify-between gap-4">
@@ -105,17 +81,17 @@ function ExportScreen({ store }: { store: StoreRecord }) {
             <CardDescription>Refine your filter query and choose which fields to export.</CardDescription>
           </div>
           <div className="flex flex-col items-end gap-2">
-            <ColumnPicker value={selected} onChange={setSelected} extraColumns={extraColumns} />
+            <ColumnPicker value={selected} onChange={setup.setSelected} extraColumns={extraColumns} />
             <ExportOptions
               includeVariants={includeVariants}
-              variantsRequired={variantsRequired}
-              onVariantsChosen={setVariantsChosen}
-              rowHash={rowHash}
-              onRowHash={setRowHash}
-              imagesOn={imagesOn}
+              variantsRequired={setup.variantsRequired}
+              onVariantsChosen={setup.setVariantsChosen}
+              rowHash={setup.rowHash}
+              onRowHash={setup.setRowHash}
+              imagesOn={setup.imagesOn}
               onImages={(on) => probe.toggle(on, searchText)}
-              imageSlots={imageSlots}
-              onImageSlots={(v) => setImageSlots(clampSlots(v))}
+              imageSlots={setup.imageSlots}
+              onImageSlots={(v) => setup.setImageSlots(clampSlots(v))}
               probing={probe.probing}
               probeError={probe.probeError}
             />
@@ -126,12 +102,12 @@ function ExportScreen({ store }: { store: StoreRecord }) {
             loading={productDefs.isLoading}
             error={productDefs.isError ? errorText(productDefs.error) : null}
           />
-          <FilterBuilder fields={filterFields} query={filter} onQueryChange={setFilter} />
+          <FilterBuilder fields={filterFields} query={setup.filter} onQueryChange={setup.setFilter} />
           <SearchTextBox text={searchText} />
         </CardContent>
         <RunBar
-          sampleText={sampleText}
-          onSampleText={setSampleText}
+          sampleText={setup.sampleText}
+          onSampleText={setup.setSampleText}
           onDryRun={dryRun}
           onExport={startExport}
           exporting={exporting.isPending}
@@ -148,7 +124,7 @@ function ExportScreen({ store }: { store: StoreRecord }) {
       <PreviewArea
         pending={preview.pending}
         answer={preview.answer}
-        hasRule={hasAnyRule(filter)}
+        hasRule={hasAnyRule(setup.filter)}
         productCount={store.products}
         onRerun={dryRun}
       >

@@ -1,14 +1,13 @@
-import { AlertCircle, Download, Loader2, Upload } from 'lucide-react';
-import { useRef, useState, type ChangeEvent, type ReactNode } from 'react';
+import { AlertCircle } from 'lucide-react';
+import { useState } from 'react';
 import { errorText } from '@/lib/errors';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { Alert, AlertDescription, AlertTitle } from '@/components/ui/alert';
-import { Button } from '@/components/ui/button';
-import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { ImportPreview } from './ImportPreview';
 import { defaultTargetLocale, marketName, sourceLocale, targetChoices } from './locales';
 import { useMarkets, useShopLocales } from './lookups';
 import { DEFAULT_RESOURCE_TYPE } from './resourceTypes';
+import { TranslationButtons } from './TranslationButtons';
 import { PrimaryOnlyNotice, TranslationChoices } from './TranslationChoices';
 import { useTranslationActions } from './useTranslationActions';
 
@@ -16,17 +15,6 @@ export function TranslationsPage({ currentStore }: { currentStore: StoreRecord |
   if (!currentStore) return null;
   // Choices belong to one store: another store's locale or market id means nothing there.
   return <TranslationsScreen key={currentStore.id} store={currentStore} />;
-}
-
-function WithTooltip({ text, children }: { text: string; children: ReactNode }) {
-  return (
-    <Tooltip>
-      <TooltipTrigger asChild>
-        <span className="inline-flex">{children}</span>
-      </TooltipTrigger>
-      <TooltipContent>{text}</TooltipContent>
-    </Tooltip>
-  );
 }
 
 function TranslationsScreen({ store }: { store: StoreRecord }) {
@@ -40,7 +28,6 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const [marketId, setMarketId] = useState('');
   const { planned, discardPlan, exporting, importing, exportError, importMessage, runExport, planFile, startPlanned } =
     useTranslationActions(store);
-  const fileInput = useRef<HTMLInputElement>(null);
 
   const source = sourceLocale(localeList);
   const choices = targetChoices(localeList);
@@ -55,11 +42,12 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
     discardPlan();
   };
 
-  const onFileChosen = (e: ChangeEvent<HTMLInputElement>) => {
-    const file = e.target.files?.[0];
-    // Reset, so that choosing the same file again is a new choice.
-    e.target.value = '';
-    if (file && targetLocale !== '') planFile(file, { resourceType, targetLocale });
+  const onFile = (file: File) => {
+    if (targetLocale !== '') planFile(file, { resourceType, targetLocale });
+  };
+  const onExport = () => {
+    if (targetLocale === '') return;
+    runExport({ resourceType, targetLocale, marketId: marketId || null, marketName: marketName(marketList, marketId) });
   };
 
   const noTarget = targetLocale === '';
@@ -94,39 +82,13 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
         onMarketId={choose(setMarketId)}
       />
 
-      <div className="flex flex-wrap gap-2">
-        <WithTooltip text="Kick off a Shopify bulk operation. The job will appear in History — download the CSV once it's Completed.">
-          <Button
-            onClick={() =>
-              targetLocale !== '' &&
-              runExport({
-                resourceType,
-                targetLocale,
-                marketId: marketId || null,
-                marketName: marketName(marketList, marketId),
-              })
-            }
-            disabled={exporting || noTarget}
-          >
-            {exporting ? <Loader2 className="animate-spin" /> : <Download />}
-            Export to CSV
-          </Button>
-        </WithTooltip>
-        <WithTooltip text="Upload an edited CSV. Translations are written back via a Shopify bulk mutation; the job appears in History.">
-          <Button variant="outline" onClick={() => fileInput.current?.click()} disabled={importing || noTarget}>
-            {importing ? <Loader2 className="animate-spin" /> : <Upload />}
-            Import from CSV
-          </Button>
-        </WithTooltip>
-        <input
-          ref={fileInput}
-          type="file"
-          accept=".csv,text/csv"
-          className="hidden"
-          data-testid="translations-file"
-          onChange={onFileChosen}
-        />
-      </div>
+      <TranslationButtons
+        exporting={exporting}
+        importing={importing}
+        noTarget={noTarget}
+        onExport={onExport}
+        onFile={onFile}
+      />
 
       {exportError !== null && (
         <Alert variant="destructive" data-testid="export-error">
