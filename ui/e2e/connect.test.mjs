@@ -411,6 +411,30 @@ export default [
     },
   },
   {
+    name: 'status bar: its refresh button spins while the check runs, takes no second press, then shows the new time',
+    async fn(t) {
+      const b = seeded([[A]], A);
+      const app = await t.open(b, '/dashboard');
+      const bar = app.page.getByTestId('status-bar');
+      await waitFor(() => b.callsOf('verify_store').length === 1, 'first refresh');
+      await bar.getByTestId('last-synced').waitFor();
+      const check = b.gate('verify_store');
+      const button = bar.getByRole('button', { name: /Connected/ });
+      await button.click();
+      await check.arrived;
+      await bar.getByText('syncing…').waitFor();
+      assertEqual(await button.isDisabled(), true, 'button while the check runs');
+      await button.click({ force: true });
+      await sleep(200);
+      assertEqual(b.callsOf('verify_store').length, 2, 'checks sent');
+      check.release();
+      await bar.getByTestId('last-synced').waitFor();
+      assertEqual(await bar.getByText('syncing…').count(), 0, '"syncing…" after the answer');
+      assertEqual(await button.isDisabled(), false, 'button after the answer');
+      assertEqual(await bar.getByTestId('last-synced').innerText(), 'just now', 'time shown');
+    },
+  },
+  {
     name: 'narrow window: a visible button opens the navigation, whose active entry keeps the accent',
     async fn(t) {
       const b = seeded([[A]], A);

@@ -1,5 +1,6 @@
 // The connected stores and the one that is open, with the actions that change
 // them, the store menus' open flags, and the start-up that fills them.
+import { useMutation } from '@tanstack/react-query';
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { StoreDetails } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
@@ -89,17 +90,23 @@ export function StoresProvider({ children }: { children: ReactNode }) {
     [flow, setCurrent],
   );
 
-  const removeStore = useCallback(
-    async (id: string) => {
+  // Removal deletes the store's token and record; the list it answers replaces the one shown.
+  const { mutateAsync: remove } = useMutation({
+    mutationFn: async (id: string) => ((await removeStoreRecord(id)) ? loadStores() : null),
+    onSuccess: (list, id) => {
       // A removal refused because the stored list could not be read leaves
       // the state as it is.
-      if (!(await removeStoreRecord(id))) return;
-      const list = await loadStores();
+      if (!list) return;
       setStores(list);
       if (currentRef.current?.id === id) setCurrent(null);
       if (list.length === 0) flow.noStoresLeft();
     },
-    [flow, setCurrent, setStores],
+  });
+  const removeStore = useCallback(
+    async (id: string) => {
+      await remove(id);
+    },
+    [remove],
   );
 
   const disconnectStore = useCallback(() => {

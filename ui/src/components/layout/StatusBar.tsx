@@ -1,75 +1,12 @@
-import { Loader2, RefreshCw } from 'lucide-react';
+// The bar under the working area: the open store's figures and token scopes, and whether its last
+// refresh reached it, with the button that refreshes it now.
+import { useMutation } from '@tanstack/react-query';
+import { RefreshCw } from 'lucide-react';
 import { Fragment, useEffect, useState, type ReactNode } from 'react';
-import { errorText } from '@/lib/errors';
 import { formatLastSynced } from '@/lib/format';
 import type { StoreRecord } from '@/lib/storeRecord';
-import { cn } from '@/lib/utils';
-import { useAccessScopes } from '@/hooks/useAccessScopes';
 import { useStoreStatus } from '@/state/storeStatus';
-import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
-
-export function ScopeBadge({ scope }: { scope: string }) {
-  const write = scope.startsWith('write_');
-  return (
-    <span
-      data-slot="scope-badge"
-      data-write={write}
-      className={cn(
-        'inline-flex h-5 items-center rounded-sm border px-1.5 font-mono text-[11px]',
-        write
-          ? 'border-amber-500/40 bg-amber-500/10 text-amber-800 dark:text-amber-400'
-          : 'border-border bg-muted text-muted-foreground',
-      )}
-    >
-      {scope}
-    </span>
-  );
-}
-
-function ScopesButton({ store }: { store: StoreRecord }) {
-  const scopes = useAccessScopes(store);
-  const count = scopes.isLoading ? '…' : scopes.data ? String(scopes.data.length) : '?';
-  return (
-    <Popover>
-      <PopoverTrigger asChild>
-        <button
-          type="button"
-          title="Click to view OAuth scopes for this token"
-          className="rounded px-1 hover:bg-accent hover:text-accent-foreground"
-        >
-          Scopes: {count}
-        </button>
-      </PopoverTrigger>
-      <PopoverContent side="top" aria-label="Token scopes" className="max-h-[60vh] w-[420px] overflow-y-auto">
-        <div className="mb-2 flex items-center justify-between">
-          <span className="font-medium">Token scopes</span>
-          {scopes.data && <span className="text-xs text-muted-foreground">{scopes.data.length} total</span>}
-        </div>
-        {scopes.isLoading ? (
-          <div className="flex items-center gap-2 text-muted-foreground">
-            <Loader2 className="size-3.5 animate-spin" /> Loading scopes…
-          </div>
-        ) : scopes.isError ? (
-          <div className="text-destructive">{errorText(scopes.error)}</div>
-        ) : !scopes.data || scopes.data.length === 0 ? (
-          <div className="text-muted-foreground">No scopes returned — token may be invalid.</div>
-        ) : (
-          <>
-            <div className="flex flex-wrap gap-1">
-              {scopes.data.map((s) => (
-                <ScopeBadge key={s} scope={s} />
-              ))}
-            </div>
-            <p className="mt-3 text-xs text-muted-foreground">
-              Read-only scopes are neutral; write scopes are amber. To change scopes, regenerate the token in Shopify
-              admin and reauthenticate this store.
-            </p>
-          </>
-        )}
-      </PopoverContent>
-    </Popover>
-  );
-}
+import { ScopesButton } from './ScopesButton';
 
 function useLastSyncedText(lastSyncedTime: number | null): string {
   const [text, setText] = useState(() => (lastSyncedTime === null ? 'just now' : formatLastSynced(lastSyncedTime)));
@@ -87,19 +24,15 @@ function useLastSyncedText(lastSyncedTime: number | null): string {
 
 export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
   const { lastSyncedTime, refreshFailure, refreshCurrentStore } = useStoreStatus();
-  const [syncing, setSyncing] = useState(false);
+  // The refresh asked for here; the polled ones do not spin the icon.
+  const refreshing = useMutation({ mutationFn: refreshCurrentStore });
+  const syncing = refreshing.isPending;
   // After a failed refresh the time shown is that of the failure: the bar
   // never claims a connection the last attempt did not have.
   const lastSynced = useLastSyncedText(refreshFailure ? refreshFailure.time : lastSyncedTime);
 
-  const onRefresh = async () => {
-    if (syncing) return;
-    setSyncing(true);
-    try {
-      await refreshCurrentStore();
-    } finally {
-      setSyncing(false);
-    }
+  const onRefresh = () => {
+    if (!syncing) refreshing.mutate();
   };
 
   const left: ReactNode[] = [
@@ -130,7 +63,7 @@ export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
           type="button"
           title="Refresh store data"
           disabled={syncing}
-          onClick={() => void onRefresh()}
+          onClick={onRefresh}
           className="flex items-center gap-1.5 rounded px-1 hover:bg-accent hover:text-accent-foreground disabled:opacity-70"
         >
           {refreshFailure ? (

@@ -2,13 +2,11 @@
 // follow a fixed rhythm around the one real check, `verify_store`, so the
 // view never flashes by.
 import { Check, Circle, Loader2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
-import { verifyStore } from '@/lib/commands';
 import { STORE_DOMAIN_SUFFIX } from '@/lib/domain';
-import { errorText } from '@/lib/errors';
 import type { StoreDetails } from '@/lib/models';
 import { cn } from '@/lib/utils';
 import { Card, CardContent } from '@/components/ui/card';
+import { useVerifySteps } from './useVerifySteps';
 
 export const VERIFY_STEPS = [
   'Reached Admin API',
@@ -16,8 +14,6 @@ export const VERIFY_STEPS = [
   'Loading store profile…',
   'Counting catalog',
 ];
-
-const wait = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 
 export interface VerifyScreenProps {
   domain: string;
@@ -44,39 +40,7 @@ function VerifyStepRow({ label, n, step }: { label: string; n: number; step: num
 }
 
 export function VerifyScreen({ domain, token, onSuccess, onFailure }: VerifyScreenProps) {
-  const [step, setStep] = useState(0);
-
-  useEffect(() => {
-    // Ends with the screen: nothing is reported once it is gone, though the
-    // check already sent is not called back.
-    let shown = true;
-    void (async () => {
-      try {
-        setStep(1);
-        await wait(600);
-        if (!shown) return;
-        setStep(2);
-        await wait(600);
-        if (!shown) return;
-        setStep(3);
-        const details = await verifyStore({ domain, token });
-        if (!shown) return;
-        await wait(400);
-        if (!shown) return;
-        setStep(4);
-        await wait(500);
-        if (!shown) return;
-        await onSuccess(details);
-      } catch (e) {
-        if (!shown) return;
-        console.error('Verification failed:', errorText(e));
-        onFailure(errorText(e));
-      }
-    })();
-    return () => {
-      shown = false;
-    };
-  }, [domain, token, onSuccess, onFailure]);
+  const step = useVerifySteps(domain, token, onSuccess, onFailure);
 
   return (
     <Card className="w-[360px] max-w-[calc(100vw-2rem)]" data-testid="verify-screen" data-step={step}>
