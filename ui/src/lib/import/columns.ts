@@ -1,6 +1,7 @@
 // Which product CSV headers the importer writes. The test only steers the
-// display (the ignored-columns notice, faded preview headers): every column,
-// known or not, goes to the planner.
+// display (the ignored-columns notice, faded preview headers) and tells a
+// product file from a collections one: every column, known or not, goes to
+// the planner.
 
 export const IMPORT_META_COLUMNS = ['TYPE', 'ORDER', 'id', 'HASH', 'COMMAND'] as const;
 export const PRODUCT_IMPORT_COLUMNS = [
@@ -48,4 +49,12 @@ export function isKnownImportColumn(header: string): boolean {
     RAW_OPTION.test(header) ||
     isImageColumn(header)
   );
+}
+
+/** Known columns a collections CSV has as well (metafields aside): they tell no file's kind. */
+const SHARED_WITH_COLLECTIONS = new Set<string>([...IMPORT_META_COLUMNS, 'title', 'handle']);
+
+/** A column only a product CSV has: one the importer writes that a collections CSV has not. */
+export function isProductOnlyColumn(header: string): boolean {
+  return isKnownImportColumn(header) && !SHARED_WITH_COLLECTIONS.has(header) && !header.startsWith('metafields.');
 }

@@ -3,6 +3,7 @@
 // being planned as rows that all get skipped.
 
 import type { RowCells } from '@/lib/csv/csvTable';
+import { isProductOnlyColumn } from './columns';
 
 export type CsvKind = 'products' | 'collections' | 'translations';
 
@@ -26,26 +27,6 @@ const COLLECTION_ONLY = new Set([
   'imageSrc',
   'imageAlt',
 ]);
-const PRODUCT_ONLY = new Set([
-  'vendor',
-  'productType',
-  'status',
-  'tags',
-  'description',
-  'category',
-  'variantsCount',
-  'sku',
-  'barcode',
-  'taxable',
-  'price',
-  'compareAtPrice',
-  'cost',
-  'weight',
-  'weightUnit',
-  'inventoryTracked',
-]);
-const PRODUCT_PATTERN =
-  /^(variantMetafields\.|option[0-9](Name|Value)$|_option[0-9]_(name|value)$|image[0-9]+(Src|Alt)$)/;
 
 /**
  * The kind of an export of this application, or null when the columns do not
@@ -63,7 +44,7 @@ export function csvKind(headers: readonly string[], rows: RowCells): CsvKind | n
     }
   }
   const collection = headers.filter((h) => COLLECTION_ONLY.has(h)).length;
-  const product = headers.filter((h) => PRODUCT_ONLY.has(h) || PRODUCT_PATTERN.test(h)).length;
+  const product = headers.filter(isProductOnlyColumn).length;
   if (collection > product) return 'collections';
   if (product > collection) return 'products';
   return null;

@@ -8,7 +8,7 @@ const tableOf = (text: string) => {
 };
 import type { CollectionImportPlan, ImportPlan, ImportPlanPart } from '@/lib/models';
 import { collectionApplyLabel, collectionPlanHasWork, productApplyLabel, productPlanHasWork } from './applyLabels';
-import { isImageColumn, isKnownImportColumn } from './columns';
+import { isImageColumn, isKnownImportColumn, isProductOnlyColumn } from './columns';
 import { csvKind } from './csvKind';
 import { checkParsed, COLLECTIONS_INTAKE, EMPTY_CSV_MESSAGE, MISSING_ID_PRODUCTS, PRODUCTS_INTAKE } from './intake';
 import { KeptLookup } from './keptLookup';
@@ -367,6 +367,28 @@ describe('intake checks', () => {
     const message = checkParsed(text, tableOf(text), PRODUCTS_INTAKE);
     if (expected instanceof RegExp) expect(message).toMatch(expected);
     else expect(message).toBe(expected);
+  });
+});
+
+describe('isProductOnlyColumn', () => {
+  // What a collections CSV has too tells no kind; every other column the importer writes does.
+  it.each<[string, boolean]>([
+    ['title', false],
+    ['handle', false],
+    ['TYPE', false],
+    ['HASH', false],
+    ['metafields.custom.colour', false],
+    ['rules', false],
+    ['imageSrc', false],
+    ['vendor', true],
+    ['variantsCount', true],
+    ['inventoryTracked', true],
+    ['variantMetafields.custom.size', true],
+    ['option1Name', true],
+    ['_option2_value', true],
+    ['image3Alt', true],
+  ])('%j -> %s', (header, only) => {
+    expect(isProductOnlyColumn(header)).toBe(only);
   });
 });
 
