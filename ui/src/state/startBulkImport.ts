@@ -1,4 +1,4 @@
-import { startBulkImportCommand } from '@/lib/commands';
+import { startBulkImport as startBulkImportCommand } from '@/lib/commands';
 import { keepUploadedLines } from '@/lib/import/uploadedLines';
 import type { BulkOperationDetails, JobMeta } from '@/lib/models';
 
