@@ -24,10 +24,12 @@ return { path: location.pathname };
 
 //// step: instrument
 // The shell's bridge handler is frozen, so the answer is timed where the page's code takes it up:
-// the parse of the reply text, in place (JSON.parse) or on a worker (the text posted to it). The
-// plan the screen got is kept as it is handed over (no copy of its own).
+// the parse of the reply text in place (JSON.parse), or the reply handed to the worker (its text,
+// or the address of the answer the shell holds, which the worker fetches and parses). The plan the
+// screen got is kept as it is handed over (no copy of its own).
 const bench = (window.__bench = { answers: [], plan: null, frames: [], shownAt: null, paintedAt: null });
 const isPlanReply = (text) => typeof text === 'string' && text.startsWith('{"ok":true,"value":{"upsert"');
+const isHeldAnswer = (job) => typeof job === 'object' && job !== null && typeof job.fetch === 'string';
 const parse = JSON.parse;
 JSON.parse = function (text, reviver) {
   const plan = isPlanReply(text);
@@ -38,7 +40,8 @@ JSON.parse = function (text, reviver) {
 };
 const post = Worker.prototype.postMessage;
 Worker.prototype.postMessage = function (message, ...rest) {
-  if (isPlanReply(message)) bench.answers.push({ at: performance.now(), chars: message.length });
+  if (isPlanReply(message) || isHeldAnswer(message))
+    bench.answers.push({ at: performance.now(), chars: typeof message === 'string' ? message.length : null });
   return post.call(this, message, ...rest);
 };
 const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
@@ -128,6 +131,7 @@ const figures = {
   wall: [bench.pickedAt, answer.at, bench.paintedAt].map((t) => performance.timeOrigin + t),
   builds: bench.answers.length,
   answerChars: answer.chars,
+  heldAnswer: answer.chars === null,
   pickToAnswerMs: answer.at - bench.pickedAt,
   answerToCountsMs: bench.paintedAt - answer.at,
   answerToDomMs: bench.shownAt - answer.at,

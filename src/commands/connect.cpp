@@ -1,7 +1,6 @@
 #include "commands/connect.hpp"
 
 #include <poll.h>
-#include <sys/random.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "log/log.hpp"
 #include "store_address/store_address.hpp"
 #include "wire/casing.hpp"
+#include "wire/random_token.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -290,20 +290,11 @@ namespace {
 // The callback path of one attempt: the configured path followed by 128 random bits, which only
 // the browser (through the bridge) learns.
 Result<std::string> attempt_path(std::string_view callback_path) {
-  unsigned char bytes[16];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(velmorada::connect::system_error_text(errno));
-    }
-    got += static_cast<std::size_t>(n);
-  }
+  auto token = wire::random_token();
+  if (!token) return fail(token.error().text);
   std::string path(callback_path);
   if (!path.ends_with('/')) path += '/';
-  for (unsigned char b : bytes) path += fmt::format("{:02x}", b);
-  return path;
+  return path + *token;
 }
 
 struct CurlUrlDeleter {

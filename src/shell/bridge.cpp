@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "log/log.hpp"
@@ -24,8 +25,15 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~PendingReply() { release(); }
 
-  void send(const std::string& text) {
+  // A large answer is held for `page` of `view` rather than sent.
+  void hold_large(HeldAnswers& held, const void* view, std::uint64_t page) { holder_ = Holder{&held, view, page}; }
+
+  void send(std::string text) {
     if (!reply_) return;  // answered already
+    // Held only while the page that asked is there; else (or without random bits) sent as ever.
+    if (holder_ && text.size() >= kHeldAnswerMin)
+      if (auto path = holder_->held->hold(holder_->view, holder_->page, text))
+        text = fetch_reply_text(std::string(kAppOrigin) + *path);
     JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -40,14 +48,19 @@ class PendingReply {
     reply_ = nullptr;
     context_ = nullptr;
   }
+  struct Holder {
+    HeldAnswers* held;  // the shell's, which outlives every window
+    const void* view;
+    std::uint64_t page;
+  };
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  std::optional<Holder> holder_;
 };
 
-dispatch::Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto pending = std::make_shared<PendingReply>(reply, context);
+dispatch::Reply make_reply(const std::shared_ptr<PendingReply>& pending) {
   return [pending](dispatch::Answer answer) {
-    on_main_thread([pending, text = reply_text(std::move(answer))] { pending->send(text); });
+    on_main_thread([pending, text = reply_text(std::move(answer))]() mutable { pending->send(std::move(text)); });
   };
 }
 
@@ -75,8 +88,22 @@ void on_main_thread(std::function<void()> fn) {
   g_source_unref(source);
 }
 
-Bridge::Bridge(std::string window_label, const Router& router)
-    : window_label_(std::move(window_label)), router_(router) {}
+Bridge::Bridge(std::string window_label, const Router& router, HeldAnswers& held)
+    : window_label_(std::move(window_label)), router_(router), held_(held) {}
+
+void Bridge::attach(WebKitWebView* view) {
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    held_.page_left(view_);
+  }
+  view_ = view;
+  if (!view_) return;
+  // A page that loads again starts with nothing held: what the page before it asked for is dropped.
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Bridge*>(self)->held_.page_left(v);
+                   }),
+                   this);
+}
 
 Result<void> Bridge::install(WebKitUserContentManager* content, const AppContext& ctx,
                              const std::vector<std::string>& page_scripts) {
@@ -113,7 +140,8 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
 }
 
 void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
-  dispatch::Reply answer = make_reply(reply, jsc_value_get_context(value));
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  dispatch::Reply answer = make_reply(pending);
 
   // Only the page of our own origin has the relay; a message while the view shows anything else
   // is refused all the same. Its arguments are never logged.
@@ -132,12 +160,14 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   char* raw = jsc_value_to_string(value);
   std::string text = raw ? raw : "";
   g_free(raw);
-  read_message(std::move(text), [this, answer = std::move(answer)](ParsedMessage call) mutable {
+  read_message(std::move(text), [this, pending, view = view_, page = held_.page(view_),
+                                 answer = std::move(answer)](ParsedMessage call) mutable {
     if (!call) {
       log::warn(kTarget, "bridge message refused", {{"error", log::quoted(call.error().display())}});
       answer(error_answer(call.error().display()));
       return;
     }
+    if (call->fetch_large) pending->hold_large(held_, view, page);
     router_.route(std::move(*call), window_label_, true, std::move(answer));
   });
 }

@@ -6,11 +6,13 @@
 // thread, whichever thread produced the answer.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "error/error.hpp"
 #include "shell/context.hpp"
+#include "shell/held_answers.hpp"
 #include "shell/router.hpp"
 
 namespace velmorada::shell {
@@ -20,7 +22,8 @@ inline constexpr const char* kBridgeWorld = "velmorada-bridge";
 
 class Bridge {
  public:
-  Bridge(std::string window_label, const Router& router);
+  // Large answers the page asks to fetch are held in `held` for it.
+  Bridge(std::string window_label, const Router& router, HeldAnswers& held);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -28,8 +31,8 @@ class Bridge {
   // the shell's bundle, run in the page's world after the bridge is defined).
   Result<void> install(WebKitUserContentManager* content, const AppContext& ctx,
                        const std::vector<std::string>& page_scripts);
-  // The web view whose page the messages come from.
-  void attach(WebKitWebView* view) { view_ = view; }
+  // The web view whose page the messages come from (none when its window has gone).
+  void attach(WebKitWebView* view);
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -38,6 +41,7 @@ class Bridge {
 
   std::string window_label_;
   const Router& router_;
+  HeldAnswers& held_;
   WebKitWebView* view_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "dispatch/command_table.hpp"
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
+#include "wire/json_write.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::shell {
@@ -17,14 +18,16 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   wire::JsonParser parser;
   auto outline = parser.outline(*message, arena, "args");
   if (!outline || !outline->object) return std::nullopt;
-  const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr;
+  const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr, *fetch = nullptr;
   for (const auto& m : outline->members) {
-    auto* slot = m.key == "cmd" ? &cmd : m.key == "args" ? &args : nullptr;
+    auto* slot = m.key == "cmd" ? &cmd : m.key == "args" ? &args : m.key == "fetchLarge" ? &fetch : nullptr;
     if (!slot) continue;
     if (*slot) return std::nullopt;  // given twice: the tree reader refuses it
     *slot = &m;
   }
   if (!cmd) return std::nullopt;
+  // Anything but a plain true or false is left to the tree reader, which refuses it.
+  if (fetch && fetch->value != "true" && fetch->value != "false") return std::nullopt;
   auto name = parser.parse(cmd->value, arena);
   if (!name || !(*name)->is_string()) return std::nullopt;
   const dispatch::CommandEntry* entry = dispatch::find_command((*name)->string());
@@ -32,7 +35,7 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   // No `args` reads as `{}`.
   args::ArgsText text{message, !args || outline->inner_object, {}};
   for (const auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value});
-  return BridgeCall{std::string(entry->name), Json(), std::move(text)};
+  return BridgeCall{std::string(entry->name), Json(), std::move(text), fetch && fetch->value == "true"};
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ Result<BridgeCall> parse_bridge_message(std::string text) {
   if (!parsed) return fail("invalid bridge message: not JSON");
   if (!parsed->is_object()) return fail("invalid bridge message: expected an object with `cmd`");
   BridgeCall call;
-  bool have_cmd = false, have_args = false;
+  bool have_cmd = false, have_args = false, have_fetch = false;
   for (auto it = parsed->begin(); it != parsed->end(); ++it) {
     if (it.key() == "cmd") {
       if (have_cmd) return fail("invalid bridge message: `cmd` given twice");
@@ -55,6 +58,11 @@ Result<BridgeCall> parse_bridge_message(std::string text) {
       if (have_args) return fail("invalid bridge message: `args` given twice");
       call.args = std::move(*it);  // the message is dropped after this; its arguments can be large
       have_args = true;
+    } else if (it.key() == "fetchLarge") {
+      if (have_fetch) return fail("invalid bridge message: `fetchLarge` given twice");
+      if (!it->is_boolean()) return fail("invalid bridge message: `fetchLarge` must be true or false");
+      call.fetch_large = it->get<bool>();
+      have_fetch = true;
     }
   }
   if (!have_cmd) return fail("invalid bridge message: missing `cmd`");
@@ -80,5 +88,7 @@ std::string reply_text(dispatch::Answer answer) {
   text += '}';
   return text;
 }
+
+std::string fetch_reply_text(std::string_view url) { return "{\"ok\":true,\"fetch\":" + wire::json_quoted(url) + "}"; }
 
 }  // namespace velmorada::shell

@@ -1,6 +1,8 @@
 #pragma once
 // The command bridge's wire format. The page posts one JSON text {"cmd": name, "args": {...}};
 // the shell answers with one JSON text, {"ok":true,"value":…} or {"ok":false,"error":"text"}.
+// A message with "fetchLarge": true takes a large answer by address instead (held_answers.hpp):
+// {"ok":true,"fetch":"velmorada://app/_answer/…"}, where one GET gives the answer's reply text.
 #include <expected>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@ struct BridgeCall {
   std::string cmd;
   Json args;                                          // `{}` when the message has none
   std::optional<args::ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
+  bool fetch_large = false;                           // the page takes a large answer by address
 };
 
 // Reads one message text; the error is the text the page receives.
@@ -32,6 +35,9 @@ std::optional<PluginCommand> split_plugin_command(std::string_view cmd);
 
 // The reply text for one answer.
 std::string reply_text(dispatch::Answer answer);
+
+// The reply that hands over an answer held at `url`.
+std::string fetch_reply_text(std::string_view url);
 
 using wire::error_answer;
 using wire::ok_answer;

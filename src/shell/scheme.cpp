@@ -4,55 +4,99 @@
 
 #include <string>
 
+#include "log/log.hpp"
 #include "shell/asset_path.hpp"
 #include "shell/context.hpp"
+#include "shell/navigation.hpp"
 
 namespace velmorada::shell {
 namespace {
+
+constexpr std::string_view kTarget = "velmorada_lib::shell::scheme";
+
+struct Sources {
+  GResource* files;
+  HeldAnswers* held;
+};
 
 bool has_file(GResource* files, const std::string& name) {
   return g_resource_get_info(files, interface_file_path(name).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr,
                              nullptr);
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer data) {
-  auto* files = static_cast<GResource*>(data);
-  auto raw_path = app_request_path(webkit_uri_scheme_request_get_uri(request));
-  if (!raw_path) {
-    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not part of the application");
-    webkit_uri_scheme_request_finish_error(request, err);
-    g_error_free(err);
-    return;
+void refuse(WebKitURISchemeRequest* request, const char* text) {
+  GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text);
+  webkit_uri_scheme_request_finish_error(request, err);
+  g_error_free(err);
+}
+
+// Answers with `stream` (taken) of `size` bytes; `keep` lets the web view cache it.
+void respond(WebKitURISchemeRequest* request, GInputStream* stream, gsize size, const std::string& type, bool keep) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  // The page's own requests (fetch) read the type from the headers; no content-security policy.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", type.c_str());
+  if (!keep) soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// A held answer goes only to the page that asked, and only to a request of the page itself: a
+// frame of another origin in it (a sandboxed or data: frame) sends an Origin header, which a
+// request of the page does not, or names our own origin. A refused request leaves the answer held.
+void serve_answer(WebKitURISchemeRequest* request, std::string_view raw_path, HeldAnswers& held) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const bool from_page = page && is_app_origin(page) && (!origin || std::string_view(origin) == kAppOrigin) && method &&
+                         std::string_view(method) == "GET";
+  auto text = from_page ? held.take(raw_path, view) : std::nullopt;
+  if (!text) {
+    // Neither the address nor where it came from is logged: the one may be the answer's, the
+    // other page content.
+    log::warn(kTarget, "held answer request refused");
+    return refuse(request, "no such answer");
   }
-  const std::string file = resolve_asset(*raw_path, [files](const std::string& name) { return has_file(files, name); });
+  auto* owned = new std::string(std::move(*text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  respond(request, g_memory_input_stream_new_from_bytes(bytes), owned->size(), "application/json; charset=utf-8",
+          false);
+  g_bytes_unref(bytes);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  auto* sources = static_cast<Sources*>(data);
+  auto raw_path = app_request_path(webkit_uri_scheme_request_get_uri(request));
+  if (!raw_path) return refuse(request, "not part of the application");
+  if (is_held_answer_path(*raw_path)) return serve_answer(request, *raw_path, *sources->held);
+  const std::string file =
+      resolve_asset(*raw_path, [files = sources->files](const std::string& name) { return has_file(files, name); });
   GError* err = nullptr;
-  GBytes* bytes = g_resource_lookup_data(files, interface_file_path(file).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
+  GBytes* bytes =
+      g_resource_lookup_data(sources->files, interface_file_path(file).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
   if (!bytes) {
     webkit_uri_scheme_request_finish_error(request, err);
     g_error_free(err);
     return;
   }
   const gsize size = g_bytes_get_size(bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  const std::string type(mime_type(file));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  // The page's own requests (fetch) read the type from the headers; no content-security policy.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Content-Type", type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  respond(request, g_memory_input_stream_new_from_bytes(bytes), size, std::string(mime_type(file)), true);
   g_bytes_unref(bytes);
 }
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, GResource* interface_files) {
+void register_app_scheme(WebKitWebContext* context, GResource* interface_files, HeldAnswers& held) {
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, interface_files, nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, new Sources{interface_files, &held},
+                                         [](gpointer p) { delete static_cast<Sources*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

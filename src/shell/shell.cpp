@@ -95,7 +95,7 @@ class Shell {
       routed.push_back(p.get());
     }
     router_ = std::make_unique<Router>(context_.permissions, std::move(routed), app_);
-    register_app_scheme(web_context_, context_.interface_files);
+    register_app_scheme(web_context_, context_.interface_files, held_answers_);
     started_ = true;
   }
 
@@ -136,8 +136,8 @@ class Shell {
       for (auto& s : p->page_scripts()) scripts.push_back(std::move(s));
     for (const auto& cfg : context_.config.windows) {
       if (!cfg.create) continue;
-      auto w = AppWindow::open(
-          cfg, WindowSetup{context_, *router_, app_, web_context_, scripts, [this] { on_window_closed(); }});
+      auto w = AppWindow::open(cfg, WindowSetup{context_, *router_, held_answers_, app_, web_context_, scripts,
+                                                [this] { on_window_closed(); }});
       if (!w) return stop(fmt::format("window {}: {}", cfg.label, w.error().display()));
       gtk_window_set_application((*w)->window(), GTK_APPLICATION(gapp_));
       windows_.push_back(std::move(*w));
@@ -165,6 +165,7 @@ class Shell {
   GApplication* gapp_ = nullptr;  // lives as long as the process
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<ShellApp> app_;
+  HeldAnswers held_answers_;  // the scheme's and every window's; outlives the windows
   std::unique_ptr<Router> router_;
   std::vector<std::unique_ptr<AppWindow>> windows_;
   bool started_ = false;

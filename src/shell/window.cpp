@@ -37,9 +37,11 @@ gboolean context_menu_only_in_text_fields(WebKitWebView*, WebKitContextMenu*, Gd
 
 }  // namespace
 
-AppWindow::AppWindow(std::string label, const Router& router) : label_(label), bridge_(std::move(label), router) {}
+AppWindow::AppWindow(std::string label, const Router& router, HeldAnswers& held)
+    : label_(label), bridge_(std::move(label), router, held) {}
 
 AppWindow::~AppWindow() {
+  bridge_.attach(nullptr);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
@@ -47,7 +49,7 @@ AppWindow::~AppWindow() {
 }
 
 Result<std::unique_ptr<AppWindow>> AppWindow::open(const WindowConfig& config, WindowSetup setup) {
-  std::unique_ptr<AppWindow> w(new AppWindow(config.label, setup.router));
+  std::unique_ptr<AppWindow> w(new AppWindow(config.label, setup.router, setup.held_answers));
   w->on_closed_ = std::move(setup.on_closed);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();

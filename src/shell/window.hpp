@@ -18,6 +18,7 @@ namespace velmorada::shell {
 struct WindowSetup {
   const AppContext& context;
   const Router& router;
+  HeldAnswers& held_answers;
   std::shared_ptr<app::App> app;
   WebKitWebContext* web_context;
   std::vector<std::string> page_scripts;
@@ -34,7 +35,7 @@ class AppWindow {
   WebKitWebView* view() const { return view_; }
 
  private:
-  explicit AppWindow(std::string label, const Router& router);
+  AppWindow(std::string label, const Router& router, HeldAnswers& held);
   std::string label_;
   Bridge bridge_;
   GtkWindow* window_ = nullptr;

@@ -118,6 +118,10 @@ TEST(BridgeMessage, WireFormat) {
       {R"({"cmd":null})", "invalid bridge message: `cmd` must be a text"},
       {R"({"cmd":"a","cmd":"b"})", "invalid bridge message: `cmd` given twice"},
       {R"({"cmd":"a","args":{},"args":{}})", "invalid bridge message: `args` given twice"},
+      {R"({"cmd":"a","fetchLarge":1})", "invalid bridge message: `fetchLarge` must be true or false"},
+      {R"({"cmd":"build_import_plan","args":{},"fetchLarge":"yes"})",
+       "invalid bridge message: `fetchLarge` must be true or false"},
+      {R"({"cmd":"a","fetchLarge":true,"fetchLarge":true})", "invalid bridge message: `fetchLarge` given twice"},
   };
   for (const auto& c : cases) {
     auto r = parse_bridge_message(c.text);
@@ -132,6 +136,19 @@ TEST(BridgeMessage, WireFormat) {
   EXPECT_EQ(bare->args, Json::object());
   auto deep = parse_bridge_message(std::string(200, '[') + std::string(200, ']'));
   EXPECT_FALSE(deep);
+  // A large answer by address only when asked, through the tree reader and the text reader alike.
+  EXPECT_FALSE(bare->fetch_large);
+  for (const char* cmd : {"plugin:app|version", "build_import_plan"}) {
+    for (const auto& [member, want] :
+         {std::pair{R"(,"fetchLarge":true)", true}, {R"(, "fetchLarge" : false)", false}, {"", false}}) {
+      auto text = std::string(R"({"cmd":")") + cmd + R"(","args":{})" + member + "}";
+      auto r = parse_bridge_message(text);
+      ASSERT_TRUE(r) << text;
+      EXPECT_EQ(r->fetch_large, want) << text;
+      EXPECT_EQ(r->text.has_value(), std::string_view(cmd) == "build_import_plan") << text;
+    }
+  }
+  EXPECT_EQ(fetch_reply_text("velmorada://app/_answer/ab"), R"({"ok":true,"fetch":"velmorada://app/_answer/ab"})");
 
   EXPECT_EQ(reply_text(ok_answer(Json::parse(R"({"a":[1]})"))), R"({"ok":true,"value":{"a":[1]}})");
   EXPECT_EQ(reply_text(ok_answer(Json())), R"({"ok":true,"value":null})");

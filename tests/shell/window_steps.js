@@ -147,6 +147,50 @@ return {
   moduleType: module?.type, moduleIsIndex: module ? module.body === index.body : null,
 };
 
+//// step: held_answers
+// A large answer asked for by address (fetchLarge) is held for the page and fetched once; a small
+// one still comes through the bridge. A guessed address, a second fetch and a frame of another
+// origin get nothing, and the frame's attempt leaves the answer for the page.
+const rid = await invoke('plugin:store|load', { path: 'stores.json' });
+await invoke('plugin:store|set', { rid, key: 'large', value: 'ä€'.repeat(3) + 'x'.repeat(1200000) });
+const ask = async (key, fetchLarge) =>
+  window.webkit.messageHandlers.velmorada.postMessage(
+    JSON.stringify({ cmd: 'plugin:store|get', args: { rid, key }, ...(fetchLarge === undefined ? {} : { fetchLarge }) }),
+  );
+const status = (url) => fetch(url).then((r) => r.status, () => 'failed');
+const plain = await ask('large');
+const asked = JSON.parse(await ask('large', true));
+const fetched = await fetch(asked.fetch);
+const body = await fetched.text();
+const again = await status(asked.fetch);
+const guessed = await status('/_answer/' + '0'.repeat(32));
+const fresh = JSON.parse(await ask('large', true));
+const foreign = await new Promise((resolve) => {
+  const f = document.createElement('iframe');
+  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
+  const listen = (e) => { if (e.source === f.contentWindow) done(e.data); };
+  window.addEventListener('message', listen);
+  setTimeout(() => done('no message'), 5000);
+  f.setAttribute('sandbox', 'allow-scripts');
+  f.srcdoc = `<script>fetch(${JSON.stringify(fresh.fetch)}).then((r) => r.text()).then(
+    (t) => parent.postMessage('read ' + t.length, '*'), () => parent.postMessage('failed', '*'));<\/script>`;
+  document.body.append(f);
+});
+const afterForeign = await fetch(fresh.fetch).then((r) => r.text(), () => 'failed');
+const small = JSON.parse(await ask('keepMe', true));
+await invoke('plugin:store|delete', { rid, key: 'large' });
+return {
+  plainChars: plain.length,
+  askedKeys: Object.keys(asked),
+  address: /^velmorada:\/\/app\/_answer\/[0-9a-f]{32}$/.test(asked.fetch),
+  fetchedSame: body === plain,
+  type: fetched.headers.get('content-type'),
+  cache: fetched.headers.get('cache-control'),
+  again, guessed, foreign,
+  afterForeignSame: afterForeign === plain,
+  small,
+};
+
 //// step: frames
 const probe = `<script>
   const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorada;

@@ -135,6 +135,16 @@ def run(s, args):
     for key in ("climb", "absolute", "broken", "unknownRid"):
         c.true(f"store {key} refused", st.get(key, {}).get("ok") is False, st.get(key))
     c.true("broken file named", "broken.json" in st.get("broken", {}).get("error", ""), st.get("broken"))
+    ha = steps.get("held_answers", {})
+    c.true("large answer through the bridge when not asked by address", ha.get("plainChars", 0) > 1200000, ha)
+    c.eq("large answer asked by address", (ha.get("askedKeys"), ha.get("address")), (["ok", "fetch"], True))
+    c.eq("held answer is the bridge's reply text", ha.get("fetchedSame"), True)
+    c.eq("held answer headers", (ha.get("type"), ha.get("cache")), ("application/json; charset=utf-8", "no-store"))
+    c.eq("held answer given once", ha.get("again"), "failed")
+    c.eq("guessed answer address", ha.get("guessed"), "failed")
+    c.eq("frame of another origin gets no held answer", ha.get("foreign"), "failed")
+    c.eq("the page still gets it after", ha.get("afterForeignSame"), True)
+    c.eq("small answer through the bridge", ha.get("small"), {"ok": True, "value": 42})
     c.eq("after reload same store", steps["after_reload"].get("rid"), {"ok": True, "value": st.get("rid")})
 
     stores_file = os.path.join(data_dir, "stores.json")
@@ -231,6 +241,9 @@ def run(s, args):
     c.true("foreign message logged at WARN", re.search(r"WARN .*bridge message refused: not from the application's page",
                                                         log_text) is not None, log_text[-2000:])
     c.true("refused message arguments not logged", "do-not-log-this" not in log_text, "argument in the log")
+    refused = len(re.findall(r"WARN .*held answer request refused", log_text))
+    c.true("held answer requests refused by the shell, their addresses not logged",
+           refused >= 3 and "_answer/" not in log_text, f"{refused} refusals logged")
 
     if c.failures:
         print("FAILED:")

@@ -5,6 +5,9 @@
 //   text:  JSON.stringify({cmd, args}); `cmd` is one of the program's commands ("verify_store")
 //          or a plugin command ("plugin:store|load"); `args` is one JSON object ({} when none).
 //   reply: one JSON text, '{"ok":true,"value":…}' or '{"ok":false,"error":"plain text"}'.
+//          A message with "fetchLarge": true gets an answer of a megabyte or more as
+//          '{"ok":true,"fetch":"velmorada://app/_answer/<32 hex>"}' instead: one GET of that address
+//          by this page gives the reply text, once (the shell's held_answers.hpp).
 //
 // The shell adds this script only to the top frame of its own origin (velmorada://app). The
 // native handler itself lives in a script world of the shell's own that page scripts cannot

@@ -1,10 +1,13 @@
 // The one client of the native command bridge. The shell registers a script
 // message handler with reply named "velmorada"; every call posts
-// {cmd, args} as JSON text and the reply is one JSON text,
-// {"ok":true,"value":…} or {"ok":false,"error":"…"}. A failure rejects with
-// the bare error string so that every caller shows the command's own text.
+// {cmd, args, fetchLarge: true} as JSON text and the reply is one JSON text,
+// {"ok":true,"value":…} or {"ok":false,"error":"…"}; an answer of a megabyte
+// or more comes as {"ok":true,"fetch":"velmorada://app/_answer/…"}, the
+// address where the shell holds that reply text for this page, once. A failure
+// rejects with the bare error string so that every caller shows the command's
+// own text.
 
-import { parseOffThread } from './largeMessages/parseOffThread';
+import { fetchOffThread, parseOffThread } from './largeMessages/parseOffThread';
 import { stringifyInSteps } from './largeMessages/stringifyInSteps';
 
 type ReplyHandler = { postMessage(message: string): Promise<unknown> };
@@ -27,7 +30,7 @@ export function hasBridge(): boolean {
   return handler() !== undefined;
 }
 
-type Reply = { ok: true; value?: unknown } | { ok: false; error?: unknown };
+type Reply = { ok: true; value?: unknown; fetch?: unknown } | { ok: false; error?: unknown };
 
 function checkReply(decoded: unknown): Reply {
   if (decoded === null || typeof decoded !== 'object' || typeof (decoded as Reply).ok !== 'boolean') {
@@ -52,6 +55,8 @@ async function call<T>(
   let reply: Reply;
   try {
     reply = await parse(await h.postMessage(await message()));
+    // A large answer is fetched and parsed off the window's thread, whichever call asked.
+    if (reply.ok && typeof reply.fetch === 'string') reply = checkReply(await fetchOffThread(reply.fetch));
   } catch (e) {
     throw typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
   }
@@ -65,7 +70,7 @@ async function call<T>(
  * object. Resolves with the command's value, rejects with its error text.
  */
 export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promise<T> {
-  return call<T>(cmd, () => JSON.stringify({ cmd, args }), parseReply);
+  return call<T>(cmd, () => JSON.stringify({ cmd, args, fetchLarge: true }), parseReply);
 }
 
 /**
@@ -75,5 +80,5 @@ export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promis
  * thread. The same message, the same result.
  */
 export function invokeInSteps<T = unknown>(cmd: string, args: CommandArgs): Promise<T> {
-  return call<T>(cmd, () => stringifyInSteps({ cmd, args }), parseReplyOffThread);
+  return call<T>(cmd, () => stringifyInSteps({ cmd, args, fetchLarge: true }), parseReplyOffThread);
 }

@@ -1,6 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { invoke, invokeInSteps } from '@/lib/bridge';
 import { readCsvTableInSteps } from '@/lib/csv/parseCsvTextInSteps';
-import { parseOffThread } from './parseOffThread';
+import { fetchOffThread, parseOffThread } from './parseOffThread';
 import { stringifyInSteps } from './stringifyInSteps';
 
 describe('stringifyInSteps', () => {
@@ -42,5 +43,51 @@ describe('parseOffThread', () => {
     expect(await parseOffThread(large)).toEqual(JSON.parse(large));
     expect(await parseOffThread('{"ok":false,"error":"no"}')).toEqual({ ok: false, error: 'no' });
     await expect(parseOffThread('{"ok":')).rejects.toThrow(SyntaxError);
+  });
+});
+
+describe('answers held by the shell', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  const ADDRESS = 'velmorada://app/_answer/0123456789abcdef0123456789abcdef';
+
+  /** The shell: every message asks for large answers by address; this one holds its answer at ADDRESS once. */
+  function shell(answer: string) {
+    const messages: Record<string, unknown>[] = [];
+    const held = new Map([[ADDRESS, answer]]);
+    const postMessage = (m: string) => {
+      messages.push(JSON.parse(m) as Record<string, unknown>);
+      return Promise.resolve(JSON.stringify({ ok: true, fetch: ADDRESS }));
+    };
+    vi.stubGlobal('window', { webkit: { messageHandlers: { velmorada: { postMessage } } } });
+    vi.stubGlobal('fetch', (url: string) => {
+      const text = held.get(url);
+      held.delete(url);
+      return Promise.resolve(
+        text === undefined ? new Response('', { status: 404 }) : new Response(text, { status: 200 }),
+      );
+    });
+    return messages;
+  }
+
+  it('fetches the reply at the address the bridge answers with, for either call', async () => {
+    const plan = { upsertProductCount: 2, upsert: { jsonl: 'x'.repeat(1 << 20), mutation: 'm', lineCount: 1 } };
+    for (const call of [invoke, invokeInSteps]) {
+      const messages = shell(JSON.stringify({ ok: true, value: plan }));
+      expect(await call('build_import_plan', { rows: [] })).toEqual(plan);
+      expect(messages).toEqual([{ cmd: 'build_import_plan', args: { rows: [] }, fetchLarge: true }]);
+    }
+    shell(JSON.stringify({ ok: false, error: 'planner failed' }));
+    await expect(invoke('build_import_plan')).rejects.toBe('planner failed');
+  });
+
+  it('fails with the reason when the answer cannot be read', async () => {
+    shell('{"ok":true,"value":1}');
+    expect(await fetchOffThread(ADDRESS)).toEqual({ ok: true, value: 1 });
+    await expect(fetchOffThread(ADDRESS)).rejects.toThrow('The answer could not be read: status 404');
+    shell('{"ok":true,"value":');
+    await expect(invoke('x')).rejects.toMatch(/JSON/);
+    vi.stubGlobal('fetch', () => Promise.reject(new TypeError('Load failed')));
+    await expect(invoke('x')).rejects.toBe('The answer could not be read: Load failed');
   });
 });

@@ -1,0 +1,74 @@
+// Large answers held for the page that asked: given out once, to that page only.
+#include "shell/held_answers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace velmorada::shell {
+namespace {
+
+const int kViewA = 0;
+const int kViewB = 1;
+const void* const A = &kViewA;
+const void* const B = &kViewB;
+
+std::string held_text(HeldAnswers& held, const void* view, std::string text) {
+  auto path = held.hold(view, held.page(view), text);
+  EXPECT_TRUE(path);
+  EXPECT_TRUE(text.empty());  // taken
+  return path.value_or("");
+}
+
+TEST(HeldAnswers, AnAnswerIsGivenOnceToTheViewThatAsked) {
+  HeldAnswers held;
+  const std::string path = held_text(held, A, "{\"ok\":true,\"value\":1}");
+  ASSERT_TRUE(is_held_answer_path(path));
+
+  // Another view, a guessed or cut address, a path that names no answer: nothing, and it stays held.
+  EXPECT_FALSE(held.take(path, B));
+  EXPECT_FALSE(held.take(std::string(kHeldAnswerPath) + std::string(32, '0'), A));
+  EXPECT_FALSE(held.take(path.substr(0, path.size() - 1), A));
+  EXPECT_FALSE(held.take(path + "0", A));
+  EXPECT_FALSE(held.take(path.substr(kHeldAnswerPath.size() - 1), A));
+  EXPECT_FALSE(held.take("/index.html", A));
+  EXPECT_EQ(held.size(), 1u);
+
+  EXPECT_EQ(held.take(path, A), "{\"ok\":true,\"value\":1}");
+  EXPECT_FALSE(held.take(path, A));  // once
+  EXPECT_EQ(held.size(), 0u);
+}
+
+TEST(HeldAnswers, AddressesCarryUnguessableTokens) {
+  HeldAnswers held;
+  std::set<std::string> seen;
+  for (int i = 0; i < 64; ++i) {
+    const std::string path = held_text(held, A, "x");
+    const std::string token = path.substr(kHeldAnswerPath.size());
+    EXPECT_EQ(token.size(), 32u) << path;
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << path;
+    seen.insert(token);
+  }
+  EXPECT_EQ(seen.size(), 64u);
+}
+
+TEST(HeldAnswers, APageThatLeavesDropsWhatItWasGivenAndIsGivenNoMore) {
+  HeldAnswers held;
+  const auto first_page = held.page(A);
+  const std::string a = held_text(held, A, "a");
+  const std::string b = held_text(held, B, "b");
+  held.page_left(A);
+  EXPECT_NE(held.page(A), first_page);
+  EXPECT_FALSE(held.take(a, A));
+  EXPECT_EQ(held.take(b, B), "b");
+
+  // An answer that arrives after its page left is not held: the caller sends it as it is.
+  std::string late = "late";
+  EXPECT_FALSE(held.hold(A, first_page, late));
+  EXPECT_EQ(late, "late");
+  EXPECT_EQ(held.size(), 0u);
+}
+
+}  // namespace
+}  // namespace velmorada::shell
