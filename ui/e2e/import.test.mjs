@@ -131,6 +131,37 @@ async function pause(app) {
 
 const applyButton = (page) => page.getByTestId('import-apply');
 
+/** Picks a file on the open screen and waits until Apply, enabled, offers what `label` begins. */
+async function planFile(page, text = PRODUCT_CSV, label = 'Apply 1') {
+  await pick(page, 'edited.csv', text);
+  await waitFor(
+    async () => (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith(label),
+    `apply ready (${label})`,
+  );
+}
+
+/** The import walk most cases begin with: the screen open on store A, the product file planned. */
+async function planned(t, b, text = PRODUCT_CSV, label = 'Apply 1') {
+  const app = await openImport(t, b);
+  await planFile(app.page, text, label);
+  return app;
+}
+
+/** Presses Apply, waits for the history screen, and pauses the page clock for the follow-on steps. */
+async function applied(app) {
+  await applyButton(app.page).click();
+  await app.page.waitForURL('**/history');
+  await pause(app);
+}
+
+/** Completes operation `n` of store A and waits for the step that follows it to start. */
+async function completeStep(app, b, n) {
+  const before = starts(b).length;
+  setStatus(b, A, n, 'Completed');
+  await app.advance(10_000);
+  await waitFor(() => starts(b).length === before + 1, `the step after operation ${n}`);
+}
+
 export default [
   {
     name: 'import: a product CSV is planned from its file and applied in three chained steps',
@@ -139,13 +170,9 @@ export default [
       const app = await openImport(t, b);
       const { page } = app;
       await page.getByTestId('labels-line').getByText('1 metaobject label loaded live').waitFor();
-      await pick(page, 'edited.csv', PRODUCT_CSV);
+      await planFile(page, PRODUCT_CSV, 'Apply 1 upsert · 1 metafield · 2 del. variants');
       await page.getByTestId('import-file-bar').getByText('3 rows · 9 columns').waitFor();
       await page.getByTestId('import-ignored-columns').getByText('createdAt').waitFor();
-      await waitFor(
-        async () => (await applyButton(page).textContent()).includes('Apply 1 upsert · 1 metafield · 2 del. variants'),
-        'apply label',
-      );
 
       const plans = b.callsOf('build_import_plan');
       const sent = plans.at(-1).args;
@@ -163,8 +190,7 @@ export default [
       // Only the rows the plan acts on are previewed.
       assertEqual(await page.getByTestId('import-preview').locator('tbody tr').count(), 2, 'preview rows');
 
-      await applyButton(page).click();
-      await page.waitForURL('**/history');
+      await applied(app);
       assertEqual(
         starts(b),
         [
@@ -178,14 +204,9 @@ export default [
         ],
         'first step',
       );
-      await pause(app);
-      setStatus(b, A, 100, 'Completed');
-      await app.advance(10_000);
-      await waitFor(() => starts(b).length === 2, 'second step');
+      await completeStep(app, b, 100);
       assertEqual(starts(b)[1].meta, { kind: 'products_import', label: 'Set metafields' }, 'second step meta');
-      setStatus(b, A, 101, 'Completed');
-      await app.advance(10_000);
-      await waitFor(() => starts(b).length === 3, 'third step');
+      await completeStep(app, b, 101);
       assertEqual(
         [starts(b)[2].mutationString, starts(b)[2].meta.label],
         ['mutation variantDelete', 'Delete variants'],
@@ -216,17 +237,9 @@ export default [
           { line: 2, targetId: 'gid://shopify/Product/1', message: 'Handle is invalid', uploadLine: 1 },
         ],
       }));
-      const app = await openImport(t, b);
+      const app = await planned(t, b);
       const { page } = app;
-      await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(
-        async () =>
-          (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'),
-        'apply ready',
-      );
-      await applyButton(page).click();
-      await page.waitForURL('**/history');
-      await pause(app);
+      await applied(app);
       const ops = b.shops.get(A).ops;
       ops[0] = { ...ops[0], status: 'Completed', count: '2 objects', resultUrl: 'https://results.test/100.jsonl' };
       await app.advance(10_000);
@@ -288,17 +301,8 @@ export default [
     name: 'import: a failed first step drops the rest with "Follow-on import skipped"',
     async fn(t) {
       const b = importBackend();
-      const app = await openImport(t, b);
-      const { page } = app;
-      await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(
-        async () =>
-          (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith('Apply 1'),
-        'apply ready',
-      );
-      await applyButton(page).click();
-      await page.waitForURL('**/history');
-      await pause(app);
+      const app = await planned(t, b);
+      await applied(app);
       setStatus(b, A, 100, 'Failed');
       await app.advance(10_000);
       await waitFor(() => b.notifications.some((n) => n.title === 'Follow-on import skipped'), 'skipped notice');
@@ -316,10 +320,8 @@ export default [
     name: 'import: Apply pressed twice while the start is pending starts one operation',
     async fn(t) {
       const b = importBackend();
-      const app = await openImport(t, b);
+      const app = await planned(t, b);
       const { page } = app;
-      await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
       const gate = b.gate('start_bulk_import');
       await applyButton(page).click();
       await gate.arrived;
@@ -336,10 +338,8 @@ export default [
     name: 'import: a rejected start is shown, nothing is queued, and a second press starts over',
     async fn(t) {
       const b = importBackend();
-      const app = await openImport(t, b);
+      const app = await planned(t, b);
       const { page } = app;
-      await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
       b.override('start_bulk_import', () => {
         throw 'Staged upload failed: HTTP 500';
       });
@@ -418,10 +418,8 @@ export default [
     name: 'import: a store switched to while the first step starts never receives the queued steps',
     async fn(t) {
       const b = importBackend();
-      const app = await openImport(t, b);
+      const app = await planned(t, b);
       const { page } = app;
-      await pick(page, 'edited.csv', PRODUCT_CSV);
-      await waitFor(async () => (await applyButton(page).textContent()).startsWith('Apply 1'), 'apply ready');
       const gate = b.gate('start_bulk_import');
       await applyButton(page).click();
       await gate.arrived;
@@ -685,21 +683,15 @@ export default [
         'resolutions sent',
       );
       await page.getByTestId('import-delete-alert').getByText('permanently deleted').waitFor();
-      await applyButton(page).click();
-      await page.waitForURL('**/history');
+      await applied(app);
       assertEqual(starts(b)[0].meta, { kind: 'collections_import', label: 'Create collections' }, 'first step');
-      await pause(app);
-      setStatus(b, A, 100, 'Completed');
-      await app.advance(10_000);
-      await waitFor(() => starts(b).length === 2, 'second step');
+      await completeStep(app, b, 100);
       assertEqual(
         starts(b)[1].meta,
         { kind: 'collections_import', label: 'Update collections' },
         'follow-on keeps the kind',
       );
-      setStatus(b, A, 101, 'Completed');
-      await app.advance(10_000);
-      await waitFor(() => starts(b).length === 3, 'third step');
+      await completeStep(app, b, 101);
       assertEqual(starts(b)[2].meta.label, 'Delete collections', 'deletes last');
     },
   },
@@ -766,10 +758,8 @@ export default [
       assertEqual(await rows.count(), 1, 'only changed collections listed');
       assertEqual(await rows.first().getByTestId('membership-add').textContent(), '+1 product', 'adds shown');
       assertEqual(await rows.first().getByTestId('membership-remove').textContent(), '−2 products', 'removes shown');
-      await applyButton(page).click();
-      await page.waitForURL('**/history');
+      await applied(app);
       assertEqual(b.callsOf('apply_collection_membership').length, 0, 'membership waits for the bulk step');
-      await pause(app);
       setStatus(b, A, 100, 'Completed');
       await app.advance(10_000);
       await waitFor(() => b.callsOf('apply_collection_membership').length === 1, 'membership call');
