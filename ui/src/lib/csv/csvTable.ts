@@ -11,6 +11,11 @@ const COMMA = 44;
 const LF = 10;
 const CR = 13;
 
+// What JSON.stringify writes otherwise than as it stands: quotes, backslashes, control characters
+// and (when unpaired) surrogates; a text with any of them is left to JSON.stringify.
+// eslint-disable-next-line no-control-regex -- the control characters are what is looked for
+const JSON_ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
+
 /** A growable list of offsets. */
 class Offsets {
   data = new Int32Array(1024);
@@ -122,6 +127,24 @@ export class CsvTable implements RowCells, RowList {
     const rows: string[][] = [];
     for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) rows.push(this.row(r));
     return rows;
+  }
+
+  /**
+   * `JSON.stringify(this.slice(from, to))`, written from the text itself: a row of plain cells (no
+   * quotes, nothing JSON escapes) is its own text with each comma written as `","`, so most rows of
+   * a large file make one string rather than one per cell.
+   */
+  sliceJson(from = 0, to = this.length): string {
+    const parts: string[] = [];
+    for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) {
+      const k0 = this.first[r + 1] ?? 0;
+      const k1 = this.first[r + 2] ?? 0;
+      let plain = k1 > k0;
+      for (let k = k0; plain && k < k1; k++) plain = (this.start[k] ?? -1) >= 0;
+      const raw = plain ? this.text.slice(this.start[k0], this.end[k1 - 1]) : '';
+      parts.push(plain && !JSON_ESCAPED.test(raw) ? `["${raw.replaceAll(',', '","')}"]` : JSON.stringify(this.row(r)));
+    }
+    return `[${parts.join(',')}]`;
   }
 
   /** Every data row as a list of cells. */

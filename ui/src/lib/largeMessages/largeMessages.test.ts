@@ -37,6 +37,32 @@ describe('stringifyInSteps', () => {
   });
 });
 
+describe('CsvTable.sliceJson', () => {
+  it('writes what JSON.stringify writes of the same rows, whatever the cells hold', async () => {
+    const lines = [
+      'id,title,note',
+      'plain,cells,here',
+      'empty,,',
+      'short',
+      'back\\slash,tab\there,ctl\u0001x',
+      'é ü,€ 𝄞,\ud800lone',
+      '"quoted, comma","say ""hi""",x',
+      ',,last',
+      'a,b,c,extra',
+    ];
+    for (const eol of ['\n', '\r\n']) {
+      const { table } = await readCsvTableInSteps(lines.join(eol) + eol);
+      for (const [from, to] of [
+        [0, table.length],
+        [2, 5],
+        [5, 99],
+        [3, 3],
+      ])
+        expect(table.sliceJson(from, to)).toBe(JSON.stringify(table.slice(from, to)));
+    }
+  });
+});
+
 describe('parseOffThread', () => {
   it('parses small and large texts as JSON.parse does, and fails as it does', async () => {
     const large = JSON.stringify({ ok: true, value: { jsonl: 'x'.repeat(1 << 21) } });

@@ -10,6 +10,8 @@ const STEP_ELEMENTS = 2000;
 interface SlicedList {
   readonly length: number;
   slice(from: number, to: number): readonly unknown[];
+  /** JSON.stringify of a slice, when the list writes it itself (a CSV table, without a string per cell). */
+  sliceJson?(from: number, to: number): string;
 }
 
 const isSlicedList = (v: unknown): v is SlicedList =>
@@ -26,7 +28,9 @@ async function listText(list: SlicedList, parts: string[]): Promise<void> {
       parts.push(',');
       await nextTurn();
     }
-    const slice = JSON.stringify(list.slice(at, at + STEP_ELEMENTS));
+    const slice = list.sliceJson
+      ? list.sliceJson(at, at + STEP_ELEMENTS)
+      : JSON.stringify(list.slice(at, at + STEP_ELEMENTS));
     parts.push(slice.slice(1, -1));
   }
   parts.push(']');
