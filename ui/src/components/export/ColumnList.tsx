@@ -2,6 +2,7 @@
 // select all / clear, and the columns by group, each group with its own all / clear.
 import { CheckIcon } from 'lucide-react';
 import { useMemo, type SyntheticEvent } from 'react';
+import { FieldOptionText } from '@/components/fields/FieldOptionText';
 import { Button } from '@/components/ui/button';
 import {
   Command,
@@ -72,14 +73,7 @@ export function ColumnList({
                 onSelect={() => onChange(toggleKey(value, c.key))}
               >
                 <CheckIcon className={cn('size-3.5', value.includes(c.key) ? 'opacity-100' : 'opacity-0')} />
-                <div className="flex min-w-0 flex-col">
-                  <span className="truncate">{c.label}</span>
-                  {group.name === 'Metafields' && (
-                    <span className="truncate font-mono text-[11px] text-muted-foreground">
-                      {c.key.replace(/^metafields\./, '')}
-                    </span>
-                  )}
-                </div>
+                <FieldOptionText label={c.label} fieldKey={c.key} metafield={group.name === 'Metafields'} />
               </CommandItem>
             ))}
           </CommandGroup>

@@ -3,6 +3,7 @@
 import { CheckIcon, ChevronsUpDownIcon } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { VersatileSelectorProps } from 'react-querybuilder';
+import { FieldOptionText } from '@/components/fields/FieldOptionText';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Command, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList } from '@/components/ui/command';
@@ -114,14 +115,7 @@ export function AttributeSelector(props: NamedSelectorProps) {
                     }}
                   >
                     <CheckIcon className={cn('size-3.5', o.name === value ? 'opacity-100' : 'opacity-0')} />
-                    <div className="flex min-w-0 flex-col">
-                      <span className="truncate">{o.label}</span>
-                      {o.group === METAFIELDS_GROUP && (
-                        <span className="truncate font-mono text-[11px] text-muted-foreground">
-                          {o.name.replace(/^metafields\./, '')}
-                        </span>
-                      )}
-                    </div>
+                    <FieldOptionText label={o.label} fieldKey={o.name} metafield={o.group === METAFIELDS_GROUP} />
                   </CommandItem>
                 ))}
               </CommandGroup>
