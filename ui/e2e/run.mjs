@@ -15,6 +15,7 @@ import connectTests from './connect.test.mjs';
 import importTests from './import.test.mjs';
 import exportTests from './export.test.mjs';
 import translationsTests from './translations.test.mjs';
+import keptSetupTests from './keptSetup.test.mjs';
 import dashboardTests from './dashboard.test.mjs';
 import a11yTests from './a11y.test.mjs';
 
@@ -60,6 +61,7 @@ async function main() {
     ...importTests,
     ...exportTests,
     ...translationsTests,
+    ...keptSetupTests,
     ...dashboardTests,
     ...a11yTests,
   ].filter((t) => !only || t.name.includes(only));

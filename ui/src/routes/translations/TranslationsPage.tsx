@@ -1,7 +1,7 @@
 import { AlertCircle } from 'lucide-react';
-import { useState } from 'react';
 import { errorText } from '@/lib/errors';
 import type { StoreRecord } from '@/lib/storeRecord';
+import { useKeptState } from '@/state/keptState';
 import { Alert, AlertDescription, AlertTitle } from '@/components/ui/alert';
 import { ImportPreview } from './ImportPreview';
 import { defaultTargetLocale, marketName, sourceLocale, targetChoices } from './locales';
@@ -23,9 +23,11 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const localeList = locales.data ?? [];
   const marketList = markets.data ?? [];
 
-  const [chosenLocale, setTargetLocale] = useState('');
-  const [resourceType, setResourceType] = useState(DEFAULT_RESOURCE_TYPE);
-  const [marketId, setMarketId] = useState('');
+  // The choices are kept per store while the window is open, like the export screen's setup.
+  const kept = (name: string) => `translations:${store.id}:${name}`;
+  const [chosenLocale, setTargetLocale] = useKeptState(kept('locale'), () => '');
+  const [resourceType, setResourceType] = useKeptState<string>(kept('resourceType'), () => DEFAULT_RESOURCE_TYPE);
+  const [marketId, setMarketId] = useKeptState(kept('market'), () => '');
   const { planned, discardPlan, exporting, importing, exportError, importMessage, runExport, planFile, startPlanned } =
     useTranslationActions(store);
 

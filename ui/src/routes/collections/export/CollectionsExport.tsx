@@ -3,7 +3,7 @@
 import { useMutation } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
 import { AlertCircleIcon, DownloadIcon, InfoIcon, Loader2 } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { ColumnPicker } from '@/components/export/ColumnPicker';
 import { SavedQueries } from '@/components/export/SavedQueries';
 import { FilterBuilder, SearchTextBox } from '@/components/filter/FilterBuilder';
@@ -16,6 +16,7 @@ import { rulesToSearchQuery, type FilterGroup } from '@/lib/filter/searchQuery';
 import { useCollectionMetafieldDefinitions } from '@/lib/lookups/metafieldDefinitions';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useJobActions } from '@/state/jobList';
+import { useKeptState } from '@/state/keptState';
 import {
   COLLECTION_COLUMNS,
   COLLECTION_FILTER_FIELDS,
@@ -30,10 +31,12 @@ const emptyFilter = (): FilterGroup => ({ combinator: 'and', not: false, rules: 
 export function CollectionsExport({ store }: { store: StoreRecord }) {
   const { fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
-  const [selected, setSelected] = useState<string[]>(() => [...DEFAULT_COLLECTION_COLUMNS]);
-  const [collectionType, setCollectionType] = useState<CollectionType>('both');
-  const [rowHash, setRowHash] = useState(true);
-  const [filter, setFilter] = useState<FilterGroup>(emptyFilter);
+  // The setup is kept per store while the window is open, like the product export's.
+  const kept = (name: string) => `collections-export:${store.id}:${name}`;
+  const [selected, setSelected] = useKeptState<string[]>(kept('columns'), () => [...DEFAULT_COLLECTION_COLUMNS]);
+  const [collectionType, setCollectionType] = useKeptState<CollectionType>(kept('type'), () => 'both');
+  const [rowHash, setRowHash] = useKeptState(kept('rowHash'), () => true);
+  const [filter, setFilter] = useKeptState<FilterGroup>(kept('filter'), emptyFilter);
 
   const definitions = useCollectionMetafieldDefinitions(store);
   const metafieldColumns = useMemo(() => collectionMetafieldColumns(definitions.data ?? []), [definitions.data]);
