@@ -206,9 +206,10 @@ return { lines };
 //// step: import_choice
 await click('Translations');
 await at('/translations');
-await until('German preselected', () => /German \(de\)/.test(document.querySelector('[aria-label="Target locale"]')?.textContent ?? ''));
-await choose('Target locale', 'French (fr)');
-await choose('Resource type', 'Collections');
+// The choices made for the export are kept over the visit to History.
+const shows = (label) => document.querySelector(`[aria-label="${label}"]`)?.textContent ?? '';
+await until('French kept', () => /French \(fr\)/.test(shows('Target locale')));
+await until('Collections kept', () => /Collections/.test(shows('Resource type')));
 return { path: location.pathname };
 
 //// step: import_plan
