@@ -95,19 +95,11 @@ def descendants(root):
     return found
 
 
-def peak_kb(pid):
+def status_kb(pid, field):
+    """A memory figure of /proc/PID/status in kB (VmHWM: the peak, VmRSS: now); 0 once the process is gone."""
     try:
         with open(f"/proc/{pid}/status") as f:
-            m = re.search(r"^VmHWM:\s+(\d+) kB", f.read(), re.M)
-            return int(m.group(1)) if m else 0
-    except OSError:
-        return 0
-
-
-def resident_kb(pid):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            m = re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M)
+            m = re.search(rf"^{field}:\s+(\d+) kB", f.read(), re.M)
             return int(m.group(1)) if m else 0
     except OSError:
         return 0
@@ -145,8 +137,8 @@ def walk(args, csv_text):
         while proc.poll() is None:
             for pid, name in descendants(proc.pid):
                 if name.startswith("WebKitWebProces"):
-                    peak["web"] = max(peak["web"], peak_kb(pid))
-                    samples.append((time.time() * 1000, resident_kb(pid)))
+                    peak["web"] = max(peak["web"], status_kb(pid, "VmHWM"))
+                    samples.append((time.time() * 1000, status_kb(pid, "VmRSS")))
             time.sleep(0.02)
         for t in readers:
             t.join()
