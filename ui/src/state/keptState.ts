@@ -1,34 +1,56 @@
 // State that outlives its screen for the life of the window: a screen that is
-// left and opened again finds its setup as it was. Nothing here is written to
-// disk; a reload starts afresh.
-import { useCallback, useEffect, useState, type Dispatch, type SetStateAction } from 'react';
+// left and opened again finds its setup as it was, and work a screen started
+// (a file being read, an import being sent) still records its outcome after
+// the screen is gone. Nothing here is written to disk; a reload starts afresh.
+import { useSyncExternalStore, type Dispatch, type SetStateAction } from 'react';
 
-const kept = new Map<string, unknown>();
+/** One kept value: read, replaced and watched under its key, with or without a screen showing it. */
+export interface KeptCell<T> {
+  get: () => T;
+  set: Dispatch<SetStateAction<T>>;
+  subscribe: (onChange: () => void) => () => void;
+}
 
-const held = <T>(key: string, initial: () => T): T => (kept.has(key) ? (kept.get(key) as T) : initial());
+const cells = new Map<string, KeptCell<unknown>>();
+
+function makeCell<T>(initial: T): KeptCell<T> {
+  let value = initial;
+  const watchers = new Set<() => void>();
+  return {
+    get: () => value,
+    set: (action) => {
+      const next = typeof action === 'function' ? (action as (v: T) => T)(value) : action;
+      if (Object.is(next, value)) return;
+      value = next;
+      for (const w of [...watchers]) w();
+    },
+    subscribe: (onChange) => {
+      watchers.add(onChange);
+      return () => watchers.delete(onChange);
+    },
+  };
+}
+
+/** The cell kept under `key`; `initial` gives its value the first time the key is asked for. */
+export function keptCell<T>(key: string, initial: () => T): KeptCell<T> {
+  let cell = cells.get(key) as KeptCell<T> | undefined;
+  if (!cell) {
+    cell = makeCell(initial());
+    cells.set(key, cell as KeptCell<unknown>);
+  }
+  return cell;
+}
+
+/** A kept cell's value, drawn again whenever it changes. */
+export function useKeptCell<T>(cell: KeptCell<T>): T {
+  return useSyncExternalStore(cell.subscribe, cell.get);
+}
 
 /**
  * Like useState, but the value last held under `key` is the one a new mount
  * starts with, and a change of `key` (another store) brings that key's value.
  */
 export function useKeptState<T>(key: string, initial: () => T): [T, Dispatch<SetStateAction<T>>] {
-  const [state, setState] = useState(() => ({ key, value: held(key, initial) }));
-  let current = state;
-  if (state.key !== key) {
-    // Adjusting state to a new key while rendering, before the old key's value is shown with it.
-    current = { key, value: held(key, initial) };
-    setState(current);
-  }
-  useEffect(() => {
-    kept.set(current.key, current.value);
-  }, [current.key, current.value]);
-  const set = useCallback<Dispatch<SetStateAction<T>>>(
-    (action) =>
-      setState((prev) => ({
-        key: prev.key,
-        value: typeof action === 'function' ? (action as (v: T) => T)(prev.value) : action,
-      })),
-    [],
-  );
-  return [current.value, set];
+  const cell = keptCell(key, initial);
+  return [useKeptCell(cell), cell.set];
 }

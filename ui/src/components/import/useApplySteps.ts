@@ -1,6 +1,7 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
 import { useCallback, useMemo } from 'react';
+import type { ApplyOutcome } from './keptImport';
 import { errorText } from '@/lib/errors';
 import { toImportStep, type PlannedStep } from '@/lib/import/steps';
 import type { CollectionMembershipChange } from '@/lib/models';
@@ -15,36 +16,52 @@ interface ApplyInput {
   first: PlannedStep | undefined;
   rest: PlannedStep[];
   membership: CollectionMembershipChange[];
+  record: (outcome: ApplyOutcome) => void;
 }
 
 /**
  * Apply: the first step starts at once, the rest wait in the follow-on queue
  * behind it, with the same kind and the same store. A second press while a
- * start is under way does nothing.
+ * start is under way does nothing. `begin` marks the screen's kept file as
+ * being sent and gives what records the outcome: the start runs on when the
+ * screen is left, and records it all the same.
  */
-export function useApplySteps(store: ApplyStore, kind: string, logPrefix: string) {
+export function useApplySteps(
+  store: ApplyStore,
+  kind: string,
+  logPrefix: string,
+  begin: () => (outcome: ApplyOutcome) => void,
+) {
   const { queueFollowupImports, fetchBulkOperations } = useJobActions();
   const navigate = useNavigate();
   const queryClient = useQueryClient();
   const mutationKey = useMemo(() => storeKey(store, 'apply', kind), [store, kind]);
-  const { mutate, reset, isPending, error } = useMutation({
+  const { mutate } = useMutation({
     mutationKey,
-    mutationFn: async ({ first, rest, membership }: ApplyInput) => {
+    mutationFn: async ({ first, rest, membership, record }: ApplyInput) => {
       const { domain, token } = store;
-      if (!first) {
-        // No bulk step to wait for: the membership calls are the whole apply.
-        const result = await runMembership(domain, token, membership);
-        if (!result) throw new Error('Collection membership could not be applied.');
-        if (result.errors.length > 0) throw new Error(result.errors.join(' '));
-      } else {
-        const op = await startBulkImport(domain, token, first.mutation, first.jsonl, {
-          kind,
-          label: first.label,
-        });
-        if (rest.length > 0 || membership.length > 0)
-          queueFollowupImports(op.id, rest.map(toImportStep), { kind, store: { domain, token }, membership });
+      let opId: string | null = null;
+      try {
+        if (!first) {
+          // No bulk step to wait for: the membership calls are the whole apply.
+          const result = await runMembership(domain, token, membership);
+          if (!result) throw new Error('Collection membership could not be applied.');
+          if (result.errors.length > 0) throw new Error(result.errors.join(' '));
+        } else {
+          const op = await startBulkImport(domain, token, first.mutation, first.jsonl, {
+            kind,
+            label: first.label,
+          });
+          opId = op.id;
+          if (rest.length > 0 || membership.length > 0)
+            queueFollowupImports(op.id, rest.map(toImportStep), { kind, store: { domain, token }, membership });
+        }
+      } catch (e) {
+        record({ ok: false, error: errorText(e) });
+        throw e;
       }
       await fetchBulkOperations();
+      record({ ok: true, opId, steps: [first, ...rest].flatMap((s) => (s ? [s.label] : [])) });
     },
     onError: (e) => console.error(`${logPrefix} startBulkImport failed:`, errorText(e)),
   });
@@ -56,14 +73,10 @@ export function useApplySteps(store: ApplyStore, kind: string, logPrefix: string
       if (queryClient.isMutating({ mutationKey }) > 0 || (!first && membership.length === 0)) return;
       // Called per start, so a screen left meanwhile (another store was opened) does not pull the
       // user to the history.
-      mutate({ first, rest, membership }, { onSuccess: () => void navigate({ to: '/history' }) });
+      mutate({ first, rest, membership, record: begin() }, { onSuccess: () => void navigate({ to: '/history' }) });
     },
-    [mutationKey, mutate, navigate, queryClient],
+    [begin, mutationKey, mutate, navigate, queryClient],
   );
 
-  const clearApplyError = useCallback(() => {
-    if (error) reset();
-  }, [error, reset]);
-
-  return { applying: isPending, applyError: error ? errorText(error) : null, clearApplyError, apply };
+  return apply;
 }

@@ -1,46 +1,26 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { readImportFile, type IntakeKind, type ParsedImportFile } from '@/lib/import/intake';
+import { useCallback } from 'react';
+import { readImportFile, type IntakeKind } from '@/lib/import/intake';
+import { useKeptCell } from '@/state/keptState';
+import { acceptFile, beginApply, discardFile, keptImportCell } from './keptImport';
 
 /**
- * The accepted file of an import screen; a file read after another one was picked is dropped.
- * `onReset` runs whenever the screen starts over: a file picked, or the file discarded.
+ * The accepted file of an import screen, kept under `key` (the screen and its
+ * store) while the window is open: leaving the screen and coming back finds
+ * the file, a read still under way, or the state of its Apply. A file read
+ * after another one was picked, or after a discard, is dropped.
  */
-export function useImportFile(intakeKind: IntakeKind, onReset: () => void) {
-  const [file, setFile] = useState<ParsedImportFile | null>(null);
-  const [intakeError, setIntakeError] = useState<string | null>(null);
-  const [reading, setReading] = useState(false);
-  const generation = useRef(0);
-  useEffect(
-    () => () => {
-      generation.current += 1;
-    },
-    [],
-  );
+export function useImportFile(key: string, intakeKind: IntakeKind) {
+  const cell = keptImportCell(key);
+  const { file, intakeError, reading, apply: applyState } = useKeptCell(cell);
 
   const accept = useCallback(
-    async (picked: File) => {
-      const mine = ++generation.current;
-      setIntakeError(null);
-      onReset();
-      setReading(true);
-      const intake = await readImportFile(picked, intakeKind);
-      if (mine !== generation.current) return;
-      setReading(false);
-      if ('file' in intake) setFile(intake.file);
-      else setIntakeError(intake.error);
-    },
-    [intakeKind, onReset],
+    (picked: File) => acceptFile(cell, () => readImportFile(picked, intakeKind)),
+    [cell, intakeKind],
   );
+  const discard = useCallback(() => discardFile(cell), [cell]);
+  const startApply = useCallback(() => beginApply(cell, cell.get().file?.filename ?? ''), [cell]);
 
-  const discard = useCallback(() => {
-    generation.current += 1;
-    setReading(false);
-    setFile(null);
-    setIntakeError(null);
-    onReset();
-  }, [onReset]);
-
-  return { file, intakeError, reading, accept, discard };
+  return { file, intakeError, reading, applyState, accept, discard, startApply };
 }
 
 export type ImportFile = ReturnType<typeof useImportFile>;

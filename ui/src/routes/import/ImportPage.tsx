@@ -5,6 +5,7 @@ import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
 import { ErrorAlert, ScopeAlert } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
+import { SentNotice } from '@/components/import/SentNotice';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
 import { useImportFile } from '@/components/import/useImportFile';
@@ -26,8 +27,9 @@ const NO_DEFINITIONS: MetafieldDefinition[] = [];
 /** "/import": an edited product export back to the store. */
 export function ImportPage({ currentStore }: { currentStore: StoreRecord | null }) {
   if (!currentStore) return null;
-  // A store of its own for every store: switching clears the file, the
-  // lookups and the plan, so nothing planned for one store reaches another.
+  // A screen of its own for every store: the file is kept per store and the
+  // lookups and the plan are made afresh, so nothing planned for one store
+  // reaches another.
   return <ProductImport key={currentStore.id} store={currentStore} />;
 }
 
@@ -36,14 +38,20 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const productDefs = useProductMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
-  const { applying, applyError, clearApplyError, apply } = useApplySteps(store, 'products_import', '[ImportPage]');
-  const intake = useImportFile(PRODUCTS_INTAKE, clearApplyError);
-  const { file, discard } = intake;
+  const intake = useImportFile(`import:${store.id}`, PRODUCTS_INTAKE);
+  const { file, discard, applyState } = intake;
+  const apply = useApplySteps(store, 'products_import', '[ImportPage]', intake.startApply);
+  const applying = applyState?.state === 'sending';
+  const applyError = applyState?.state === 'failed' ? applyState.error : null;
 
   const input = useMemo<ProductPlanInput | null>(
     () => (file ? { file, auth: { domain, token }, productDefs, variantDefs, labels: lookups.labels } : null),
     [file, domain, token, productDefs, variantDefs, lookups.labels],
   );
+  // The plan is not kept with the file: it is built again on every visit, and
+  // its store lookups asked again, because it describes the store as it was
+  // when built and the store may have changed meanwhile (an import applied
+  // from History, another window). A plan is also far larger than its file.
   const [builder] = useState(() => new ProductPlanBuilder());
   const build = useCallback((i: ProductPlanInput) => builder.build(i), [builder]);
   const { plan, error: planError, building } = usePlanBuild(input, build);
@@ -73,7 +81,9 @@ function ProductImport({ store }: { store: StoreRecord }) {
         </ScopeAlert>
       )}
 
-      {!file ? (
+      {applyState?.state === 'sent' ? (
+        <SentNotice sent={applyState} onAnother={discard} />
+      ) : !file ? (
         <FileIntake title="Drop your modified CSV here" intake={intake} />
       ) : (
         <>

@@ -6,6 +6,7 @@ import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
 import { ErrorAlert, ScopeAlert } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
+import { SentNotice } from '@/components/import/SentNotice';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
 import { useImportFile } from '@/components/import/useImportFile';
@@ -35,7 +36,7 @@ export interface CollectionsImportProps {
 
 /** The import half of the collections page: an edited collections export back to the store. */
 export function CollectionsImport({ store, headerLabel }: CollectionsImportProps) {
-  // Mounted afresh for every store: switching clears the file, the lookups and the plan.
+  // Mounted afresh for every store: the file is kept per store, the lookups and the plan are made afresh.
   return <CollectionsImportSection key={store.id} store={store} headerLabel={headerLabel} />;
 }
 
@@ -45,19 +46,19 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const productDefs = useProductMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
-  const { applying, applyError, clearApplyError, apply } = useApplySteps(
-    store,
-    'collections_import',
-    '[CollectionsPage]',
-  );
-  const intake = useImportFile(COLLECTIONS_INTAKE, clearApplyError);
-  const { file, discard } = intake;
+  const intake = useImportFile(`collections-import:${store.id}`, COLLECTIONS_INTAKE);
+  const { file, discard, applyState } = intake;
+  const apply = useApplySteps(store, 'collections_import', '[CollectionsPage]', intake.startApply);
+  const applying = applyState?.state === 'sending';
+  const applyError = applyState?.state === 'failed' ? applyState.error : null;
 
   const input = useMemo<CollectionPlanInput | null>(
     () =>
       file ? { file, auth: { domain, token }, collectionDefs, productDefs, variantDefs, labels: lookups.labels } : null,
     [file, domain, token, collectionDefs, productDefs, variantDefs, lookups.labels],
   );
+  // Built again on every visit from the kept file, never kept: the plan
+  // describes the store (its handles, its members) as it was when built.
   const [builder] = useState(() => new CollectionPlanBuilder());
   const build = useCallback((i: CollectionPlanInput) => builder.build(i), [builder]);
   const { plan, error: planError, building } = usePlanBuild(input, build);
@@ -89,7 +90,9 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
         </Alert>
       )}
 
-      {!file ? (
+      {applyState?.state === 'sent' ? (
+        <SentNotice sent={applyState} onAnother={discard} />
+      ) : !file ? (
         <FileIntake title="Drop your modified collections CSV here" intake={intake} />
       ) : (
         <>
