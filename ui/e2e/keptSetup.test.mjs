@@ -1,32 +1,72 @@
 // Browser tests that a screen's setup survives a visit to another screen: each screen's choices
-// are set, History is opened and left, and the choices are found as they were; another store
-// brings its own, and coming back finds the first store's again.
+// (or its chosen file and the plan made of it) are set, History is opened and left, and they are
+// found as they were; another store brings its own, and coming back finds the first store's again.
 import { FakeBackend } from './backend.mjs';
 import { assertEqual, waitFor } from './lib.mjs';
 import { withExportCommands } from './exportFixtures.mjs';
-
-const A = 'alpha.myshopify.com';
-const B = 'bravo.myshopify.com';
+import { A, B, importBackend, part, pick as pickFile, PRODUCT_CSV } from './importFixtures.mjs';
 const LOCALES = [
   { locale: 'en', name: 'English', primary: true, published: true },
   { locale: 'fr', name: 'French', primary: false, published: true },
   { locale: 'de', name: 'German', primary: false, published: false },
 ];
 
+function withTranslationCommands(b) {
+  b.override('list_shop_locales', (args) => b.shopFor(args) && LOCALES);
+  b.override('list_markets', (args) => b.shopFor(args) && [{ id: 'gid://shopify/Market/7', name: 'Europe' }]);
+  return b;
+}
+
 function backend() {
   const b = withExportCommands(new FakeBackend());
   b.addShop(A, { details: { name: 'Alpha' } });
   b.addShop(B, { details: { name: 'Bravo' } });
   b.setFile({ ...b.file, currentStoreId: A });
-  b.override('list_shop_locales', (args) => b.shopFor(args) && LOCALES);
-  b.override('list_markets', (args) => b.shopFor(args) && [{ id: 'gid://shopify/Market/7', name: 'Europe' }]);
+  return withTranslationCommands(b);
+}
+
+/** The import screens' backend, with a translations file planned for whichever store asks. */
+function filesBackend() {
+  const b = withTranslationCommands(importBackend());
+  b.override('build_collection_import_plan', () => ({
+    create: null,
+    update: part('update', 1),
+    delete: null,
+    createCount: 0,
+    updateCount: 1,
+    deleteCount: 0,
+    skippedRows: 0,
+    skippedUnchangedRows: 0,
+    unknownMetafields: [],
+    coercionErrors: [],
+    guardWarnings: [],
+    actedRowIndices: [0],
+    notices: [],
+  }));
+  b.override('build_translation_import_plan', (args) => {
+    b.shopFor(args);
+    return {
+      jsonl: '{"resourceId":"gid://shopify/Product/1"}',
+      mutation:
+        'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
+      lineCount: 1,
+      resourceCount: 1,
+      skippedEmpty: 0,
+      skippedRows: 0,
+      skippedOtherLocale: 0,
+      skippedUnchanged: 0,
+      unmatchedResources: [],
+      missingDigestKeys: [],
+      guardWarnings: [],
+    };
+  });
   return b;
 }
 
 async function switchTo(page, name) {
   await page.getByTestId('store-switcher').click();
   await page.getByText('Your stores').waitFor();
-  await page.getByRole('menuitem', { name: new RegExp(name) }).click();
+  await page.getByRole('menuitem', { name: new RegExp(name, 'i') }).click();
 }
 
 async function pick(page, select, option) {
@@ -37,6 +77,28 @@ async function pick(page, select, option) {
 const comboText = (page, name) => page.getByRole('combobox', { name }).textContent();
 
 const collectionsCard = (page) => page.getByTestId('collections-export');
+
+const applyButton = (page) => page.getByTestId('import-apply');
+
+/** An import screen's file and its Apply once the plan is built (it is built again on every visit). */
+async function readImport(page) {
+  await page.getByTestId('import-drop-zone').or(page.getByTestId('import-file-bar')).waitFor();
+  if ((await page.getByTestId('import-file-bar').count()) === 0) return { file: null, apply: null };
+  await waitFor(async () => await applyButton(page).isEnabled(), 'plan built');
+  return {
+    file: (await page.getByTestId('import-file-bar').innerText()).split('\n')[0],
+    apply: await applyButton(page).textContent(),
+  };
+}
+
+async function pickImport(page, name, text) {
+  await pickFile(page, name, text);
+  await waitFor(async () => await applyButton(page).isEnabled(), 'plan built');
+}
+
+const COLLECTIONS_CSV = 'title,TYPE,id,COMMAND\nSummer,COLLECTION,gid://shopify/Collection/1,UPDATE\n';
+const TRANSLATIONS_CSV =
+  'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,1,title,fr,,outdated,Hat,Chapeau\n';
 
 /** One row per screen: how to open it, set its choices, and read them back. */
 const SCREENS = [
@@ -82,12 +144,53 @@ const SCREENS = [
     set_: { type: 'true', rowHash: 'unchecked', columns: '7 of 14 columns' },
     fresh: { type: 'false', rowHash: 'checked', columns: '8 of 14 columns' },
   },
+  {
+    screen: 'Import',
+    what: 'its chosen file',
+    backend: filesBackend,
+    ready: (page) => page.getByTestId('import-page').waitFor(),
+    set: (page) => pickImport(page, 'edited.csv', PRODUCT_CSV),
+    read: readImport,
+    set_: { file: 'edited.csv', apply: 'Apply 1 upsert · 1 metafield · 2 del. variants' },
+    fresh: { file: null, apply: null },
+  },
+  {
+    screen: 'Collections',
+    what: 'its import file',
+    backend: filesBackend,
+    ready: (page) => page.getByTestId('collections-import').waitFor(),
+    set: (page) => pickImport(page, 'summer.csv', COLLECTIONS_CSV),
+    read: readImport,
+    set_: { file: 'summer.csv', apply: 'Apply 0 creates · 1 update' },
+    fresh: { file: null, apply: null },
+  },
+  {
+    screen: 'Translations',
+    what: 'its planned file',
+    backend: filesBackend,
+    ready: (page) => page.getByRole('heading', { name: 'Translations' }).waitFor(),
+    async set(page) {
+      await waitFor(async () => (await comboText(page, 'Target locale')).includes('French'), 'fr preselected');
+      await page
+        .getByTestId('translations-file')
+        .setInputFiles({ name: 'french.csv', mimeType: 'text/csv', buffer: Buffer.from(TRANSLATIONS_CSV) });
+      await page.getByTestId('import-preview').waitFor();
+    },
+    async read(page) {
+      // The plan is made again on every visit: wait until Import from CSV is no longer busy.
+      await waitFor(async () => await page.getByRole('button', { name: 'Import from CSV' }).isEnabled(), 'planned');
+      const preview = page.getByTestId('import-preview');
+      return { file: (await preview.count()) === 0 ? null : (await preview.textContent()).includes('french.csv') };
+    },
+    set_: { file: true },
+    fresh: { file: null },
+  },
 ];
 
 export default SCREENS.map((s) => ({
-  name: `kept setup: ${s.screen} keeps its choices over a visit to another screen, per store`,
+  name: `kept setup: ${s.screen} keeps ${s.what ?? 'its choices'} over a visit to another screen, per store`,
   async fn(t) {
-    const b = backend();
+    const b = (s.backend ?? backend)();
     const app = await t.open(b, '/dashboard');
     const { page } = app;
     const open = async (label) => page.getByRole('button', { name: label, exact: true }).first().click();
@@ -104,11 +207,12 @@ export default SCREENS.map((s) => ({
     assertEqual(await s.read(page), s.set_, `${s.screen} after a visit to History`);
 
     await switchTo(page, 'Bravo');
-    await waitFor(async () => (await page.getByTestId('store-switcher').textContent()).includes('Bravo'), 'on Bravo');
+    const on = async (name) => (await page.getByTestId('store-switcher').textContent()).toLowerCase().includes(name);
+    await waitFor(() => on('bravo'), 'on Bravo');
     await s.ready(page);
     assertEqual(await s.read(page), s.fresh, `${s.screen} of another store`);
     await switchTo(page, 'Alpha');
-    await waitFor(async () => (await page.getByTestId('store-switcher').textContent()).includes('Alpha'), 'on Alpha');
+    await waitFor(() => on('alpha'), 'on Alpha');
     await s.ready(page);
     assertEqual(await s.read(page), s.set_, `${s.screen} back on the first store`);
   },

@@ -1,4 +1,5 @@
 import { AlertCircle } from 'lucide-react';
+import { SentNotice } from '@/components/import/SentNotice';
 import { errorText } from '@/lib/errors';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useKeptState } from '@/state/keptState';
@@ -28,8 +29,18 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const [chosenLocale, setTargetLocale] = useKeptState(kept('locale'), () => '');
   const [resourceType, setResourceType] = useKeptState<string>(kept('resourceType'), () => DEFAULT_RESOURCE_TYPE);
   const [marketId, setMarketId] = useKeptState(kept('market'), () => '');
-  const { planned, discardPlan, exporting, importing, exportError, importMessage, runExport, planFile, startPlanned } =
-    useTranslationActions(store);
+  const {
+    planned,
+    sent,
+    discardPlan,
+    exporting,
+    importing,
+    exportError,
+    importMessage,
+    runExport,
+    planFile,
+    startPlanned,
+  } = useTranslationActions(store);
 
   const source = sourceLocale(localeList);
   const choices = targetChoices(localeList);
@@ -106,6 +117,8 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
           <AlertDescription>{importMessage}</AlertDescription>
         </Alert>
       )}
+
+      {sent && <SentNotice sent={sent} onAnother={discardPlan} />}
 
       {planned && (
         <ImportPreview planned={planned} starting={importing} onStart={startPlanned} onDiscard={discardPlan} />

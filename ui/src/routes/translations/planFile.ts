@@ -15,8 +15,14 @@ export interface PlanChoice {
 
 export type FilePlan = { planned: PlannedImport } | { message: string };
 
-export async function planTranslationFile(store: StoreAuth, file: File, choice: PlanChoice): Promise<FilePlan> {
-  const text = await file.text();
+/** A chosen translations file as read, with the choice it is planned for. */
+export interface ChosenFile {
+  fileName: string;
+  text: string;
+  choice: PlanChoice;
+}
+
+export async function planTranslationFile(store: StoreAuth, { fileName, text, choice }: ChosenFile): Promise<FilePlan> {
   const csv = parseCsvText(text);
   if (csv.headers.length === 0) return { message: EMPTY_CSV_MESSAGE };
   // A broken quote merges rows into one cell: nothing of such a file is planned.
@@ -31,7 +37,7 @@ export async function planTranslationFile(store: StoreAuth, file: File, choice: 
   return {
     planned: {
       ...choice,
-      fileName: file.name,
+      fileName,
       plan,
       foreign: foreignRows(csv, choice.targetLocale, choice.resourceType),
     },

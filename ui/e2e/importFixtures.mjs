@@ -1,0 +1,110 @@
+// The scripted bridge of the import screens' browser tests: two stores, A open, answering the
+// import lookups and planners, and a file picked on the open screen.
+import { FakeBackend } from './backend.mjs';
+
+export const A = 'alpha.myshopify.com';
+export const B = 'bravo.myshopify.com';
+
+export const part = (name, lineCount) => ({ mutation: `mutation ${name}`, jsonl: `{"${name}":1}\n`, lineCount });
+
+export const PRODUCT_CSV = [
+  'title,handle,createdAt,metafields.custom.colour,TYPE,ORDER,id,HASH,COMMAND',
+  'Tee,tee,2026-01-01,Red,PRODUCT,1,gid://shopify/Product/1,h1,UPDATE',
+  ',,,,PRODUCT_VARIANT,2,gid://shopify/ProductVariant/11,,',
+  'Cap,cap,2026-01-01,,PRODUCT,3,gid://shopify/Product/2,h2,',
+].join('\n');
+
+export function productPlan(over = {}) {
+  return {
+    upsert: part('upsert', 1),
+    delete: null,
+    variantDelete: part('variantDelete', 2),
+    metafields: part('metafields', 1),
+    upsertProductCount: 1,
+    deleteProductCount: 0,
+    variantDeleteCount: 2,
+    metafieldsCount: 1,
+    skippedRows: 0,
+    skippedUnchangedRows: 1,
+    unknownMetafields: [],
+    coercionErrors: [],
+    guardWarnings: ['product gid://shopify/Product/2: HASH matched, row left as it is'],
+    actedRowIndices: [0, 1],
+    notices: [],
+    ...over,
+  };
+}
+
+export const defs = [
+  {
+    id: 'gid://shopify/MetafieldDefinition/1',
+    namespace: 'custom',
+    key: 'colour',
+    name: 'Colour',
+    type: 'single_line_text_field',
+  },
+];
+
+/** A backend with two stores, A open, answering the import lookups and planners. */
+export function importBackend({ scopes = ['read_products', 'write_products', 'read_metaobjects'] } = {}) {
+  const b = new FakeBackend();
+  b.addShop(A, { scopes });
+  b.addShop(B, { scopes });
+  b.setFile({ ...b.file, currentStoreId: A });
+  for (const cmd of [
+    'get_product_metafield_definitions',
+    'get_variant_metafield_definitions',
+    'get_collection_metafield_definitions',
+  ]) {
+    b.override(cmd, (args) => (b.shopFor(args), defs));
+  }
+  b.override('list_metaobject_definitions', (args) => {
+    b.shopFor(args);
+    return [{ id: 'gid://shopify/MetaobjectDefinition/1', type: 'colour', name: 'Colour', metaobjectsCount: 1 }];
+  });
+  b.override('fetch_metaobjects', (args) => [
+    {
+      id: `gid://shopify/Metaobject/${args.domain === A ? 1 : 2}`,
+      handle: 'red',
+      displayName: 'Red',
+      type: args.typeName,
+    },
+  ]);
+  b.override('resolve_taxonomy_categories', ({ names }) => names.map((fullName) => ({ fullName, gid: null })));
+  b.override('resolve_variant_products', ({ variantGids }) =>
+    variantGids.map((variantId) => ({ variantId, productId: null })),
+  );
+  b.override('resolve_product_variants', ({ productGids }) =>
+    productGids.map((productId) => ({
+      productId,
+      variantsCount: 1,
+      variantIds: [productId.replace('Product/', 'ProductVariant/9')],
+    })),
+  );
+  b.override('resolve_product_handles', ({ handles }) =>
+    handles.map((handle, i) => ({ handle, gid: `gid://shopify/Product/${100 + i}` })),
+  );
+  b.override('build_import_plan', () => productPlan());
+  b.override('resolve_filled_columns', ({ ownerGids }) => ownerGids.map((ownerId) => ({ ownerId, columns: [] })));
+  b.override('read_collection_members', ({ collectionIds }) =>
+    collectionIds.map((collectionId) => ({ collectionId, productIds: [] })),
+  );
+  b.override('apply_collection_membership', ({ membership }) => ({
+    addedCount: membership.reduce((n, m) => n + m.add.length, 0),
+    removedCount: membership.reduce((n, m) => n + m.remove.length, 0),
+    errors: [],
+  }));
+  return b;
+}
+
+export const starts = (b) => b.callsOf('start_bulk_import').map((c) => c.args);
+
+export function setStatus(b, domain, n, status) {
+  const ops = b.shops.get(domain).ops;
+  const i = ops.findIndex((o) => o.id.endsWith(`/${n}`));
+  ops[i] = { ...ops[i], status };
+}
+
+export async function pick(page, name, text) {
+  await page.getByTestId('import-file-input').setInputFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+}
