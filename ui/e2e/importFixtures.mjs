@@ -108,3 +108,58 @@ export function setStatus(b, domain, n, status) {
 export async function pick(page, name, text) {
   await page.getByTestId('import-file-input').setInputFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
 }
+
+export const COLLECTIONS_CSV = 'title,TYPE,id,COMMAND\nSummer,COLLECTION,gid://shopify/Collection/1,UPDATE\n';
+export const TRANSLATIONS_CSV =
+  'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,1,title,fr,,outdated,Hat,Chapeau\n';
+
+const LOCALES = [
+  { locale: 'en', name: 'English', primary: true, published: true },
+  { locale: 'fr', name: 'French', primary: false, published: true },
+  { locale: 'de', name: 'German', primary: false, published: false },
+];
+
+/** The translations screen's locales and market, for whichever store asks. */
+export function withTranslationCommands(b) {
+  b.override('list_shop_locales', (args) => b.shopFor(args) && LOCALES);
+  b.override('list_markets', (args) => b.shopFor(args) && [{ id: 'gid://shopify/Market/7', name: 'Europe' }]);
+  return b;
+}
+
+/** The import backend with a plan for each of the three import screens, for whichever store asks. */
+export function filesBackend() {
+  const b = withTranslationCommands(importBackend());
+  b.override('build_collection_import_plan', () => ({
+    create: null,
+    update: part('update', 1),
+    delete: null,
+    createCount: 0,
+    updateCount: 1,
+    deleteCount: 0,
+    skippedRows: 0,
+    skippedUnchangedRows: 0,
+    unknownMetafields: [],
+    coercionErrors: [],
+    guardWarnings: [],
+    actedRowIndices: [0],
+    notices: [],
+  }));
+  b.override('build_translation_import_plan', (args) => {
+    b.shopFor(args);
+    return {
+      jsonl: '{"resourceId":"gid://shopify/Product/1"}',
+      mutation:
+        'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
+      lineCount: 1,
+      resourceCount: 1,
+      skippedEmpty: 0,
+      skippedRows: 0,
+      skippedOtherLocale: 0,
+      skippedUnchanged: 0,
+      unmatchedResources: [],
+      missingDigestKeys: [],
+      guardWarnings: [],
+    };
+  });
+  return b;
+}

@@ -4,18 +4,16 @@
 import { FakeBackend } from './backend.mjs';
 import { assertEqual, waitFor } from './lib.mjs';
 import { withExportCommands } from './exportFixtures.mjs';
-import { A, B, importBackend, part, pick as pickFile, PRODUCT_CSV } from './importFixtures.mjs';
-const LOCALES = [
-  { locale: 'en', name: 'English', primary: true, published: true },
-  { locale: 'fr', name: 'French', primary: false, published: true },
-  { locale: 'de', name: 'German', primary: false, published: false },
-];
-
-function withTranslationCommands(b) {
-  b.override('list_shop_locales', (args) => b.shopFor(args) && LOCALES);
-  b.override('list_markets', (args) => b.shopFor(args) && [{ id: 'gid://shopify/Market/7', name: 'Europe' }]);
-  return b;
-}
+import {
+  A,
+  B,
+  COLLECTIONS_CSV,
+  filesBackend,
+  pick as pickFile,
+  PRODUCT_CSV,
+  TRANSLATIONS_CSV,
+  withTranslationCommands,
+} from './importFixtures.mjs';
 
 function backend() {
   const b = withExportCommands(new FakeBackend());
@@ -23,44 +21,6 @@ function backend() {
   b.addShop(B, { details: { name: 'Bravo' } });
   b.setFile({ ...b.file, currentStoreId: A });
   return withTranslationCommands(b);
-}
-
-/** The import screens' backend, with a translations file planned for whichever store asks. */
-function filesBackend() {
-  const b = withTranslationCommands(importBackend());
-  b.override('build_collection_import_plan', () => ({
-    create: null,
-    update: part('update', 1),
-    delete: null,
-    createCount: 0,
-    updateCount: 1,
-    deleteCount: 0,
-    skippedRows: 0,
-    skippedUnchangedRows: 0,
-    unknownMetafields: [],
-    coercionErrors: [],
-    guardWarnings: [],
-    actedRowIndices: [0],
-    notices: [],
-  }));
-  b.override('build_translation_import_plan', (args) => {
-    b.shopFor(args);
-    return {
-      jsonl: '{"resourceId":"gid://shopify/Product/1"}',
-      mutation:
-        'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
-      lineCount: 1,
-      resourceCount: 1,
-      skippedEmpty: 0,
-      skippedRows: 0,
-      skippedOtherLocale: 0,
-      skippedUnchanged: 0,
-      unmatchedResources: [],
-      missingDigestKeys: [],
-      guardWarnings: [],
-    };
-  });
-  return b;
 }
 
 async function switchTo(page, name) {
@@ -95,10 +55,6 @@ async function pickImport(page, name, text) {
   await pickFile(page, name, text);
   await waitFor(async () => await applyButton(page).isEnabled(), 'plan built');
 }
-
-const COLLECTIONS_CSV = 'title,TYPE,id,COMMAND\nSummer,COLLECTION,gid://shopify/Collection/1,UPDATE\n';
-const TRANSLATIONS_CSV =
-  'Type,Identification,Field,Locale,Market,Status,Default content,Translated content\nPRODUCT,1,title,fr,,outdated,Hat,Chapeau\n';
 
 /** One row per screen: how to open it, set its choices, and read them back. */
 const SCREENS = [

@@ -16,6 +16,7 @@ import importTests from './import.test.mjs';
 import exportTests from './export.test.mjs';
 import translationsTests from './translations.test.mjs';
 import keptSetupTests from './keptSetup.test.mjs';
+import keptImportTests from './keptImport.test.mjs';
 import dashboardTests from './dashboard.test.mjs';
 import a11yTests from './a11y.test.mjs';
 
@@ -62,6 +63,7 @@ async function main() {
     ...exportTests,
     ...translationsTests,
     ...keptSetupTests,
+    ...keptImportTests,
     ...dashboardTests,
     ...a11yTests,
   ].filter((t) => !only || t.name.includes(only));

@@ -26,7 +26,7 @@ export function SentNotice({ sent, onAnother }: { sent: Sent; onAnother: () => v
           <p data-testid="import-sent-status">
             {first} · Bulk Operation #{gidTail(sent.opId)}
             {status ? `: ${status}` : ''}.
-            {rest.length > 0 && ` ${rest.join(', ')} follow${rest.length === 1 ? 's' : ''} once it completes.`}
+            {rest.length > 0 && ` Then ${rest.join(', ')}, each started once the step before it completes.`}
           </p>
         )}
         <p>History shows every step and its result.</p>

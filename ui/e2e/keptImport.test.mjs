@@ -1,0 +1,238 @@
+// Browser tests of an import screen left while its work is under way: a plan being built, an
+// Apply (or Start import) being sent, a store switched to. Coming back shows that work truthfully:
+// a plan built again, never the one made before leaving; the send's outcome, never a second send.
+import { assert, assertEqual, waitFor } from './lib.mjs';
+import {
+  A,
+  filesBackend,
+  pick,
+  PRODUCT_CSV,
+  productPlan,
+  setStatus,
+  starts,
+  TRANSLATIONS_CSV,
+  COLLECTIONS_CSV,
+} from './importFixtures.mjs';
+
+const nav = (page, label) => page.getByRole('button', { name: label, exact: true }).first().click();
+
+async function visitHistory(page) {
+  await nav(page, 'History');
+  await page.getByRole('heading', { name: 'Transfer History' }).waitFor();
+}
+
+async function switchTo(page, name) {
+  await page.getByTestId('store-switcher').click();
+  await page.getByText('Your stores').waitFor();
+  await page.getByRole('menuitem', { name: new RegExp(name) }).click();
+}
+
+const applyButton = (page) => page.getByTestId('import-apply');
+const startButton = (page) => page.getByTestId('import-preview').getByRole('button', { name: 'Start import' });
+
+/** The two import screens with a plan review and Apply. */
+const IMPORT_SCREENS = [
+  {
+    screen: 'Import',
+    path: '/import',
+    file: 'edited.csv',
+    text: PRODUCT_CSV,
+    planCmd: 'build_import_plan',
+    // A product file is planned twice: once more with what the store holds for the products written.
+    buildsPerPlan: 2,
+    replan: (b) => b.override('build_import_plan', () => productPlan({ upsertProductCount: 2 })),
+    replanned: 'Apply 2 upserts',
+    firstStep: 'Upsert products',
+  },
+  {
+    screen: 'Collections',
+    path: '/collections',
+    file: 'summer.csv',
+    text: COLLECTIONS_CSV,
+    planCmd: 'build_collection_import_plan',
+    buildsPerPlan: 1,
+    replan(b) {
+      const before = b.overrides.get('build_collection_import_plan');
+      b.override('build_collection_import_plan', (args) => ({ ...before(args), updateCount: 2 }));
+    },
+    replanned: 'Apply 0 creates · 2 updates',
+    firstStep: 'Update collections',
+  },
+];
+
+async function openScreen(t, b, s) {
+  const app = await t.open(b, s.path);
+  await app.page.getByTestId('import-drop-zone').waitFor();
+  return app;
+}
+
+async function planned(page, s) {
+  await pick(page, s.file, s.text);
+  await waitFor(async () => await applyButton(page).isEnabled(), 'plan built');
+}
+
+async function reopen(page, s) {
+  await nav(page, s.screen);
+  await page.getByTestId('import-file-bar').or(page.getByTestId('import-sent')).waitFor();
+}
+
+const whileBuilding = IMPORT_SCREENS.map((s) => ({
+  name: `kept import: ${s.screen} left while its plan is built shows no plan on return until it is built again`,
+  async fn(t) {
+    const b = filesBackend();
+    const held = b.gate(s.planCmd);
+    const app = await openScreen(t, b, s);
+    const { page } = app;
+    await pick(page, s.file, s.text);
+    await held.arrived;
+    await visitHistory(page);
+    // The plan asked for before leaving ends while the screen is away, and is dropped.
+    held.release();
+    await waitFor(() => b.callsOf(s.planCmd).length === s.buildsPerPlan, 'the first plan ended');
+
+    s.replan(b);
+    const again = b.gate(s.planCmd);
+    await reopen(page, s);
+    await again.arrived;
+    assertEqual(
+      {
+        file: (await page.getByTestId('import-file-bar').innerText()).split('\n')[0],
+        apply: await applyButton(page).textContent(),
+        enabled: await applyButton(page).isEnabled(),
+        cards: await page.getByTestId('import-count-cards').count(),
+      },
+      { file: s.file, apply: 'Building plan…', enabled: false, cards: 0 },
+      'while the plan is built again',
+    );
+    again.release();
+    await waitFor(
+      async () =>
+        (await applyButton(page).isEnabled()) && (await applyButton(page).textContent()).startsWith(s.replanned),
+      'the plan built again',
+    );
+  },
+}));
+
+/** The three screens' sends: how to plan a file, the button that sends it, and what is sent first. */
+const SENDERS = [
+  ...IMPORT_SCREENS.map((s) => ({
+    screen: s.screen,
+    path: s.path,
+    file: s.file,
+    ready: (page) => page.getByTestId('import-drop-zone').waitFor(),
+    plan: (page) => planned(page, s),
+    button: applyButton,
+    errorBox: 'import-apply-error',
+    firstStep: s.firstStep,
+  })),
+  {
+    screen: 'Translations',
+    path: '/translations',
+    file: 'french.csv',
+    ready: (page) => page.getByRole('heading', { name: 'Translations' }).waitFor(),
+    async plan(page) {
+      await waitFor(
+        async () => (await page.getByRole('combobox', { name: 'Target locale' }).textContent()).includes('French'),
+        'fr preselected',
+      );
+      await page
+        .getByTestId('translations-file')
+        .setInputFiles({ name: 'french.csv', mimeType: 'text/csv', buffer: Buffer.from(TRANSLATIONS_CSV) });
+      await waitFor(async () => await startButton(page).isEnabled(), 'planned');
+    },
+    button: startButton,
+    errorBox: 'import-message',
+    firstStep: 'Translations import',
+  },
+];
+
+const OUTCOMES = [
+  { outcome: 'starts', answer: undefined },
+  { outcome: 'is refused', answer: { ok: false, error: 'Staged upload failed: HTTP 500' } },
+];
+
+const whileSending = SENDERS.flatMap((s) =>
+  OUTCOMES.map((o) => ({
+    name: `kept import: ${s.screen} left while its send ${o.outcome} shows it truthfully on return`,
+    async fn(t) {
+      const b = filesBackend();
+      const app = await t.open(b, s.path);
+      const { page } = app;
+      await s.ready(page);
+      await s.plan(page);
+      const held = b.gate('start_bulk_import');
+      await s.button(page).click();
+      await held.arrived;
+      await visitHistory(page);
+      await nav(page, s.screen);
+      // The send is under way: nothing offers a second one.
+      await waitFor(async () => (await s.button(page).count()) === 1, 'the screen back');
+      assert(await s.button(page).isDisabled(), 'send disabled while the first one is under way');
+
+      held.release(o.answer);
+      if (o.answer) {
+        await page.getByTestId(s.errorBox).getByText('Staged upload failed: HTTP 500').waitFor();
+        // Nothing was sent: the file is planned again and may be sent once more.
+        await waitFor(async () => await s.button(page).isEnabled(), 'send offered again');
+        assertEqual(await page.getByTestId('import-sent').count(), 0, 'nothing shown as sent');
+        return;
+      }
+      const sent = page.getByTestId('import-sent');
+      await sent.getByText(`${s.file} was sent to the store`).waitFor();
+      await sent.getByText(`${s.firstStep} · Bulk Operation #100`).waitFor();
+      assertEqual(new URL(page.url()).pathname, s.path, 'the user is not pulled to History');
+      assertEqual(await s.button(page).count(), 0, 'no second send offered');
+
+      // Away and back again: the sent file stays sent, and its step's status follows the job list.
+      await visitHistory(page);
+      const now = await page.evaluate(() => Date.now());
+      await page.clock.pauseAt(now + 1000);
+      setStatus(b, A, 100, 'Completed');
+      await app.advance(10_000);
+      await nav(page, s.screen);
+      await sent.getByText(`${s.firstStep} · Bulk Operation #100: Completed.`).waitFor();
+      const first = starts(b)[0].jsonlContent;
+      assertEqual(starts(b).filter((a) => a.jsonlContent === first).length, 1, 'the first step sent once');
+
+      // Starting over forgets it, also over a visit to another screen.
+      await sent.getByRole('button', { name: 'Import another file' }).click();
+      await visitHistory(page);
+      await nav(page, s.screen);
+      await s.ready(page);
+      assertEqual(await page.getByTestId('import-sent').count(), 0, 'the sent file forgotten');
+    },
+  })),
+);
+
+export default [
+  ...whileBuilding,
+  ...whileSending,
+  {
+    name: "kept import: a store switched to while the plan is built shows its own screen; the first store's file is planned for it alone",
+    async fn(t) {
+      const b = filesBackend();
+      const held = b.gate('build_import_plan');
+      const app = await openScreen(t, b, IMPORT_SCREENS[0]);
+      const { page } = app;
+      await pick(page, 'alpha.csv', PRODUCT_CSV);
+      await held.arrived;
+      await switchTo(page, 'bravo');
+      await page.getByTestId('import-drop-zone').waitFor();
+      assertEqual(await page.getByTestId('import-file-bar').count(), 0, 'no file on the other store');
+      held.release();
+      await planned(page, { file: 'bravo.csv', text: PRODUCT_CSV });
+      await waitFor(
+        () => b.callsOf('build_import_plan').at(-1).args.metaobjectLabels[0]?.gid === 'gid://shopify/Metaobject/2',
+        "the other store's file planned with its labels",
+      );
+
+      await switchTo(page, 'alpha');
+      await page.getByTestId('import-file-bar').getByText('alpha.csv').waitFor();
+      await waitFor(async () => await applyButton(page).isEnabled(), 'planned again');
+      const plans = b.callsOf('build_import_plan').map((c) => c.args.metaobjectLabels[0]?.gid);
+      assertEqual(plans.at(-1), 'gid://shopify/Metaobject/1', "the last plan made with the first store's labels");
+      await switchTo(page, 'bravo');
+      await page.getByTestId('import-file-bar').getByText('bravo.csv').waitFor();
+    },
+  },
+];
