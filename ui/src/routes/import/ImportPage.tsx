@@ -50,8 +50,9 @@ function ProductImport({ store }: { store: StoreRecord }) {
   );
   // The plan is not kept with the file: it is built again on every visit, and
   // its store lookups asked again, because it describes the store as it was
-  // when built and the store may have changed meanwhile (an import applied
-  // from History, another window). A plan is also far larger than its file.
+  // when built and the store may have changed meanwhile (an import applied, an
+  // edit in the store's admin). Nor is its own copy of every line it would
+  // write held while the screen is not shown.
   const [builder] = useState(() => new ProductPlanBuilder());
   const build = useCallback((i: ProductPlanInput) => builder.build(i), [builder]);
   const { plan, error: planError, building } = usePlanBuild(input, build);
