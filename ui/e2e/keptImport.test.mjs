@@ -147,13 +147,19 @@ const SENDERS = [
 ];
 
 const OUTCOMES = [
-  { outcome: 'starts', answer: undefined },
-  { outcome: 'is refused', answer: { ok: false, error: 'Staged upload failed: HTTP 500' } },
+  { outcome: 'left while its send starts', leave: true, answer: undefined },
+  {
+    outcome: 'left while its send is refused',
+    leave: true,
+    answer: { ok: false, error: 'Staged upload failed: HTTP 500' },
+  },
+  // The screen that stays while its send starts takes the user to History, as ever.
+  { outcome: 'opened again after its send started', leave: false, answer: undefined },
 ];
 
 const whileSending = SENDERS.flatMap((s) =>
   OUTCOMES.map((o) => ({
-    name: `kept import: ${s.screen} left while its send ${o.outcome} shows it truthfully on return`,
+    name: `kept import: ${s.screen} ${o.outcome} shows it truthfully on return`,
     async fn(t) {
       const b = filesBackend();
       const app = await t.open(b, s.path);
@@ -163,13 +169,18 @@ const whileSending = SENDERS.flatMap((s) =>
       const held = b.gate('start_bulk_import');
       await s.button(page).click();
       await held.arrived;
-      await visitHistory(page);
-      await nav(page, s.screen);
-      // The send is under way: nothing offers a second one.
-      await waitFor(async () => (await s.button(page).count()) === 1, 'the screen back');
-      assert(await s.button(page).isDisabled(), 'send disabled while the first one is under way');
-
-      held.release(o.answer);
+      if (o.leave) {
+        await visitHistory(page);
+        await nav(page, s.screen);
+        // The send is under way: nothing offers a second one.
+        await waitFor(async () => (await s.button(page).count()) === 1, 'the screen back');
+        assert(await s.button(page).isDisabled(), 'send disabled while the first one is under way');
+        held.release(o.answer);
+      } else {
+        held.release(o.answer);
+        await page.waitForURL('**/history');
+        await nav(page, s.screen);
+      }
       if (o.answer) {
         await page.getByTestId(s.errorBox).getByText('Staged upload failed: HTTP 500').waitFor();
         // Nothing was sent: the file is planned again and may be sent once more.
@@ -180,7 +191,7 @@ const whileSending = SENDERS.flatMap((s) =>
       const sent = page.getByTestId('import-sent');
       await sent.getByText(`${s.file} was sent to the store`).waitFor();
       await sent.getByText(`${s.firstStep} · Bulk Operation #100`).waitFor();
-      assertEqual(new URL(page.url()).pathname, s.path, 'the user is not pulled to History');
+      if (o.leave) assertEqual(new URL(page.url()).pathname, s.path, 'the user is not pulled to History');
       assertEqual(await s.button(page).count(), 0, 'no second send offered');
 
       // Away and back again: the sent file stays sent, and its step's status follows the job list.

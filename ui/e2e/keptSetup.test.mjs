@@ -51,6 +51,8 @@ async function readImport(page) {
   };
 }
 
+const discardImport = (page) => page.getByRole('button', { name: 'Discard', exact: true }).click();
+
 async function pickImport(page, name, text) {
   await pickFile(page, name, text);
   await waitFor(async () => await applyButton(page).isEnabled(), 'plan built');
@@ -107,6 +109,7 @@ const SCREENS = [
     ready: (page) => page.getByTestId('import-page').waitFor(),
     set: (page) => pickImport(page, 'edited.csv', PRODUCT_CSV),
     read: readImport,
+    discard: discardImport,
     set_: { file: 'edited.csv', apply: 'Apply 1 upsert · 1 metafield · 2 del. variants' },
     fresh: { file: null, apply: null },
   },
@@ -117,6 +120,7 @@ const SCREENS = [
     ready: (page) => page.getByTestId('collections-import').waitFor(),
     set: (page) => pickImport(page, 'summer.csv', COLLECTIONS_CSV),
     read: readImport,
+    discard: discardImport,
     set_: { file: 'summer.csv', apply: 'Apply 0 creates · 1 update' },
     fresh: { file: null, apply: null },
   },
@@ -138,6 +142,7 @@ const SCREENS = [
       const preview = page.getByTestId('import-preview');
       return { file: (await preview.count()) === 0 ? null : (await preview.textContent()).includes('french.csv') };
     },
+    discard: (page) => page.getByTestId('import-preview').getByRole('button', { name: 'Discard' }).click(),
     set_: { file: true },
     fresh: { file: null },
   },
@@ -171,5 +176,14 @@ export default SCREENS.map((s) => ({
     await waitFor(() => on('alpha'), 'on Alpha');
     await s.ready(page);
     assertEqual(await s.read(page), s.set_, `${s.screen} back on the first store`);
+    if (!s.discard) return;
+
+    // A discarded file is forgotten, also over a visit to another screen.
+    await s.discard(page);
+    await open('History');
+    await page.getByRole('heading', { name: 'Transfer History' }).waitFor();
+    await open(s.screen);
+    await s.ready(page);
+    assertEqual(await s.read(page), s.fresh, `${s.screen} after its file was discarded`);
   },
 }));
