@@ -240,7 +240,8 @@ export default [
       const bravoList = b.gate('get_bulk_operations', (a) => a.domain === B);
       await switchTo(page, 'Bravo');
       await bravoList.arrived;
-      await page.getByText('No transfer history found').waitFor();
+      // Bravo's list is on its way: none of Alpha's rows, and no claim that Bravo has none.
+      await page.getByText('Loading jobs…').waitFor();
       assertEqual(await rows(), [], 'rows before Bravo answers');
       bravoList.release();
       await page.locator('tr[data-job-id="gid://shopify/BulkOperation/2"]').waitFor();

@@ -116,6 +116,61 @@ export default [
     },
   },
   {
+    name: 'history and dashboard: in place of rows, a list on its way, a failed read and an empty list each say so; a failed refresh keeps the rows under a notice',
+    async fn(t) {
+      const READ_FAILED = 'Could not reach alpha.myshopify.com: timed out';
+      const screens = [
+        ['/history', 'history-table', 'No transfer history found'],
+        ['/dashboard', 'recent-jobs', 'No transfer jobs have been run yet'],
+      ];
+      // [case, the store's jobs, what the first read does, what the table says]
+      const cases = [
+        ['no jobs', [], null, (empty) => empty],
+        ['read under way', [bulkOp(1)], 'hold', () => 'Loading jobs…'],
+        ['read failed', [bulkOp(1)], 'fail', () => 'Couldn’t load the jobs'],
+      ];
+      for (const [path, table, emptyTitle] of screens) {
+        for (const [what, ops, first, says] of cases) {
+          const b = seeded(ops);
+          const held = first === 'hold' ? b.gate('get_bulk_operations') : null;
+          if (first === 'fail')
+            b.override('get_bulk_operations', () => {
+              throw READ_FAILED;
+            });
+          const app = await t.open(b, path);
+          const message = app.page.getByTestId(table).getByTestId('job-list-message');
+          const job = app.page.getByTestId(table).getByText('Bulk Operation #1');
+          await message.getByText(says(emptyTitle), { exact: true }).waitFor();
+          if (first === 'fail') await message.getByText(READ_FAILED).waitFor();
+          assertEqual(await job.count(), 0, `${path}, ${what}: rows`);
+          if (held) {
+            held.release();
+            await job.waitFor();
+            assertEqual(await message.count(), 0, `${path}, ${what}: the message gone once the list is in`);
+          }
+          await app.close();
+        }
+
+        const b = seeded([bulkOp(1)]);
+        const app = await t.open(b, path);
+        const job = app.page.getByTestId(table).getByText('Bulk Operation #1');
+        await job.waitFor();
+        await app.pause();
+        b.override('get_bulk_operations', () => {
+          throw READ_FAILED;
+        });
+        await app.advance(60_000);
+        const stale = app.page.getByTestId('job-list-stale');
+        await stale.getByText(READ_FAILED, { exact: false }).waitFor();
+        await job.waitFor();
+        b.overrides.delete('get_bulk_operations');
+        await app.advance(60_000);
+        await stale.waitFor({ state: 'detached' });
+        await app.close();
+      }
+    },
+  },
+  {
     name: 'history: rows show their kind, title, status, age and duration; running durations grow, finished ones stay',
     async fn(t) {
       const b = seeded([

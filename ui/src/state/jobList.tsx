@@ -57,6 +57,10 @@ export interface Jobs {
   importLineCounts: Record<string, number>;
   /** True while any operation of the open store is Created or Running: the polls come faster then. */
   active: boolean;
+  /** True until the open store's first list has arrived or failed. */
+  loading: boolean;
+  /** Why the latest read of the list failed, until a read succeeds again; the list is the last one read. */
+  failure: string | null;
 }
 
 export interface JobActions {
@@ -165,7 +169,10 @@ export function JobListProvider({ children }: { children: ReactNode }) {
   );
 
   // A failed fetch keeps the list as it was: the query keeps its last data.
-  const raw = useQuery(jobListQuery(store, fetchList)).data;
+  const list = useQuery(jobListQuery(store, fetchList));
+  const raw = list.data;
+  const loading = store !== null && list.status === 'pending';
+  const failure = list.status === 'error' ? errorText(list.error) : null;
   const active = hasActiveJobs(raw ?? NO_JOBS);
 
   const poll = useCallback(() => void fetchBulkOperations(), [fetchBulkOperations]);
@@ -197,8 +204,8 @@ export function JobListProvider({ children }: { children: ReactNode }) {
   const jobs = useDeferredValue(sorted);
 
   const value = useMemo<Jobs>(
-    () => ({ jobs, importErrorCounts, importLineCounts, active }),
-    [jobs, importErrorCounts, importLineCounts, active],
+    () => ({ jobs, importErrorCounts, importLineCounts, active, loading, failure }),
+    [jobs, importErrorCounts, importLineCounts, active, loading, failure],
   );
   const actions = useMemo<JobActions>(
     () => ({ fetchBulkOperations, queueFollowupImports }),

@@ -1,9 +1,10 @@
-import { ChevronRight, DollarSign, Download, History, Layers, Package, Tag, Upload } from 'lucide-react';
+import { ChevronRight, DollarSign, Download, Layers, Package, Tag, Upload } from 'lucide-react';
 import { useState } from 'react';
 import type { StoreRecord } from '@/lib/storeRecord';
 import type { JobEntry } from '@/state/jobs';
 import { useJobs } from '@/state/jobList';
 import { Button } from '@/components/ui/button';
+import { JobListEmptyRow, StaleJobListNotice } from '@/routes/history/JobListMessage';
 import { TranslationDownloadDialog, type TranslationJob } from '@/routes/history/TranslationDownloadDialog';
 import { useBulkDownload } from '@/routes/history/useBulkDownload';
 import { QuickActionCard } from './QuickActionCard';
@@ -18,7 +19,7 @@ export interface DashboardPageProps {
 }
 
 export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps) {
-  const { jobs } = useJobs();
+  const { jobs, loading, failure } = useJobs();
   const download = useBulkDownload();
   const [translationJob, setTranslationJob] = useState<TranslationJob | null>(null);
   if (!currentStore) return null;
@@ -91,6 +92,7 @@ export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps)
             <ChevronRight />
           </Button>
         </div>
+        {failure && recent.length > 0 && <StaleJobListNotice failure={failure} />}
         <div className="overflow-x-auto rounded-lg border">
           <table className="w-full text-[13px]" data-testid="recent-jobs">
             <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
@@ -105,15 +107,13 @@ export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps)
             </thead>
             <tbody>
               {recent.length === 0 ? (
-                <tr>
-                  <td colSpan={6} className="px-3 py-8">
-                    <div className="flex flex-col items-center gap-1 text-center text-muted-foreground">
-                      <History className="mb-1 size-6" />
-                      <span className="font-medium text-foreground">No transfer jobs have been run yet</span>
-                      <span className="text-xs">Run an export or import to see history here.</span>
-                    </div>
-                  </td>
-                </tr>
+                <JobListEmptyRow
+                  loading={loading}
+                  failure={failure}
+                  colSpan={6}
+                  emptyTitle="No transfer jobs have been run yet"
+                  emptyHint="Run an export or import to see history here."
+                />
               ) : (
                 recent.map((job) => <RecentJobRow key={job.id} job={job} download={download} onDownload={onDownload} />)
               )}

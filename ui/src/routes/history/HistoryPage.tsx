@@ -1,9 +1,9 @@
 // "Transfer History": the current store's bulk operations with their status,
 // result, age and duration, and per job cancel, inspect and download.
-import { History } from 'lucide-react';
 import { useState } from 'react';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useJobs } from '@/state/jobList';
+import { JobListEmptyRow, StaleJobListNotice } from './JobListMessage';
 import { JobRow } from './JobRow';
 import { TranslationDownloadDialog, type TranslationJob } from './TranslationDownloadDialog';
 import { useBulkDownload } from './useBulkDownload';
@@ -12,7 +12,7 @@ import { useCancelJob } from './useCancelJob';
 const HEADERS = ['Type', 'Job', 'Status', 'Result', 'When', 'Duration', ''];
 
 export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null }) {
-  const { jobs, importErrorCounts, importLineCounts } = useJobs();
+  const { jobs, importErrorCounts, importLineCounts, loading, failure } = useJobs();
   const download = useBulkDownload();
   const { cancelling, cancel } = useCancelJob(currentStore);
   const [translationJob, setTranslationJob] = useState<TranslationJob | null>(null);
@@ -28,6 +28,7 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
           <strong className="text-foreground">{currentStore.name}</strong>.
         </p>
       </div>
+      {failure && jobs.length > 0 && <StaleJobListNotice failure={failure} />}
       <div className="overflow-x-auto rounded-xl border bg-card">
         <table className="w-full min-w-[600px] text-left" data-testid="history-table">
           <thead className="border-b bg-muted/50 text-xs text-muted-foreground">
@@ -41,15 +42,13 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
           </thead>
           <tbody>
             {jobs.length === 0 ? (
-              <tr>
-                <td colSpan={HEADERS.length} className="px-3 py-12 text-center">
-                  <div className="flex flex-col items-center gap-1.5 text-muted-foreground">
-                    <History className="size-6 opacity-60" />
-                    <span className="font-medium text-foreground">No transfer history found</span>
-                    <span className="text-xs">Perform export or import actions to build history.</span>
-                  </div>
-                </td>
-              </tr>
+              <JobListEmptyRow
+                loading={loading}
+                failure={failure}
+                colSpan={HEADERS.length}
+                emptyTitle="No transfer history found"
+                emptyHint="Perform export or import actions to build history."
+              />
             ) : (
               jobs.map((job) => (
                 <JobRow
