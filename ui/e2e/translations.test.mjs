@@ -80,7 +80,7 @@ const importButton = (page) => page.getByRole('button', { name: 'Import from CSV
 
 export default [
   {
-    name: 'translations: en, fr and de start on fr with en as source; a draft is marked; only a primary locale disables both actions',
+    name: 'translations: en, fr and de start on fr with en as source; a draft is marked; only a primary locale disables both actions, a failed read of the locales claims nothing of them',
     async fn(t) {
       const b = backend({
         locales: { [A]: LOCALES, [B]: [{ locale: 'nl', name: 'Dutch', primary: true, published: true }] },
@@ -107,6 +107,17 @@ export default [
       assert(await exportButton(other.page).isDisabled(), 'export disabled');
       assert(await importButton(other.page).isDisabled(), 'import disabled');
       await other.page.getByText('Pick a locale').waitFor();
+
+      // A read that failed says why and does not claim the shop has only its primary locale.
+      b.override('list_shop_locales', () => {
+        throw 'HTTP 503 Service Unavailable';
+      });
+      const failed = await openScreen(t, b);
+      const error = failed.page.getByTestId('locales-error');
+      await error.getByText('Couldn’t load the store’s locales').waitFor();
+      await error.getByText('HTTP 503 Service Unavailable').waitFor();
+      assertEqual(await failed.page.getByTestId('primary-only').count(), 0, 'primary-only notice after a failed read');
+      assert(await exportButton(failed.page).isDisabled(), 'export disabled without locales');
     },
   },
   {

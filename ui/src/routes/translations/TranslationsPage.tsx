@@ -44,7 +44,8 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
 
   const source = sourceLocale(localeList);
   const choices = targetChoices(localeList);
-  const primaryOnly = !locales.isLoading && choices.length === 0;
+  // Only a list that was read says the shop has no other locale; a failed read says nothing.
+  const primaryOnly = locales.isSuccess && choices.length === 0;
 
   // Until the user picks one, the target follows the fetched list; a pick is never replaced.
   const targetLocale = chosenLocale !== '' ? chosenLocale : defaultTargetLocale(localeList);
@@ -77,6 +78,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
       {locales.isError && (
         <Alert variant="destructive" data-testid="locales-error">
           <AlertCircle />
+          <AlertTitle>Couldn’t load the store’s locales</AlertTitle>
           <AlertDescription>{errorText(locales.error)}</AlertDescription>
         </Alert>
       )}
