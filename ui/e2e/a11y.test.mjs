@@ -72,6 +72,7 @@ function working() {
     productGids.map((productId) => ({ productId, variantsCount: 1, variantIds: [] })),
   );
   b.override('resolve_product_handles', ({ handles }) => handles.map((handle) => ({ handle, gid: null })));
+  b.override('resolve_filled_columns', ({ ownerGids }) => ownerGids.map((ownerId) => ({ ownerId, columns: [] })));
   b.override('build_import_plan', () => ({
     upsert: part('upsert', 1),
     delete: part('delete', 1),
@@ -87,6 +88,7 @@ function working() {
     coercionErrors: ['row 2: price "abc" is not a number'],
     guardWarnings: ['product gid://shopify/Product/2: HASH matched, row left as it is'],
     actedRowIndices: [0, 1, 2],
+    notices: [],
   }));
   b.override('list_shop_locales', () => [
     { locale: 'en', name: 'English', primary: true, published: true },
@@ -99,6 +101,7 @@ function working() {
     lineCount: 1,
     resourceCount: 1,
     skippedEmpty: 0,
+    skippedUnchanged: 0,
     skippedRows: 0,
     unmatchedResources: [],
     missingDigestKeys: [],
@@ -195,6 +198,8 @@ const WORKING_STATES = [
       await page.getByTestId('import-file-input').setInputFiles(file('edited.csv', PRODUCT_CSV));
       await page.getByTestId('import-apply').waitFor();
       await page.getByTestId('import-preview').waitFor();
+      // The plan itself, not only the file: its delete warning shows once it is built.
+      await page.getByTestId('import-delete-alert').waitFor();
     },
   ],
   [
