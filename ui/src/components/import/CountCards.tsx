@@ -24,7 +24,7 @@ export function CountCards({ cards, className }: { cards: CountCardSpec[]; class
           >
             {localised(c.count)}
           </div>
-          <div className="font-mono text-[11px] break-all text-muted-foreground">{c.caption}</div>
+          <div className="font-mono text-[11px] break-words text-muted-foreground">{c.caption}</div>
         </Card>
       ))}
     </div>
