@@ -355,14 +355,22 @@ export default [
     },
   },
   {
-    name: 'accessibility: the column picker and the filter choosers are named by what they choose and their choice',
+    name: 'accessibility: the screens list marks the open screen; the column picker and the filter choosers are named by what they choose and their choice',
     async fn(t) {
       const app = await t.open(working(), '/export');
       const { page } = app;
+      const screens = page.getByRole('navigation', { name: 'Screens' });
+      await screens.getByRole('button', { name: 'Export', exact: true }).waitFor();
+      assertEqual(
+        await screens.locator('[aria-current=page]').allInnerTexts(),
+        ['Export'],
+        'the open screen in the screens list',
+      );
       const picker = page.getByTestId('column-picker');
       await picker.getByText('7 of 34 columns').waitFor();
       assertEqual(await picker.getAttribute('aria-label'), 'Columns: 7 of 34', 'column picker name');
       await page.getByTestId('column-picker').click();
+      await page.getByRole('combobox', { name: 'Search columns' }).waitFor();
       await page.getByRole('option', { name: 'Vendor', exact: true }).click();
       await page.keyboard.press('Escape');
       await page.getByRole('combobox', { name: 'Columns: 6 of 34' }).waitFor();

@@ -33,7 +33,7 @@ export function ColumnList({
   const groups = useMemo(() => groupColumns(columns), [columns]);
   return (
     <Command>
-      {columns.length > SEARCH_THRESHOLD && <CommandInput placeholder="Search columns…" />}
+      {columns.length > SEARCH_THRESHOLD && <CommandInput placeholder="Search columns…" aria-label="Search columns" />}
       <div className="flex items-center justify-between gap-2 px-3 py-2 text-xs text-muted-foreground">
         <span>
           {selectedCount} / {columns.length} selected

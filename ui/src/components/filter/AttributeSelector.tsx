@@ -99,7 +99,9 @@ export function AttributeSelector(props: NamedSelectorProps) {
       </PopoverTrigger>
       <PopoverContent align="start" aria-label={chooses} className="w-[300px] p-0">
         <Command>
-          {flat.length > SEARCH_THRESHOLD && <CommandInput placeholder="Search attributes…" />}
+          {flat.length > SEARCH_THRESHOLD && (
+            <CommandInput placeholder="Search attributes…" aria-label="Search attributes" />
+          )}
           <CommandList>
             <CommandEmpty>No matches.</CommandEmpty>
             {regroup(flat).map(([group, items]) => (

@@ -73,16 +73,18 @@ export function AppSidebar(props: AppSidebarProps) {
         )}
       </SidebarHeader>
       <SidebarContent>
-        <SidebarMenu>
-          {SIDEBAR_ENTRIES.map(({ id, label, icon: Icon }) => (
-            <SidebarMenuItem key={id}>
-              <SidebarMenuButton tooltip={label} isActive={activeId === id} onClick={() => onChangeTab(id)}>
-                <Icon />
-                <span>{label}</span>
-              </SidebarMenuButton>
-            </SidebarMenuItem>
-          ))}
-        </SidebarMenu>
+        <nav aria-label="Screens">
+          <SidebarMenu>
+            {SIDEBAR_ENTRIES.map(({ id, label, icon: Icon }) => (
+              <SidebarMenuItem key={id}>
+                <SidebarMenuButton tooltip={label} isActive={activeId === id} onClick={() => onChangeTab(id)}>
+                  <Icon />
+                  <span>{label}</span>
+                </SidebarMenuButton>
+              </SidebarMenuItem>
+            ))}
+          </SidebarMenu>
+        </nav>
       </SidebarContent>
       <SidebarFooter>
         <SidebarMenu>

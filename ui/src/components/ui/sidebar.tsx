@@ -286,6 +286,7 @@ export function SidebarMenuButton({
       data-size={size}
       data-variant={variant}
       data-active={isActive}
+      aria-current={isActive ? 'page' : undefined}
       className={cn(sidebarMenuButtonVariants({ variant, size }), className)}
       {...props}
     />
