@@ -80,7 +80,8 @@ function ExportScreen({ store }: { store: StoreRecord }) {
             <CardTitle>Filter &amp; export columns</CardTitle>
             <CardDescription>Refine your filter query and choose which fields to export.</CardDescription>
           </div>
-          <div className="flex flex-col items-end gap-2">
+          {/* Pushed right also when it wraps under the title, where it would otherwise sit half way. */}
+          <div className="ml-auto flex flex-col items-end gap-2">
             <ColumnPicker value={selected} onChange={setup.setSelected} extraColumns={extraColumns} />
             <ExportOptions
               includeVariants={includeVariants}

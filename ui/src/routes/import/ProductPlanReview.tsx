@@ -11,7 +11,7 @@ export function ProductPlanReview({ plan }: { plan: ImportPlan }) {
   return (
     <>
       <CountCards
-        className="sm:grid-cols-5"
+        className="sm:grid-cols-3 xl:grid-cols-6"
         cards={[
           { title: 'Upsert', count: plan.upsertProductCount, caption: 'create / update' },
           { title: 'Delete', count: plan.deleteProductCount, caption: 'productDelete', tone: 'destructive' },
