@@ -4,6 +4,7 @@
 import { assert, assertEqual, waitFor } from './lib.mjs';
 import {
   A,
+  B,
   filesBackend,
   pick,
   PRODUCT_CSV,
@@ -244,6 +245,42 @@ export default [
       assertEqual(plans.at(-1), 'gid://shopify/Metaobject/1', "the last plan made with the first store's labels");
       await switchTo(page, 'bravo');
       await page.getByTestId('import-file-bar').getByText('bravo.csv').waitFor();
+    },
+  },
+  {
+    name: "kept import: a removed store's file is let go, and the store connected again starts afresh; the other store keeps its own",
+    async fn(t) {
+      const b = filesBackend();
+      const s = IMPORT_SCREENS[0];
+      const app = await openScreen(t, b, s);
+      const { page } = app;
+      await planned(page, { file: 'alpha.csv', text: PRODUCT_CSV });
+      await switchTo(page, 'bravo');
+      await page.getByTestId('import-drop-zone').waitFor();
+      await planned(page, { file: 'bravo.csv', text: PRODUCT_CSV });
+      await switchTo(page, 'alpha');
+      await page.getByTestId('import-file-bar').getByText('alpha.csv').waitFor();
+
+      await page.getByTestId('store-switcher').click();
+      await page.getByRole('menuitem', { name: 'Manage stores…' }).click();
+      await page.locator(`[data-store-id="${B}"]`).getByRole('button', { name: 'More actions' }).click();
+      await page.getByRole('menuitem', { name: 'Remove' }).click();
+      await page.getByRole('alertdialog').getByRole('button', { name: 'Remove', exact: true }).click();
+      await page.getByText('1 store connected').waitFor();
+      await page.keyboard.press('Escape');
+
+      await page.getByTestId('store-switcher').click();
+      await page.getByRole('menuitem', { name: 'Connect a store' }).click();
+      await page.getByLabel('Store domain').fill(B);
+      await page.getByRole('button', { name: /paste Admin API token instead/ }).click();
+      await page.getByLabel('Admin API access token').fill(`tok-${B}`);
+      await page.getByRole('button', { name: 'Connect with token' }).click();
+      await page.waitForURL('**/dashboard');
+      await nav(page, s.screen);
+      await page.getByTestId('import-drop-zone').waitFor();
+      assertEqual(await page.getByTestId('import-file-bar').count(), 0, 'the store connected again has no file');
+      await switchTo(page, 'alpha');
+      await page.getByTestId('import-file-bar').getByText('alpha.csv').waitFor();
     },
   },
 ];

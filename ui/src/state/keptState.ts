@@ -11,6 +11,7 @@ export interface KeptCell<T> {
   subscribe: (onChange: () => void) => () => void;
 }
 
+// Keys are `screen:storeId` or `screen:storeId:name`, so that a removed store's cells can be found.
 const cells = new Map<string, KeptCell<unknown>>();
 
 function makeCell<T>(initial: T): KeptCell<T> {
@@ -39,6 +40,15 @@ export function keptCell<T>(key: string, initial: () => T): KeptCell<T> {
     cells.set(key, cell as KeptCell<unknown>);
   }
   return cell;
+}
+
+/**
+ * Forgets what every screen kept for a store that was removed: a file it held
+ * is let go, and the store, if added again, starts afresh.
+ */
+export function forgetKeptOfStore(storeId: string): void {
+  const own = (key: string) => key.endsWith(`:${storeId}`) || key.includes(`:${storeId}:`);
+  for (const key of [...cells.keys()]) if (own(key)) cells.delete(key);
 }
 
 /** A kept cell's value, drawn again whenever it changes. */

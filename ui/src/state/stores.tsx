@@ -6,6 +6,7 @@ import type { StoreDetails } from '@/lib/models';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { addStore, loadStores, removeStoreRecord, saveCurrentStoreId, saveStores } from '@/lib/storeService';
 import { useConnectFlowSteps } from './connectFlow';
+import { forgetKeptOfStore } from './keptState';
 import { useAdoptLook } from './lookSettings';
 import { takeStartup } from './startup';
 
@@ -98,6 +99,7 @@ export function StoresProvider({ children }: { children: ReactNode }) {
       // the state as it is.
       if (!list) return;
       setStores(list);
+      forgetKeptOfStore(id);
       if (currentRef.current?.id === id) setCurrent(null);
       if (list.length === 0) flow.noStoresLeft();
     },
