@@ -1,9 +1,13 @@
 #include "csv/row_hash.hpp"
 
-#include <openssl/evp.h>
+// The plain SHA-256 functions, not the EVP interface: these run the same SHA-NI code, but an
+// EVP init and final per row (the provider's dispatch and locks) cost about a quarter as much as
+// hashing a row's bytes, and an export hashes every row it writes. The context is set up afresh
+// for each digest, so nothing of one row reaches the next.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,23 +16,6 @@
 namespace velmorada::csv {
 namespace {
 
-struct CtxDeleter {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-// The digest is looked up once: an implicit lookup on every init takes the provider's locks, and
-// an export hashes every row it writes. Null when the library offers no SHA-256.
-const EVP_MD* sha256() {
-  static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  return md;
-}
-
-// One digest context per thread, reset for every row; null when it could not be made.
-EVP_MD_CTX* thread_ctx() {
-  thread_local std::unique_ptr<EVP_MD_CTX, CtxDeleter> ctx(EVP_MD_CTX_new());
-  return ctx.get();
-}
-
 constexpr char kSeparator = 0x1F;
 constexpr char kNameEnd = 0x1E;
 
@@ -36,12 +23,9 @@ constexpr char kNameEnd = 0x1E;
 // digest could not be taken.
 bool digest_bytes(std::string_view joined, char* out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  EVP_MD_CTX* ctx = thread_ctx();
-  const EVP_MD* md_type = sha256();
-  if (!ctx || !md_type || EVP_DigestInit_ex(ctx, md_type, nullptr) != 1) return false;
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_DigestUpdate(ctx, joined.data(), joined.size()) != 1 || EVP_DigestFinal_ex(ctx, md, &len) != 1 || len < 8)
+  SHA256_CTX ctx;
+  unsigned char md[SHA256_DIGEST_LENGTH];
+  if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, joined.data(), joined.size()) != 1 || SHA256_Final(md, &ctx) != 1)
     return false;
   for (int i = 0; i < 8; ++i) {
     out[2 * i] = kHex[md[i] >> 4];

@@ -27,6 +27,12 @@ TEST(RowHash, KnownValues) {
         "e",
         "a,b"},
        "c2ca5aa55f540b4a"},  // UTF-8 bytes as they are
+      // Rows longer than one 64-byte block of the digest, each followed by a shorter one: what a
+      // longer row leaves in the digest's state must not reach the next row.
+      {{std::string(70, 'x'), std::string(100, 'y')}, "a466f3aaaa62f97f"},
+      {{"abc"}, "ba7816bf8f01cfea"},
+      {{std::string(170, 'z')}, "f4d9f8ed0644c096"},
+      {{"a", "b"}, "f04cdced9736a69d"},
   };
   for (const auto& c : cases) EXPECT_EQ(row_hash(c.fields), c.hash) << ::testing::PrintToString(c.fields);
 }
