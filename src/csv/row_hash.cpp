@@ -110,6 +110,21 @@ void append_canonical(std::string& out, std::string_view cell, CellKind kind) {
   append_lf(out, cell);
 }
 
+// A non-empty cell as its name, 0x1E, its canonical text and 0x1F; nothing for an empty one.
+void append_cell_part(std::string& out, std::string_view name, std::string_view cell, CellKind kind) {
+  if (cell.empty()) return;
+  const std::size_t mark = out.size();
+  out += name;
+  out += kNameEnd;
+  const std::size_t value_at = out.size();
+  append_canonical(out, cell, kind);
+  if (out.size() == value_at) {
+    out.resize(mark);
+    return;
+  }
+  out += kSeparator;
+}
+
 template <class Field>
 std::optional<std::string> digest(std::span<const Field> fields) {
   std::string out(16, '0');
@@ -150,23 +165,20 @@ RowFingerprint::RowFingerprint(std::vector<std::string> names) : names_(std::mov
                    [this](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
 }
 
-// Each non-empty cell as its name, 0x1E, its canonical text and 0x1F, in name order.
+void RowFingerprint::append_part(std::size_t index, std::string_view cell, CellKind kind, std::string& out) const {
+  append_cell_part(out, names_[index], cell, kind);
+}
+
+// The parts of the cells in name order.
 bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
-                               char (&out)[kRowHashV2Size]) const {
+                               char (&out)[kRowHashV2Size],
+                               std::span<const std::optional<std::string_view>> parts) const {
   thread_local std::string joined;
   joined.clear();
   for (std::size_t i : by_name_) {
-    if (i >= cells.size() || cells[i].empty()) continue;
-    const std::size_t mark = joined.size();
-    joined += names_[i];
-    joined += kNameEnd;
-    const std::size_t value_at = joined.size();
-    append_canonical(joined, cells[i], i < kinds.size() ? kinds[i] : CellKind::Text);
-    if (joined.size() == value_at) {
-      joined.resize(mark);
-      continue;
-    }
-    joined += kSeparator;
+    if (i < parts.size() && parts[i]) joined += *parts[i];
+    else if (i < cells.size())
+      append_cell_part(joined, names_[i], cells[i], i < kinds.size() ? kinds[i] : CellKind::Text);
   }
   std::copy(kRowHashV2Prefix.begin(), kRowHashV2Prefix.end(), out);
   return digest_bytes(joined, out + kRowHashV2Prefix.size());

@@ -61,8 +61,13 @@ class RowFingerprint {
   std::size_t size() const { return names_.size(); }
   // "v2:" and 16 hex digits. `cells` and `kinds` are in the order of the names; a missing cell
   // (beyond the end of `cells`) is empty.
+  // A cell whose entry in `parts` is set is taken as that part (see append_part), not read again.
   [[nodiscard]] bool hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
-                               char (&out)[kRowHashV2Size]) const;
+                               char (&out)[kRowHashV2Size],
+                               std::span<const std::optional<std::string_view>> parts = {}) const;
+  // What the hash takes over the cell at `index` of a row (nothing for an empty cell), appended
+  // to `out`: made once for a cell that many rows share and handed to hash_into as their part.
+  void append_part(std::size_t index, std::string_view cell, CellKind kind, std::string& out) const;
   std::optional<std::string> hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const;
 
  private:

@@ -120,23 +120,31 @@ void Writer::append_field(std::string& out, std::string_view f) {
   });
 }
 
-Result<void> Writer::write_record(std::span<const std::string_view> fields) {
+Result<void> Writer::write_record(std::span<const std::string_view> fields) { return write_record(fields, {}); }
+
+Result<void> Writer::write_record(std::span<const std::string_view> fields, std::span<const std::uint8_t> as_csv) {
   if (fields_per_record_ == 0) {
     fields_per_record_ = fields.size();
   } else if (fields.size() != fields_per_record_) {
     return fail(fmt::format("found record with {} fields, but the previous record has {} fields", fields.size(),
                             fields_per_record_));
   }
+  auto ready = [&](std::size_t i) { return i < as_csv.size() && as_csv[i] != 0; };
   // Room for the record at its longest (every cell quoted, every byte a quote doubled) is made
   // once, and the cells are copied straight in: most of a download's time in this writer went to
   // growing the text cell by cell.
   std::size_t longest = fields.size() + 1;
-  for (std::string_view f : fields) longest += 2 * f.size() + 2;
+  for (std::size_t i = 0; i < fields.size(); ++i) longest += ready(i) ? fields[i].size() : 2 * fields[i].size() + 2;
   buffer_.resize_and_overwrite(buffer_.size() + longest, [&, start = buffer_.size()](char* text, std::size_t) {
     char* at = text + start;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i) *at++ = ',';
-      at = put_field(at, fields[i]);
+      if (!ready(i)) {
+        at = put_field(at, fields[i]);
+      } else if (!fields[i].empty()) {
+        std::memcpy(at, fields[i].data(), fields[i].size());
+        at += fields[i].size();
+      }
     }
     *at++ = '\n';
     return static_cast<std::size_t>(at - text);

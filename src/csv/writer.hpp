@@ -3,6 +3,7 @@
 // record, a field quoted only when it holds a comma, a double quote, CR or LF (inner quotes
 // doubled). Every record must have as many fields as the first one. Output goes through a 64 KiB
 // buffer straight into the file.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -28,6 +29,9 @@ class Writer {
   ~Writer();  // writes out what is still buffered (errors cannot be reported here) and closes
 
   Result<void> write_record(std::span<const std::string_view> fields);
+  // The same, but a field whose flag in `as_csv` is set is CSV text already (made by append_field)
+  // and goes in as it is: a cell many records share is then quoted once, not once per record.
+  Result<void> write_record(std::span<const std::string_view> fields, std::span<const std::uint8_t> as_csv);
   // Whole records already in CSV form, such as an in-memory writer's text.
   Result<void> write_text(std::string_view records);
   // An in-memory writer's records so far; it goes on in `next` (emptied), whose memory it reuses.

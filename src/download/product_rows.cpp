@@ -85,14 +85,27 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
 void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink) {
   sink.shared_scratch.reset();
   sink.shared.clear();
+  sink.shared_columns.clear();
+  sink.shared_csv.assign(columns.size(), std::string_view{});
+  sink.shared_as_csv.assign(columns.size(), 0);
+  sink.shared_parts.assign(columns.size(), std::nullopt);
+  sink.shared_part_kinds.assign(columns.size(), csv::CellKind::Text);
   const RowView row{&product, nullptr, {}, true};
-  for (const auto& col : columns) {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const ProductColumn& col = columns[c];
     std::optional<std::string_view> cell;
     for (std::size_t k = 0; k < col.variant_paths_from && !cell; ++k)
       if (Reached r = walk(row, col.paths[k]); r.found()) cell = cell_text(r, sink.shared_scratch);
     if (!cell && col.variant_paths_from == col.paths.size()) cell = std::string_view{};
     if (cell && col.labelled) cell = sink.labels->apply(*cell, sink.shared_scratch);
     sink.shared.push_back(cell);
+    if (!cell) continue;
+    sink.shared_columns.push_back(c);
+    sink.shared_as_csv[c] = 1;
+    if (cell->empty()) continue;
+    std::string& text = sink.shared_scratch.next();
+    csv::Writer::append_field(text, *cell);
+    sink.shared_csv[c] = text;
   }
 }
 
@@ -140,14 +153,29 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
     if (!sink.fingerprint) sink.fingerprint.emplace(product_fingerprint(columns));
     cell_kinds(row, columns, sink);
     sink.cells.push_back(order_text);
-    if (!sink.fingerprint->hash_into(sink.cells, sink.kinds, hash))
+    if (shared)
+      for (std::size_t c : sink.shared_columns)
+        // Made once per product, and again should a row read the cell as another kind.
+        if (!sink.shared_parts[c] || sink.shared_part_kinds[c] != sink.kinds[c]) {
+          std::string& part = sink.shared_scratch.next();
+          sink.fingerprint->append_part(c, *sink.shared[c], sink.kinds[c], part);
+          sink.shared_parts[c] = part;
+          sink.shared_part_kinds[c] = sink.kinds[c];
+        }
+    if (!sink.fingerprint->hash_into(
+            sink.cells, sink.kinds, hash,
+            shared ? std::span(sink.shared_parts) : std::span<const std::optional<std::string_view>>{}))
       return std::unexpected(AppError(std::string(csv::kRowHashUnavailableText)));
     sink.cells.pop_back();
   }
   csv::assemble_record(
       sink.record, sink.cells, type, order_text, id,
       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, sizeof hash)) : std::nullopt);
-  if (auto w = sink.writer->write_record(sink.record); !w)
+  if (shared)
+    for (std::size_t c : sink.shared_columns) sink.record[c] = sink.shared_csv[c];
+  if (auto w = sink.writer->write_record(sink.record,
+                                         shared ? std::span(sink.shared_as_csv) : std::span<const std::uint8_t>{});
+      !w)
     return std::unexpected(std::move(w.error()).wrap("write row"));
   return {};
 }
