@@ -78,10 +78,11 @@ Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
   const std::vector<std::string> recorded_headers = meta->columns;
 
   auto labels = download::load_label_map(app.app_data_dir(), store_id);
-  // The scan keeps a private copy of what it reads, so the file crosses the network once, and the
-  // rows are written from its lines as it goes. When the scan or a lookup failed, the rows are
-  // written again from the copy, or, when the copy cannot be made or the scan's transfer failed in
-  // a way a second transfer may cure, from a second fetch.
+  // The scan keeps a private copy of what it reads while the store is asked for labels, so the
+  // file crosses the network once, and the rows are written from its lines as it goes. When the
+  // scan or a lookup failed, the rows are written again from the copy, or, when the copy cannot be
+  // made, was left once every label asked for had come, or the scan's transfer failed in a way a
+  // second transfer may cure, from a second fetch.
   std::unique_ptr<ResultCopy> copy = ResultCopy::create();
   // `labels` takes the store's answers once the scan is over, so a write after it has them too.
   const CsvSpec spec{dest_path, layout_of(columns, recorded_headers, collection_mode), recorded_headers, labels,

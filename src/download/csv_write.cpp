@@ -111,18 +111,49 @@ void WriteDuringScan::start(GidBatches& batches) {
 
 void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t ids_found) {
   ids_by_line_.note(ids_found);  // before the line is let through to the reading
-  if (direct_ && ids_found > 0) {
+  if (direct_ && ids_found > 0 && !copy_kept_) {
     // This line's rows wait for the store: from here on the lines go through the copy, and the
     // scan, which the store's answers depend on, goes on without waiting for the rows.
     direct_ = false;
+    copy_kept_ = true;
     copy_->keep_from(scanned_, raw, trailing);
-    if (opened_) reading_ = std::thread([this, from = scanned_.load()] { read_copy(from); });
-  } else if (direct_ && opened_ && !rows_stopped_) {
+    if (opened_)
+      reading_ = std::thread([this, from = scanned_.load()] {
+        read_copy(from);
+        reading_over_ = true;
+        std::lock_guard lock(mutex_);
+        caught_up_.notify_all();
+      });
+  } else if (!direct_) {
+    hand_back_when_answered(ids_found);
+  }
+  if (direct_ && opened_ && !rows_stopped_) {
     // A line that fails ends the rows, and the failure is theirs to answer.
     rows_stopped_ = !write_.add(raw, trailing);
   }
   scanned_ += raw.size() + (trailing ? 0 : 1);
   if (reading_.joinable()) progress_.notify_one();
+}
+
+void WriteDuringScan::hand_back_when_answered(std::uint64_t ids_found) {
+  // After a failed lookup the rows are written again, from the copy when it holds the whole body;
+  // a reading that ended early (the rows failed, or the copy could not be read) stays as it ended.
+  if (!reading_.joinable() || reading_over_ || live.given_up() || live.ids_answered() < ids_found) return;
+  {
+    // The reading thread waits for no label now, so it catches up with the rows' pace.
+    std::unique_lock lock(mutex_);
+    caught_up_.wait(lock, [&] { return read_lines_to_ == scanned_ || reading_over_; });
+  }
+  if (read_lines_to_ != scanned_) return;
+  // It has handed every line before this one to the rows and reads no further; once it has
+  // ended, this thread is the one that hands lines to the rows.
+  stop_at_ = scanned_.load();
+  progress_.notify_all();
+  reading_.join();
+  copy_->stop_keeping();
+  direct_ = true;
+  log::debug(kTarget, "the rows take the scan's lines straight again; the private copy is no longer written",
+             {{"at_byte", std::to_string(scanned_.load())}});
 }
 
 void WriteDuringScan::end() {
@@ -150,6 +181,7 @@ void WriteDuringScan::read_copy(std::uint64_t from) {
   wire::LineCutter cutter;
   auto take = [&](std::string_view line) { return write_.add(line, false); };
   for (std::uint64_t at = from;;) {
+    if (at == stop_at_) return;  // the scan hands the lines from here on to the rows itself
     const bool over = scan_over_;
     const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
     if (ready > at) {
@@ -158,6 +190,11 @@ void WriteDuringScan::read_copy(std::uint64_t from) {
       at += static_cast<std::uint64_t>(n);
       // A line that fails ends the rows, and the failure is theirs to answer.
       if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)), take)) break;
+      if (cutter.rest().empty()) {
+        std::lock_guard lock(mutex_);  // so a wait that has just found it behind does not miss it
+        read_lines_to_ = at;
+        caught_up_.notify_all();
+      }
       continue;
     }
     if (!over) {

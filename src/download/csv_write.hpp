@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,9 +69,13 @@ class CsvWrite {
 // first line with an id the cache lacks on, the copy is kept and a thread of its own reads it, no
 // further than the scan has gone (so the ids of every line it reads are in the batches); each
 // chunk of rows waits until the ids of the lines up to its end are answered, so it has the labels
-// a write after the scan would have, and the scan no longer waits for the rows. When the scan or a
-// lookup fails, the labels are not those, and this write is dropped for one from the copy (when it
-// holds the whole body) or a second fetch after the scan; without a copy there is none to drop.
+// a write after the scan would have, and the scan no longer waits for the rows. Once every id
+// found so far is answered, the scan waits for that thread to hand the rows every line it has
+// read, then hands its lines straight to the rows again and the copy is no longer written
+// (writing it costs more than all the scan's own work): an id found after that makes its chunk
+// wait for the store, the scan waiting behind it. When the scan or a lookup fails, the labels are
+// not those, and this write is dropped for one from the copy (when it holds the whole body) or a
+// second fetch after the scan; without a copy there is none to drop.
 class WriteDuringScan : public ScanFollower {
  public:
   WriteDuringScan(const CsvSpec& spec, ResultCopy* copy) : write_(spec), copy_(copy) {}
@@ -88,17 +93,28 @@ class WriteDuringScan : public ScanFollower {
  private:
   void read_copy(std::uint64_t from);
   void stop_reading();
+  // Before the line that starts at `scanned_` and takes the ids found to `ids_found`: when the
+  // store has answered them all, the reading of the copy ends here once it has caught up, and the
+  // lines go straight to the rows from this one on.
+  void hand_back_when_answered(std::uint64_t ids_found);
 
   CsvWrite write_;
   ResultCopy* copy_;
   bool started_ = false;
   bool opened_ = false;
   bool direct_ = false;                     // the scan hands its lines straight to the rows
+  bool copy_kept_ = false;                  // the lines went through the copy (from some line on)
   bool rows_stopped_ = false;               // a line handed straight over failed the rows
   std::atomic<std::uint64_t> scanned_ = 0;  // the file's bytes the scan has taken the ids of
   IdsByLine ids_by_line_;
   std::atomic<bool> scan_over_ = false;
   std::atomic<bool> read_to_end_ = false;
+  // Where the reading thread has handed every line before to the rows, at the end of a line, and
+  // whether it has ended.
+  std::atomic<std::uint64_t> read_lines_to_ = 0;
+  std::atomic<bool> reading_over_ = false;
+  std::condition_variable caught_up_;
+  std::atomic<std::uint64_t> stop_at_ = std::numeric_limits<std::uint64_t>::max();  // the reading ends there
   std::mutex mutex_;
   std::condition_variable progress_;
   std::thread reading_;

@@ -35,6 +35,7 @@ class LiveLabels {
     if (on_change_) on_change_();
   }
   std::uint64_t ids_answered() const { return answered_; }
+  bool given_up() const { return answered_ == std::numeric_limits<std::uint64_t>::max(); }
 
   // Worker side: the labels from position `from` on go into `into`. Answers the next position.
   std::size_t copy_since(std::size_t from, LabelMap& into) const {

@@ -44,7 +44,7 @@ std::unique_ptr<ResultCopy> ResultCopy::create() {
 ResultCopy::~ResultCopy() { ::close(fd_); }
 
 void ResultCopy::write(std::string_view bytes) {
-  if (failed_) return;
+  if (failed_ || dropped_) return;
   if (!write_all(fd_, bytes)) {
     failed_ = true;
     return;
@@ -82,7 +82,7 @@ long ResultCopy::read_at(char* into, std::size_t n, std::uint64_t at) const {
 }
 
 void ResultCopy::finish() {
-  complete_ = !failed_;
+  complete_ = !failed_ && !dropped_;
   if (failed_) log::debug(kTarget, "private copy of the result file failed; it is read again");
 }
 

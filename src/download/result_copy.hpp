@@ -30,8 +30,10 @@ class ResultCopy {
   // From the line `raw` on, which starts `at` bytes into the body and whose end lies in the piece
   // added last (it is called while that piece's lines are handed out), the bytes are written.
   void keep_from(std::uint64_t at, std::string_view raw, bool trailing);
-  // The transfer read the whole body: the copy is complete unless a write to it failed, and holds
-  // the whole body unless it was kept only from a later line on.
+  // Nobody reads the copy any more: nothing more is written, and it is never complete.
+  void stop_keeping() { dropped_ = true; }
+  // The transfer read the whole body: the copy is complete unless a write to it failed or it was
+  // no longer kept, and holds the whole body unless it was kept only from a later line on.
   void finish();
   bool complete() const { return complete_from(0); }
   // Whether the copy holds the body from `at` to its end.
@@ -54,6 +56,7 @@ class ResultCopy {
   std::atomic<std::uint64_t> in_file_ = 0;
   std::uint64_t first_ = 0;  // where in the body the file begins
   bool failed_ = false;
+  bool dropped_ = false;
   bool complete_ = false;
   bool holding_ = false;
   std::string_view last_;  // while held back: the piece added last, valid while its lines are out

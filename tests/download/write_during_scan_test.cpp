@@ -1,0 +1,121 @@
+// The rows made behind the label scan, driven line by line the way the scan drives them, with the
+// store's answers given on a thread of their own as the lookups give them.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <future>
+#include <set>
+#include <thread>
+
+#include "csv/export_columns.hpp"
+#include "download/csv_write.hpp"
+#include "download/download_harness.hpp"
+#include "wire/line_cutter.hpp"
+
+using namespace velmorada;
+using namespace velmorada::download;
+using velmorada::testing::read_text;
+using velmorada::testing::TempDir;
+
+namespace {
+
+std::string colour_id(int id) { return fmt::format("gid://shopify/Metaobject/{}", id); }
+
+std::string colour_line(int i, int id) {
+  return fmt::format(
+      R"({{"id":"gid://shopify/Product/{}","handle":"p{}","mf_custom_color":{{"value":"{}","type":"metaobject_reference"}},"descriptionHtml":"{}"}})",
+      i, i, colour_id(id), std::string(1000 + i % 7, 'x'));
+}
+
+}  // namespace
+
+// The copy is read by a thread of its own while the store has ids to answer. Once every id found
+// is answered, the rows take the scan's lines again, straight, and the copy is left (so it never
+// holds the whole file): no line is lost or taken twice at that turn, and an id found after it
+// still has its chunk wait for its label. Should that late lookup fail, the rows made do not
+// stand, and with no whole copy the download fetches the file again.
+TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
+  constexpr int kProducts = 3000, kLate = 2500;
+  // The first 50 products refer to ids only the store knows (one whole batch), the one at kLate to
+  // one more, the others to ids the cache labels.
+  auto id_of = [](int i) { return i < 50 ? 100 + i : i == kLate ? 150 : i % 10; };
+  std::string body;
+  for (int i = 0; i < kProducts; ++i) body += colour_line(i, id_of(i)) + "\n";
+  LabelMap cache, store;
+  for (int id = 0; id < 10; ++id) cache[colour_id(id)] = fmt::format("Colour {}", id);
+  for (int id = 100; id <= 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
+  const std::vector<std::string> headers = {"handle", "metafields.custom.color"};
+  const auto columns = csv::reconstruct_columns(headers, false);
+
+  // The file a write after the scan gives, every label known up front.
+  TempDir dir;
+  LabelMap all = cache;
+  all.insert(store.begin(), store.end());
+  const CsvSpec reference_spec{(dir.path() / "reference.csv").string(), layout_of(columns, headers, false), headers,
+                               all};
+  {
+    CsvWrite reference(reference_spec);
+    ASSERT_TRUE(reference.open());
+    wire::LineCutter cutter;
+    cutter.feed(body, [&](std::string_view line) { return reference.add(line, false); });
+    ASSERT_TRUE(reference.close(StreamOutcome{}).has_value());
+  }
+  const std::string expected = read_text(reference_spec.dest_path);
+  ASSERT_NE(expected.find(",Colour 150,"), std::string::npos);
+
+  for (const bool late_lookup_fails : {false, true}) {
+    SCOPED_TRACE(late_lookup_fails ? "the late lookup fails" : "every lookup answered");
+    const CsvSpec spec{(dir.path() / "out.csv").string(), layout_of(columns, headers, false), headers, cache};
+    std::unique_ptr<ResultCopy> copy = ResultCopy::create();
+    ASSERT_TRUE(copy);
+    WriteDuringScan during(spec, copy.get());
+    GidBatches batches(50);
+    std::promise<void> first_answered;
+    std::thread lookups([&] {
+      for (int n = 0; std::optional<std::vector<std::string>> batch = batches.take(); ++n) {
+        if (n > 0 && late_lookup_fails) {
+          during.live.give_up();
+          continue;
+        }
+        AnsweredLabels answer;
+        for (const auto& id : *batch) answer.emplace_back(id, store.at(id));
+        during.live.answered(batch->size(), std::move(answer));
+        if (n == 0) first_answered.set_value();
+      }
+    });
+
+    // The scan: the body arrives in one piece, then its lines, each after its new id is found.
+    during.start(batches);
+    copy->add(body);
+    std::uint64_t found = 0;
+    std::set<int> seen;
+    wire::LineCutter cutter;
+    int i = 0;
+    cutter.feed(body, [&](std::string_view line) {
+      if (i == 50) first_answered.get_future().wait();  // every id found so far answered
+      const int id = id_of(i);
+      if (id >= 100 && seen.insert(id).second) {
+        batches.add(colour_id(id));
+        ++found;
+      }
+      during.line(line, false, found);
+      ++i;
+      return true;
+    });
+    batches.close();
+    lookups.join();
+    copy->finish();
+    during.labels_hold = !late_lookup_fails;
+    during.end();
+
+    EXPECT_FALSE(copy->complete());  // the copy was left at product 50
+    EXPECT_EQ(during.holds(), !late_lookup_fails);
+    if (!late_lookup_fails) {
+      auto rows = during.close();
+      ASSERT_TRUE(rows.has_value()) << rows.error().display();
+      EXPECT_EQ(*rows, static_cast<std::uint64_t>(kProducts));
+      EXPECT_TRUE(read_text(spec.dest_path) == expected);
+    }
+  }
+}
