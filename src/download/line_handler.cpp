@@ -13,6 +13,14 @@ namespace {
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 constexpr std::size_t kShownIdLimit = 200;
 
+// Whether a line is likely a child line, to parse it where it is likely to stay. Result files write
+// "__parentId" as a child line's last member, so the line's last bytes tell, and the rest of a long
+// product line need not be searched; a guess either way is set right once the line is parsed.
+bool likely_child(std::string_view line) {
+  constexpr std::size_t kTail = 160;
+  return line.substr(line.size() > kTail ? line.size() - kTail : 0).find("__parentId") != std::string_view::npos;
+}
+
 const JValue* parent_id_of(const JValue& v) {
   const JValue* p = v.find("__parentId");
   return p && p->is_string() ? p : nullptr;
@@ -50,10 +58,9 @@ RowsResult CurrentParent::flush(const RowLayout& layout, RowSink& sink) {
 }
 
 RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& layout, RowSink& sink) {
-  // A line without the text "__parentId" cannot be a child line: parse it straight into the spare
-  // arena. Otherwise parse it where the current record lives, and move it if it starts a record.
-  const bool may_be_child = line.find("__parentId") != std::string_view::npos;
-  Arena& first_try = may_be_child ? arenas_[current_] : arenas_[1 - current_];
+  // A likely child line is parsed where the current record lives, another line into the spare
+  // arena; a line in the wrong one is parsed again in the other.
+  Arena& first_try = likely_child(line) ? arenas_[current_] : arenas_[1 - current_];
   Arena::Mark mark = first_try.mark();
   auto parsed = parse_into(first_try, line);
   if (!parsed) return std::unexpected(std::move(parsed.error()).wrap(std::string(kUnreadableLine)));
@@ -66,7 +73,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
       log::trace(kTarget, "orphan child with no current parent \u2014 skipping");
       return 0;
     }
-    if (&first_try != &arenas_[current_]) {  // "__parentId" written with escapes
+    if (&first_try != &arenas_[current_]) {  // "__parentId" not at the end, or written with escapes
       first_try.rollback(mark);
       value = *parse_into(arenas_[current_], line);
     }

@@ -3,7 +3,9 @@
 // file collects every metaobject id in it, and the store is asked for the missing ones in
 // batches of 50, two batches at a time, while the pass goes on. Nothing here can fail a
 // download: failures are logged and the ids stay raw.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -39,16 +41,33 @@ class GidCollector {
   void walk(const wire::JValue& v);
   // One string value.
   void text(std::string_view s);
-  // Whether `gid` is labelled already or was collected before.
-  // An empty set is not asked: asking would hash the id all the same.
+  // Whether `gid` is labelled already or was collected before. Lines mostly repeat ids met a
+  // moment ago: a small table of ids known, each placed by its last bytes, answers those without
+  // hashing the id for the maps, whose keys stay where they are for as long as this lives.
   bool knows(std::string_view gid) const {
-    return (!known_.empty() && known_.contains(gid)) || (!found_.empty() && found_.contains(gid));
+    std::string_view* slot = nullptr;
+    if (gid.size() >= 8) {
+      std::uint64_t last;
+      std::memcpy(&last, gid.data() + gid.size() - 8, 8);
+      slot = &recent_[(last * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
+      if (*slot == gid) return true;
+    }
+    // An empty map is not asked: asking would hash the id all the same.
+    std::string_view key;
+    if (auto it = known_.empty() ? known_.end() : known_.find(gid); it != known_.end()) key = it->first;
+    else if (auto f = found_.empty() ? found_.end() : found_.find(gid); f != found_.end()) key = *f;
+    else return false;
+    if (slot) *slot = key;
+    return true;
   }
 
  private:
+  static constexpr unsigned kRecentBits = 13;
+
   GidSet& found_;
   const download::LabelMap& known_;
   GidBatches* batches_;
+  mutable std::array<std::string_view, std::size_t{1} << kRecentBits> recent_{};
   wire::JsonParser parser_;
   wire::Arena arena_{4096};
 };
