@@ -165,6 +165,24 @@ export default [
     },
   },
   {
+    name: 'translations: an export whose screen was left while it started is notified, without pulling the user to History',
+    async fn(t) {
+      const b = backend();
+      const held = b.gate('start_translations_bulk_export');
+      const app = await openScreen(t, b);
+      const { page } = app;
+      await waitFor(async () => (await target(page).textContent()).includes('French'), 'fr preselected');
+      await exportButton(page).click();
+      await held.arrived;
+      await page.getByRole('button', { name: 'Dashboard', exact: true }).first().click();
+      await page.waitForURL('**/dashboard');
+      held.release();
+      await waitFor(() => b.notifications.some((n) => n.title === 'Translations export queued'), 'queued notification');
+      // Read in the page, after the task that notified: a navigation asked with it has been made by then.
+      assertEqual(await page.evaluate(() => location.pathname), '/dashboard', 'the screen the user went to');
+    },
+  },
+  {
     name: 'translations: a failed export is shown on the screen and notified',
     async fn(t) {
       const b = backend();

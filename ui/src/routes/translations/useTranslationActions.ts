@@ -58,10 +58,7 @@ export function useTranslationActions(store: StoreAuth & { id: string }) {
       await fetchBulkOperations();
       return op;
     },
-    onSuccess: (op) => {
-      void notify('Translations export queued', exportQueuedText(op.id));
-      void navigate({ to: '/history' });
-    },
+    onSuccess: (op) => void notify('Translations export queued', exportQueuedText(op.id)),
     onError: (e) => failed('Export failed', e),
   });
   // The start runs on when the screen is left, and records its outcome with the kept file all the same.
@@ -102,7 +99,9 @@ export function useTranslationActions(store: StoreAuth & { id: string }) {
     importMessage: intakeError ?? planError ?? planMessage ?? startError,
     runExport: (choice: ExportChoice) => {
       clearExportError();
-      exporting.mutate(choice);
+      // Navigation is asked per start (here and for the import below): a screen left meanwhile does not
+      // pull the user to the history.
+      exporting.mutate(choice, { onSuccess: () => void navigate({ to: '/history' }) });
     },
     planFile: (picked: File, choice: PlanChoice) => {
       clearExportError();
@@ -120,7 +119,6 @@ export function useTranslationActions(store: StoreAuth & { id: string }) {
       if (!planned || planned.foreign.count > 0 || cell.get().apply?.state === 'sending') return;
       clearExportError();
       const record = beginApply(cell, planned.fileName);
-      // Called per start, so a screen left meanwhile does not pull the user to the history.
       starting.mutate({ planned, record }, { onSuccess: () => void navigate({ to: '/history' }) });
     },
   };
