@@ -8,6 +8,7 @@
 #include "shell/asset_path.hpp"
 #include "shell/context.hpp"
 #include "shell/navigation.hpp"
+#include "shell/paced_stream.hpp"
 
 namespace velmorada::shell {
 namespace {
@@ -63,12 +64,8 @@ void serve_answer(WebKitURISchemeRequest* request, std::string_view raw_path, He
     log::warn(kTarget, "held answer request refused");
     return refuse(request, "no such answer");
   }
-  auto* owned = new std::string(std::move(*text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  respond(request, g_memory_input_stream_new_from_bytes(bytes), owned->size(), "application/json; charset=utf-8",
-          false);
-  g_bytes_unref(bytes);
+  const gsize size = text->size();
+  respond(request, paced_text_stream(std::move(*text)), size, "application/json; charset=utf-8", false);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
