@@ -160,6 +160,16 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   char* raw = jsc_value_to_string(value);
   std::string text = raw ? raw : "";
   g_free(raw);
+  // A message posted in parts: the whole of it, once, for the page that posted it.
+  if (auto posted = posted_path(text)) {
+    auto whole = held_.take_post(*posted, view_);
+    if (!whole) {
+      log::warn(kTarget, "bridge message refused: nothing posted there");
+      answer(error_answer("invalid bridge message: nothing was posted at that address"));
+      return;
+    }
+    text = std::move(*whole);
+  }
   read_message(std::move(text), [this, pending, view = view_, page = held_.page(view_),
                                  answer = std::move(answer)](ParsedMessage call) mutable {
     if (!call) {

@@ -1,6 +1,8 @@
 #include "shell/bridge_message.hpp"
 
 #include "dispatch/command_table.hpp"
+#include "shell/asset_path.hpp"
+#include "shell/held_answers.hpp"
 #include "shell/permissions.hpp"
 #include "wire/json_parser.hpp"
 #include "wire/json_write.hpp"
@@ -39,6 +41,18 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
 }
 
 }  // namespace
+
+std::optional<std::string> posted_path(std::string_view text) {
+  // Such a message is a few dozen characters; a command's message (which has `cmd`) is never one.
+  if (text.size() > 256 || text.find("\"posted\"") == std::string_view::npos) return std::nullopt;
+  auto parsed = wire::parse(text);
+  if (!parsed || !parsed->is_object() || parsed->size() != 1 || !parsed->contains("posted")) return std::nullopt;
+  const Json& address = (*parsed)["posted"];
+  if (!address.is_string()) return std::nullopt;
+  auto path = app_request_path(address.get_ref<const std::string&>());
+  if (!path || !is_post_path(*path)) return std::nullopt;
+  return path;
+}
 
 Result<BridgeCall> parse_bridge_message(std::string text) {
   auto message = std::make_shared<const std::string>(std::move(text));

@@ -3,6 +3,8 @@
 // the shell answers with one JSON text, {"ok":true,"value":…} or {"ok":false,"error":"text"}.
 // A message with "fetchLarge": true takes a large answer by address instead (held_answers.hpp):
 // {"ok":true,"fetch":"velmorada://app/_answer/…"}, where one GET gives the answer's reply text.
+// A large message can come in parts posted to velmorada://app/_post/… (held_answers.hpp); the
+// message {"posted":"velmorada://app/_post/…"} then stands for the whole text posted there.
 #include <expected>
 #include <optional>
 #include <string>
@@ -21,6 +23,9 @@ struct BridgeCall {
   std::optional<args::ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
   bool fetch_large = false;                           // the page takes a large answer by address
 };
+
+// The path on our origin that a message {"posted": address} names; none for any other message.
+std::optional<std::string> posted_path(std::string_view text);
 
 // Reads one message text; the error is the text the page receives.
 Result<BridgeCall> parse_bridge_message(std::string text);

@@ -12,24 +12,56 @@ std::uint64_t HeldAnswers::page(const void* view) const {
 void HeldAnswers::page_left(const void* view) {
   ++pages_[view];
   std::erase_if(held_, [view](const auto& h) { return h.second.view == view; });
+  std::erase_if(posts_, [view](const auto& h) { return h.second.view == view; });
+}
+
+std::optional<std::string> HeldAnswers::add(ByToken& into, std::string_view path, const void* view, std::string& text) {
+  auto token = wire::random_token();
+  if (!token) return std::nullopt;
+  std::string address = std::string(path) + *token;
+  into.insert_or_assign(std::move(*token), Held{view, std::move(text)});
+  return address;
+}
+
+HeldAnswers::ByToken::iterator HeldAnswers::find(ByToken& in, std::string_view prefix, std::string_view raw_path,
+                                                 const void* view) {
+  if (!raw_path.starts_with(prefix)) return in.end();
+  auto it = in.find(raw_path.substr(prefix.size()));
+  return it != in.end() && it->second.view == view ? it : in.end();
+}
+
+std::optional<std::string> HeldAnswers::take_from(ByToken& from, std::string_view prefix, std::string_view raw_path,
+                                                  const void* view) {
+  auto it = find(from, prefix, raw_path, view);
+  if (it == from.end()) return std::nullopt;
+  std::string text = std::move(it->second.text);
+  from.erase(it);
+  return text;
 }
 
 std::optional<std::string> HeldAnswers::hold(const void* view, std::uint64_t page_number, std::string& text) {
   if (page(view) != page_number) return std::nullopt;
-  auto token = wire::random_token();
-  if (!token) return std::nullopt;
-  std::string path = std::string(kHeldAnswerPath) + *token;
-  held_.insert_or_assign(std::move(*token), Held{view, std::move(text)});
-  return path;
+  return add(held_, kHeldAnswerPath, view, text);
 }
 
 std::optional<std::string> HeldAnswers::take(std::string_view raw_path, const void* view) {
-  if (!is_held_answer_path(raw_path)) return std::nullopt;
-  auto it = held_.find(raw_path.substr(kHeldAnswerPath.size()));
-  if (it == held_.end() || it->second.view != view) return std::nullopt;
-  std::string text = std::move(it->second.text);
-  held_.erase(it);
-  return text;
+  return take_from(held_, kHeldAnswerPath, raw_path, view);
+}
+
+std::optional<std::string> HeldAnswers::open_post(const void* view, std::uint64_t page_number, std::string first_part) {
+  if (page(view) != page_number) return std::nullopt;
+  return add(posts_, kPostPath, view, first_part);
+}
+
+bool HeldAnswers::add_to_post(std::string_view raw_path, const void* view, std::string_view part) {
+  auto it = find(posts_, kPostPath, raw_path, view);
+  if (it == posts_.end()) return false;
+  it->second.text += part;
+  return true;
+}
+
+std::optional<std::string> HeldAnswers::take_post(std::string_view raw_path, const void* view) {
+  return take_from(posts_, kPostPath, raw_path, view);
 }
 
 }  // namespace velmorada::shell

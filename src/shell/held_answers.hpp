@@ -6,6 +6,14 @@
 //
 // Each answer is held under an address with 128 random bits (GET velmorada://app/_answer/<32 hex>),
 // for the one page that asked (a web view, and which of its loads), and is given out once.
+//
+// The other way, a large message comes in parts: the page posts the first part to
+// velmorada://app/_post/ and is answered with an address of 128 random bits of its own
+// (velmorada://app/_post/<32 hex>), posts the other parts there in order, and then sends the bridge
+// message {"posted": address}, which takes the whole text once. As one script message, a plan's
+// rows of tens of megabytes would be held whole in the page more than once and cross the window's
+// main thread in one go.
+//
 // Everything held for a view is dropped when its page loads again or its window closes.
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +27,12 @@ namespace velmorada::shell {
 // Answers at least this long are held when the page's message asks for that (`fetchLarge`).
 inline constexpr std::size_t kHeldAnswerMin = std::size_t{1} << 20;
 inline constexpr std::string_view kHeldAnswerPath = "/_answer/";
+inline constexpr std::string_view kPostPath = "/_post/";
 
 // Whether a request path on our origin names a held answer (whether or not one is held there).
 inline bool is_held_answer_path(std::string_view raw_path) { return raw_path.starts_with(kHeldAnswerPath); }
+// Whether it is where a message is posted in parts: kPostPath itself opens one.
+inline bool is_post_path(std::string_view raw_path) { return raw_path.starts_with(kPostPath); }
 
 // Used on the event-loop thread only. Views are only compared, never followed.
 class HeldAnswers {
@@ -38,14 +49,32 @@ class HeldAnswers {
   // view (given out already, another view's, or never held). Another view's answer stays held.
   std::optional<std::string> take(std::string_view raw_path, const void* view);
 
-  std::size_t size() const { return held_.size(); }
+  // A message posted in parts for `page` of `view`, opened with its first part: its address (a path
+  // on our origin). None when that page has gone or the system gives no random bits.
+  std::optional<std::string> open_post(const void* view, std::uint64_t page, std::string first_part);
+  // Adds the next part to the message posted at `raw_path` for `view`; false when there is none.
+  bool add_to_post(std::string_view raw_path, const void* view, std::string_view part);
+  // The whole message posted at `raw_path` for `view`, taken once; none as for `take`.
+  std::optional<std::string> take_post(std::string_view raw_path, const void* view);
+
+  // Answers and posted messages held.
+  std::size_t size() const { return held_.size() + posts_.size(); }
 
  private:
   struct Held {
     const void* view;
     std::string text;
   };
-  std::map<std::string, Held, std::less<>> held_;  // by token
+  using ByToken = std::map<std::string, Held, std::less<>>;
+  // Takes `text` under a new token; none, with `text` left as it was, without random bits.
+  static std::optional<std::string> add(ByToken& into, std::string_view path, const void* view, std::string& text);
+  // The entry at `raw_path` (`prefix` and a token) held for `view`, else the end.
+  static ByToken::iterator find(ByToken& in, std::string_view prefix, std::string_view raw_path, const void* view);
+  static std::optional<std::string> take_from(ByToken& from, std::string_view prefix, std::string_view raw_path,
+                                              const void* view);
+
+  ByToken held_;   // answers
+  ByToken posts_;  // messages posted in parts
   std::map<const void*, std::uint64_t> pages_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <string>
 
 #include "log/log.hpp"
@@ -46,18 +47,24 @@ void respond(WebKitURISchemeRequest* request, GInputStream* stream, gsize size, 
   g_object_unref(stream);
 }
 
-// A held answer goes only to the page that asked, and only to a request of the page itself: a
-// frame of another origin in it (a sandboxed or data: frame) sends an Origin header, which a
-// request of the page does not, or names our own origin. A refused request leaves the answer held.
-void serve_answer(WebKitURISchemeRequest* request, std::string_view raw_path, HeldAnswers& held) {
+// Whether `request` (of `method`) comes from the application's page itself: a frame of another
+// origin in it (a sandboxed or data: frame) sends an Origin header, which a request of the page
+// does not, or names our own origin.
+bool from_app_page(WebKitURISchemeRequest* request, std::string_view method) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  const bool from_page = page && is_app_origin(page) && (!origin || std::string_view(origin) == kAppOrigin) && method &&
-                         std::string_view(method) == "GET";
-  auto text = from_page ? held.take(raw_path, view) : std::nullopt;
+  const char* asked = webkit_uri_scheme_request_get_http_method(request);
+  return page && is_app_origin(page) && (!origin || std::string_view(origin) == kAppOrigin) && asked &&
+         std::string_view(asked) == method;
+}
+
+// A held answer goes only to the page that asked, and only to a request of the page itself. A
+// refused request leaves the answer held.
+void serve_answer(WebKitURISchemeRequest* request, std::string_view raw_path, HeldAnswers& held) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto text = from_app_page(request, "GET") ? held.take(raw_path, view) : std::nullopt;
   if (!text) {
     // Neither the address nor where it came from is logged: the one may be the answer's, the
     // other page content.
@@ -68,11 +75,47 @@ void serve_answer(WebKitURISchemeRequest* request, std::string_view raw_path, He
   respond(request, paced_text_stream(std::move(*text)), size, "application/json; charset=utf-8", false);
 }
 
+// The body of a request, read whole: a part of a posted message, about a megabyte, in memory.
+std::optional<std::string> body_text(WebKitURISchemeRequest* request) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  std::string text;
+  if (!body) return text;
+  char buffer[64 * 1024];
+  gssize n = 0;
+  while ((n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  g_object_unref(body);
+  if (n < 0) return std::nullopt;
+  return text;
+}
+
+// A part of a message the page posts in parts, from the page itself: the first opens it and is
+// answered with its address, each later one is added at that address (answered with nothing).
+// A refused part changes nothing held.
+void serve_post(WebKitURISchemeRequest* request, std::string_view raw_path, HeldAnswers& held) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto part = from_app_page(request, "POST") ? body_text(request) : std::nullopt;
+  std::optional<std::string> answer;
+  if (part && raw_path == kPostPath) {
+    if (auto path = held.open_post(view, held.page(view), *part)) answer = std::string(kAppOrigin) + *path;
+  } else if (part && held.add_to_post(raw_path, view, *part)) {
+    answer = std::string();
+  }
+  if (!answer) {
+    // As for answers: neither the address nor the part is logged.
+    log::warn(kTarget, "posted message part refused");
+    return refuse(request, "no such message");
+  }
+  const gsize size = answer->size();
+  respond(request, paced_text_stream(std::move(*answer)), size, "text/plain; charset=utf-8", false);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto* sources = static_cast<Sources*>(data);
   auto raw_path = app_request_path(webkit_uri_scheme_request_get_uri(request));
   if (!raw_path) return refuse(request, "not part of the application");
   if (is_held_answer_path(*raw_path)) return serve_answer(request, *raw_path, *sources->held);
+  if (is_post_path(*raw_path)) return serve_post(request, *raw_path, *sources->held);
   const std::string file =
       resolve_asset(*raw_path, [files = sources->files](const std::string& name) { return has_file(files, name); });
   GError* err = nullptr;

@@ -70,5 +70,39 @@ TEST(HeldAnswers, APageThatLeavesDropsWhatItWasGivenAndIsGivenNoMore) {
   EXPECT_EQ(held.size(), 0u);
 }
 
+TEST(HeldAnswers, APostedMessageGathersItsPartsForTheViewThatPostedAndIsTakenOnce) {
+  HeldAnswers held;
+  const auto path = held.open_post(A, held.page(A), "{\"cmd\":");
+  ASSERT_TRUE(path);
+  ASSERT_TRUE(is_post_path(*path));
+  const std::string token = path->substr(kPostPath.size());
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  // Parts are added in the order they come, only by the view that opened it and only at its address.
+  EXPECT_TRUE(held.add_to_post(*path, A, "\"x\","));
+  EXPECT_FALSE(held.add_to_post(*path, B, "\"injected\""));
+  EXPECT_FALSE(held.add_to_post(std::string(kPostPath) + std::string(32, '0'), A, "lost"));
+  EXPECT_FALSE(held.add_to_post(std::string(kPostPath), A, "lost"));
+  EXPECT_TRUE(held.add_to_post(*path, A, "\"args\":{}}"));
+  // Neither an answer's address nor another view takes it.
+  EXPECT_FALSE(held.take(std::string(kHeldAnswerPath) + token, A));
+  EXPECT_FALSE(held.take_post(*path, B));
+  EXPECT_EQ(held.take_post(*path, A), "{\"cmd\":\"x\",\"args\":{}}");
+  EXPECT_FALSE(held.take_post(*path, A));
+  EXPECT_FALSE(held.add_to_post(*path, A, "late"));
+  EXPECT_EQ(held.size(), 0u);
+
+  // A page that leaves drops what it posted; a page gone opens nothing.
+  const auto first_page = held.page(A);
+  const auto left = held.open_post(A, first_page, "part");
+  ASSERT_TRUE(left);
+  held.page_left(A);
+  EXPECT_FALSE(held.add_to_post(*left, A, "more"));
+  EXPECT_FALSE(held.take_post(*left, A));
+  EXPECT_FALSE(held.open_post(A, first_page, "part"));
+  EXPECT_EQ(held.size(), 0u);
+}
+
 }  // namespace
 }  // namespace velmorada::shell

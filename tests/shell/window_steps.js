@@ -191,6 +191,45 @@ return {
   small,
 };
 
+//// step: posted_parts
+// A large message posted in parts and then named by its address is the message itself; the
+// address takes no more once used, a guessed one and a frame of another origin are refused, and
+// the frame's attempt adds nothing to the page's message.
+const rid = await invoke('plugin:store|load', { path: 'stores.json' });
+const value = 'ä€'.repeat(3) + 'x'.repeat(2500000);
+const message = JSON.stringify({ cmd: 'plugin:store|set', args: { rid, key: 'posted', value } });
+const bridge = (text) => window.webkit.messageHandlers.velmorada.postMessage(text).then(JSON.parse);
+const postPart = (url, body) => fetch(url, { method: 'POST', body }).then((r) => (r.ok ? r.text() : `status ${r.status}`), () => 'failed');
+const cut = [0, 1000000, 2000003, message.length];
+const address = await postPart('velmorada://app/_post/', message.slice(cut[0], cut[1]));
+const second = await postPart(address, message.slice(cut[1], cut[2]));
+const foreign = await new Promise((resolve) => {
+  const f = document.createElement('iframe');
+  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
+  const listen = (e) => { if (e.source === f.contentWindow) done(e.data); };
+  window.addEventListener('message', listen);
+  setTimeout(() => done('no message'), 5000);
+  f.setAttribute('sandbox', 'allow-scripts');
+  f.srcdoc = `<script>fetch(${JSON.stringify(address)}, { method: 'POST', body: 'injected' }).then(
+    (r) => parent.postMessage(r.ok ? 'added' : 'status ' + r.status, '*'), () => parent.postMessage('failed', '*'));<\/script>`;
+  document.body.append(f);
+});
+const read = await fetch(address).then((r) => r.status, () => 'failed');
+await postPart(address, message.slice(cut[2], cut[3]));
+const set = await bridge(JSON.stringify({ posted: address }));
+const got = await invoke('plugin:store|get', { rid, key: 'posted' });
+const again = await bridge(JSON.stringify({ posted: address }));
+const afterUse = await postPart(address, 'more');
+const guessed = await postPart('velmorada://app/_post/' + '0'.repeat(32), 'x');
+const guessedMessage = await bridge(JSON.stringify({ posted: 'velmorada://app/_post/' + '0'.repeat(32) }));
+await invoke('plugin:store|delete', { rid, key: 'posted' });
+return {
+  address: /^velmorada:\/\/app\/_post\/[0-9a-f]{32}$/.test(address),
+  second, foreign, read, set: set.ok,
+  same: got === value,
+  again, afterUse, guessed, guessedMessage,
+};
+
 //// step: frames
 const probe = `<script>
   const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorada;

@@ -145,6 +145,14 @@ def run(s, args):
     c.eq("frame of another origin gets no held answer", ha.get("foreign"), "failed")
     c.eq("the page still gets it after", ha.get("afterForeignSame"), True)
     c.eq("small answer through the bridge", ha.get("small"), {"ok": True, "value": 42})
+    pp = steps.get("posted_parts", {})
+    c.eq("posted message gets an address, parts added", (pp.get("address"), pp.get("second")), (True, ""))
+    c.eq("frame of another origin adds no part", pp.get("foreign"), "failed")
+    c.eq("posted message not readable", pp.get("read"), "failed")
+    c.eq("posted message is the message", (pp.get("set"), pp.get("same")), (True, True))
+    nothing = {"ok": False, "error": "invalid bridge message: nothing was posted at that address"}
+    c.eq("posted message taken once", (pp.get("again"), pp.get("afterUse")), (nothing, "failed"))
+    c.eq("guessed post address", (pp.get("guessed"), pp.get("guessedMessage")), ("failed", nothing))
     c.eq("after reload same store", steps["after_reload"].get("rid"), {"ok": True, "value": st.get("rid")})
 
     stores_file = os.path.join(data_dir, "stores.json")

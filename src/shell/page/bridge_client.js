@@ -8,6 +8,10 @@
 //          A message with "fetchLarge": true gets an answer of a megabyte or more as
 //          '{"ok":true,"fetch":"velmorada://app/_answer/<32 hex>"}' instead: one GET of that address
 //          by this page gives the reply text, once (the shell's held_answers.hpp).
+//   large: a message too large to post as one text can be posted in parts: POST the first part
+//          to velmorada://app/_post/, whose reply is the address to POST the other parts to, in
+//          order; then post the message '{"posted":"<that address>"}', which stands for the
+//          whole text, once.
 //
 // The shell adds this script only to the top frame of its own origin (velmorada://app). The
 // native handler itself lives in a script world of the shell's own that page scripts cannot

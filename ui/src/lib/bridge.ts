@@ -1,6 +1,7 @@
 // The one client of the native command bridge. The shell registers a script
 // message handler with reply named "velmorada"; every call posts
-// {cmd, args, fetchLarge: true} as JSON text and the reply is one JSON text,
+// {cmd, args, fetchLarge: true} as JSON text (a large one posted in parts
+// first, see postInParts.ts) and the reply is one JSON text,
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}; an answer of a megabyte
 // or more comes as {"ok":true,"fetch":"velmorada://app/_answer/…"}, the
 // address where the shell holds that reply text for this page, once. A failure
@@ -8,7 +9,7 @@
 // own text.
 
 import { fetchOffThread, parseOffThread } from './largeMessages/parseOffThread';
-import { stringifyInSteps } from './largeMessages/stringifyInSteps';
+import { messageInParts } from './largeMessages/postInParts';
 
 type ReplyHandler = { postMessage(message: string): Promise<unknown> };
 
@@ -76,9 +77,10 @@ export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promis
 /**
  * `invoke` for a call whose arguments or answer run to megabytes (a plan of a
  * large file): the message is written in steps that let the window paint and
- * take input between them, and a large answer is parsed off the window's
- * thread. The same message, the same result.
+ * take input between them (and posted to the shell in parts when it is
+ * large), and a large answer is parsed off the window's thread. The same
+ * message, the same result.
  */
 export function invokeInSteps<T = unknown>(cmd: string, args: CommandArgs): Promise<T> {
-  return call<T>(cmd, () => stringifyInSteps({ cmd, args, fetchLarge: true }), parseReplyOffThread);
+  return call<T>(cmd, () => messageInParts({ cmd, args, fetchLarge: true }), parseReplyOffThread);
 }

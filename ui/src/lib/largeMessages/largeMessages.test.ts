@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke, invokeInSteps } from '@/lib/bridge';
 import { readCsvTableInSteps } from '@/lib/csv/parseCsvTextInSteps';
 import { fetchOffThread, parseOffThread } from './parseOffThread';
+import { messageInParts } from './postInParts';
 import { stringifyInSteps } from './stringifyInSteps';
 
 describe('stringifyInSteps', () => {
@@ -115,5 +116,64 @@ describe('answers held by the shell', () => {
     await expect(invoke('x')).rejects.toMatch(/JSON/);
     vi.stubGlobal('fetch', () => Promise.reject(new TypeError('Load failed')));
     await expect(invoke('x')).rejects.toBe('The answer could not be read: Load failed');
+  });
+});
+
+describe('messages posted in parts', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  const OPEN = 'velmorada://app/_post/';
+  const ADDRESS = 'velmorada://app/_post/0123456789abcdef0123456789abcdef';
+
+  /** The shell's page, where the shell gathers posted parts at ADDRESS (refusing the part `refuse`, counted from 0). */
+  function shellPage(refuse = -1) {
+    const posts: { url: string; body: string }[] = [];
+    vi.stubGlobal('location', { protocol: 'velmorada:', host: 'app' });
+    vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
+      posts.push({ url, body: init.body as string });
+      if (init.method !== 'POST' || posts.length - 1 === refuse)
+        return Promise.resolve(new Response('', { status: 404 }));
+      return Promise.resolve(new Response(url === OPEN ? ADDRESS : '', { status: 200 }));
+    });
+    return posts;
+  }
+
+  const rows = Array.from({ length: 30000 }, (_, i) => [`handle-${i}`, `Title "${i}" é`, 'x'.repeat(40), '']);
+  const large = { cmd: 'build_import_plan', args: { headers: ['a', 'b', 'c', 'd'], rows }, fetchLarge: true };
+
+  it('posts a large message in parts that make its text, and names their address', async () => {
+    const posts = shellPage();
+    expect(await messageInParts(large)).toBe(JSON.stringify({ posted: ADDRESS }));
+    expect(posts.map((p) => p.url)).toEqual([OPEN, ...posts.slice(1).map(() => ADDRESS)]);
+    expect(posts.length).toBeGreaterThan(2);
+    expect(posts.slice(0, -1).every((p) => p.body.length >= 1 << 20)).toBe(true);
+    expect(posts.map((p) => p.body).join('')).toBe(JSON.stringify(large));
+  });
+
+  it('sends a small message, or any message outside the shell, as its text', async () => {
+    const posts = shellPage();
+    const small = { cmd: 'c', args: { rows: rows.slice(0, 10) }, fetchLarge: true };
+    expect(await messageInParts(small)).toBe(JSON.stringify(small));
+    vi.stubGlobal('location', { protocol: 'http:', host: 'localhost:5173' });
+    expect(await messageInParts(large)).toBe(JSON.stringify(large));
+    expect(posts).toEqual([]);
+  });
+
+  it('fails with the reason when a part is refused, and the command is not asked', async () => {
+    for (const refused of [0, 1]) {
+      shellPage(refused);
+      const messages: string[] = [];
+      vi.stubGlobal('window', {
+        webkit: {
+          messageHandlers: {
+            velmorada: { postMessage: (m: string) => (messages.push(m), Promise.resolve('{"ok":true}')) },
+          },
+        },
+      });
+      await expect(invokeInSteps('build_import_plan', large.args)).rejects.toBe(
+        'The message could not be sent: status 404',
+      );
+      expect(messages).toEqual([]);
+    }
   });
 });

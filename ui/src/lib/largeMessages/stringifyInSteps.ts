@@ -20,13 +20,45 @@ const isSlicedList = (v: unknown): v is SlicedList =>
   typeof (v as SlicedList).length === 'number' &&
   typeof (v as SlicedList).slice === 'function';
 
+/** Where the text goes as it is written: kept, and handed on in parts once they are long enough. */
+class TextSink {
+  private pieces: string[] = [];
+  private chars = 0;
+
+  constructor(
+    private readonly partChars = Infinity,
+    private readonly onPart: (part: string) => Promise<void> = () => Promise.resolve(),
+  ) {}
+
+  push(...texts: string[]): void {
+    for (const text of texts) {
+      this.pieces.push(text);
+      this.chars += text.length;
+    }
+  }
+
+  /** Between two steps: a part long enough is handed on, and the event loop has its turn. */
+  async step(): Promise<void> {
+    if (this.chars >= this.partChars) await this.onPart(this.rest());
+    else await nextTurn();
+  }
+
+  /** What is kept and not yet handed on, which it no longer keeps. */
+  rest(): string {
+    const text = this.pieces.join('');
+    this.pieces = [];
+    this.chars = 0;
+    return text;
+  }
+}
+
 /** The text of a list, slice by slice; the same text as JSON.stringify of the list as an array. */
-async function listText(list: SlicedList, parts: string[]): Promise<void> {
+async function listText(list: SlicedList, parts: TextSink): Promise<void> {
   parts.push('[');
   for (let at = 0; at < list.length; at += STEP_ELEMENTS) {
     if (at > 0) {
       parts.push(',');
-      await nextTurn();
+      await parts.step();
     }
     const slice = list.sliceJson
       ? list.sliceJson(at, at + STEP_ELEMENTS)
@@ -40,7 +72,7 @@ const isPlainObject = (v: unknown): v is Record<string, unknown> =>
   typeof v === 'object' && v !== null && Object.getPrototypeOf(v) === Object.prototype;
 
 /** Writes a plain object as JSON.stringify does. */
-async function objectText(value: Record<string, unknown>, parts: string[]): Promise<void> {
+async function objectText(value: Record<string, unknown>, parts: TextSink): Promise<void> {
   parts.push('{');
   let first = true;
   for (const [key, member] of Object.entries(value)) {
@@ -65,7 +97,23 @@ async function objectText(value: Record<string, unknown>, parts: string[]): Prom
  * is written as the array of its elements.
  */
 export async function stringifyInSteps(value: Record<string, unknown>): Promise<string> {
-  const parts: string[] = [];
+  const parts = new TextSink();
   await objectText(value, parts);
-  return parts.join('');
+  return parts.rest();
+}
+
+/**
+ * The text of `stringifyInSteps`, handed to `onPart` as it is written, in
+ * parts of at least `partChars` characters (each awaited before the text goes
+ * on), so the whole text is never held at once. Answers the end of the text
+ * that no part took: all of it when it is shorter than one part.
+ */
+export async function writeInParts(
+  value: Record<string, unknown>,
+  partChars: number,
+  onPart: (part: string) => Promise<void>,
+): Promise<string> {
+  const parts = new TextSink(partChars, onPart);
+  await objectText(value, parts);
+  return parts.rest();
 }
