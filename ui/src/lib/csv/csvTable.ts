@@ -16,24 +16,32 @@ const CR = 13;
 // eslint-disable-next-line no-control-regex -- the control characters are what is looked for
 const JSON_ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 
-/** A growable list of offsets. */
+const BLOCK_BITS = 16;
+const BLOCK = 1 << BLOCK_BITS;
+const IN_BLOCK = BLOCK - 1;
+
+/**
+ * A growable list of offsets, held in blocks of 65,536: growing it adds a
+ * block rather than copying everything into an array twice the size, which
+ * for the millions of cells of a large file held both arrays at once and left
+ * up to half of the last one unused.
+ */
 class Offsets {
-  data = new Int32Array(1024);
+  private readonly blocks: Int32Array[] = [];
   length = 0;
   push(value: number): void {
-    if (this.length === this.data.length) {
-      const grown = new Int32Array(this.data.length * 2);
-      grown.set(this.data);
-      this.data = grown;
-    }
-    this.data[this.length++] = value;
+    const b = this.length >> BLOCK_BITS;
+    if (b === this.blocks.length) this.blocks.push(new Int32Array(BLOCK));
+    (this.blocks[b] as Int32Array)[this.length & IN_BLOCK] = value;
+    this.length += 1;
   }
   pop(): void {
     this.length -= 1;
   }
-  /** The offsets pushed, without a copy. */
-  done(): Int32Array {
-    return this.data.subarray(0, this.length);
+  /** Offset `k`; 0 outside the list. */
+  at(k: number): number {
+    if (k < 0 || k >= this.length) return 0;
+    return (this.blocks[k >> BLOCK_BITS] as Int32Array)[k & IN_BLOCK] as number;
   }
 }
 
@@ -78,13 +86,13 @@ export function cellsOf(rows: readonly (readonly string[])[]): RowCells {
 export class CsvTable implements RowCells, RowList {
   private readonly text: string;
   // Cell k spans text[start[k], end[k]); a negative start -(s + 1) marks a cell with quotes.
-  private readonly start: Int32Array;
-  private readonly end: Int32Array;
+  private readonly start: Offsets;
+  private readonly end: Offsets;
   // Record r holds cells first[r] .. first[r + 1] - 1.
-  private readonly first: Int32Array;
+  private readonly first: Offsets;
   readonly headers: string[];
 
-  constructor(text: string, start: Int32Array, end: Int32Array, first: Int32Array) {
+  constructor(text: string, start: Offsets, end: Offsets, first: Offsets) {
     this.text = text;
     this.start = start;
     this.end = end;
@@ -98,23 +106,23 @@ export class CsvTable implements RowCells, RowList {
   }
 
   private value(k: number): string {
-    const s = this.start[k] ?? 0;
-    const e = this.end[k] ?? 0;
+    const s = this.start.at(k);
+    const e = this.end.at(k);
     return s >= 0 ? this.text.slice(s, e) : unquote(this.text.slice(-s - 1, e));
   }
 
   private record(r: number): string[] {
     const cells: string[] = [];
-    const last = this.first[r + 1] ?? 0;
-    for (let k = this.first[r] ?? 0; k < last; k++) cells.push(this.value(k));
+    const last = this.first.at(r + 1);
+    for (let k = this.first.at(r); k < last; k++) cells.push(this.value(k));
     return cells;
   }
 
   /** Cell `column` of data row `row`; the empty text beyond the end of the row or for column -1. */
   cell(row: number, column: number): string {
     if (column < 0 || row < 0 || row >= this.length) return '';
-    const k = (this.first[row + 1] ?? 0) + column;
-    return k < (this.first[row + 2] ?? 0) ? this.value(k) : '';
+    const k = this.first.at(row + 1) + column;
+    return k < this.first.at(row + 2) ? this.value(k) : '';
   }
 
   /** The cells of data row `row` (a new list each time). */
@@ -137,11 +145,11 @@ export class CsvTable implements RowCells, RowList {
   sliceJson(from = 0, to = this.length): string {
     const parts: string[] = [];
     for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) {
-      const k0 = this.first[r + 1] ?? 0;
-      const k1 = this.first[r + 2] ?? 0;
+      const k0 = this.first.at(r + 1);
+      const k1 = this.first.at(r + 2);
       let plain = k1 > k0;
-      for (let k = k0; plain && k < k1; k++) plain = (this.start[k] ?? -1) >= 0;
-      const raw = plain ? this.text.slice(this.start[k0], this.end[k1 - 1]) : '';
+      for (let k = k0; plain && k < k1; k++) plain = this.start.at(k) >= 0;
+      const raw = plain ? this.text.slice(this.start.at(k0), this.end.at(k1 - 1)) : '';
       parts.push(plain && !JSON_ESCAPED.test(raw) ? `["${raw.replaceAll(',', '","')}"]` : JSON.stringify(this.row(r)));
     }
     return `[${parts.join(',')}]`;
@@ -185,7 +193,7 @@ export class CsvTableScanner {
 
   /** Cells of the record being read so far. */
   private get open(): number {
-    return this.start.length - (this.first.data[this.first.length - 1] ?? 0);
+    return this.start.length - this.first.at(this.first.length - 1);
   }
 
   private endCell(at: number): void {
@@ -207,8 +215,8 @@ export class CsvTableScanner {
   }
 
   private isEmpty(k: number): boolean {
-    const s = this.start.data[k] ?? 0;
-    const e = this.end.data[k] ?? 0;
+    const s = this.start.at(k);
+    const e = this.end.at(k);
     if (s >= 0) return s === e;
     return unquote(this.text.slice(-s - 1, e)) === '';
   }
@@ -283,7 +291,7 @@ export class CsvTableScanner {
     if (this.inQuotes) {
       this.issues.push({ kind: 'unterminated', offset: this.openOffset, record: this.openRecord });
     }
-    const table = new CsvTable(this.text, this.start.done(), this.end.done(), this.first.done());
+    const table = new CsvTable(this.text, this.start, this.end, this.first);
     return { table, quoteIssues: this.issues };
   }
 }

@@ -166,6 +166,21 @@ describe('readCsvTableInSteps', () => {
     expect(table.slice(1, 3)).toEqual([['2'], ['', '', '3', '4']]);
     expect(table.row(0)).toEqual(['1', 'a "b"', '']);
   });
+
+  it('holds the cells of a table longer than its blocks of offsets', async () => {
+    // Two cells a record: the empty line after row 32,766 would be cell 65,536, the first of the
+    // second block, and is dropped; the next row's cells take its place.
+    const lines = ['id,v', ...Array.from({ length: 70_000 }, (_, i) => (i % 2 ? `${i},v ${i}` : `${i},"v ${i}"`))];
+    lines.splice(32_768, 0, '');
+    const { table } = await readCsvTableInSteps(lines.join('\n'), 1 << 16);
+    expect(table.length).toBe(70_000);
+    const cell = (r: number) => [String(r), `v ${r}`];
+    for (const r of [0, 32_766, 32_767, 32_768, 65_534, 65_535, 65_536, 69_999]) expect(table.row(r)).toEqual(cell(r));
+    expect(table.cell(69_999, 1)).toBe('v 69999');
+    expect(table.cell(70_000, 0)).toBe('');
+    expect(table.sliceJson(32_760, 32_775)).toBe(JSON.stringify(table.slice(32_760, 32_775)));
+    expect(table.slice(32_760, 32_775)).toEqual(Array.from({ length: 15 }, (_, i) => cell(32_760 + i)));
+  });
 });
 
 describe('parseCsvText on a 20 MB text', () => {
