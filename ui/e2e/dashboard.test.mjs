@@ -176,4 +176,53 @@ export default [
       await page.locator('[data-slot=tooltip-content]').getByText('Download failed: HTTP 403').waitFor();
     },
   },
+  ...[700, 1024].map((width) => ({
+    name: `dashboard at ${width} px: a long plan name and large figures show whole on the cards, and the status bar keeps its scopes button in view`,
+    async fn(t) {
+      const details = {
+        name: 'Harbour Surf Company of the Northern Atlantic Coast',
+        plan: 'Shopify Plus Partner Sandbox',
+        products: '1,234,567',
+        variants: '12,345,678',
+      };
+      const app = await openDashboard(t, backend({ details }));
+      const { page } = app;
+      await page.setViewportSize({ width, height: 768 });
+      const cards = page.getByTestId('stat-card');
+      await waitFor(async () => (await cards.count()) === 4, 'four cards');
+      // Each value as drawn: nothing cut off at the card's edge, no ellipsis in its place.
+      const values = await cards.evaluateAll((els) =>
+        els.map((card) => {
+          const value = card.querySelector('.text-2xl');
+          return { text: value.innerText, clipped: value.scrollWidth > value.clientWidth };
+        }),
+      );
+      assertEqual(
+        values,
+        ['1,234,567', '12,345,678', 'Shopify Plus Partner Sandbox', 'EUR'].map((text) => ({ text, clipped: false })),
+        'card values',
+      );
+
+      const bar = page.getByTestId('status-bar');
+      const scopes = bar.getByRole('button', { name: /^Scopes: / });
+      await scopes.waitFor();
+      // The button is what the pointer meets at its middle: not cut off by the figures before it.
+      const reachable = await scopes.evaluate((button) => {
+        const r = button.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return (
+          r.width > 0 && r.right <= button.parentElement.getBoundingClientRect().right + 0.5 && button.contains(hit)
+        );
+      });
+      assert(reachable, 'the scopes button whole and under the pointer');
+      // Whatever the bar has no room for is named in full on hover.
+      assertEqual(
+        await bar.getByTestId('store-facts').getAttribute('title'),
+        '1,234,567 products · 12,345,678 variants · EUR · Plan: Shopify Plus Partner Sandbox',
+        'the figures in full',
+      );
+      await scopes.click();
+      await page.getByText('Token scopes').waitFor();
+    },
+  })),
 ];

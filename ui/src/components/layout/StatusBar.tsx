@@ -2,7 +2,7 @@
 // refresh reached it, with the button that refreshes it now.
 import { useMutation } from '@tanstack/react-query';
 import { RefreshCw } from 'lucide-react';
-import { Fragment, useEffect, useState, type ReactNode } from 'react';
+import { Fragment, useEffect, useState } from 'react';
 import { formatLastSynced } from '@/lib/format';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useStoreStatus } from '@/state/storeStatus';
@@ -22,6 +22,15 @@ function useLastSyncedText(lastSyncedTime: number | null): string {
   return text;
 }
 
+/** The thin rule between two of the bar's items; inside a line of text it keeps the items' gap as margins. */
+function Separator({ inline = false }: { inline?: boolean }) {
+  return inline ? (
+    <span className="mx-2 inline-block h-3 w-px bg-border align-middle" />
+  ) : (
+    <span className="h-3 w-px shrink-0 bg-border" />
+  );
+}
+
 export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
   const { lastSyncedTime, refreshFailure, refreshCurrentStore } = useStoreStatus();
   // The refresh asked for here; the polled ones do not spin the icon.
@@ -35,27 +44,32 @@ export function StatusBar({ currentStore }: { currentStore: StoreRecord }) {
     if (!syncing) refreshing.mutate();
   };
 
-  const left: ReactNode[] = [
-    <span key="p">{currentStore.products} products</span>,
-    <span key="v">{currentStore.variants || '—'} variants</span>,
-    <span key="c">{currentStore.currency}</span>,
-    <span key="plan">Plan: {currentStore.plan}</span>,
+  const facts = [
+    `${currentStore.products} products`,
+    `${currentStore.variants || '—'} variants`,
+    currentStore.currency,
+    `Plan: ${currentStore.plan}`,
   ];
-  if (currentStore.ownerName) left.push(<span key="owner">Owner: {currentStore.ownerName}</span>);
-  left.push(<ScopesButton key="scopes" store={currentStore} />);
+  if (currentStore.ownerName) facts.push(`Owner: ${currentStore.ownerName}`);
 
   return (
     <div
       data-testid="status-bar"
       className="flex h-7 shrink-0 items-center justify-between gap-3 border-t bg-sidebar px-3 text-[11px] text-muted-foreground"
     >
-      <div className="flex min-w-0 items-center gap-2 overflow-hidden whitespace-nowrap">
-        {left.map((item, i) => (
-          <Fragment key={i}>
-            {i > 0 && <span className="h-3 w-px bg-border" />}
-            {item}
-          </Fragment>
-        ))}
+      {/* Long figures or a long plan name are cut short here, named in full on hover; the scopes
+          button after them stays whole, so it can always be reached. */}
+      <div className="flex min-w-0 items-center gap-2 whitespace-nowrap">
+        <span className="min-w-0 truncate" title={facts.join(' · ')} data-testid="store-facts">
+          {facts.map((fact, i) => (
+            <Fragment key={i}>
+              {i > 0 && <Separator inline />}
+              <span>{fact}</span>
+            </Fragment>
+          ))}
+        </span>
+        <Separator />
+        <ScopesButton store={currentStore} />
       </div>
       <div className="flex shrink-0 items-center gap-3 whitespace-nowrap">
         <span>Admin API 2026-04</span>

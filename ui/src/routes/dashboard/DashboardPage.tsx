@@ -55,7 +55,8 @@ export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps)
         </div>
       </div>
 
-      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+      {/* Four in a row only where each card holds a seven-digit figure whole. */}
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
         <StatCard title="Products" icon={Package} value={currentStore.products} caption="Total active items" />
         <StatCard title="Variants" icon={Layers} value={currentStore.variants || '—'} caption="Total variant count" />
         <StatCard title="Plan" icon={Tag} value={currentStore.plan} caption="Shopify subscription tier" highlighted />

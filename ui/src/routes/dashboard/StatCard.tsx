@@ -20,7 +20,8 @@ export function StatCard({ title, icon: Icon, value, caption, highlighted = fals
           <Icon className="size-4" />
           <span>{title}</span>
         </div>
-        <div className={cn('truncate text-2xl font-bold', highlighted && 'text-primary')}>{value}</div>
+        {/* A long plan name or figure wraps rather than being cut short: nothing else shows it whole. */}
+        <div className={cn('text-2xl font-bold break-words', highlighted && 'text-primary')}>{value}</div>
         <div className={cn('text-xs', quiet)}>{caption}</div>
       </CardContent>
     </Card>
