@@ -45,6 +45,15 @@ export default [
         ],
         'stat cards',
       );
+      // Every column of the recent jobs has a name, the buttons' one for a screen reader only.
+      assertEqual(
+        await page
+          .getByTestId('recent-jobs')
+          .getByRole('columnheader')
+          .evaluateAll((ths) => ths.map((th) => th.textContent)),
+        ['Type', 'Job', 'Status', 'Result', 'When', 'Actions'],
+        'column headers',
+      );
       await page.getByRole('button', { name: 'New export' }).click();
       await page.waitForURL('**/export');
     },

@@ -108,9 +108,12 @@ export default [
       await page.getByText('Perform export or import actions to build history.').waitFor();
       assertEqual(
         (await page.locator('thead th').allInnerTexts()).map((s) => s.trim()),
-        ['Type', 'Job', 'Status', 'Result', 'When', 'Duration', ''],
+        ['Type', 'Job', 'Status', 'Result', 'When', 'Duration', 'Actions'],
         'header cells',
       );
+      // The buttons' column is named for a screen reader, not shown.
+      const actions = page.getByRole('columnheader', { name: 'Actions', exact: true });
+      assertEqual(await actions.evaluate((th) => th.firstElementChild?.className), 'sr-only', 'actions header hidden');
       const intro = await page.getByTestId('history-page').locator('p').first().innerText();
       assertEqual(intro, 'Audit trail of all import and export operations for Alpha Goods.', 'intro line');
     },

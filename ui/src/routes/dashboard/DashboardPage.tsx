@@ -103,7 +103,9 @@ export function DashboardPage({ currentStore, onTabChange }: DashboardPageProps)
                 <th className="px-3 py-2 font-medium">Status</th>
                 <th className="px-3 py-2 font-medium">Result</th>
                 <th className="px-3 py-2 font-medium">When</th>
-                <th className="px-3 py-2" />
+                <th className="px-3 py-2">
+                  <span className="sr-only">Actions</span>
+                </th>
               </tr>
             </thead>
             <tbody>

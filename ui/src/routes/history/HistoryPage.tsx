@@ -9,7 +9,8 @@ import { TranslationDownloadDialog, type TranslationJob } from './TranslationDow
 import { useBulkDownload } from './useBulkDownload';
 import { useCancelJob } from './useCancelJob';
 
-const HEADERS = ['Type', 'Job', 'Status', 'Result', 'When', 'Duration', ''];
+// The last column holds each job's buttons: its header is named for screen readers only.
+const HEADERS = ['Type', 'Job', 'Status', 'Result', 'When', 'Duration', 'Actions'];
 
 export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null }) {
   const { jobs, importErrorCounts, importLineCounts, loading, failure } = useJobs();
@@ -35,7 +36,7 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
             <tr>
               {HEADERS.map((h, i) => (
                 <th key={i} className="px-2 py-2 font-medium whitespace-nowrap lg:px-3">
-                  {h}
+                  {i === HEADERS.length - 1 ? <span className="sr-only">{h}</span> : h}
                 </th>
               ))}
             </tr>
