@@ -664,4 +664,48 @@ export default [
       );
     },
   },
+  ...[700, 1024].map((width) => ({
+    name: `history at ${width} px: each job's buttons stay in view at the right edge of a table too wide for the window, over the columns beneath them`,
+    async fn(t) {
+      const translations = { kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr', market: null };
+      const b = seeded([
+        bulkOp(6, {
+          type: 'Import',
+          status: 'Failed',
+          createdAt: at(120_000),
+          resultUrl: 'https://results.test/6.jsonl',
+        }),
+        bulkOp(5, { status: 'Running', createdAt: at(120_000), count: '1,234,567 objects' }),
+        bulkOp(4, { createdAt: at(120_000), resultUrl: 'https://results.test/4.jsonl', meta: translations }),
+      ]);
+      b.override('inspect_bulk_result', () => ({
+        totalLines: 3,
+        successCount: 1,
+        errorCount: 2,
+        unparseableCount: 0,
+        firstErrors: [],
+      }));
+      const app = await openHistory(t, b);
+      const { page } = app;
+      await page.setViewportSize({ width, height: 768 });
+      await row(page, 6).getByText('2 errors').waitFor();
+      // Each button is what the pointer meets at its middle, inside the table's visible part.
+      const reachable = async (button) =>
+        button.evaluate((el) => {
+          const box = el.closest('.overflow-x-auto').getBoundingClientRect();
+          const r = el.getBoundingClientRect();
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return r.left >= box.left && r.right <= box.right && el.contains(hit);
+        });
+      const buttons = [
+        row(page, 6).getByRole('button', { name: 'Inspect per-line errors' }),
+        row(page, 5).getByRole('button', { name: 'Cancel bulk operation' }),
+        row(page, 4).getByRole('button', { name: 'Download as CSV' }),
+      ];
+      for (const button of buttons)
+        assert(await reachable(button), `${await button.getAttribute('aria-label')} in view`);
+      await buttons[2].click();
+      await page.getByTestId('translation-download').waitFor();
+    },
+  })),
 ];

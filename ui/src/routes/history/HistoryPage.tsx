@@ -2,6 +2,7 @@
 // result, age and duration, and per job cancel, inspect and download.
 import { useState } from 'react';
 import type { StoreRecord } from '@/lib/storeRecord';
+import { cn } from '@/lib/utils';
 import { useJobs } from '@/state/jobList';
 import { JobListEmptyRow, StaleJobListNotice } from './JobListMessage';
 import { JobRow } from './JobRow';
@@ -35,7 +36,14 @@ export function HistoryPage({ currentStore }: { currentStore: StoreRecord | null
           <thead className="border-b bg-muted/50 text-xs text-muted-foreground">
             <tr>
               {HEADERS.map((h, i) => (
-                <th key={i} className="px-2 py-2 font-medium whitespace-nowrap lg:px-3">
+                <th
+                  key={i}
+                  className={cn(
+                    'px-2 py-2 font-medium whitespace-nowrap lg:px-3',
+                    // Kept in view over the scrolled columns with the buttons beneath it (JobRow).
+                    i === HEADERS.length - 1 && 'sticky right-0 bg-card bg-linear-to-r from-muted/50 to-muted/50',
+                  )}
+                >
                   {i === HEADERS.length - 1 ? <span className="sr-only">{h}</span> : h}
                 </th>
               ))}

@@ -15,8 +15,12 @@ import { JobStatusBadge } from './JobStatusBadge';
 import type { TranslationJob } from './TranslationDownloadDialog';
 import type { BulkDownload } from './useBulkDownload';
 
+function hasProblem(job: JobEntry, errorCount: number): boolean {
+  return PROBLEM_STATUSES.has(job.status) || errorCount > 0;
+}
+
 function rowAccent(job: JobEntry, errorCount: number): string {
-  if (PROBLEM_STATUSES.has(job.status) || errorCount > 0) return 'border-l-rose-500 bg-rose-500/5';
+  if (hasProblem(job, errorCount)) return 'border-l-rose-500 bg-rose-500/5';
   return job.type === 'Export' ? 'border-l-sky-500' : 'border-l-emerald-500';
 }
 
@@ -89,7 +93,14 @@ export function JobRow({
       <td className="px-2 py-2 whitespace-nowrap lg:px-3">
         <JobDurationCell job={job} />
       </td>
-      <td className="px-2 py-1.5">
+      {/* The buttons stay at the right edge when a narrow window scrolls the table sideways; the
+          cell is opaque, drawn as the row's tint over the card, so the columns pass beneath it. */}
+      <td
+        className={cn(
+          'sticky right-0 bg-card px-2 py-1.5',
+          hasProblem(job, errorCount) && 'bg-linear-to-r from-rose-500/5 to-rose-500/5',
+        )}
+      >
         <div className="flex items-center justify-end gap-0.5">
           {isCancellable(job.status) && (
             <Tip text="Cancel bulk operation">
