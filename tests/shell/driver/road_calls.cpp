@@ -29,6 +29,7 @@ constexpr const char* kHandler = "road";
 struct Calls {
   FakeAdmin* fake = nullptr;
   RoadPlaces places;
+  WebKitWebView* view = nullptr;
 };
 
 Calls g_calls;
@@ -86,6 +87,17 @@ Json opened() {
 Json uploaded(const Json& call) {
   auto content = g_calls.fake->uploaded_file(call.value("key", ""));
   return ok(content ? Json(*content) : Json(nullptr));
+}
+
+// The window's outer size, as a user drags its corner; the page sees it once GTK has laid it out.
+Json resize(const Json& call) {
+  const int width = call.value("width", 0);
+  const int height = call.value("height", 0);
+  if (width < 200 || height < 200) return error("a width and a height of at least 200 px, please");
+  GtkWidget* top = g_calls.view ? gtk_widget_get_toplevel(GTK_WIDGET(g_calls.view)) : nullptr;
+  if (!top || !GTK_IS_WINDOW(top)) return error("no window to resize");
+  gtk_window_resize(GTK_WINDOW(top), width, height);
+  return ok(nullptr);
 }
 
 Json asked() {
@@ -177,6 +189,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   else if (op == "write") pending->send(write_file(call));
   else if (op == "uploaded") pending->send(uploaded(call));
   else if (op == "asked") pending->send(asked());
+  else if (op == "resize") pending->send(resize(call));
   else pending->send(error("no such call: " + (call.is_discarded() ? std::string("(not JSON)") : call.dump())));
   return TRUE;
 }
@@ -184,7 +197,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
 }  // namespace
 
 void offer_road_calls(WebKitWebView* view, FakeAdmin& fake, RoadPlaces places) {
-  g_calls = Calls{&fake, std::move(places)};
+  g_calls = Calls{&fake, std::move(places), view};
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
                    G_CALLBACK(on_call), nullptr);

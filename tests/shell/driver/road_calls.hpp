@@ -14,6 +14,7 @@
 //   {op: "write", name, text}   replaces it
 //   {op: "uploaded", key}       what was uploaded to the staged target KEY, or null
 //   {op: "asked"}               what the store was asked: [{method, path, rootField, arguments, token}]
+//   {op: "resize", width, height} sets the window's size (the page sees it after GTK lays it out)
 #include <filesystem>
 
 typedef struct _WebKitWebView WebKitWebView;
