@@ -2,6 +2,12 @@
 // playwright-core against ui/dist, served on 127.0.0.1, with the native side
 // replaced by a scripted bridge. Prints "N passed, M failed" last and exits
 // non-zero on any failure.
+//   node e2e/run.mjs [FILTER]              builds the harness page, runs every test
+//                                          (or those whose name contains FILTER)
+//   node e2e/run.mjs --prepare             only builds the harness page
+//   node e2e/run.mjs --group NAME [FILTER] runs one file's tests against the harness
+//                                          page built before (ctest runs each file as a
+//                                          test of its own, so each has its own timeout)
 import fs from 'node:fs';
 import path from 'node:path';
 import { build } from 'vite';
@@ -26,6 +32,21 @@ const dist = path.join(ui, 'dist');
 const harnessDist = path.join(here, '.harness-dist');
 const CHROMIUM = '/usr/bin/chromium';
 
+// One group per test file, in the order they run when all run together.
+const groups = {
+  app: appTests,
+  followups: followupTests,
+  history: historyTests,
+  connect: connectTests,
+  import: importTests,
+  export: exportTests,
+  translations: translationsTests,
+  keptSetup: keptSetupTests,
+  keptImport: keptImportTests,
+  dashboard: dashboardTests,
+  a11y: a11yTests,
+};
+
 async function main() {
   if (!fs.existsSync(path.join(dist, 'index.html'))) {
     console.error('ui/dist is missing: run `npm run build` first');
@@ -35,7 +56,21 @@ async function main() {
     console.error(`${CHROMIUM} not found (Debian package chromium)`);
     process.exit(2);
   }
-  await build({ configFile: path.join(here, 'harness/vite.config.ts') });
+  const args = process.argv.slice(2);
+  const prepare = args[0] === '--prepare';
+  const group = args[0] === '--group' ? args[1] : undefined;
+  const only = group === undefined ? args[0] : args[2];
+  if (group !== undefined && !(group in groups)) {
+    console.error(`no test group ${group}; the groups are ${Object.keys(groups).join(', ')}`);
+    process.exit(2);
+  }
+  if (group === undefined) {
+    await build({ configFile: path.join(here, 'harness/vite.config.ts') });
+    if (prepare) return;
+  } else if (!fs.existsSync(path.join(harnessDist, 'index.html'))) {
+    console.error('e2e/.harness-dist is missing: run `node e2e/run.mjs --prepare` first');
+    process.exit(2);
+  }
 
   const appServer = await startServer(dist);
   const harnessServer = await startServer(harnessDist);
@@ -53,20 +88,8 @@ async function main() {
     ],
   });
 
-  const only = process.argv[2];
-  const tests = [
-    ...appTests,
-    ...followupTests,
-    ...historyTests,
-    ...connectTests,
-    ...importTests,
-    ...exportTests,
-    ...translationsTests,
-    ...keptSetupTests,
-    ...keptImportTests,
-    ...dashboardTests,
-    ...a11yTests,
-  ].filter((t) => !only || t.name.includes(only));
+  const chosen = group === undefined ? Object.values(groups).flat() : groups[group];
+  const tests = chosen.filter((t) => !only || t.name.includes(only));
   let passed = 0;
   let failed = 0;
   for (const test of tests) {
