@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -49,24 +50,35 @@ bool digest(std::span<const Field> fields, char* out) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// `cell` with every CR LF as LF, appended to `out`. Cells are appended a run at a time up to
-// each CR: nearly none holds one, and byte by byte this was the most costly step of a hashed row.
-void append_lf(std::string& out, std::string_view cell) {
-  for (std::size_t at = 0; at < cell.size();) {
-    const std::size_t cr = cell.find('\r', at);
-    if (cr == std::string_view::npos) {
-      out.append(cell.substr(at));
-      return;
+// `cell` with every CR LF as LF, written at `at`; answers the end. Cells are copied a run at a
+// time up to each CR: nearly none holds one, and byte by byte this was the most costly step of a
+// hashed row.
+char* put_lf(char* at, std::string_view cell) {
+  while (!cell.empty()) {
+    const void* cr = std::memchr(cell.data(), '\r', cell.size());
+    if (!cr) {
+      std::memcpy(at, cell.data(), cell.size());
+      return at + cell.size();
     }
-    const bool before_lf = cr + 1 < cell.size() && cell[cr + 1] == '\n';
-    out.append(cell.substr(at, cr - at + (before_lf ? 0 : 1)));
-    at = cr + 1;
+    const auto k = static_cast<std::size_t>(static_cast<const char*>(cr) - cell.data());
+    const bool before_lf = k + 1 < cell.size() && cell[k + 1] == '\n';
+    const std::size_t run = k + (before_lf ? 0 : 1);
+    std::memcpy(at, cell.data(), run);
+    at += run;
+    cell.remove_prefix(k + 1);
   }
+  return at;
 }
 
-// The plain decimal form of a number cell, appended to `out`; false (nothing appended) when the
-// text is not an optionally signed run of digits with an optional fraction.
-bool append_number(std::string& out, std::string_view text) {
+char* put(char* at, std::string_view text) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// The plain decimal form of a number cell, written at `at`; answers its end, or null (nothing
+// written) when the text is not an optionally signed run of digits with an optional fraction.
+// It is at most one byte longer than the text (".5" is "0.5").
+char* put_number(char* at, std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -75,19 +87,19 @@ bool append_number(std::string& out, std::string_view text) {
   std::size_t point = text.find('.');
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return false;
+  if (whole.empty() && fraction.empty()) return nullptr;
   if (!std::all_of(whole.begin(), whole.end(), is_digit) || !std::all_of(fraction.begin(), fraction.end(), is_digit))
-    return false;
+    return nullptr;
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (negative && (!whole.empty() || !fraction.empty())) out += '-';
-  if (whole.empty()) out += '0';
-  else out += whole;
+  if (negative && (!whole.empty() || !fraction.empty())) *at++ = '-';
+  if (whole.empty()) *at++ = '0';
+  else at = put(at, whole);
   if (!fraction.empty()) {
-    out += '.';
-    out += fraction;
+    *at++ = '.';
+    at = put(at, fraction);
   }
-  return true;
+  return at;
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
@@ -96,33 +108,43 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
          });
 }
 
-void append_canonical(std::string& out, std::string_view cell, CellKind kind) {
+// At most kCanonicalGrowth bytes longer than the cell.
+constexpr std::size_t kCanonicalGrowth = 1;
+
+char* put_canonical(char* at, std::string_view cell, CellKind kind) {
   if (kind == CellKind::Number) {
-    if (append_number(out, wire::trim_view(cell))) return;
+    if (char* end = put_number(at, wire::trim_view(cell))) return end;
   } else if (kind == CellKind::Boolean) {
     std::string_view t = wire::trim_view(cell);
     for (std::string_view b : {"true", "false"})
-      if (ascii_iequals(t, b)) {
-        out += b;
-        return;
-      }
+      if (ascii_iequals(t, b)) return put(at, b);
   }
-  append_lf(out, cell);
+  return put_lf(at, cell);
 }
 
-// A non-empty cell as its name, 0x1E, its canonical text and 0x1F; nothing for an empty one.
+// The most a cell's part takes: its name, 0x1E, its canonical text and 0x1F.
+std::size_t part_room(std::string_view name, std::string_view cell) {
+  return cell.empty() ? 0 : name.size() + cell.size() + kCanonicalGrowth + 2;
+}
+
+// A non-empty cell as its name, 0x1E, its canonical text and 0x1F, written at `at` (which has
+// part_room for it); nothing for an empty one, or one whose canonical text is empty. Answers the end.
+char* put_cell_part(char* at, std::string_view name, std::string_view cell, CellKind kind) {
+  if (cell.empty()) return at;
+  char* const mark = at;
+  at = put(at, name);
+  *at++ = kNameEnd;
+  char* const value_at = at;
+  at = put_canonical(at, cell, kind);
+  if (at == value_at) return mark;
+  *at++ = kSeparator;
+  return at;
+}
+
 void append_cell_part(std::string& out, std::string_view name, std::string_view cell, CellKind kind) {
-  if (cell.empty()) return;
-  const std::size_t mark = out.size();
-  out += name;
-  out += kNameEnd;
-  const std::size_t value_at = out.size();
-  append_canonical(out, cell, kind);
-  if (out.size() == value_at) {
-    out.resize(mark);
-    return;
-  }
-  out += kSeparator;
+  out.resize_and_overwrite(out.size() + part_room(name, cell), [&, start = out.size()](char* text, std::size_t) {
+    return static_cast<std::size_t>(put_cell_part(text + start, name, cell, kind) - text);
+  });
 }
 
 template <class Field>
@@ -154,7 +176,9 @@ CellKind metafield_cell_kind(std::string_view type) {
 
 std::string canonical_cell(std::string_view cell, CellKind kind) {
   std::string out;
-  append_canonical(out, cell, kind);
+  out.resize_and_overwrite(cell.size() + kCanonicalGrowth, [&](char* text, std::size_t) {
+    return static_cast<std::size_t>(put_canonical(text, cell, kind) - text);
+  });
   return out;
 }
 
@@ -169,17 +193,28 @@ void RowFingerprint::append_part(std::size_t index, std::string_view cell, CellK
   append_cell_part(out, names_[index], cell, kind);
 }
 
-// The parts of the cells in name order.
+// The parts of the cells in name order, written in one go into room made once for the row at its
+// longest: appending them piece by piece, each append checking and growing the text, cost more
+// than the copying itself.
 bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
                                char (&out)[kRowHashV2Size],
                                std::span<const std::optional<std::string_view>> parts) const {
   thread_local std::string joined;
-  joined.clear();
+  auto part = [&](std::size_t i) { return i < parts.size() && parts[i] ? &*parts[i] : nullptr; };
+  std::size_t room = 0;
   for (std::size_t i : by_name_) {
-    if (i < parts.size() && parts[i]) joined += *parts[i];
-    else if (i < cells.size())
-      append_cell_part(joined, names_[i], cells[i], i < kinds.size() ? kinds[i] : CellKind::Text);
+    if (const std::string_view* p = part(i)) room += p->size();
+    else if (i < cells.size()) room += part_room(names_[i], cells[i]);
   }
+  joined.resize_and_overwrite(room, [&](char* text, std::size_t) {
+    char* at = text;
+    for (std::size_t i : by_name_) {
+      if (const std::string_view* p = part(i)) at = put(at, *p);
+      else if (i < cells.size())
+        at = put_cell_part(at, names_[i], cells[i], i < kinds.size() ? kinds[i] : CellKind::Text);
+    }
+    return static_cast<std::size_t>(at - text);
+  });
   std::copy(kRowHashV2Prefix.begin(), kRowHashV2Prefix.end(), out);
   return digest_bytes(joined, out + kRowHashV2Prefix.size());
 }

@@ -14,8 +14,8 @@ namespace velmorada::wire {
 
 class ChunkQueue {
  public:
-  static constexpr std::size_t kBlock = 1 << 20;
-  static constexpr std::size_t kWaiting = 4;
+  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kWaiting = 8;
 
   // Receiving side. False once the reader has stopped: the transfer should end.
   bool put(std::string_view chunk) {
