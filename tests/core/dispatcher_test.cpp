@@ -172,18 +172,24 @@ TEST(Dispatcher, ErrorTextsThatAreNotUtf8ArriveAsTheirText) {
 
 TEST(Dispatcher, AsyncCommandsRunSideBySide) {
   velmorada::testing::FakeAdmin fake;
-  fake.on_sequence("bulkOperations", {[] {
-                     auto slow = velmorada::testing::FakeReply::data({{"bulkOperations", {{"edges", Json::array()}}}});
-                     slow.delay = std::chrono::milliseconds(400);
-                     return slow;
-                   }()});
+  // The store answers neither request before both have reached it, so the two commands only pass
+  // side by side: run one after the other, the first would wait in vain and fail. No clock decides
+  // it, so a busy machine cannot fail it.
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int requests = 0;
+  fake.on("bulkOperations", [&](const velmorada::testing::RecordedRequest&) {
+    std::unique_lock lock(mutex);
+    ++requests;
+    arrived.notify_all();
+    if (!arrived.wait_for(lock, std::chrono::seconds(20), [&] { return requests >= 2; }))
+      return velmorada::testing::FakeReply::text("the other command never came", 500);
+    return velmorada::testing::FakeReply::data({{"bulkOperations", {{"edges", Json::array()}}}});
+  });
   Json args = {{"domain", velmorada::testing::FakeAdmin::kShop}, {"token", "t"}};
-  auto started = std::chrono::steady_clock::now();
   std::thread other([&] { EXPECT_TRUE(invoke("get_bulk_operations", args, new_app()).ok); });
   EXPECT_TRUE(invoke("get_bulk_operations", args, new_app()).ok);
   other.join();
-  // Sequential runs would take 800 ms or more; side by side they overlap.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(780));
 }
 
 TEST_F(DispatcherTokens, SyncCommandsAnswerInlineWithNullForNoResult) {
