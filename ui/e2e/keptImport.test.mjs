@@ -125,6 +125,13 @@ const SENDERS = [
     button: applyButton,
     errorBox: 'import-apply-error',
     firstStep: s.firstStep,
+    planCmd: s.planCmd,
+    fileView: 'import-file-bar',
+    refusedBox: 'import-intake-error',
+    locked: (page) => [
+      page.getByTestId('import-file-bar').getByRole('button', { name: 'Pick another file' }),
+      page.getByRole('button', { name: 'Discard', exact: true }),
+    ],
   })),
   {
     screen: 'Translations',
@@ -144,8 +151,82 @@ const SENDERS = [
     button: startButton,
     errorBox: 'import-message',
     firstStep: 'Translations import',
+    planCmd: 'build_translation_import_plan',
+    fileView: 'import-preview',
+    refusedBox: 'import-message',
+    input: 'translations-file',
+    locked: (page) => [
+      page.getByRole('button', { name: 'Import from CSV' }),
+      page.getByTestId('import-preview').getByRole('button', { name: 'Discard', exact: true }),
+      ...['Target locale', 'Resource type', 'Market'].map((name) => page.getByRole('combobox', { name })),
+    ],
   },
 ];
+
+/** Drops a file on the window away from any drop zone; answers whether the page kept the web view from opening it. */
+async function dropOnWindow(page, name, text) {
+  return page.evaluate(
+    ([name, text]) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([text], name, { type: 'text/csv' }));
+      const init = { dataTransfer: dt, bubbles: true, cancelable: true };
+      const over = document.body.dispatchEvent(new DragEvent('dragover', init));
+      const drop = document.body.dispatchEvent(new DragEvent('drop', init));
+      return !over && !drop;
+    },
+    [name, text],
+  );
+}
+
+// The plan the user saw is the one sent: while it is sent, its file can't be swapped or discarded,
+// the screen says why, and a file dropped or picked then is turned away with a message.
+const lockedWhileSending = SENDERS.map((s) => ({
+  name: `kept import: ${s.screen} keeps the file being sent, says why its controls are off, and refuses another file`,
+  async fn(t) {
+    const { b, page, held } = await sendHeld(t, s);
+
+    const note = page.getByTestId('import-sending');
+    await note.getByText(`${s.file} is being sent to the store`).waitFor();
+    const noteId = await note.getAttribute('id');
+    for (const control of s.locked(page)) {
+      assert(await control.isDisabled(), `${control} disabled while sending`);
+      assertEqual(await control.getAttribute('aria-describedby'), noteId, `${control} says why it is off`);
+    }
+
+    const plans = b.callsOf(s.planCmd).length;
+    const refusal = `other.csv was not taken: ${s.file} is being sent to the store.`;
+    assert(await dropOnWindow(page, 'other.csv', 'id\n1\n'), 'the drop is kept from the web view');
+    await page.getByTestId(s.refusedBox).getByText(refusal).waitFor();
+    if (s.input) {
+      await page
+        .getByTestId(s.input)
+        .setInputFiles({ name: 'picked.csv', mimeType: 'text/csv', buffer: Buffer.from('id\n1\n') });
+      await page.getByTestId(s.refusedBox).getByText(`picked.csv was not taken: ${s.file}`).waitFor();
+    }
+    await page.getByTestId(s.fileView).getByText(s.file).waitFor();
+    assertEqual(b.callsOf(s.planCmd).length, plans, 'no other file planned');
+
+    held.release();
+    await page.waitForURL('**/history');
+    await nav(page, s.screen);
+    await page.getByTestId('import-sent').getByText(`${s.file} was sent to the store`).waitFor();
+    assertEqual(await page.getByTestId(s.refusedBox).count(), 0, 'the refusal is gone once the send has started');
+    assertEqual(starts(b).length, 1, 'one send');
+  },
+}));
+
+/** Opens the screen of `s`, plans its file and presses its send, whose start is held until released. */
+async function sendHeld(t, s) {
+  const b = filesBackend();
+  const app = await t.open(b, s.path);
+  const { page } = app;
+  await s.ready(page);
+  await s.plan(page);
+  const held = b.gate('start_bulk_import');
+  await s.button(page).click();
+  await held.arrived;
+  return { b, app, page, held };
+}
 
 const OUTCOMES = [
   { outcome: 'left while its send starts', leave: true, answer: undefined },
@@ -162,14 +243,7 @@ const whileSending = SENDERS.flatMap((s) =>
   OUTCOMES.map((o) => ({
     name: `kept import: ${s.screen} ${o.outcome} shows it truthfully on return`,
     async fn(t) {
-      const b = filesBackend();
-      const app = await t.open(b, s.path);
-      const { page } = app;
-      await s.ready(page);
-      await s.plan(page);
-      const held = b.gate('start_bulk_import');
-      await s.button(page).click();
-      await held.arrived;
+      const { b, app, page, held } = await sendHeld(t, s);
       if (o.leave) {
         await visitHistory(page);
         await nav(page, s.screen);
@@ -219,6 +293,7 @@ const whileSending = SENDERS.flatMap((s) =>
 export default [
   ...whileBuilding,
   ...whileSending,
+  ...lockedWhileSending,
   {
     name: "kept import: a store switched to while the plan is built shows its own screen; the first store's file is planned for it alone",
     async fn(t) {

@@ -8,6 +8,7 @@ export function ApplyBar({
   canApply,
   onApply,
   onDiscard,
+  lockedBy,
 }: {
   applying: boolean;
   building: boolean;
@@ -15,10 +16,12 @@ export function ApplyBar({
   canApply: boolean;
   onApply: () => void;
   onDiscard: () => void;
+  /** While applying: the id of the note that says why the file can't be discarded. */
+  lockedBy?: string;
 }) {
   return (
     <div className="flex flex-wrap justify-end gap-2">
-      <Button type="button" variant="outline" disabled={applying} onClick={onDiscard}>
+      <Button type="button" variant="outline" disabled={applying} aria-describedby={lockedBy} onClick={onDiscard}>
         Discard
       </Button>
       <Button type="button" data-testid="import-apply" disabled={applying || building || !canApply} onClick={onApply}>

@@ -4,7 +4,16 @@ import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip
 import type { ParsedImportFile } from '@/lib/import/intake';
 import { fileSummary } from '@/lib/import/text';
 
-export function FileBar({ file, onPickAnother }: { file: ParsedImportFile; onPickAnother: () => void }) {
+/** `lockedBy`, while the file's plan is being sent: the id of the note that says why it can't be swapped. */
+export function FileBar({
+  file,
+  onPickAnother,
+  lockedBy,
+}: {
+  file: ParsedImportFile;
+  onPickAnother: () => void;
+  lockedBy?: string;
+}) {
   return (
     <div className="flex items-center gap-3 rounded-lg border bg-card px-3 py-2" data-testid="import-file-bar">
       <FileText className="size-5 shrink-0 text-primary" aria-hidden />
@@ -16,7 +25,15 @@ export function FileBar({ file, onPickAnother }: { file: ParsedImportFile; onPic
       </div>
       <Tooltip>
         <TooltipTrigger asChild>
-          <Button type="button" variant="ghost" size="icon-sm" aria-label="Pick another file" onClick={onPickAnother}>
+          <Button
+            type="button"
+            variant="ghost"
+            size="icon-sm"
+            aria-label="Pick another file"
+            disabled={lockedBy !== undefined}
+            aria-describedby={lockedBy}
+            onClick={onPickAnother}
+          >
             <X />
           </Button>
         </TooltipTrigger>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Intake, ParsedImportFile } from '@/lib/import/intake';
 import type { KeptCell } from '@/state/keptState';
-import { acceptFile, beginApply, discardFile, keptImportCell, type KeptImport } from './keptImport';
+import { acceptFile, beginApply, discardFile, keptImportCell, type ApplyOutcome, type KeptImport } from './keptImport';
 
 type Cell = KeptCell<KeptImport>;
 
@@ -37,7 +37,7 @@ describe('the kept file of an import screen', () => {
   ])('a read of an older pick is dropped: $name', async ({ order, discardAfter, want }) => {
     const cell = keptImportCell(newKey());
     const reads = { a: pendingRead(), b: pendingRead() };
-    const done = [acceptFile(cell, reads.a.read), acceptFile(cell, reads.b.read)];
+    const done = [acceptFile(cell, 'a.csv', reads.a.read), acceptFile(cell, 'b.csv', reads.b.read)];
     if (discardAfter) discardFile(cell);
     for (const name of order as ('a' | 'b')[]) reads[name].finish({ file: parsed(`${name}.csv`) });
     await Promise.all(done);
@@ -48,7 +48,7 @@ describe('the kept file of an import screen', () => {
     const key = newKey();
     const other = keptImportCell(newKey());
     const { read, finish } = pendingRead();
-    const done = acceptFile(keptImportCell(key), read);
+    const done = acceptFile(keptImportCell(key), 'big.csv', read);
     // The screen is left and opened again: the same key finds the read under way.
     expect(shown(keptImportCell(key).get()).reading).toBe(true);
     const file = parsed('big.csv');
@@ -60,7 +60,7 @@ describe('the kept file of an import screen', () => {
 
   it('a refused file keeps why, and the next pick clears it', async () => {
     const cell = keptImportCell(newKey());
-    await acceptFile(cell, () => Promise.resolve({ error: 'CSV looks empty or unreadable.' }));
+    await acceptFile(cell, 'empty.csv', () => Promise.resolve({ error: 'CSV looks empty or unreadable.' }));
     expect(shown(cell.get())).toEqual({
       file: null,
       reading: false,
@@ -68,7 +68,7 @@ describe('the kept file of an import screen', () => {
       apply: null,
     });
     const { read, finish } = pendingRead();
-    const done = acceptFile(cell, read);
+    const done = acceptFile(cell, 'ok.csv', read);
     expect(shown(cell.get())).toEqual({ file: null, reading: true, intakeError: null, apply: null });
     finish({ file: parsed('ok.csv') });
     await done;
@@ -79,7 +79,7 @@ describe('the kept file of an import screen', () => {
 describe('the Apply of a kept file', () => {
   async function withFile(name = 'edited.csv') {
     const cell = keptImportCell(newKey());
-    await acceptFile(cell, () => Promise.resolve({ file: parsed(name) }));
+    await acceptFile(cell, name, () => Promise.resolve({ file: parsed(name) }));
     return cell;
   }
 
@@ -108,24 +108,50 @@ describe('the Apply of a kept file', () => {
     expect(shown(cell.get()).apply).toBe('sending');
   });
 
-  // The send goes on whatever the screen does; what it records must not land on what replaced its file.
+  // The plan the user saw is the one sent: until the send has ended, its file stays on the screen.
+  it.each<{ name: string; outcome: ApplyOutcome; after: ReturnType<typeof shown> }>([
+    {
+      name: 'starts',
+      outcome: { ok: true, opId: 'gid://shopify/BulkOperation/1', steps: ['Upsert products'] },
+      after: { file: null, reading: false, intakeError: null, apply: 'sent' },
+    },
+    {
+      name: 'is refused',
+      outcome: { ok: false, error: 'refused' },
+      after: { file: 'edited.csv', reading: false, intakeError: null, apply: 'failed' },
+    },
+  ])('a file being sent is neither discarded nor replaced, and its send $name on it', async ({ outcome, after }) => {
+    const cell = await withFile();
+    const record = beginApply(cell, 'edited.csv');
+    discardFile(cell);
+    let read = false;
+    await acceptFile(cell, 'other.csv', () => {
+      read = true;
+      return Promise.resolve({ file: parsed('other.csv') });
+    });
+    expect(read).toBe(false);
+    expect(shown(cell.get())).toEqual({
+      file: 'edited.csv',
+      reading: false,
+      intakeError:
+        'other.csv was not taken: edited.csv is being sent to the store. Choose it again once the send has started or failed.',
+      apply: 'sending',
+    });
+    record(outcome);
+    expect(shown(cell.get())).toEqual(after);
+  });
+
   it.each<{ name: string; replace: (cell: Cell) => unknown; file: string | null }>([
     { name: 'discarded', replace: (cell) => discardFile(cell), file: null },
     {
       name: 'replaced by another pick',
-      replace: (cell) => acceptFile(cell, () => Promise.resolve({ file: parsed('other.csv') })),
+      replace: (cell) => acceptFile(cell, 'other.csv', () => Promise.resolve({ file: parsed('other.csv') })),
       file: 'other.csv',
     },
-  ])('the outcome of an apply whose file was $name meanwhile is dropped', async ({ replace, file }) => {
-    for (const outcome of [
-      { ok: true as const, opId: 'gid://shopify/BulkOperation/1', steps: ['Upsert products'] },
-      { ok: false as const, error: 'refused' },
-    ]) {
-      const cell = await withFile();
-      const record = beginApply(cell, 'edited.csv');
-      await replace(cell);
-      record(outcome);
-      expect(shown(cell.get())).toEqual({ file, reading: false, intakeError: null, apply: null });
-    }
+  ])('once its send has failed, the file may be $name', async ({ replace, file }) => {
+    const cell = await withFile();
+    beginApply(cell, 'edited.csv')({ ok: false, error: 'refused' });
+    await replace(cell);
+    expect(shown(cell.get())).toEqual({ file, reading: false, intakeError: null, apply: null });
   });
 });

@@ -1,10 +1,11 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useId, useMemo, useState } from 'react';
 import { ApplyBar } from '@/components/import/ApplyBar';
 import { FileBar } from '@/components/import/FileBar';
 import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
 import { ErrorAlert, ScopeAlert } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
+import { SendingNotice } from '@/components/import/SendingNotice';
 import { SentNotice } from '@/components/import/SentNotice';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
@@ -39,9 +40,11 @@ function ProductImport({ store }: { store: StoreRecord }) {
   const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
   const intake = useImportFile(`import:${store.id}`, PRODUCTS_INTAKE);
-  const { file, discard, applyState } = intake;
+  const { file, discard, applyState, sending: applying } = intake;
   const apply = useApplySteps(store, 'products_import', '[ImportPage]', intake.startApply);
-  const applying = applyState?.state === 'sending';
+  // While the plan is sent, the controls that would swap or discard its file name this note as why they are off.
+  const sendingNote = useId();
+  const lockedBy = applying ? sendingNote : undefined;
   const applyError = applyState?.state === 'failed' ? applyState.error : null;
 
   const input = useMemo<ProductPlanInput | null>(
@@ -88,7 +91,8 @@ function ProductImport({ store }: { store: StoreRecord }) {
         <FileIntake title="Drop your modified CSV here" intake={intake} />
       ) : (
         <>
-          <FileBar file={file} onPickAnother={discard} />
+          <FileBar file={file} onPickAnother={discard} lockedBy={lockedBy} />
+          {applying && <SendingNotice id={sendingNote} filename={file.filename} refused={intake.intakeError} />}
           <IgnoredColumns headers={file.headers} />
           {lookups.writeProductsMissing && (
             <ScopeAlert scope="write_products" testId="scope-write-products">
@@ -126,6 +130,7 @@ function ProductImport({ store }: { store: StoreRecord }) {
             canApply={productPlanHasWork(plan) && unrunnable.length === 0}
             onApply={() => apply(steps)}
             onDiscard={discard}
+            lockedBy={lockedBy}
           />
         </>
       )}

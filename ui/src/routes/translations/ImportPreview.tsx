@@ -20,6 +20,8 @@ interface Props {
   starting: boolean;
   onStart: () => void;
   onDiscard: () => void;
+  /** While the plan is being sent: the id of the note that says why it can't be discarded. */
+  lockedBy?: string;
 }
 
 function Count({ label, value, warn = false }: { label: string; value: number; warn?: boolean }) {
@@ -33,7 +35,7 @@ function Count({ label, value, warn = false }: { label: string; value: number; w
   );
 }
 
-export function ImportPreview({ planned, starting, onStart, onDiscard }: Props) {
+export function ImportPreview({ planned, starting, onStart, onDiscard, lockedBy }: Props) {
   const { plan, foreign } = planned;
   const typeLabel = resourceTypeLabel(planned.resourceType);
   const blocked = foreign.count > 0;
@@ -67,7 +69,7 @@ export function ImportPreview({ planned, starting, onStart, onDiscard }: Props) 
             {starting ? <Loader2 className="animate-spin" /> : <Upload />}
             Start import
           </Button>
-          <Button variant="outline" onClick={onDiscard} disabled={starting}>
+          <Button variant="outline" onClick={onDiscard} disabled={starting} aria-describedby={lockedBy}>
             Discard
           </Button>
         </div>

@@ -23,9 +23,18 @@ export interface TranslationButtonsProps {
   noTarget: boolean;
   onExport: () => void;
   onFile: (file: File) => void;
+  /** While a plan is being sent: the id of the note that says why no other file can be chosen. */
+  lockedBy?: string;
 }
 
-export function TranslationButtons({ exporting, importing, noTarget, onExport, onFile }: TranslationButtonsProps) {
+export function TranslationButtons({
+  exporting,
+  importing,
+  noTarget,
+  onExport,
+  onFile,
+  lockedBy,
+}: TranslationButtonsProps) {
   const fileInput = useRef<HTMLInputElement>(null);
   const onFileChosen = (e: ChangeEvent<HTMLInputElement>) => {
     const file = e.target.files?.[0];
@@ -42,7 +51,12 @@ export function TranslationButtons({ exporting, importing, noTarget, onExport, o
         </Button>
       </WithTooltip>
       <WithTooltip text="Upload an edited CSV. Translations are written back via a Shopify bulk mutation; the job appears in History.">
-        <Button variant="outline" onClick={() => fileInput.current?.click()} disabled={importing || noTarget}>
+        <Button
+          variant="outline"
+          onClick={() => fileInput.current?.click()}
+          disabled={importing || noTarget}
+          aria-describedby={lockedBy}
+        >
           {importing ? <Loader2 className="animate-spin" /> : <Upload />}
           Import from CSV
         </Button>

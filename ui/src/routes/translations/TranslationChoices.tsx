@@ -34,6 +34,11 @@ export interface TranslationChoicesProps {
   /** '' for all markets. */
   marketId: string;
   onMarketId: (id: string) => void;
+  /**
+   * While a plan is being sent: the id of the note that says why the choices are off (a choice
+   * changed would discard the plan the user saw).
+   */
+  lockedBy?: string;
 }
 
 export function TranslationChoices({
@@ -46,13 +51,19 @@ export function TranslationChoices({
   markets,
   marketId,
   onMarketId,
+  lockedBy,
 }: TranslationChoicesProps) {
+  const locked = lockedBy !== undefined;
   return (
     <Card>
       <CardContent className="flex flex-col gap-3">
         <Row label="Target locale" icon={<Languages className="size-4" />}>
-          <Select value={targetLocale} onValueChange={onTargetLocale} disabled={localesLoading || locales.length === 0}>
-            <SelectTrigger className="w-[260px] max-w-full" aria-label="Target locale">
+          <Select
+            value={targetLocale}
+            onValueChange={onTargetLocale}
+            disabled={locked || localesLoading || locales.length === 0}
+          >
+            <SelectTrigger className="w-[260px] max-w-full" aria-label="Target locale" aria-describedby={lockedBy}>
               <SelectValue placeholder={localesLoading ? 'Loading…' : 'Pick a locale'} />
             </SelectTrigger>
             <SelectContent>
@@ -65,8 +76,8 @@ export function TranslationChoices({
           </Select>
         </Row>
         <Row label="Resource type">
-          <Select value={resourceType} onValueChange={onResourceType}>
-            <SelectTrigger className="w-[260px] max-w-full" aria-label="Resource type">
+          <Select value={resourceType} onValueChange={onResourceType} disabled={locked}>
+            <SelectTrigger className="w-[260px] max-w-full" aria-label="Resource type" aria-describedby={lockedBy}>
               <SelectValue />
             </SelectTrigger>
             <SelectContent>
@@ -82,8 +93,9 @@ export function TranslationChoices({
           <Select
             value={marketId === '' ? ALL_MARKETS : marketId}
             onValueChange={(v) => onMarketId(v === ALL_MARKETS ? '' : v)}
+            disabled={locked}
           >
-            <SelectTrigger className="w-[260px] max-w-full" aria-label="Market">
+            <SelectTrigger className="w-[260px] max-w-full" aria-label="Market" aria-describedby={lockedBy}>
               <SelectValue />
             </SelectTrigger>
             <SelectContent>

@@ -1,5 +1,8 @@
 import { AlertCircle } from 'lucide-react';
+import { useId } from 'react';
+import { SendingNotice } from '@/components/import/SendingNotice';
 import { SentNotice } from '@/components/import/SentNotice';
+import { useDropsWhileSending } from '@/components/import/useDropsWhileSending';
 import { errorText } from '@/lib/errors';
 import type { StoreRecord } from '@/lib/storeRecord';
 import { useKeptState } from '@/state/keptState';
@@ -32,6 +35,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const {
     planned,
     sent,
+    sendingFile,
     discardPlan,
     exporting,
     importing,
@@ -59,6 +63,10 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   const onFile = (file: File) => {
     if (targetLocale !== '') planFile(file, { resourceType, targetLocale });
   };
+  useDropsWhileSending(sendingFile !== null, onFile);
+  // While a plan is sent, the controls that would change or discard it name this note as why they are off.
+  const sendingNote = useId();
+  const lockedBy = sendingFile !== null ? sendingNote : undefined;
   const onExport = () => {
     if (targetLocale === '') return;
     runExport({ resourceType, targetLocale, marketId: marketId || null, marketName: marketName(marketList, marketId) });
@@ -95,6 +103,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
         markets={marketList}
         marketId={marketId}
         onMarketId={choose(setMarketId)}
+        lockedBy={lockedBy}
       />
 
       <TranslationButtons
@@ -103,7 +112,10 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
         noTarget={noTarget}
         onExport={onExport}
         onFile={onFile}
+        lockedBy={lockedBy}
       />
+
+      {sendingFile !== null && <SendingNotice id={sendingNote} filename={sendingFile} refused={null} />}
 
       {exportError !== null && (
         <Alert variant="destructive" data-testid="export-error">
@@ -123,7 +135,13 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
       {sent && <SentNotice sent={sent} onAnother={discardPlan} />}
 
       {planned && (
-        <ImportPreview planned={planned} starting={importing} onStart={startPlanned} onDiscard={discardPlan} />
+        <ImportPreview
+          planned={planned}
+          starting={importing}
+          onStart={startPlanned}
+          onDiscard={discardPlan}
+          lockedBy={lockedBy}
+        />
       )}
 
       <p className="text-xs text-muted-foreground">

@@ -92,6 +92,8 @@ export function useTranslationActions(store: StoreAuth & { id: string }) {
   return {
     planned,
     sent: applyState?.state === 'sent' ? applyState : null,
+    /** The name of the file whose plan is being sent: until the send has started it stays as it is. */
+    sendingFile: applyState?.state === 'sending' ? applyState.filename : null,
     discardPlan,
     exporting: exporting.isPending,
     importing: reading || building || applyState?.state === 'sending',
@@ -105,7 +107,7 @@ export function useTranslationActions(store: StoreAuth & { id: string }) {
     },
     planFile: (picked: File, choice: PlanChoice) => {
       clearExportError();
-      void acceptFile<ChosenFile>(cell, async () => {
+      void acceptFile<ChosenFile>(cell, picked.name, async () => {
         try {
           return { file: { fileName: picked.name, text: await picked.text(), choice } };
         } catch (e) {

@@ -1,11 +1,12 @@
 import { FolderTree } from 'lucide-react';
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useId, useMemo, useState } from 'react';
 import { ApplyBar } from '@/components/import/ApplyBar';
 import { FileBar } from '@/components/import/FileBar';
 import { FileIntake } from '@/components/import/FileIntake';
 import { Mono } from '@/components/import/Mono';
 import { ErrorAlert, ScopeAlert } from '@/components/import/PlanNotices';
 import { PreviewTable } from '@/components/import/PreviewTable';
+import { SendingNotice } from '@/components/import/SendingNotice';
 import { SentNotice } from '@/components/import/SentNotice';
 import { StepList } from '@/components/import/StepList';
 import { useApplySteps } from '@/components/import/useApplySteps';
@@ -47,9 +48,11 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
   const variantDefs = useVariantMetafieldDefinitions(store).data ?? NO_DEFINITIONS;
   const lookups = useImportLookups(domain, token);
   const intake = useImportFile(`collections-import:${store.id}`, COLLECTIONS_INTAKE);
-  const { file, discard, applyState } = intake;
+  const { file, discard, applyState, sending: applying } = intake;
   const apply = useApplySteps(store, 'collections_import', '[CollectionsPage]', intake.startApply);
-  const applying = applyState?.state === 'sending';
+  // While the plan is sent, the controls that would swap or discard its file name this note as why they are off.
+  const sendingNote = useId();
+  const lockedBy = applying ? sendingNote : undefined;
   const applyError = applyState?.state === 'failed' ? applyState.error : null;
 
   const input = useMemo<CollectionPlanInput | null>(
@@ -96,7 +99,8 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
         <FileIntake title="Drop your modified collections CSV here" intake={intake} />
       ) : (
         <>
-          <FileBar file={file} onPickAnother={discard} />
+          <FileBar file={file} onPickAnother={discard} lockedBy={lockedBy} />
+          {applying && <SendingNotice id={sendingNote} filename={file.filename} refused={intake.intakeError} />}
           {planError && <ErrorAlert testId="import-plan-error">Couldn't build the import plan: {planError}</ErrorAlert>}
           {plan && <CollectionPlanReview plan={plan} />}
           {plan && <StepList steps={steps} />}
@@ -120,6 +124,7 @@ function CollectionsImportSection({ store, headerLabel }: CollectionsImportProps
             canApply={collectionPlanHasWork(plan) && unrunnable.length === 0}
             onApply={() => apply(steps, plan ? changedMembership(plan) : [])}
             onDiscard={discard}
+            lockedBy={lockedBy}
           />
         </>
       )}
