@@ -26,6 +26,17 @@ bool word_needs_look(std::uint64_t v) {
   return ((v & kHighs) | below_space | has_zero(v ^ (kOnes * '"')) | has_zero(v ^ (kOnes * '\\'))) != 0;
 }
 
+// Steps `i` past the next 8 bytes of `p` (of `n`) when none of them needs a look; answers whether
+// it did. Both walks over a text open with it: most of a text is plain ASCII.
+inline bool skip_plain_word(const unsigned char* p, std::size_t n, std::size_t& i) {
+  if (n - i < 8) return false;
+  std::uint64_t w;
+  std::memcpy(&w, p + i, 8);
+  if (word_needs_look(w)) return false;
+  i += 8;
+  return true;
+}
+
 // The careful way, for a text that is not valid UTF-8: each bad byte run is replaced as the
 // library replaces it.
 void append_replacing(std::string& out, std::string_view s) {
@@ -37,14 +48,7 @@ void append_replacing(std::string& out, std::string_view s) {
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < n) {
-    if (n - i >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!word_needs_look(w)) {
-        i += 8;
-        continue;
-      }
-    }
+    if (skip_plain_word(p, n, i)) continue;
     unsigned char c = p[i];
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
       ++i;
@@ -157,14 +161,7 @@ void append_json_string(std::string& out, std::string_view s) {
   }
 #endif
   while (i < n) {
-    if (n - i >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!word_needs_look(w)) {
-        i += 8;
-        continue;
-      }
-    }
+    if (skip_plain_word(p, n, i)) continue;
     const std::size_t stop = std::min(n, i + 8);
     for (; i < stop; ++i) {
       extra += kEscapeExtra[p[i]];
