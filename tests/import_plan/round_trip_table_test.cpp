@@ -5,13 +5,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "download/download_harness.hpp"
-#include "plan_fixture.hpp"
+#include "exported_csv.hpp"
 
 namespace {
 
 using namespace plan_fixture;
-using velmorada::testing::DownloadRun;
 
 // Three products as the platform's result file holds them (child lines after their parent):
 // "coat" with two variants, options, a metafield and HTML in its description (one variant has no
@@ -39,33 +37,6 @@ const std::vector<std::string> kProductColumns = {
     "handle",      "option1Name",      "option1Value",  "title",      "vendor",
     "description", "status",           "variantsCount", "price",      "compareAtPrice",
     "sku",         "inventoryTracked", "weight",        "weightUnit", "metafields.custom.material"};
-
-struct Csv {
-  std::vector<std::string> headers;
-  Table rows;
-  std::size_t col(const std::string& name) const {
-    return static_cast<std::size_t>(std::find(headers.begin(), headers.end(), name) - headers.begin());
-  }
-  // The row whose "id" cell is `id`.
-  std::size_t row(const std::string& id) const {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (rows[i][col("id")] == id) return i;
-    throw std::runtime_error("no row " + id);
-  }
-};
-
-Csv download(const char* result, const std::vector<std::string>& columns, bool variants,
-             std::optional<std::string> resource_type = std::nullopt) {
-  DownloadRun d;
-  d.job(columns, variants, true, resource_type);
-  auto r = d.run(d.serve(result));
-  EXPECT_TRUE(r.ok) << r.json;
-  Table all = parse_csv(velmorada::testing::read_text(d.dest()));
-  Csv csv;
-  csv.headers = all.front();
-  csv.rows.assign(all.begin() + 1, all.end());
-  return csv;
-}
 
 Json product_plan(const Csv& csv) {
   return run_command("build_import_plan",

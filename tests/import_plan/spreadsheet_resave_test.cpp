@@ -9,13 +9,11 @@
 #include <regex>
 
 #include "csv/row_hash.hpp"
-#include "download/download_harness.hpp"
-#include "plan_fixture.hpp"
+#include "exported_csv.hpp"
 
 namespace {
 
 using namespace plan_fixture;
-using velmorada::testing::DownloadRun;
 
 // "parka": two options, two variants, a multi-line care text with indentation and a final newline,
 // a decimal rating, a list of sizes, a boolean and a per-variant pack count; "scarf": two variants,
@@ -69,35 +67,6 @@ const char* const kCollectionResult =
 
 const std::vector<std::string> kCollectionColumns = {"handle", "title", "descriptionHtml", "sortOrder",
                                                      "type",   "rules", "products"};
-
-struct Csv {
-  std::vector<std::string> headers;
-  Table rows;
-  std::size_t col(const std::string& name) const {
-    auto it = std::find(headers.begin(), headers.end(), name);
-    if (it == headers.end()) throw std::runtime_error("no column " + name);
-    return static_cast<std::size_t>(it - headers.begin());
-  }
-  std::size_t row(const std::string& id) const {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (rows[i][col("id")] == id) return i;
-    throw std::runtime_error("no row " + id);
-  }
-  std::string& at(const std::string& id, const std::string& column) { return rows[row(id)][col(column)]; }
-};
-
-Csv download(const char* result, const std::vector<std::string>& columns, bool variants,
-             std::optional<std::string> resource_type = std::nullopt) {
-  DownloadRun d;
-  d.job(columns, variants, true, resource_type);
-  auto r = d.run(d.serve(result));
-  EXPECT_TRUE(r.ok) << r.json;
-  Table all = parse_csv(velmorada::testing::read_text(d.dest()));
-  Csv csv;
-  csv.headers = all.front();
-  csv.rows.assign(all.begin() + 1, all.end());
-  return csv;
-}
 
 // What a spreadsheet does to a file it saves, one kind at a time.
 std::string strip_fraction_zeros(const std::string& cell) {
