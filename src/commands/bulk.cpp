@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "graphql/answer.hpp"
 #include "wire/json_write.hpp"
 
 namespace velmorada::commands::bulk {
@@ -80,6 +81,10 @@ const wire::RecordSpec<UserError>& user_error_spec() {
   return spec;
 }
 
+wire::R<std::vector<UserError>> read_user_errors(const Json& v) {
+  return wire::read_list(v, user_error_spec().reader());
+}
+
 std::string join_user_error_messages(const std::vector<UserError>& errors) {
   std::string out;
   for (std::size_t i = 0; i < errors.size(); ++i) {
@@ -90,11 +95,7 @@ std::string join_user_error_messages(const std::vector<UserError>& errors) {
 }
 
 const wire::RecordSpec<RunBulkData>& run_bulk_data_spec() {
-  static const auto result = wire::RecordSpec<RunBulkResult>("RunBulkResult")
-                                 .optional("bulkOperation", &RunBulkResult::bulk_operation, wire::read_any)
-                                 .required("userErrors", &RunBulkResult::user_errors, [](const Json& v) {
-                                   return wire::read_list(v, user_error_spec().reader());
-                                 });
+  static const auto result = start_answer_spec<RunBulkResult>("RunBulkResult");
   static const auto spec =
       wire::RecordSpec<RunBulkData>("RunBulkData")
           .required("bulkOperationRunQuery", &RunBulkData::bulk_operation_run_query, result.reader());
@@ -152,18 +153,9 @@ Result<Json> cancel_bulk_operation(const args::Args& args, app::App&) {
     log::error(kTarget, "missing bulkOperationCancel in response");
     return fail("Unexpected response from bulkOperationCancel");
   }
-  if (const Json* errors = member(*payload, "userErrors"); errors && errors->is_array() && !errors->empty()) {
-    std::string joined;
-    bool first = true;
-    for (const auto& e : *errors) {
-      auto message = string_member(e, "message");
-      if (!message) continue;
-      if (!first) joined += "; ";
-      joined += *message;
-      first = false;
-    }
-    log::warn(kTarget, "bulkOperationCancel returned userErrors", {{"error", log::quoted(joined)}});
-    return fail("Cancel rejected: " + joined);
+  if (auto joined = graphql::user_error_text(*payload)) {
+    log::warn(kTarget, "bulkOperationCancel returned userErrors", {{"error", log::quoted(*joined)}});
+    return fail("Cancel rejected: " + *joined);
   }
   // A null operation is no operation: answering it would show a "Completed" job without an id.
   const Json* op = member(*payload, "bulkOperation");

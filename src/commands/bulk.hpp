@@ -64,8 +64,43 @@ struct UserError {
 };
 const wire::RecordSpec<UserError>& user_error_spec();
 
+// A mutation's `userErrors` list.
+wire::R<std::vector<UserError>> read_user_errors(const Json& v);
+
 // The messages in list order joined by "; ".
 std::string join_user_error_messages(const std::vector<UserError>& errors);
+
+// The reader of a bulk start's answer R, named `name`: the operation it started (absent or null
+// when none) and its user errors.
+template <class R>
+wire::RecordSpec<R> start_answer_spec(std::string name) {
+  wire::RecordSpec<R> spec(std::move(name));
+  spec.optional("bulkOperation", &R::bulk_operation, wire::read_any)
+      .required("userErrors", &R::user_errors, read_user_errors);
+  return spec;
+}
+
+// How a bulk start words a refusal: the log target and event of its user errors, the text the
+// user is shown before them, and the answer's field (its name says what returned no operation).
+struct StartWords {
+  std::string_view target;
+  std::string_view rejected_event;
+  std::string_view refused;
+  std::string_view field;
+};
+
+// The operation that a bulk start's answer R started. User errors are logged at ERROR and refused
+// as "<refused>: <messages>"; an answer without an operation is refused as well.
+template <class R>
+Result<records::BulkOperationDetails> started_operation(const R& answer, const StartWords& words) {
+  if (!answer.user_errors.empty()) {
+    std::string joined = join_user_error_messages(answer.user_errors);
+    log::error(words.target, words.rejected_event, {{"error", log::quoted(joined)}});
+    return fail(std::string(words.refused) + ": " + joined);
+  }
+  if (!answer.bulk_operation) return fail(std::string(words.field) + " returned no bulkOperation");
+  return parse_bulk_operation_node(*answer.bulk_operation);
+}
 
 // The answer of bulkOperationRunQuery, shared by every bulk export launch.
 struct RunBulkResult {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "graphql/answer.hpp"
 #include "import_plan/limits.hpp"
@@ -56,15 +55,6 @@ Result<import_plan::StoreMembers> read_one(const graphql::ShopifyClient& client,
   return out;
 }
 
-// The user errors of a payload, joined; the empty text when there are none.
-std::string user_errors(const Json& payload) {
-  std::vector<std::string> messages;
-  if (const Json* errs = array_member(payload, "userErrors"))
-    for (const auto& e : *errs)
-      if (const std::string* m = text_member(e, "message")) messages.push_back(*m);
-  return fmt::format("{}", fmt::join(messages, "; "));
-}
-
 // One call per at most 250 products; `count` grows by the products of each accepted call.
 void run_calls(const graphql::ShopifyClient& client, std::string_view mutation, std::string_view root,
                const std::string& id, const std::vector<std::string>& products, std::uint64_t& count,
@@ -83,7 +73,7 @@ void run_calls(const graphql::ShopifyClient& client, std::string_view mutation, 
       errors.push_back(fmt::format("{} {}: the answer held no {} member", root, id, root));
       continue;
     }
-    if (std::string refused = user_errors(*payload); !refused.empty()) {
+    if (std::string refused = graphql::user_error_text(*payload).value_or(""); !refused.empty()) {
       errors.push_back(fmt::format("{} {}: {}", root, id, refused));
       continue;
     }

@@ -43,17 +43,12 @@ Result<Json> start_bulk_export(const args::Args& args, app::App&) {
   auto data = bulk::post_typed(*client, bulk::kRunQueryMutation, Json{{"q", text}}, bulk::run_bulk_data_spec());
   if (!data) return std::unexpected(data.error());
 
-  auto& result = data->bulk_operation_run_query;
-  if (!result.user_errors.empty()) {
-    std::string joined = bulk::join_user_error_messages(result.user_errors);
-    log::error(kTarget, "bulk export rejected by Shopify", {{"error", log::quoted(joined)}});
-    return fail("Bulk export rejected: " + joined);
-  }
-  if (!result.bulk_operation) return fail("bulkOperationRunQuery returned no bulkOperation");
-
-  auto record = bulk::parse_bulk_operation_node(*result.bulk_operation);
-  log::info(kTarget, "bulk export queued", {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
-  return wire::to_json(record);
+  auto record = bulk::started_operation(
+      data->bulk_operation_run_query,
+      {kTarget, "bulk export rejected by Shopify", "Bulk export rejected", "bulkOperationRunQuery"});
+  if (!record) return std::unexpected(record.error());
+  log::info(kTarget, "bulk export queued", {{"id", log::quoted(record->id)}, {"status", log::quoted(record->status)}});
+  return wire::to_json(*record);
 }
 
 }  // namespace velmorada::commands::exports

@@ -35,9 +35,7 @@ const wire::RecordSpec<StagedUploadsData>& staged_uploads_data_spec() {
   static const auto result = wire::RecordSpec<StagedUploadsResult>("StagedUploadsResult")
                                  .required("stagedTargets", &StagedUploadsResult::staged_targets,
                                            [](const Json& v) { return wire::read_list(v, target.reader()); })
-                                 .required("userErrors", &StagedUploadsResult::user_errors, [](const Json& v) {
-                                   return wire::read_list(v, bulk::user_error_spec().reader());
-                                 });
+                                 .required("userErrors", &StagedUploadsResult::user_errors, bulk::read_user_errors);
   static const auto spec =
       wire::RecordSpec<StagedUploadsData>("StagedUploadsData")
           .required("stagedUploadsCreate", &StagedUploadsData::staged_uploads_create, result.reader());
@@ -45,11 +43,7 @@ const wire::RecordSpec<StagedUploadsData>& staged_uploads_data_spec() {
 }
 
 const wire::RecordSpec<RunMutationData>& run_mutation_data_spec() {
-  static const auto result = wire::RecordSpec<RunMutationResult>("RunMutationResult")
-                                 .optional("bulkOperation", &RunMutationResult::bulk_operation, wire::read_any)
-                                 .required("userErrors", &RunMutationResult::user_errors, [](const Json& v) {
-                                   return wire::read_list(v, bulk::user_error_spec().reader());
-                                 });
+  static const auto result = bulk::start_answer_spec<RunMutationResult>("RunMutationResult");
   static const auto spec =
       wire::RecordSpec<RunMutationData>("RunMutationData")
           .required("bulkOperationRunMutation", &RunMutationData::bulk_operation_run_mutation, result.reader());
@@ -138,17 +132,12 @@ Result<Json> start_bulk_import(const args::Args& args, app::App&) {
   auto run = bulk::post_typed(*client, kRunMutation, Json{{"mutation", mutation_text}, {"path", *path}},
                               run_mutation_data_spec());
   if (!run) return std::unexpected(run.error());
-  auto& started = run->bulk_operation_run_mutation;
-  if (!started.user_errors.empty()) {
-    std::string joined = bulk::join_user_error_messages(started.user_errors);
-    log::error(kTarget, "bulkOperationRunMutation rejected", {{"error", log::quoted(joined)}});
-    return fail("Bulk import rejected: " + joined);
-  }
-  if (!started.bulk_operation) return fail("bulkOperationRunMutation returned no bulkOperation");
-
-  auto record = bulk::parse_bulk_operation_node(*started.bulk_operation);
-  log::info(kTarget, "bulk import queued", {{"id", log::quoted(record.id)}, {"status", log::quoted(record.status)}});
-  return wire::to_json(record);
+  auto record = bulk::started_operation(
+      run->bulk_operation_run_mutation,
+      {kTarget, "bulkOperationRunMutation rejected", "Bulk import rejected", "bulkOperationRunMutation"});
+  if (!record) return std::unexpected(record.error());
+  log::info(kTarget, "bulk import queued", {{"id", log::quoted(record->id)}, {"status", log::quoted(record->status)}});
+  return wire::to_json(*record);
 }
 
 }  // namespace velmorada::commands::imports

@@ -10,8 +10,8 @@
 namespace velmorada::commands::translations {
 namespace {
 
+using velmorada::graphql::user_error_text;
 using velmorada::translations::optional_field;
-using velmorada::translations::user_error_text;
 
 // Each element of `list` that `record` reads, in order; a value that is not a list gives none.
 template <class T>

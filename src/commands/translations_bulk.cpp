@@ -17,8 +17,8 @@ namespace velmorada::commands::translations_bulk {
 using namespace velmorada::translations;
 namespace {
 
+using velmorada::graphql::user_error_text;
 using velmorada::translations::optional_field;
-using velmorada::translations::user_error_text;
 
 // The last component of the destination, for the notification; the whole text when it has none.
 std::string file_name_of(std::string_view dest_path) {

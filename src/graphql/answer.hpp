@@ -28,6 +28,23 @@ inline const Json* array_member(const Json& v, std::string_view key) {
   return m && m->is_array() ? m : nullptr;
 }
 
+// The messages of a non-empty `userErrors` list, in order, joined by "; " (elements without a
+// text message add nothing); none when the list is absent, empty or not a list.
+inline std::optional<std::string> user_error_text(const Json& payload) {
+  const Json* errors = array_member(payload, "userErrors");
+  if (!errors || errors->empty()) return std::nullopt;
+  std::string joined;
+  bool first = true;
+  for (const auto& e : *errors) {
+    const std::string* message = text_member(e, "message");
+    if (!message) continue;
+    if (!first) joined += "; ";
+    joined += *message;
+    first = false;
+  }
+  return joined;
+}
+
 // From a connection object: its pageInfo's endCursor, when hasNextPage is the JSON value true and
 // endCursor is a text. Anything else ends the paging.
 inline std::optional<std::string> next_page_cursor(const Json& connection) {
