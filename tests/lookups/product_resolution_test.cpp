@@ -65,6 +65,20 @@ FakeReply nodes_reply(const RecordedRequest& r) {
   return FakeReply::data({{"nodes", nodes}});
 }
 
+// The requests of a chunked lookup: one per chunk, each the lookup's `document` with the next
+// `chunk_sizes[i]` of `ids`, in input order.
+void expect_chunks(const std::vector<RecordedRequest>& reqs, const std::string& document,
+                   const std::vector<std::string>& ids, const std::vector<std::size_t>& chunk_sizes) {
+  ASSERT_EQ(reqs.size(), chunk_sizes.size()) << ids.size();
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < reqs.size(); ++i) {
+    EXPECT_EQ(reqs[i].document, document);
+    EXPECT_EQ(reqs[i].variables["ids"],
+              Json(std::vector<std::string>(ids.begin() + offset, ids.begin() + offset + chunk_sizes[i])));
+    offset += chunk_sizes[i];
+  }
+}
+
 }  // namespace
 
 TEST(HandleSearchTerm, EscapesBackslashesThenQuotesAndLeavesTheValueUnquoted) {
@@ -176,15 +190,8 @@ TEST(ResolveVariantProducts, ChunksOf250InInputOrderPairedByPosition) {
     auto mark = LogCapture::get().mark();
     auto r = run("resolve_variant_products", variants_args(ids));
     ASSERT_TRUE(r.ok) << c.ids << r.error();
-    auto reqs = fake.graphql_requests();
-    ASSERT_EQ(reqs.size(), c.chunk_sizes.size()) << c.ids;
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < reqs.size(); ++i) {
-      EXPECT_EQ(reqs[i].document, kVariantText);
-      EXPECT_EQ(reqs[i].variables["ids"],
-                Json(std::vector<std::string>(ids.begin() + offset, ids.begin() + offset + c.chunk_sizes[i])));
-      offset += c.chunk_sizes[i];
-    }
+    expect_chunks(fake.graphql_requests(), kVariantText, ids, c.chunk_sizes);
+    if (::testing::Test::HasFatalFailure()) return;
     Json rows = r.value();
     ASSERT_EQ(rows.size(), c.ids);
     std::size_t resolved = 0;
@@ -315,15 +322,8 @@ TEST(ResolveProductVariants, ChunksOf100InInputOrderPairedByPosition) {
     auto mark = LogCapture::get().mark();
     auto r = run("resolve_product_variants", products_args(ids));
     ASSERT_TRUE(r.ok) << c.ids << r.error();
-    auto reqs = fake.graphql_requests();
-    ASSERT_EQ(reqs.size(), c.chunk_sizes.size()) << c.ids;
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < reqs.size(); ++i) {
-      EXPECT_EQ(reqs[i].document, kProductVariantsText);
-      EXPECT_EQ(reqs[i].variables["ids"],
-                Json(std::vector<std::string>(ids.begin() + offset, ids.begin() + offset + c.chunk_sizes[i])));
-      offset += c.chunk_sizes[i];
-    }
+    expect_chunks(fake.graphql_requests(), kProductVariantsText, ids, c.chunk_sizes);
+    if (::testing::Test::HasFatalFailure()) return;
     Json expected = Json::array();
     std::size_t found = 0;
     for (std::size_t n = 1; n <= c.ids; ++n) {
