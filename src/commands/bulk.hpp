@@ -2,7 +2,8 @@
 // Bulk operations of one store: the one conversion of the platform's operation object into the
 // record the interface lists, the listing and cancel commands, the read-back of one operation's
 // stored query text (the download finds its job line there), and what every bulk launch shares:
-// the user-error list, the run-query answer and the typed request that lets GraphQL errors win.
+// the user-error list, the reader and the check of a start's answer, the run-query answer and the
+// typed request that lets GraphQL errors win.
 #include <optional>
 #include <string>
 #include <string_view>
