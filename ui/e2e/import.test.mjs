@@ -5,6 +5,7 @@ import { assert, assertEqual, sleep, waitFor } from './lib.mjs';
 import {
   A,
   B,
+  collectionPlan,
   defs,
   importBackend,
   part,
@@ -618,22 +619,7 @@ export default [
         },
         { id: 'gid://shopify/Collection/2', handle: 'also', add: [], remove: [] },
       ];
-      b.override('build_collection_import_plan', () => ({
-        create: null,
-        update: part('update', 1),
-        delete: null,
-        createCount: 0,
-        updateCount: 1,
-        deleteCount: 0,
-        skippedRows: 0,
-        skippedUnchangedRows: 0,
-        unknownMetafields: [],
-        coercionErrors: [],
-        guardWarnings: [],
-        actedRowIndices: [0],
-        notices: [],
-        membership,
-      }));
+      b.override('build_collection_import_plan', () => collectionPlan({ membership }));
       const app = await openImport(t, b, '/collections');
       const { page } = app;
       const csv = [

@@ -35,6 +35,45 @@ export function productPlan(over = {}) {
   };
 }
 
+/** A collections plan that updates one collection. */
+export function collectionPlan(over = {}) {
+  return {
+    create: null,
+    update: part('update', 1),
+    delete: null,
+    createCount: 0,
+    updateCount: 1,
+    deleteCount: 0,
+    skippedRows: 0,
+    skippedUnchangedRows: 0,
+    unknownMetafields: [],
+    coercionErrors: [],
+    guardWarnings: [],
+    actedRowIndices: [0],
+    notices: [],
+    ...over,
+  };
+}
+
+/** A translations plan of two lines for two resources. */
+export function translationPlan(over = {}) {
+  return {
+    jsonl: '{"resourceId":"gid://shopify/Product/1"}',
+    mutation:
+      'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
+    lineCount: 2,
+    resourceCount: 2,
+    skippedEmpty: 0,
+    skippedRows: 0,
+    skippedOtherLocale: 0,
+    skippedUnchanged: 0,
+    unmatchedResources: [],
+    missingDigestKeys: [],
+    guardWarnings: [],
+    ...over,
+  };
+}
+
 export const defs = [
   {
     id: 'gid://shopify/MetafieldDefinition/1',
@@ -129,37 +168,10 @@ export function withTranslationCommands(b) {
 /** The import backend with a plan for each of the three import screens, for whichever store asks. */
 export function filesBackend() {
   const b = withTranslationCommands(importBackend());
-  b.override('build_collection_import_plan', () => ({
-    create: null,
-    update: part('update', 1),
-    delete: null,
-    createCount: 0,
-    updateCount: 1,
-    deleteCount: 0,
-    skippedRows: 0,
-    skippedUnchangedRows: 0,
-    unknownMetafields: [],
-    coercionErrors: [],
-    guardWarnings: [],
-    actedRowIndices: [0],
-    notices: [],
-  }));
+  b.override('build_collection_import_plan', () => collectionPlan());
   b.override('build_translation_import_plan', (args) => {
     b.shopFor(args);
-    return {
-      jsonl: '{"resourceId":"gid://shopify/Product/1"}',
-      mutation:
-        'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
-      lineCount: 1,
-      resourceCount: 1,
-      skippedEmpty: 0,
-      skippedRows: 0,
-      skippedOtherLocale: 0,
-      skippedUnchanged: 0,
-      unmatchedResources: [],
-      missingDigestKeys: [],
-      guardWarnings: [],
-    };
+    return translationPlan({ lineCount: 1, resourceCount: 1 });
   });
   return b;
 }

@@ -2,6 +2,7 @@
 // outcomes, and the import's plan, its check against the chosen locale and type, and its start.
 import { bulkOp, FakeBackend } from './backend.mjs';
 import { assert, assertEqual, waitFor } from './lib.mjs';
+import { translationPlan } from './importFixtures.mjs';
 
 const A = 'alpha.myshopify.com';
 const B = 'bravo.myshopify.com';
@@ -40,24 +41,6 @@ const headers = [
 ];
 const csv = (rows) => [headers, ...rows].map((r) => r.join(',')).join('\n') + '\n';
 const row = (locale, id = '1', type = 'PRODUCT') => [type, id, 'title', locale, '', 'outdated', 'Hat', `Hat ${locale}`];
-
-function plan(over = {}) {
-  return {
-    jsonl: '{"resourceId":"gid://shopify/Product/1"}',
-    mutation:
-      'mutation call($resourceId: ID!) { translationsRegister(resourceId: $resourceId) { userErrors { message } } }',
-    lineCount: 2,
-    resourceCount: 2,
-    skippedEmpty: 0,
-    skippedRows: 0,
-    skippedOtherLocale: 0,
-    skippedUnchanged: 0,
-    unmatchedResources: [],
-    missingDigestKeys: [],
-    guardWarnings: [],
-    ...over,
-  };
-}
 
 async function openScreen(t, b) {
   const app = await t.open(b, '/translations');
@@ -245,7 +228,7 @@ export default [
     name: 'translations: a file for another locale is planned but cannot start; an empty file stops before the plan',
     async fn(t) {
       const b = backend();
-      b.override('build_translation_import_plan', () => plan({ skippedEmpty: 1 }));
+      b.override('build_translation_import_plan', () => translationPlan({ skippedEmpty: 1 }));
       const app = await openScreen(t, b);
       const { page } = app;
       await waitFor(async () => (await target(page).textContent()).includes('French'), 'fr preselected');
@@ -289,7 +272,7 @@ export default [
     async fn(t) {
       const b = backend();
       b.override('build_translation_import_plan', () =>
-        plan({ lineCount: 0, resourceCount: 0, jsonl: '', skippedUnchanged: 2 }),
+        translationPlan({ lineCount: 0, resourceCount: 0, jsonl: '', skippedUnchanged: 2 }),
       );
       const app = await openScreen(t, b);
       const { page } = app;
@@ -320,7 +303,7 @@ export default [
     name: 'translations: a clean file shows its counts, starts with its meta on confirmation, notifies and opens History',
     async fn(t) {
       const b = backend();
-      const p = plan({
+      const p = translationPlan({
         unmatchedResources: ['gid://shopify/Product/9'],
         skippedEmpty: 5,
         skippedUnchanged: 3,
@@ -374,7 +357,7 @@ export default [
         "Market 'Mars' not found in this shop's markets",
         "Market 'Moon' not found in this shop's markets",
       ];
-      let answer = () => plan({ guardWarnings: warnings, lineCount: 0, resourceCount: 0 });
+      let answer = () => translationPlan({ guardWarnings: warnings, lineCount: 0, resourceCount: 0 });
       b.override('build_translation_import_plan', () => answer());
       const app = await openScreen(t, b);
       const { page } = app;
