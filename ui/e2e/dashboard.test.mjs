@@ -234,4 +234,27 @@ export default [
       await page.getByText('Token scopes').waitFor();
     },
   })),
+  ...[700, 1024].map((width) => ({
+    name: `dashboard at ${width} px: a long job name is cut short in the recent jobs, whole on hover, and the table does not scroll sideways`,
+    async fn(t) {
+      const name = 'gid://shopify/BulkOperation/123456789012345678901234567890';
+      const app = await openDashboard(
+        t,
+        backend({ ops: [bulkOp(2, { name, count: '1,234,567 objects', resultUrl: 'https://results.test/2.jsonl' })] }),
+      );
+      const { page } = app;
+      await page.setViewportSize({ width, height: 768 });
+      const cell = rows(page).getByText(name, { exact: true });
+      await cell.waitFor();
+      const fit = await page.getByTestId('recent-jobs').evaluate((table) => {
+        const box = table.parentElement;
+        return { scroll: box.scrollWidth, client: box.clientWidth };
+      });
+      assert(fit.scroll <= fit.client, `the table scrolls sideways: ${JSON.stringify(fit)}`);
+      const shown = await cell.evaluate((el) => ({ cut: el.scrollWidth > el.clientWidth, title: el.title }));
+      assertEqual(shown, { cut: true, title: name }, 'the job name');
+      assertEqual(await rows(page).getByRole('cell', { name }).count(), 1, 'the name read whole');
+      await rows(page).getByText('1,234,567 objects', { exact: true }).waitFor();
+    },
+  })),
 ];

@@ -664,8 +664,9 @@ export default [
       );
     },
   },
-  ...[700, 1024].map((width) => ({
-    name: `history at ${width} px: each job's buttons stay in view at the right edge of a table too wide for the window, over the columns beneath them`,
+  // At 560 px the table is wider than the window and scrolls sideways beneath the buttons.
+  ...[560, 700, 1024].map((width) => ({
+    name: `history at ${width} px: each job's buttons stay in view at the table's right edge, over the columns that scroll beneath them`,
     async fn(t) {
       const translations = { kind: 'translations_export', resourceType: 'PRODUCT', targetLocale: 'fr', market: null };
       const b = seeded([
@@ -706,6 +707,49 @@ export default [
         assert(await reachable(button), `${await button.getAttribute('aria-label')} in view`);
       await buttons[2].click();
       await page.getByTestId('translation-download').waitFor();
+    },
+  })),
+  ...[700, 1024].map((width) => ({
+    name: `history at ${width} px: long job names are cut short, whole on hover and to a screen reader; a long duration and a large count stay whole; the table does not scroll sideways`,
+    async fn(t) {
+      const label = 'Spring catalogue refresh with every variant price and the new storefront metafields';
+      const name = 'gid://shopify/BulkOperation/123456789012345678901234567890';
+      const b = seeded([
+        bulkOp(6, {
+          type: 'Import',
+          status: 'Failed',
+          name,
+          createdAt: at(500 * 3600_000),
+          completedAt: at(1_000),
+          resultUrl: 'https://results.test/6.jsonl',
+          meta: { kind: 'products_import', label },
+        }),
+        bulkOp(5, { status: 'Running', count: '1,234,567 objects', createdAt: at(400 * 3600_000), name }),
+      ]);
+      const app = await openHistory(t, b);
+      const { page } = app;
+      await page.setViewportSize({ width, height: 768 });
+      await row(page, 5).getByText('Running').waitFor();
+      await app.pause();
+      const table = page.getByTestId('history-table');
+      const widths = await table.evaluate((el) => {
+        const box = el.closest('.overflow-x-auto');
+        return { scroll: box.scrollWidth, client: box.clientWidth };
+      });
+      assert(widths.scroll <= widths.client, `the table scrolls sideways: ${JSON.stringify(widths)}`);
+      assertEqual((await cells(page, 6))[5], '499h 59m 59s', 'the long duration whole');
+      assertEqual((await cells(page, 5))[3], '1,234,567 objects', 'the large count whole');
+      // Each cut text carries its whole self as hover text, and the cell reads it whole.
+      for (const [n, text] of [
+        [6, label],
+        [6, name],
+        [5, name],
+      ]) {
+        const span = row(page, n).getByText(text, { exact: true });
+        const shown = await span.evaluate((el) => ({ cut: el.scrollWidth > el.clientWidth, title: el.title }));
+        assertEqual(shown, { cut: true, title: text }, `${text} in row ${n}`);
+        assertEqual(await row(page, n).getByRole('cell', { name: text }).count(), 1, `${text} read in row ${n}`);
+      }
     },
   })),
 ];

@@ -28,7 +28,12 @@ export function RecentJobRow({
           {job.type}
         </span>
       </td>
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{job.name}</td>
+      {/* The name takes the room the other columns leave and is cut short there, whole on hover. */}
+      <td className="w-full max-w-0 px-3 py-2 font-mono text-xs">
+        <span className="block truncate" title={job.name}>
+          {job.name}
+        </span>
+      </td>
       <td className="px-3 py-2">
         <JobStatusBadge status={job.status} />
       </td>

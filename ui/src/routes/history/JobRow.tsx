@@ -56,16 +56,22 @@ export function JobRow({
       <td className="px-2 py-2 lg:px-3">
         <TypePill type={job.type} />
       </td>
-      <td className="max-w-[12rem] px-2 py-2 lg:max-w-[20rem] lg:px-3">
+      {/* The job's column takes the room the others leave (max-w-0 keeps its texts from widening
+          the table), and its texts are cut short there, whole on hover and to a screen reader. */}
+      <td className="w-full max-w-0 px-2 py-2 lg:px-3">
         {job.meta ? (
           <div className="flex min-w-0 flex-col">
             <span className="truncate font-medium" title={jobLabel(job.meta)}>
               {jobLabel(job.meta)}
             </span>
-            <span className="truncate font-mono text-[11px] text-muted-foreground">{job.name}</span>
+            <span className="truncate font-mono text-[11px] text-muted-foreground" title={job.name}>
+              {job.name}
+            </span>
           </div>
         ) : (
-          <span className="font-mono text-xs">{job.name}</span>
+          <span className="block truncate font-mono text-xs" title={job.name}>
+            {job.name}
+          </span>
         )}
       </td>
       <td className="px-2 py-2 lg:px-3">
