@@ -651,4 +651,23 @@ export default [
       assertEqual(await sidebar.getAttribute('data-state'), 'expanded', 'after reload');
     },
   },
+  {
+    name: 'the store switcher cuts a long store name short but gives it whole on hover and to a screen reader, also folded to icons',
+    async fn(t) {
+      const name = 'Harbour Surf Company of the Northern Atlantic Coast and Islands';
+      const app = await t.open(seeded([[A, { details: { name } }]], A), '/dashboard');
+      const { page } = app;
+      const switcher = page.getByTestId('store-switcher');
+      const shown = await switcher.getByText(name, { exact: true }).evaluate((el) => el.scrollWidth > el.clientWidth);
+      assert(shown, 'the name is not cut short: the test needs a longer one');
+      const named = async (state) => {
+        assertEqual(await switcher.getAttribute('title'), name, `hover text ${state}`);
+        assertEqual(await page.getByRole('button', { name }).count(), 1, `the switcher read whole ${state}`);
+      };
+      await named('in the sidebar');
+      await page.keyboard.press('Control+b');
+      await page.locator('[data-slot="sidebar"][data-state="collapsed"]').waitFor();
+      await named('folded to icons');
+    },
+  },
 ];

@@ -43,8 +43,16 @@ export function StoreSwitcher({
           }}
         >
           <DropdownMenuTrigger asChild>
-            <SidebarMenuButton size="lg" data-testid="store-switcher" className="data-[state=open]:bg-sidebar-accent">
+            {/* The name is cut short to fit the sidebar (and hidden when it is folded to icons):
+                the button carries it whole as hover text, and a screen reader reads it whole. */}
+            <SidebarMenuButton
+              size="lg"
+              data-testid="store-switcher"
+              title={currentStore.name}
+              className="data-[state=open]:bg-sidebar-accent"
+            >
               <StoreAvatar store={currentStore} size={26} />
+              {collapsed && <span className="sr-only">{currentStore.name}</span>}
               {!collapsed && (
                 <div className="grid min-w-0 flex-1 text-left leading-tight">
                   <span className="truncate font-medium">{currentStore.name}</span>
