@@ -58,6 +58,14 @@ async function chooseFile(page, name, text) {
 }
 
 const target = (page) => page.getByRole('combobox', { name: 'Target locale' });
+/** The text of the notes a control names as its description. */
+const describedBy = (control) =>
+  control.evaluate((el) =>
+    (el.getAttribute('aria-describedby') ?? '')
+      .split(' ')
+      .map((id) => document.getElementById(id)?.innerText ?? `(no element ${id})`)
+      .join(' '),
+  );
 const exportButton = (page) => page.getByRole('button', { name: 'Export to CSV' });
 const importButton = (page) => page.getByRole('button', { name: 'Import from CSV' });
 
@@ -89,6 +97,12 @@ export default [
       assert(await target(other.page).isDisabled(), 'target select disabled');
       assert(await exportButton(other.page).isDisabled(), 'export disabled');
       assert(await importButton(other.page).isDisabled(), 'import disabled');
+      for (const button of [exportButton(other.page), importButton(other.page)])
+        assertEqual(
+          await describedBy(button),
+          await other.page.getByTestId('primary-only').innerText(),
+          `why ${await button.textContent()} is off`,
+        );
       await other.page.getByText('Pick a locale').waitFor();
 
       // A read that failed says why and does not claim the shop has only its primary locale.
@@ -101,6 +115,7 @@ export default [
       await error.getByText('HTTP 503 Service Unavailable').waitFor();
       assertEqual(await failed.page.getByTestId('primary-only').count(), 0, 'primary-only notice after a failed read');
       assert(await exportButton(failed.page).isDisabled(), 'export disabled without locales');
+      assert(await importButton(failed.page).isDisabled(), 'import disabled without locales');
     },
   },
   {
@@ -386,6 +401,47 @@ export default [
       );
       assertEqual(b.callsOf('build_translation_import_plan').length, 2, 'the same file planned twice');
       assertEqual(b.callsOf('start_bulk_import').length, 0, 'nothing started');
+    },
+  },
+  {
+    name: 'translations: a picked locale that the store’s locales no longer confirm is not acted on: with a failed read both actions are off and say why, and the pick returns with the list',
+    async fn(t) {
+      const b = backend();
+      const app = await openScreen(t, b);
+      const { page } = app;
+      await waitFor(async () => (await target(page).textContent()).includes('French (fr)'), 'fr preselected');
+      await pick(page, 'Target locale', /German/);
+      await page.getByRole('button', { name: 'History' }).first().click();
+      await page.getByRole('heading', { name: 'Transfer History' }).waitFor();
+      // Long enough away that the list read before is gone and read again on the way back.
+      await app.pause();
+      await app.advance(6 * 60_000);
+      b.override('list_shop_locales', () => {
+        throw 'HTTP 503 Service Unavailable';
+      });
+      await page.getByRole('button', { name: 'Translations' }).first().click();
+      const error = page.getByTestId('locales-error');
+      await app.advance(5_000);
+      await error.getByText('HTTP 503 Service Unavailable').waitFor();
+      await error.getByText('Export and import stay off until the store’s locales are read.').waitFor();
+      await target(page).getByText('Pick a locale').waitFor();
+      for (const button of [exportButton(page), importButton(page)]) {
+        assert(await button.isDisabled(), `${await button.textContent()} enabled without a target`);
+        assertEqual(await describedBy(button), await error.innerText(), `why ${await button.textContent()} is off`);
+      }
+      // A file reaching the input all the same is not planned for a locale the screen does not show.
+      await chooseFile(page, 'edited.csv', csv([row('de')]));
+      await app.advance(1_000);
+      assertEqual(b.callsOf('build_translation_import_plan').length, 0, 'plans without a target');
+
+      b.override('list_shop_locales', () => LOCALES);
+      await page.getByRole('button', { name: 'History' }).first().click();
+      await page.getByRole('heading', { name: 'Transfer History' }).waitFor();
+      await page.getByRole('button', { name: 'Translations' }).first().click();
+      await waitFor(async () => (await target(page).textContent()).includes('German (de)'), 'the pick back');
+      assert(await importButton(page).isEnabled(), 'import enabled with the pick');
+      assertEqual(await importButton(page).getAttribute('aria-describedby'), null, 'no reason with a target');
+      assertEqual(await error.count(), 0, 'the failure notice after a good read');
     },
   },
 ];

@@ -21,6 +21,8 @@ export interface TranslationButtonsProps {
   importing: boolean;
   /** No target locale is chosen: neither action has one to work for. */
   noTarget: boolean;
+  /** Without a target: the id of the notice that says why there is none. */
+  offBecause?: string;
   onExport: () => void;
   onFile: (file: File) => void;
   /** While a plan is being sent: the id of the note that says why no other file can be chosen. */
@@ -31,10 +33,12 @@ export function TranslationButtons({
   exporting,
   importing,
   noTarget,
+  offBecause,
   onExport,
   onFile,
   lockedBy,
 }: TranslationButtonsProps) {
+  const importWhy = [lockedBy, offBecause].filter(Boolean).join(' ') || undefined;
   const fileInput = useRef<HTMLInputElement>(null);
   const onFileChosen = (e: ChangeEvent<HTMLInputElement>) => {
     const file = e.target.files?.[0];
@@ -45,7 +49,7 @@ export function TranslationButtons({
   return (
     <div className="flex flex-wrap gap-2">
       <WithTooltip text="Kick off a Shopify bulk operation. The job will appear in History — download the CSV once it's Completed.">
-        <Button onClick={onExport} disabled={exporting || noTarget}>
+        <Button onClick={onExport} disabled={exporting || noTarget} aria-describedby={offBecause}>
           {exporting ? <Loader2 className="animate-spin" /> : <Download />}
           Export to CSV
         </Button>
@@ -55,7 +59,7 @@ export function TranslationButtons({
           variant="outline"
           onClick={() => fileInput.current?.click()}
           disabled={importing || noTarget}
-          aria-describedby={lockedBy}
+          aria-describedby={importWhy}
         >
           {importing ? <Loader2 className="animate-spin" /> : <Upload />}
           Import from CSV

@@ -114,9 +114,9 @@ export function TranslationChoices({
 }
 
 /** The shop has no locale but its primary one: nothing to translate into yet. */
-export function PrimaryOnlyNotice({ source }: { source: string }) {
+export function PrimaryOnlyNotice({ id, source }: { id: string; source: string }) {
   return (
-    <Alert data-testid="primary-only">
+    <Alert data-testid="primary-only" id={id}>
       <Info />
       <AlertDescription>
         <p>

@@ -8,7 +8,7 @@ import type { StoreRecord } from '@/lib/storeRecord';
 import { useKeptState } from '@/state/keptState';
 import { Alert, AlertDescription, AlertTitle } from '@/components/ui/alert';
 import { ImportPreview } from './ImportPreview';
-import { defaultTargetLocale, marketName, sourceLocale, targetChoices } from './locales';
+import { marketName, sourceLocale, targetChoices, targetLocaleFrom } from './locales';
 import { useMarkets, useShopLocales } from './lookups';
 import { DEFAULT_RESOURCE_TYPE } from './resourceTypes';
 import { TranslationButtons } from './TranslationButtons';
@@ -51,8 +51,8 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   // Only a list that was read says the shop has no other locale; a failed read says nothing.
   const primaryOnly = locales.isSuccess && choices.length === 0;
 
-  // Until the user picks one, the target follows the fetched list; a pick is never replaced.
-  const targetLocale = chosenLocale !== '' ? chosenLocale : defaultTargetLocale(localeList);
+  // Until the user picks one, the target follows the fetched list; a pick is kept while the list holds it.
+  const targetLocale = targetLocaleFrom(localeList, chosenLocale);
 
   // A plan is made for one choice; another choice needs a new plan.
   const choose = (set: (v: string) => void) => (v: string) => {
@@ -73,6 +73,9 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
   };
 
   const noTarget = targetLocale === '';
+  // Without a target both actions are off, and name the notice that says why.
+  const whyNoTarget = useId();
+  const offBecause = noTarget && (locales.isError || primaryOnly) ? whyNoTarget : undefined;
   return (
     <div className="mx-auto flex max-w-3xl flex-col gap-4 p-6">
       <div>
@@ -84,14 +87,17 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
       </div>
 
       {locales.isError && (
-        <Alert variant="destructive" data-testid="locales-error">
+        <Alert variant="destructive" data-testid="locales-error" id={noTarget ? whyNoTarget : undefined}>
           <AlertCircle />
           <AlertTitle>Couldn’t load the store’s locales</AlertTitle>
-          <AlertDescription>{errorText(locales.error)}</AlertDescription>
+          <AlertDescription>
+            <p>{errorText(locales.error)}</p>
+            {noTarget && <p>Export and import stay off until the store’s locales are read.</p>}
+          </AlertDescription>
         </Alert>
       )}
 
-      {primaryOnly && <PrimaryOnlyNotice source={source} />}
+      {primaryOnly && <PrimaryOnlyNotice id={whyNoTarget} source={source} />}
 
       <TranslationChoices
         locales={choices}
@@ -110,6 +116,7 @@ function TranslationsScreen({ store }: { store: StoreRecord }) {
         exporting={exporting}
         importing={importing}
         noTarget={noTarget}
+        offBecause={offBecause}
         onExport={onExport}
         onFile={onFile}
         lockedBy={lockedBy}

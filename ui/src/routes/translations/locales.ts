@@ -11,12 +11,17 @@ export function targetChoices(locales: readonly ShopLocale[]): ShopLocale[] {
 }
 
 /**
- * The locale to preselect while none is chosen: the first non-primary one. With only the primary
- * locale there is nothing to translate into, so nothing is chosen and both actions stay off;
- * choosing the primary locale would overwrite the shop's own content.
+ * The locale the actions work for: the user's pick while the shop lists it as a target, else the
+ * first non-primary one. A pick the list does not hold (the read failed or is still running, or
+ * the locale was removed) is not used: the select could not show it, so neither action may act on
+ * it unseen; it comes back once a list holding it is read. With only the primary locale there is
+ * nothing to translate into, so nothing is chosen and both actions stay off; choosing the primary
+ * locale would overwrite the shop's own content.
  */
-export function defaultTargetLocale(locales: readonly ShopLocale[]): string {
-  return targetChoices(locales)[0]?.locale ?? '';
+export function targetLocaleFrom(locales: readonly ShopLocale[], chosen: string): string {
+  const choices = targetChoices(locales);
+  if (chosen !== '' && choices.some((l) => l.locale === chosen)) return chosen;
+  return choices[0]?.locale ?? '';
 }
 
 /** The chosen market's name; none when the id is empty or the market is no longer listed. */

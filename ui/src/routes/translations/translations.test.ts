@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ShopLocale, TranslationImportPlan } from '@/lib/models';
 import { foreignRows } from './foreignRows';
-import { defaultTargetLocale, marketName, sourceLocale } from './locales';
+import { marketName, sourceLocale, targetLocaleFrom } from './locales';
 import { exportQueuedText, guardMessage, importQueuedText, nothingToImportMessage } from './messages';
 
 const plan = (over: Partial<TranslationImportPlan> = {}): TranslationImportPlan => ({
@@ -103,8 +103,19 @@ describe('locales', () => {
     ['only the primary locale: no target', [loc('en', true)], '', 'en'],
     ['nothing loaded yet', [], '', 'en'],
   ])('%s', (_name, list, target, source) => {
-    expect(defaultTargetLocale(list)).toBe(target);
+    expect(targetLocaleFrom(list, '')).toBe(target);
     expect(sourceLocale(list)).toBe(source);
+  });
+
+  const list = [loc('en', true), loc('fr'), loc('de')];
+  it.each<[string, ShopLocale[], string, string]>([
+    ['a listed pick is kept', list, 'de', 'de'],
+    ['a pick no longer listed gives way to the first target', [loc('en', true), loc('fr')], 'de', 'fr'],
+    ['no list (failed or loading): no target, whatever was picked', [], 'de', ''],
+    ['the primary locale is never a target', list, 'en', 'fr'],
+    ['only the primary locale: a kept pick is no target', [loc('en', true)], 'de', ''],
+  ])('%s', (_name, locales, chosen, target) => {
+    expect(targetLocaleFrom(locales, chosen)).toBe(target);
   });
 
   it('names a listed market only', () => {
