@@ -24,6 +24,17 @@ const until = async (check, ms = 10000) => {
   return false;
 };
 const mounted = () => until(() => (document.getElementById('root')?.childElementCount ?? 0) > 0);
+// Adds a frame that `setup` prepares and resolves with the first message it posts to the page, or
+// "no message" when none comes within `ms`; the frame is removed either way.
+const frameMessage = (setup, ms = 5000) => new Promise((resolve) => {
+  const f = document.createElement('iframe');
+  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
+  const listen = (e) => { if (e.source === f.contentWindow) done(e.data); };
+  window.addEventListener('message', listen);
+  setTimeout(() => done('no message'), ms);
+  setup(f);
+  document.body.append(f);
+});
 
 //// step: boot
 return {
@@ -165,16 +176,10 @@ const body = await fetched.text();
 const again = await status(asked.fetch);
 const guessed = await status('/_answer/' + '0'.repeat(32));
 const fresh = JSON.parse(await ask('large', true));
-const foreign = await new Promise((resolve) => {
-  const f = document.createElement('iframe');
-  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
-  const listen = (e) => { if (e.source === f.contentWindow) done(e.data); };
-  window.addEventListener('message', listen);
-  setTimeout(() => done('no message'), 5000);
+const foreign = await frameMessage((f) => {
   f.setAttribute('sandbox', 'allow-scripts');
   f.srcdoc = `<script>fetch(${JSON.stringify(fresh.fetch)}).then((r) => r.text()).then(
     (t) => parent.postMessage('read ' + t.length, '*'), () => parent.postMessage('failed', '*'));<\/script>`;
-  document.body.append(f);
 });
 const afterForeign = await fetch(fresh.fetch).then((r) => r.text(), () => 'failed');
 const small = JSON.parse(await ask('keepMe', true));
@@ -203,16 +208,10 @@ const postPart = (url, body) => fetch(url, { method: 'POST', body }).then((r) =>
 const cut = [0, 1000000, 2000003, message.length];
 const address = await postPart('velmorada://app/_post/', message.slice(cut[0], cut[1]));
 const second = await postPart(address, message.slice(cut[1], cut[2]));
-const foreign = await new Promise((resolve) => {
-  const f = document.createElement('iframe');
-  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
-  const listen = (e) => { if (e.source === f.contentWindow) done(e.data); };
-  window.addEventListener('message', listen);
-  setTimeout(() => done('no message'), 5000);
+const foreign = await frameMessage((f) => {
   f.setAttribute('sandbox', 'allow-scripts');
   f.srcdoc = `<script>fetch(${JSON.stringify(address)}, { method: 'POST', body: 'injected' }).then(
     (r) => parent.postMessage(r.ok ? 'added' : 'status ' + r.status, '*'), () => parent.postMessage('failed', '*'));<\/script>`;
-  document.body.append(f);
 });
 const read = await fetch(address).then((r) => r.status, () => 'failed');
 await postPart(address, message.slice(cut[2], cut[3]));
@@ -235,21 +234,12 @@ const probe = `<script>
   const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorada;
   let parentBridge;
   try { parentBridge = typeof parent.webkit; } catch (e) { parentBridge = 'blocked'; }
-  parent.postMessage(JSON.stringify({ own: typeof h, parentBridge }), '*');
+  parent.postMessage({ own: typeof h, parentBridge }, '*');
 <\/script>`;
-const frame = (setup, ms = 5000) => new Promise((resolve) => {
-  const f = document.createElement('iframe');
-  const done = (v) => { window.removeEventListener('message', listen); f.remove(); resolve(v); };
-  const listen = (e) => { if (e.source === f.contentWindow) done(JSON.parse(e.data)); };
-  window.addEventListener('message', listen);
-  setTimeout(() => done('no message'), ms);
-  setup(f);
-  document.body.append(f);
-});
 return {
-  sandboxed: await frame((f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = probe; }),
-  sameOrigin: await frame((f) => { f.srcdoc = probe; }),
-  dataUrl: await frame((f) => { f.src = 'data:text/html,' + encodeURIComponent(probe); }, 1500),
+  sandboxed: await frameMessage((f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = probe; }),
+  sameOrigin: await frameMessage((f) => { f.srcdoc = probe; }),
+  dataUrl: await frameMessage((f) => { f.src = 'data:text/html,' + encodeURIComponent(probe); }, 1500),
 };
 
 //// step: navigate_away
