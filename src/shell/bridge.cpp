@@ -8,6 +8,7 @@
 #include "log/log.hpp"
 #include "shell/asset_path.hpp"
 #include "shell/bridge_message.hpp"
+#include "shell/gzip_text.hpp"
 #include "shell/message_reader.hpp"
 #include "shell/navigation.hpp"
 
@@ -25,15 +26,31 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~PendingReply() { release(); }
 
-  // A large answer is held for `page` of `view` rather than sent.
-  void hold_large(HeldAnswers& held, const void* view, std::uint64_t page) { holder_ = Holder{&held, view, page}; }
+  // A large answer is held for `page` of `view` rather than sent. Set before the command runs.
+  void hold_large(HeldAnswers& held, const void* view, std::uint64_t page) {
+    holder_ = Holder{&held, view, page};
+    holds_large_.store(true);
+  }
 
-  void send(std::string text) {
+  // On the thread that answers, before the answer goes to the event loop: one that will be held
+  // is put in gzip form there, off the window's main thread.
+  HeldAnswer prepare(std::string text) const {
+    if (holds_large_.load() && text.size() >= kHeldAnswerMin)
+      if (auto packed = gzip_text(text)) return {std::move(*packed), true};
+    return {std::move(text)};
+  }
+
+  void send(HeldAnswer answer) {
     if (!reply_) return;  // answered already
-    // Held only while the page that asked is there; else (or without random bits) sent as ever.
-    if (holder_ && text.size() >= kHeldAnswerMin)
-      if (auto path = holder_->held->hold(holder_->view, holder_->page, text))
+    // Held only while the page that asked is there; else (or without random bits) sent as ever,
+    // save one in gzip form, which the page could not read: that says it could not be held.
+    std::string text;
+    if (holder_ && (answer.gzipped || answer.text.size() >= kHeldAnswerMin)) {
+      if (auto path = holder_->held->hold(holder_->view, holder_->page, answer))
         text = fetch_reply_text(std::string(kAppOrigin) + *path);
+      else if (answer.gzipped) text = reply_text(error_answer("the answer could not be held for the page"));
+    }
+    if (text.empty()) text = std::move(answer.text);
     JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -56,11 +73,14 @@ class PendingReply {
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   std::optional<Holder> holder_;
+  std::atomic<bool> holds_large_{false};  // read by `prepare` on the answering thread
 };
 
 dispatch::Reply make_reply(const std::shared_ptr<PendingReply>& pending) {
   return [pending](dispatch::Answer answer) {
-    on_main_thread([pending, text = reply_text(std::move(answer))]() mutable { pending->send(std::move(text)); });
+    on_main_thread([pending, prepared = pending->prepare(reply_text(std::move(answer)))]() mutable {
+      pending->send(std::move(prepared));
+    });
   };
 }
 

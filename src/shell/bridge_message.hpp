@@ -2,7 +2,8 @@
 // The command bridge's wire format. The page posts one JSON text {"cmd": name, "args": {...}};
 // the shell answers with one JSON text, {"ok":true,"value":…} or {"ok":false,"error":"text"}.
 // A message with "fetchLarge": true takes a large answer by address instead (held_answers.hpp):
-// {"ok":true,"fetch":"velmorada://app/_answer/…"}, where one GET gives the answer's reply text.
+// {"ok":true,"fetch":"velmorada://app/_answer/…"}, where one GET gives the answer's reply text
+// (in gzip form, as its type application/gzip says).
 // A large message can come in parts posted to velmorada://app/_post/… (held_answers.hpp); the
 // message {"posted":"velmorada://app/_post/…"} then stands for the whole text posted there.
 #include <expected>

@@ -15,11 +15,12 @@ void HeldAnswers::page_left(const void* view) {
   std::erase_if(posts_, [view](const auto& h) { return h.second.view == view; });
 }
 
-std::optional<std::string> HeldAnswers::add(ByToken& into, std::string_view path, const void* view, std::string& text) {
+std::optional<std::string> HeldAnswers::add(ByToken& into, std::string_view path, const void* view,
+                                            HeldAnswer& answer) {
   auto token = wire::random_token();
   if (!token) return std::nullopt;
   std::string address = std::string(path) + *token;
-  into.insert_or_assign(std::move(*token), Held{view, std::move(text)});
+  into.insert_or_assign(std::move(*token), Held{view, std::move(answer)});
   return address;
 }
 
@@ -30,38 +31,41 @@ HeldAnswers::ByToken::iterator HeldAnswers::find(ByToken& in, std::string_view p
   return it != in.end() && it->second.view == view ? it : in.end();
 }
 
-std::optional<std::string> HeldAnswers::take_from(ByToken& from, std::string_view prefix, std::string_view raw_path,
-                                                  const void* view) {
+std::optional<HeldAnswer> HeldAnswers::take_from(ByToken& from, std::string_view prefix, std::string_view raw_path,
+                                                 const void* view) {
   auto it = find(from, prefix, raw_path, view);
   if (it == from.end()) return std::nullopt;
-  std::string text = std::move(it->second.text);
+  HeldAnswer answer = std::move(it->second.answer);
   from.erase(it);
-  return text;
+  return answer;
 }
 
-std::optional<std::string> HeldAnswers::hold(const void* view, std::uint64_t page_number, std::string& text) {
+std::optional<std::string> HeldAnswers::hold(const void* view, std::uint64_t page_number, HeldAnswer& answer) {
   if (page(view) != page_number) return std::nullopt;
-  return add(held_, kHeldAnswerPath, view, text);
+  return add(held_, kHeldAnswerPath, view, answer);
 }
 
-std::optional<std::string> HeldAnswers::take(std::string_view raw_path, const void* view) {
+std::optional<HeldAnswer> HeldAnswers::take(std::string_view raw_path, const void* view) {
   return take_from(held_, kHeldAnswerPath, raw_path, view);
 }
 
 std::optional<std::string> HeldAnswers::open_post(const void* view, std::uint64_t page_number, std::string first_part) {
   if (page(view) != page_number) return std::nullopt;
-  return add(posts_, kPostPath, view, first_part);
+  HeldAnswer first{std::move(first_part)};
+  return add(posts_, kPostPath, view, first);
 }
 
 bool HeldAnswers::add_to_post(std::string_view raw_path, const void* view, std::string_view part) {
   auto it = find(posts_, kPostPath, raw_path, view);
   if (it == posts_.end()) return false;
-  it->second.text += part;
+  it->second.answer.text += part;
   return true;
 }
 
 std::optional<std::string> HeldAnswers::take_post(std::string_view raw_path, const void* view) {
-  return take_from(posts_, kPostPath, raw_path, view);
+  auto taken = take_from(posts_, kPostPath, raw_path, view);
+  if (!taken) return std::nullopt;
+  return std::move(taken->text);
 }
 
 }  // namespace velmorada::shell

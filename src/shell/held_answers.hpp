@@ -14,6 +14,8 @@
 // rows of tens of megabytes would be held whole in the page more than once and cross the window's
 // main thread in one go.
 //
+// An answer may be held in gzip form (gzip_text.hpp), which its response's type then says.
+//
 // Everything held for a view is dropped when its page loads again or its window closes.
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,12 @@ inline bool is_held_answer_path(std::string_view raw_path) { return raw_path.sta
 // Whether it is where a message is posted in parts: kPostPath itself opens one.
 inline bool is_post_path(std::string_view raw_path) { return raw_path.starts_with(kPostPath); }
 
+// An answer as held: its text, in gzip form or not.
+struct HeldAnswer {
+  std::string text;
+  bool gzipped = false;
+};
+
 // Used on the event-loop thread only. Views are only compared, never followed.
 class HeldAnswers {
  public:
@@ -42,12 +50,12 @@ class HeldAnswers {
   // The page of `view` has gone (another loads, or the window closed): what it was given is dropped.
   void page_left(const void* view);
 
-  // Takes `text` to hold for `page` of `view` and answers its address (a path on our origin). None,
-  // with `text` left as it was, when that page has gone or the system gives no random bits.
-  std::optional<std::string> hold(const void* view, std::uint64_t page, std::string& text);
-  // The text held at `raw_path` for `view`, given out once; none when no such answer is held for that
-  // view (given out already, another view's, or never held). Another view's answer stays held.
-  std::optional<std::string> take(std::string_view raw_path, const void* view);
+  // Takes `answer` to hold for `page` of `view` and answers its address (a path on our origin). None,
+  // with `answer` left as it was, when that page has gone or the system gives no random bits.
+  std::optional<std::string> hold(const void* view, std::uint64_t page, HeldAnswer& answer);
+  // The answer held at `raw_path` for `view`, given out once; none when no such answer is held for
+  // that view (given out already, another view's, or never held). Another view's answer stays held.
+  std::optional<HeldAnswer> take(std::string_view raw_path, const void* view);
 
   // A message posted in parts for `page` of `view`, opened with its first part: its address (a path
   // on our origin). None when that page has gone or the system gives no random bits.
@@ -63,15 +71,15 @@ class HeldAnswers {
  private:
   struct Held {
     const void* view;
-    std::string text;
+    HeldAnswer answer;  // a posted message is never in gzip form
   };
   using ByToken = std::map<std::string, Held, std::less<>>;
-  // Takes `text` under a new token; none, with `text` left as it was, without random bits.
-  static std::optional<std::string> add(ByToken& into, std::string_view path, const void* view, std::string& text);
+  // Takes `answer` under a new token; none, with `answer` left as it was, without random bits.
+  static std::optional<std::string> add(ByToken& into, std::string_view path, const void* view, HeldAnswer& answer);
   // The entry at `raw_path` (`prefix` and a token) held for `view`, else the end.
   static ByToken::iterator find(ByToken& in, std::string_view prefix, std::string_view raw_path, const void* view);
-  static std::optional<std::string> take_from(ByToken& from, std::string_view prefix, std::string_view raw_path,
-                                              const void* view);
+  static std::optional<HeldAnswer> take_from(ByToken& from, std::string_view prefix, std::string_view raw_path,
+                                             const void* view);
 
   ByToken held_;   // answers
   ByToken posts_;  // messages posted in parts

@@ -64,15 +64,16 @@ bool from_app_page(WebKitURISchemeRequest* request, std::string_view method) {
 // refused request leaves the answer held.
 void serve_answer(WebKitURISchemeRequest* request, std::string_view raw_path, HeldAnswers& held) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  auto text = from_app_page(request, "GET") ? held.take(raw_path, view) : std::nullopt;
-  if (!text) {
+  auto answer = from_app_page(request, "GET") ? held.take(raw_path, view) : std::nullopt;
+  if (!answer) {
     // Neither the address nor where it came from is logged: the one may be the answer's, the
     // other page content.
     log::warn(kTarget, "held answer request refused");
     return refuse(request, "no such answer");
   }
-  const gsize size = text->size();
-  respond(request, paced_text_stream(std::move(*text)), size, "application/json; charset=utf-8", false);
+  const gsize size = answer->text.size();
+  respond(request, paced_text_stream(std::move(answer->text)), size,
+          answer->gzipped ? "application/gzip" : "application/json; charset=utf-8", false);
 }
 
 // The body of a request, read whole: a part of a posted message, about a megabyte, in memory.

@@ -14,11 +14,18 @@ const int kViewB = 1;
 const void* const A = &kViewA;
 const void* const B = &kViewB;
 
-std::string held_text(HeldAnswers& held, const void* view, std::string text) {
-  auto path = held.hold(view, held.page(view), text);
+std::string held_text(HeldAnswers& held, const void* view, std::string text, bool gzipped = false) {
+  HeldAnswer answer{std::move(text), gzipped};
+  auto path = held.hold(view, held.page(view), answer);
   EXPECT_TRUE(path);
-  EXPECT_TRUE(text.empty());  // taken
+  EXPECT_TRUE(answer.text.empty());  // taken
   return path.value_or("");
+}
+
+// The text of the answer taken at `path`, or "(none)".
+std::string taken(HeldAnswers& held, const std::string& path, const void* view) {
+  auto answer = held.take(path, view);
+  return answer ? answer->text : "(none)";
 }
 
 TEST(HeldAnswers, AnAnswerIsGivenOnceToTheViewThatAsked) {
@@ -35,9 +42,19 @@ TEST(HeldAnswers, AnAnswerIsGivenOnceToTheViewThatAsked) {
   EXPECT_FALSE(held.take("/index.html", A));
   EXPECT_EQ(held.size(), 1u);
 
-  EXPECT_EQ(held.take(path, A), "{\"ok\":true,\"value\":1}");
+  auto answer = held.take(path, A);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->text, "{\"ok\":true,\"value\":1}");
+  EXPECT_FALSE(answer->gzipped);
   EXPECT_FALSE(held.take(path, A));  // once
   EXPECT_EQ(held.size(), 0u);
+
+  // An answer held in gzip form is given out as such, so that its response says so.
+  const std::string packed = held_text(held, A, "\x1f\x8b...", true);
+  answer = held.take(packed, A);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->text, "\x1f\x8b...");
+  EXPECT_TRUE(answer->gzipped);
 }
 
 TEST(HeldAnswers, AddressesCarryUnguessableTokens) {
@@ -61,12 +78,12 @@ TEST(HeldAnswers, APageThatLeavesDropsWhatItWasGivenAndIsGivenNoMore) {
   held.page_left(A);
   EXPECT_NE(held.page(A), first_page);
   EXPECT_FALSE(held.take(a, A));
-  EXPECT_EQ(held.take(b, B), "b");
+  EXPECT_EQ(taken(held, b, B), "b");
 
   // An answer that arrives after its page left is not held: the caller sends it as it is.
-  std::string late = "late";
+  HeldAnswer late{"late"};
   EXPECT_FALSE(held.hold(A, first_page, late));
-  EXPECT_EQ(late, "late");
+  EXPECT_EQ(late.text, "late");
   EXPECT_EQ(held.size(), 0u);
 }
 

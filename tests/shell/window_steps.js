@@ -169,10 +169,12 @@ const ask = async (key, fetchLarge) =>
     JSON.stringify({ cmd: 'plugin:store|get', args: { rid, key }, ...(fetchLarge === undefined ? {} : { fetchLarge }) }),
   );
 const status = (url) => fetch(url).then((r) => r.status, () => 'failed');
+// A held answer comes in gzip form, inflated as the page's worker does.
+const inflated = (r) => new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).text();
 const plain = await ask('large');
 const asked = JSON.parse(await ask('large', true));
 const fetched = await fetch(asked.fetch);
-const body = await fetched.text();
+const body = await inflated(fetched);
 const again = await status(asked.fetch);
 const guessed = await status('/_answer/' + '0'.repeat(32));
 const fresh = JSON.parse(await ask('large', true));
@@ -181,7 +183,7 @@ const foreign = await frameMessage((f) => {
   f.srcdoc = `<script>fetch(${JSON.stringify(fresh.fetch)}).then((r) => r.text()).then(
     (t) => parent.postMessage('read ' + t.length, '*'), () => parent.postMessage('failed', '*'));<\/script>`;
 });
-const afterForeign = await fetch(fresh.fetch).then((r) => r.text(), () => 'failed');
+const afterForeign = await fetch(fresh.fetch).then(inflated, () => 'failed');
 const small = JSON.parse(await ask('keepMe', true));
 await invoke('plugin:store|delete', { rid, key: 'large' });
 return {

@@ -139,7 +139,7 @@ def run(s, args):
     c.true("large answer through the bridge when not asked by address", ha.get("plainChars", 0) > 1200000, ha)
     c.eq("large answer asked by address", (ha.get("askedKeys"), ha.get("address")), (["ok", "fetch"], True))
     c.eq("held answer is the bridge's reply text", ha.get("fetchedSame"), True)
-    c.eq("held answer headers", (ha.get("type"), ha.get("cache")), ("application/json; charset=utf-8", "no-store"))
+    c.eq("held answer headers", (ha.get("type"), ha.get("cache")), ("application/gzip", "no-store"))
     c.eq("held answer given once", ha.get("again"), "failed")
     c.eq("guessed answer address", ha.get("guessed"), "failed")
     c.eq("frame of another origin gets no held answer", ha.get("foreign"), "failed")

@@ -7,7 +7,8 @@
 //   reply: one JSON text, '{"ok":true,"value":…}' or '{"ok":false,"error":"plain text"}'.
 //          A message with "fetchLarge": true gets an answer of a megabyte or more as
 //          '{"ok":true,"fetch":"velmorada://app/_answer/<32 hex>"}' instead: one GET of that address
-//          by this page gives the reply text, once (the shell's held_answers.hpp).
+//          by this page gives the reply text, once (the shell's held_answers.hpp); in gzip form
+//          when the response's type is application/gzip.
 //   large: a message too large to post as one text can be posted in parts: POST the first part
 //          to velmorada://app/_post/, whose reply is the address to POST the other parts to, in
 //          order; then post the message '{"posted":"<that address>"}', which stands for the

@@ -4,7 +4,8 @@
 // first, see postInParts.ts) and the reply is one JSON text,
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}; an answer of a megabyte
 // or more comes as {"ok":true,"fetch":"velmorada://app/_answer/…"}, the
-// address where the shell holds that reply text for this page, once. A failure
+// address where the shell holds that reply text for this page, once (in gzip
+// form when the response's type says application/gzip). A failure
 // rejects with the bare error string so that every caller shows the command's
 // own text.
 

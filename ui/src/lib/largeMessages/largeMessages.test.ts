@@ -1,3 +1,4 @@
+import { gzipSync } from 'node:zlib';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke, invokeInSteps } from '@/lib/bridge';
 import { readCsvTableInSteps } from '@/lib/csv/parseCsvTextInSteps';
@@ -78,8 +79,11 @@ describe('answers held by the shell', () => {
 
   const ADDRESS = 'velmorada://app/_answer/0123456789abcdef0123456789abcdef';
 
-  /** The shell: every message asks for large answers by address; this one holds its answer at ADDRESS once. */
-  function shell(answer: string) {
+  /**
+   * The shell: every message asks for large answers by address; this one holds its answer at ADDRESS
+   * once, as text or in gzip form (its response's type application/gzip).
+   */
+  function shell(answer: string | Uint8Array<ArrayBuffer>) {
     const messages: Record<string, unknown>[] = [];
     const held = new Map([[ADDRESS, answer]]);
     const postMessage = (m: string) => {
@@ -90,9 +94,9 @@ describe('answers held by the shell', () => {
     vi.stubGlobal('fetch', (url: string) => {
       const text = held.get(url);
       held.delete(url);
-      return Promise.resolve(
-        text === undefined ? new Response('', { status: 404 }) : new Response(text, { status: 200 }),
-      );
+      if (text === undefined) return Promise.resolve(new Response('', { status: 404 }));
+      const type = typeof text === 'string' ? 'application/json; charset=utf-8' : 'application/gzip';
+      return Promise.resolve(new Response(text, { status: 200, headers: { 'Content-Type': type } }));
     });
     return messages;
   }
@@ -106,6 +110,18 @@ describe('answers held by the shell', () => {
     }
     shell(JSON.stringify({ ok: false, error: 'planner failed' }));
     await expect(invoke('build_import_plan')).rejects.toBe('planner failed');
+  });
+
+  const gzipped = (text: string) => Uint8Array.from(gzipSync(text));
+
+  it('inflates an answer held in gzip form to its very text', async () => {
+    const plan = {
+      upsert: { jsonl: '{"input":{"title":"Ä € \\"1\\""}}\n'.repeat(50000), mutation: 'm', lineCount: 1 },
+    };
+    shell(gzipped(JSON.stringify({ ok: true, value: plan })));
+    expect(await invokeInSteps('build_import_plan', { rows: [] })).toEqual(plan);
+    shell(gzipped('{"ok":true,"value":').subarray(0, 10));
+    await expect(invoke('x')).rejects.toBeTruthy();
   });
 
   it('fails with the reason when the answer cannot be read', async () => {
