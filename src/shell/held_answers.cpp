@@ -49,8 +49,7 @@ std::optional<HeldAnswer> HeldAnswers::take(std::string_view raw_path, const voi
   return take_from(held_, kHeldAnswerPath, raw_path, view);
 }
 
-std::optional<std::string> HeldAnswers::open_post(const void* view, std::uint64_t page_number, std::string first_part) {
-  if (page(view) != page_number) return std::nullopt;
+std::optional<std::string> HeldAnswers::open_post(const void* view, std::string first_part) {
   HeldAnswer first{std::move(first_part)};
   return add(posts_, kPostPath, view, first);
 }

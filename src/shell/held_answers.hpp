@@ -57,9 +57,10 @@ class HeldAnswers {
   // that view (given out already, another view's, or never held). Another view's answer stays held.
   std::optional<HeldAnswer> take(std::string_view raw_path, const void* view);
 
-  // A message posted in parts for `page` of `view`, opened with its first part: its address (a path
-  // on our origin). None when that page has gone or the system gives no random bits.
-  std::optional<std::string> open_post(const void* view, std::uint64_t page, std::string first_part);
+  // A message posted in parts for the page `view` shows, opened with its first part (a request
+  // of that page, served as it comes): its address (a path on our origin). None when the system
+  // gives no random bits.
+  std::optional<std::string> open_post(const void* view, std::string first_part);
   // Adds the next part to the message posted at `raw_path` for `view`; false when there is none.
   bool add_to_post(std::string_view raw_path, const void* view, std::string_view part);
   // The whole message posted at `raw_path` for `view`, taken once; none as for `take`.

@@ -98,7 +98,7 @@ void serve_post(WebKitURISchemeRequest* request, std::string_view raw_path, Held
   auto part = from_app_page(request, "POST") ? body_text(request) : std::nullopt;
   std::optional<std::string> answer;
   if (part && raw_path == kPostPath) {
-    if (auto path = held.open_post(view, held.page(view), *part)) answer = std::string(kAppOrigin) + *path;
+    if (auto path = held.open_post(view, std::move(*part))) answer = std::string(kAppOrigin) + *path;
   } else if (part && held.add_to_post(raw_path, view, *part)) {
     answer = std::string();
   }

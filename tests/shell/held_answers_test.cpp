@@ -89,7 +89,7 @@ TEST(HeldAnswers, APageThatLeavesDropsWhatItWasGivenAndIsGivenNoMore) {
 
 TEST(HeldAnswers, APostedMessageGathersItsPartsForTheViewThatPostedAndIsTakenOnce) {
   HeldAnswers held;
-  const auto path = held.open_post(A, held.page(A), "{\"cmd\":");
+  const auto path = held.open_post(A, "{\"cmd\":");
   ASSERT_TRUE(path);
   ASSERT_TRUE(is_post_path(*path));
   const std::string token = path->substr(kPostPath.size());
@@ -110,14 +110,12 @@ TEST(HeldAnswers, APostedMessageGathersItsPartsForTheViewThatPostedAndIsTakenOnc
   EXPECT_FALSE(held.add_to_post(*path, A, "late"));
   EXPECT_EQ(held.size(), 0u);
 
-  // A page that leaves drops what it posted; a page gone opens nothing.
-  const auto first_page = held.page(A);
-  const auto left = held.open_post(A, first_page, "part");
+  // A page that leaves drops what it posted.
+  const auto left = held.open_post(A, "part");
   ASSERT_TRUE(left);
   held.page_left(A);
   EXPECT_FALSE(held.add_to_post(*left, A, "more"));
   EXPECT_FALSE(held.take_post(*left, A));
-  EXPECT_FALSE(held.open_post(A, first_page, "part"));
   EXPECT_EQ(held.size(), 0u);
 }
 
