@@ -3,7 +3,7 @@
 import { bulkOp, FakeBackend } from './backend.mjs';
 import { assertAccessible } from './axe.mjs';
 import { withExportCommands } from './exportFixtures.mjs';
-import { assertEqual, waitFor } from './lib.mjs';
+import { assertEqual, cutWithoutHoverText, waitFor } from './lib.mjs';
 
 const A = 'alpha.myshopify.com';
 const B = 'bravo.myshopify.com';
@@ -322,6 +322,7 @@ export default [
         if (wide && width < 1024) continue;
         await reach(app.page);
         await assertAccessible(app.page, state);
+        assertEqual(await cutWithoutHoverText(app.page), [], `${state}: texts cut short without hover text`);
       }
     },
   })),

@@ -1,7 +1,7 @@
 // Browser tests of the built interface: start-up, guards, polling, the job
 // watcher's notifications, store switching and the look settings.
 import { bulkOp, FakeBackend, TOKEN_401 } from './backend.mjs';
-import { assert, assertEqual, sleep, waitFor } from './lib.mjs';
+import { assert, assertEqual, cutWithoutHoverText, sleep, waitFor } from './lib.mjs';
 
 const A = 'alpha.myshopify.com';
 const B = 'bravo.myshopify.com';
@@ -670,4 +670,63 @@ export default [
       await named('folded to icons');
     },
   },
+  // Each place a store is named, light in a wide window and dark in a narrow one.
+  ...[
+    ['light', 1024],
+    ['dark', 700],
+  ].map(([colorScheme, width]) => ({
+    name: `long store names and domains (${colorScheme}, ${width} px): wherever one is cut short, its hover text holds it whole`,
+    async fn(t) {
+      const LONG = 'bravo-and-sons-outdoor-equipment-wholesale-distribution.myshopify.com';
+      const stores = [
+        [
+          LONG,
+          {
+            details: {
+              name: 'Bravo and Sons Outdoor Equipment Wholesale Distribution Europe',
+              plan: 'Shopify Plus Partner Sandbox',
+            },
+          },
+        ],
+        [A, { details: { name: 'Harbour Surf Company of the Northern Atlantic Coast and Islands Wholesale' } }],
+      ];
+      const places = [
+        ['the store picker', null, '/auth', (page) => page.getByText('Open a store').waitFor()],
+        ['the screen', A, '/dashboard', (page) => page.getByRole('heading', { name: 'Dashboard' }).waitFor()],
+        [
+          'the store menu',
+          A,
+          '/dashboard',
+          async (page) => {
+            if (width < 768) await page.getByRole('button', { name: 'Open navigation' }).click();
+            await page.getByTestId('store-switcher').click();
+            await page.getByText('Your stores').waitFor();
+          },
+        ],
+        [
+          'the manage stores dialog',
+          A,
+          '/dashboard',
+          async (page) => {
+            if (width < 768) await page.getByRole('button', { name: 'Open navigation' }).click();
+            await page.getByTestId('store-switcher').click();
+            await page.getByRole('menuitem', { name: 'Manage stores…' }).click();
+            await page.getByRole('dialog').waitFor();
+          },
+        ],
+      ];
+      let cut = 0;
+      for (const [place, current, at, reach] of places) {
+        const app = await t.open(seeded(stores, current), at, { colorScheme });
+        await app.page.setViewportSize({ width, height: 768 });
+        await reach(app.page);
+        assertEqual(await cutWithoutHoverText(app.page), [], `${place}: texts cut short without hover text`);
+        cut += await app.page.evaluate(
+          () => [...document.querySelectorAll('[title]')].filter((el) => el.scrollWidth > el.clientWidth).length,
+        );
+        await app.close();
+      }
+      assert(cut > 0, 'nothing was cut short: the test needs longer names');
+    },
+  })),
 ];

@@ -70,3 +70,20 @@ export async function openPage(browser, backend, { baseUrl, colorScheme = 'light
   };
   return app;
 }
+
+/**
+ * The texts on the page that are cut short (an ellipsis in place of their end) with no hover text
+ * holding them whole, on themselves or the element around them.
+ */
+export async function cutWithoutHoverText(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('body *')]
+      .filter((el) => {
+        if (getComputedStyle(el).textOverflow !== 'ellipsis' || el.scrollWidth <= el.clientWidth) return false;
+        if (el.getBoundingClientRect().width === 0) return false;
+        const hover = el.closest('[title]')?.getAttribute('title') ?? '';
+        return !hover.includes(el.innerText.trim());
+      })
+      .map((el) => el.innerText.trim()),
+  );
+}

@@ -18,7 +18,9 @@ export function FileBar({
     <div className="flex items-center gap-3 rounded-lg border bg-card px-3 py-2" data-testid="import-file-bar">
       <FileText className="size-5 shrink-0 text-primary" aria-hidden />
       <div className="min-w-0 flex-1">
-        <div className="truncate font-mono text-[13px]">{file.filename}</div>
+        <div className="truncate font-mono text-[13px]" title={file.filename}>
+          {file.filename}
+        </div>
         <div className="text-xs text-muted-foreground">
           {fileSummary(file.rows.length, file.headers.length, file.size)}
         </div>

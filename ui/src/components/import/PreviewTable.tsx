@@ -52,7 +52,7 @@ export function PreviewTable({
             {shown.map((row, r) => (
               <tr key={r} className="border-t">
                 {headers.map((_h, c) => (
-                  <td key={c} className="max-w-[200px] truncate px-2 py-1 font-mono">
+                  <td key={c} className="max-w-[200px] truncate px-2 py-1 font-mono" title={row[c] || undefined}>
                     {row[c] ?? ''}
                   </td>
                 ))}

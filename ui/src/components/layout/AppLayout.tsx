@@ -26,7 +26,9 @@ function NarrowNavBar({ name }: { name: string }) {
       >
         <PanelLeft />
       </Button>
-      <span className="truncate font-medium">{name}</span>
+      <span className="truncate font-medium" title={name}>
+        {name}
+      </span>
     </div>
   );
 }

@@ -27,11 +27,15 @@ export function ManagedStoreRow({ store: s, active, onSwitch, onReauth, onRemove
       <StoreAvatar store={s} size={36} />
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-1.5">
-          <span className="truncate font-medium">{s.name}</span>
+          <span className="truncate font-medium" title={s.name}>
+            {s.name}
+          </span>
           <Badge variant="outline">{s.plan}</Badge>
           {active && <Badge variant="secondary">Active</Badge>}
         </div>
-        <div className="truncate font-mono text-xs text-muted-foreground">{s.primaryDomain || s.domain}</div>
+        <div className="truncate font-mono text-xs text-muted-foreground" title={s.primaryDomain || s.domain}>
+          {s.primaryDomain || s.domain}
+        </div>
       </div>
       <div className="text-right leading-tight">
         <div className="font-medium tabular-nums">{s.products}</div>

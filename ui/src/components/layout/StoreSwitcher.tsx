@@ -56,7 +56,10 @@ export function StoreSwitcher({
               {!collapsed && (
                 <div className="grid min-w-0 flex-1 text-left leading-tight">
                   <span className="truncate font-medium">{currentStore.name}</span>
-                  <span className="truncate text-xs text-muted-foreground">
+                  <span
+                    className="truncate text-xs text-muted-foreground"
+                    title={currentStore.primaryDomain || currentStore.domain}
+                  >
                     {currentStore.primaryDomain || currentStore.domain}
                   </span>
                 </div>
@@ -79,7 +82,9 @@ export function StoreSwitcher({
                   >
                     <StoreAvatar store={s} size={28} />
                     <div className="grid min-w-0 flex-1 leading-tight">
-                      <span className="truncate font-medium">{s.name}</span>
+                      <span className="truncate font-medium" title={s.name}>
+                        {s.name}
+                      </span>
                       <span className="truncate text-xs text-muted-foreground">
                         {s.plan} · {s.products} products
                       </span>

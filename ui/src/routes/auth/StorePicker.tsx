@@ -82,7 +82,9 @@ export function StorePicker({ stores, onChoose, onAdd, onRemove }: StorePickerPr
                     <StoreAvatar store={s} size={34} />
                     <span className="min-w-0 flex-1">
                       <span className="flex min-w-0 items-center gap-1.5">
-                        <span className="truncate font-medium">{s.name}</span>
+                        <span className="truncate font-medium" title={s.name}>
+                          {s.name}
+                        </span>
                         <Badge variant="outline">{s.plan}</Badge>
                         {s.id === lastOpened && (
                           <Badge
@@ -93,7 +95,9 @@ export function StorePicker({ stores, onChoose, onAdd, onRemove }: StorePickerPr
                           </Badge>
                         )}
                       </span>
-                      <span className="block truncate text-xs text-muted-foreground">{shownDomain(s)}</span>
+                      <span className="block truncate text-xs text-muted-foreground" title={shownDomain(s)}>
+                        {shownDomain(s)}
+                      </span>
                     </span>
                   </button>
                   <Button

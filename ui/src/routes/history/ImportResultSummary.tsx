@@ -85,7 +85,7 @@ export function Summary({ summary, jobId }: { summary: BulkResultSummary; jobId:
                         <div className="truncate font-mono text-[11px]">{shortTarget(e.targetId)}</div>
                       )}
                       {row !== null && (
-                        <div className="truncate" data-testid="failed-row">
+                        <div className="truncate" data-testid="failed-row" title={row}>
                           {row}
                         </div>
                       )}
