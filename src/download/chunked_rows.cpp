@@ -41,46 +41,52 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
   if (live_) live_seen_ = live_->copy_since(live_seen_, live_copy_);
   // Lines are numbered as the file has them (blank ones included), so a failure names the line
   // the user can find in the result file.
-  std::uint64_t line_number = chunk.first_line - 1;
+  std::uint64_t line_number = chunk.first_line() - 1;
   auto fail_with = [&](AppError e) {
     out.failure = std::move(e);
     writer_.take_text(std::move(spare));
     return std::move(out);
   };
-  for (std::string_view rest = chunk.text; !rest.empty();) {
-    std::size_t lf = rest.find('\n');
-    const bool trailing = lf == std::string_view::npos;  // only the file's last bytes lack their LF
-    std::string_view raw = rest.substr(0, lf);
-    rest.remove_prefix(trailing ? rest.size() : lf + 1);
-    ++line_number;
-    if (auto bad = lines_checked_ ? std::nullopt : wire::utf8_error(raw))
-      return fail_with(
-          AppError(std::move(*bad))
-              .wrap(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number)));
-    std::string_view line = wire::trim_view(raw);
-    if (line.empty()) continue;
-    auto r = parent_.handle_line(line, layout, sink_);
-    if (!r) {
-      // A line that cannot be read would leave its record (or the record its child lines then
-      // join) wrong in the file: the download fails and says where.
-      AppError e = std::move(r.error());
-      if (e.outermost() == kUnreadableLine) {
-        out.unreadable = std::string(line);
-        e = std::move(e).reworded(
-            fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number));
-      } else if (e.outermost() == kChildWithoutParent) {
-        e = std::move(e).reworded(fmt::format("child line {} without its parent", line_number));
+  std::optional<AppError> failed;
+  chunk.for_each_run([&](std::string_view run) {
+    for (std::string_view rest = run; !rest.empty() && !failed;) {
+      std::size_t lf = rest.find('\n');
+      const bool trailing = lf == std::string_view::npos;  // only the file's last bytes lack their LF
+      std::string_view raw = rest.substr(0, lf);
+      rest.remove_prefix(trailing ? rest.size() : lf + 1);
+      ++line_number;
+      if (auto bad = lines_checked_ ? std::nullopt : wire::utf8_error(raw)) {
+        failed = AppError(std::move(*bad))
+                     .wrap(fmt::format("{} {}", trailing ? "non-utf8 trailing line" : "non-utf8 line", line_number));
+        return;
       }
-      return fail_with(std::move(e));
+      std::string_view line = wire::trim_view(raw);
+      if (line.empty()) continue;
+      auto r = parent_.handle_line(line, layout, sink_);
+      if (!r) {
+        // A line that cannot be read would leave its record (or the record its child lines then
+        // join) wrong in the file: the download fails and says where.
+        AppError e = std::move(r.error());
+        if (e.outermost() == kUnreadableLine) {
+          out.unreadable = std::string(line);
+          e = std::move(e).reworded(
+              fmt::format("{} {}", trailing ? "unreadable last line" : "unreadable line", line_number));
+        } else if (e.outermost() == kChildWithoutParent) {
+          e = std::move(e).reworded(fmt::format("child line {} without its parent", line_number));
+        }
+        failed = std::move(e);
+        return;
+      }
+      out.rows += *r;
     }
-    out.rows += *r;
-  }
+  });
+  if (failed) return fail_with(std::move(*failed));
   auto last = parent_.finish(layout, sink_);
   if (!last) return fail_with(std::move(last.error()));
   out.rows += *last;
   out.counts = parent_.take_counts();
   out.csv = writer_.take_text(std::move(spare));
-  out.spent = std::move(chunk.text);
+  out.spent = chunk.take_text();
   return out;
 }
 
@@ -188,17 +194,16 @@ void ChunkedRows::write(ChunkRows rows) {
   give_back(std::move(rows.spent));
 }
 
-bool ChunkedRows::add_line(std::string_view raw, bool trailing) {
+bool ChunkedRows::add_line(std::string_view raw, bool trailing, const BodyPiece* piece) {
   if (failed_) return false;
-  if (filling_.text.size() >= plan_.chunk_bytes && starts_record(raw)) send();
-  filling_.text.append(raw);
-  if (!trailing) filling_.text += '\n';
+  if (filling_.bytes() >= plan_.chunk_bytes && starts_record(raw)) send();
+  filling_.add(raw, trailing, piece);
   ++lines_;
   return true;
 }
 
 void ChunkedRows::send() {
-  Job job{sent_, std::exchange(filling_, LineChunk{lines_ + 1, chunk_buffer()}),
+  Job job{sent_, std::exchange(filling_, LineChunk(lines_ + 1, chunk_buffer())),
           gate_.ids_found ? gate_.ids_found(lines_) : 0};
   std::unique_lock lock(mutex_);
   // A few chunks per worker may be out; past that the reading waits for the writing (and, with a
@@ -233,7 +238,7 @@ void ChunkedRows::give_back(std::string buffer) {
 }
 
 RowsResult ChunkedRows::finish() {
-  if (!failed_ && !filling_.text.empty()) send();
+  if (!failed_ && !filling_.empty()) send();
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] { return failed_ || written_ == sent_; });
   if (!unreadable_.empty())

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "csv/writer.hpp"
+#include "download/line_chunk.hpp"
 #include "download/line_handler.hpp"
 #include "download/live_labels.hpp"
 #include "download/metaobject_cache.hpp"
@@ -45,16 +46,10 @@ struct ChunkPlan {
   bool lines_checked = false;
 };
 
-// Lines of the file from `first_line` on, each with its LF but a trailing last one.
-struct LineChunk {
-  std::uint64_t first_line = 1;
-  std::string text;
-};
-
 // What one chunk gave: its CSV text and row count, or the failure of one of its lines.
 struct ChunkRows {
   std::string csv;
-  std::string spent;  // the chunk's text, given back for its memory
+  std::string spent;  // the chunk's copied text, given back for its memory
   std::uint64_t rows = 0;
   LineCounts counts;
   std::optional<AppError> failure;
@@ -70,9 +65,10 @@ class ChunkedRows {
   ChunkedRows(const ChunkedRows&) = delete;
   ChunkedRows& operator=(const ChunkedRows&) = delete;
 
-  // One line as the stream hands it over (`trailing` for the bytes after the last LF). False once
-  // a chunk has failed: the stream should stop, and finish() answers the failure.
-  bool add_line(std::string_view raw, bool trailing);
+  // One line as the stream hands it over (`trailing` for the bytes after the last LF), and the
+  // piece of the body it may lie in, which the chunk then holds instead of copying the line.
+  // False once a chunk has failed: the stream should stop, and finish() answers the failure.
+  bool add_line(std::string_view raw, bool trailing, const BodyPiece* piece = nullptr);
   // After the stream: the lines still waiting become rows. The row count, or the first failure.
   RowsResult finish();
   // The DEBUG summary of the child lines of the chunks written.

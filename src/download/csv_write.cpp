@@ -109,7 +109,7 @@ void WriteDuringScan::start(GidBatches& batches) {
                          }});
 }
 
-void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t ids_found) {
+void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t ids_found, const BodyPiece* piece) {
   ids_by_line_.note(ids_found);  // before the line is let through to the reading
   if (direct_ && ids_found > 0 && !copy_kept_) {
     // This line's rows wait for the store: from here on the lines go through the copy, and the
@@ -129,7 +129,7 @@ void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t id
   }
   if (direct_ && opened_ && !rows_stopped_) {
     // A line that fails ends the rows, and the failure is theirs to answer.
-    rows_stopped_ = !write_.add(raw, trailing);
+    rows_stopped_ = !write_.add(raw, trailing, piece);
   }
   scanned_ += raw.size() + (trailing ? 0 : 1);
   if (reading_.joinable()) progress_.notify_one();
@@ -221,13 +221,14 @@ Result<std::uint64_t> stream_jsonl_to_csv(const std::string& url, const CsvSpec&
                                           const StreamOutcome& scan) {
   CsvWrite write(spec);
   auto on_ok_status = [&](long) { return write.open(); };
-  auto on_line = [&](std::string_view raw, bool trailing) { return write.add(raw, trailing); };
+  BodyPiece piece;  // of a second fetch: the one its lines handed out now lie in
+  auto on_line = [&](std::string_view raw, bool trailing) { return write.add(raw, trailing, &piece); };
   // The label scan's complete copy, when there is one, spares the second transfer; a scan whose
   // transfer failed in a way a second one would repeat is the answer itself.
   if (copy && copy->complete()) return write.close(copy->replay(on_ok_status, on_line));
   if (!scan.worth_fetching_again()) return write.close(scan);
   log::info(kTarget, "fetching bulk result", {{"url", log::quoted(http::redact_url(url))}});
-  return write.close(stream_lines(url, on_ok_status, on_line));
+  return write.close(stream_lines(url, on_ok_status, on_line, [&](const BodyPiece& p) { piece = p; }));
 }
 
 }  // namespace velmorada::download

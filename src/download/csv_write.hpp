@@ -48,7 +48,9 @@ class CsvWrite {
   // The status is in: the file and its header. False when they could not be made. With a gate,
   // the lines are the label scan's, which it checked.
   bool open(LabelGate gate = {});
-  bool add(std::string_view raw, bool trailing) { return rows_->add_line(raw, trailing); }
+  bool add(std::string_view raw, bool trailing, const BodyPiece* piece = nullptr) {
+    return rows_->add_line(raw, trailing, piece);
+  }
   // The lines handed over become rows (those still on their way included).
   void finish_rows();
   // After the stream: the row count once the file has replaced the destination, or the failure.
@@ -82,7 +84,7 @@ class WriteDuringScan : public ScanFollower {
   ~WriteDuringScan() override;
 
   void start(GidBatches& batches) override;
-  void line(std::string_view raw, bool trailing, std::uint64_t ids_found) override;
+  void line(std::string_view raw, bool trailing, std::uint64_t ids_found, const BodyPiece* piece) override;
   void end() override;
 
   // The rows stand: the scan's labels are the download's, and the whole copy became rows (or the

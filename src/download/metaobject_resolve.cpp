@@ -75,6 +75,7 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
   wire::Arena arena;
   std::vector<std::string_view> strings;
   std::vector<std::string_view> raw_ids;
+  download::BodyPiece piece;  // the one the lines handed out now lie in
 
   auto on_line = [&](std::string_view raw, bool trailing) {
     // After a bad line the scan is over; with a copy the transfer goes on, for the copy's sake.
@@ -94,7 +95,7 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
       if (parser.string_values(line, arena, strings))
         for (std::string_view s : strings) collector.text(s);
     }
-    if (follower) follower->line(raw, trailing, pass.found.size());
+    if (follower) follower->line(raw, trailing, pass.found.size(), &piece);
     return true;
   };
   auto on_ok_status = [&](long) {
@@ -102,10 +103,14 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
     return true;
   };
   // The copy takes the body as it comes, in the stream's own blocks; after a bad line, too, so
-  // that the write meets that line as well.
-  download::BodyHandler to_copy;
-  if (copy) to_copy = [copy](std::string_view bytes) { copy->add(bytes); };
-  pass.outcome = download::stream_lines(url, on_ok_status, on_line, to_copy);
+  // that the write meets that line as well. The follower may keep the lines of the piece they lie in.
+  download::BodyHandler on_body;
+  if (copy || follower)
+    on_body = [&](const download::BodyPiece& p) {
+      if (copy) copy->add(*p);
+      piece = p;
+    };
+  pass.outcome = download::stream_lines(url, on_ok_status, on_line, on_body);
   return pass;
 }
 

@@ -114,12 +114,13 @@ Result<download::LabelMap> resolve_metaobject_labels(const graphql::ShopifyClien
 
 // What else reads the scan's lines as they come: the CSV's rows, made with the labels answered so
 // far while the store is still asked. The scan calls start() once a 2xx status is in, then line()
-// for each line after taking the line's ids, with the number of ids found up to that line's end.
+// for each line after taking the line's ids, with the number of ids found up to that line's end
+// and the piece of the body being read (which holds the line unless it began in the piece before).
 class ScanFollower {
  public:
   virtual ~ScanFollower() = default;
   virtual void start(GidBatches& batches) = 0;
-  virtual void line(std::string_view raw, bool trailing, std::uint64_t ids_found) = 0;
+  virtual void line(std::string_view raw, bool trailing, std::uint64_t ids_found, const BodyPiece* piece) = 0;
   // The scan and every lookup are over: the follower finishes what it reads `labels` for, as they
   // are about to take the store's answers.
   virtual void end() = 0;

@@ -1,6 +1,8 @@
 #include "download/result_stream.hpp"
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "error/shopify_error.hpp"
 #include "http/http.hpp"
@@ -14,6 +16,29 @@ std::string status_text(long status) {
   if (status < 0 || status > 65535) return std::to_string(status);
   return status_with_reason(static_cast<std::uint16_t>(status));
 }
+
+namespace {
+
+// The pieces given back by whoever held them last, on whichever thread that was, until the
+// transfer takes them to fill again. It lives as long as a piece is held, so a piece held after
+// the transfer has ended is simply freed.
+struct GivenBack {
+  std::mutex mutex;
+  std::vector<std::string> pieces;
+};
+
+BodyPiece lend(std::string block, const std::shared_ptr<GivenBack>& given_back) {
+  return BodyPiece(new std::string(std::move(block)), [given_back](const std::string* piece) {
+    std::string* owned = const_cast<std::string*>(piece);  // made here, so never truly const
+    {
+      std::lock_guard lock(given_back->mutex);
+      given_back->pieces.push_back(std::move(*owned));
+    }
+    delete owned;
+  });
+}
+
+}  // namespace
 
 bool StreamOutcome::worth_fetching_again() const {
   switch (kind) {
@@ -50,15 +75,30 @@ StreamOutcome stream_lines(const std::string& url, const std::function<bool(long
     }
   };
   wire::LineCutter cutter;
+  auto given_back = std::make_shared<GivenBack>();
+  std::vector<std::string> refill;
   while (std::optional<std::string> block = transfer.take()) {
     take_status();  // a body's status always arrives before its first byte
-    if (!stopped && on_body) on_body(*block);
-    if (!stopped && !cutter.feed(*block, [&](std::string_view line) { return on_line(line, false); })) {
-      out.kind = StreamOutcome::Kind::Stopped;
-      stopped = true;
+    if (stopped) {
+      transfer.recycle(std::move(*block));
+    } else if (on_body) {
+      BodyPiece piece = lend(std::move(*block), given_back);
+      on_body(piece);
+      if (!cutter.feed(*piece, [&](std::string_view line) { return on_line(line, false); })) stopped = true;
+    } else {
+      if (!cutter.feed(*block, [&](std::string_view line) { return on_line(line, false); })) stopped = true;
+      transfer.recycle(std::move(*block));
     }
-    transfer.recycle(std::move(*block));
-    if (stopped) transfer.stop();
+    {
+      std::lock_guard lock(given_back->mutex);
+      refill.swap(given_back->pieces);
+    }
+    for (std::string& piece : refill) transfer.recycle(std::move(piece));
+    refill.clear();
+    if (stopped) {
+      if (out.kind == StreamOutcome::Kind::Done) out.kind = StreamOutcome::Kind::Stopped;
+      transfer.stop();
+    }
   }
   std::expected<long, http::Error> done = transfer.finish();
   take_status();  // an empty body, or a failure after the head

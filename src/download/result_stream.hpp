@@ -4,6 +4,7 @@
 // protocols for it and its redirects, and no error text ever shows the query string.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,12 @@ struct StreamOutcome {
 // `on_line` gets each line without its LF, and last the bytes after the final LF (when there are
 // any) with `trailing` set; false stops.
 // `on_body`, when given, gets the body itself piece by piece as it arrives, each piece before its lines.
+// The lines of a piece lie in it (all but one that began in the piece before), so whoever holds the
+// piece may keep its lines past their handler without copying them; the piece is filled again
+// once nobody holds it.
+using BodyPiece = std::shared_ptr<const std::string>;
 using LineHandler = std::function<bool(std::string_view line, bool trailing)>;
-using BodyHandler = std::function<void(std::string_view bytes)>;
+using BodyHandler = std::function<void(const BodyPiece& piece)>;
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
                            const LineHandler& on_line, const BodyHandler& on_body = {});
 

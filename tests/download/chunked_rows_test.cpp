@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "csv/export_columns.hpp"
 #include "csv/export_layout.hpp"
@@ -44,9 +46,13 @@ Layout product_layout(const std::vector<std::string>& data_headers, bool include
   return l;
 }
 
+// How the body reaches the rows: copied line by line (0), or in pieces of that many bytes whose
+// lines the chunks may keep by holding the piece, as a transfer's lines come.
+const std::size_t kPieceSizes[] = {0, 1, 97, 4096};
+
 // `before_line`, when given, runs before each line is handed over.
 Written write_all(std::string_view body, const Layout& layout, const LabelMap& labels, const ChunkPlan& plan,
-                  LabelGate gate = {}, const std::function<void()>& before_line = {}) {
+                  LabelGate gate = {}, const std::function<void()>& before_line = {}, std::size_t piece_bytes = 0) {
   TempDir dir;
   auto writer = csv::Writer::create(dir.path() / "out.csv");
   EXPECT_TRUE(writer.has_value());
@@ -54,10 +60,18 @@ Written write_all(std::string_view body, const Layout& layout, const LabelMap& l
   {
     ChunkedRows rows(layout.rows, labels, true, layout.fields, *writer, plan, gate);
     wire::LineCutter cutter;
-    bool go_on = cutter.feed(body, [&](std::string_view line) {
-      if (before_line) before_line();
-      return rows.add_line(line, false);
-    });
+    bool go_on = true;
+    for (std::size_t at = 0; go_on && at < body.size(); at += piece_bytes ? piece_bytes : body.size()) {
+      auto bytes = std::make_shared<std::string>(body.substr(at, piece_bytes ? piece_bytes : body.size()));
+      const BodyPiece piece = bytes;
+      go_on = cutter.feed(*piece, [&](std::string_view line) {
+        if (before_line) before_line();
+        return rows.add_line(line, false, piece_bytes ? &piece : nullptr);
+      });
+      // A piece nobody else holds now is overwritten: a chunk that kept its lines without holding
+      // it would write these bytes.
+      if (bytes.use_count() == 2) std::fill(bytes->begin(), bytes->end(), '#');
+    }
     if (go_on && !cutter.rest().empty()) rows.add_line(cutter.rest(), true);
     auto made = rows.finish();
     if (made) out.rows = *made;
@@ -70,10 +84,12 @@ Written write_all(std::string_view body, const Layout& layout, const LabelMap& l
 
 void expect_same_for_every_plan(std::string_view body, const Layout& layout, const LabelMap& labels = {}) {
   const Written reference = write_all(body, layout, labels, kPlans[0]);
-  for (const ChunkPlan& plan : kPlans) {
-    SCOPED_TRACE(fmt::format("chunk {} bytes, {} workers", plan.chunk_bytes, plan.workers));
-    EXPECT_EQ(write_all(body, layout, labels, plan), reference);
-  }
+  for (const ChunkPlan& plan : kPlans)
+    for (std::size_t piece_bytes : kPieceSizes) {
+      SCOPED_TRACE(
+          fmt::format("chunk {} bytes, {} workers, pieces of {} bytes", plan.chunk_bytes, plan.workers, piece_bytes));
+      EXPECT_EQ(write_all(body, layout, labels, plan, {}, {}, piece_bytes), reference);
+    }
 }
 
 // Products with variant and media child lines, blank lines between, a child before any product.
@@ -153,7 +169,9 @@ TEST(ChunkedRows, AFailureNamesTheSameLineWhateverTheChunks) {
     SCOPED_TRACE(c.what);
     const Written reference = write_all(c.body, shirts(), {}, kPlans[0]);
     EXPECT_TRUE(reference.error.starts_with(c.error)) << reference.error;
-    for (const ChunkPlan& plan : kPlans) EXPECT_EQ(write_all(c.body, shirts(), {}, plan).error, reference.error);
+    for (const ChunkPlan& plan : kPlans)
+      for (std::size_t piece_bytes : kPieceSizes)
+        EXPECT_EQ(write_all(c.body, shirts(), {}, plan, {}, {}, piece_bytes).error, reference.error);
   }
 }
 

@@ -292,7 +292,7 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   });
   struct Follower : mr::ScanFollower {
     void start(mr::GidBatches&) override {}
-    void line(std::string_view, bool, std::uint64_t) override {}
+    void line(std::string_view, bool, std::uint64_t, const mr::BodyPiece*) override {}
     void end() override {}
   } follower;
   std::vector<std::uint64_t> answered;  // ids answered, at each change

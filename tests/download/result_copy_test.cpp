@@ -98,7 +98,7 @@ TEST(ResultCopy, KeptFromALaterLineHoldsTheBodyFromThere) {
           at += raw.size() + (trailing ? 0 : 1);
           return true;
         },
-        [&](std::string_view bytes) { copy->add(bytes); });
+        [&](const download::BodyPiece& piece) { copy->add(*piece); });
     ASSERT_EQ(outcome.kind, download::StreamOutcome::Kind::Done);
     copy->finish();
     const std::uint64_t from = starts[from_line];

@@ -87,19 +87,20 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
 
     // The scan: the body arrives in one piece, then its lines, each after its new id is found.
     during.start(batches);
-    copy->add(body);
+    const BodyPiece piece = std::make_shared<const std::string>(body);
+    copy->add(*piece);
     std::uint64_t found = 0;
     std::set<int> seen;
     wire::LineCutter cutter;
     int i = 0;
-    cutter.feed(body, [&](std::string_view line) {
+    cutter.feed(*piece, [&](std::string_view line) {
       if (i == 50) first_answered.get_future().wait();  // every id found so far answered
       const int id = id_of(i);
       if (id >= 100 && seen.insert(id).second) {
         batches.add(colour_id(id));
         ++found;
       }
-      during.line(line, false, found);
+      during.line(line, false, found, &piece);
       ++i;
       return true;
     });
