@@ -340,6 +340,13 @@ export default [
         ['Lines12', 'Unchanged3', 'Other locale or type0', 'Unmatched1', 'Missing field0', 'Empty5'],
         'plan counts',
       );
+      // At 700 px the longest label wraps; the figures of its row still share one line.
+      await page.setViewportSize({ width: 700, height: 768 });
+      const bottoms = await preview
+        .getByTestId('plan-count')
+        .evaluateAll((cards) => cards.map((c) => Math.round(c.lastElementChild.getBoundingClientRect().bottom)));
+      assertEqual(new Set(bottoms).size, 1, `the figures' lines ${bottoms}`);
+      await page.setViewportSize({ width: 1024, height: 768 });
       assertEqual(b.callsOf('start_bulk_import').length, 0, 'nothing started before confirmation');
       await preview.getByRole('button', { name: 'Start import' }).click();
       await page.waitForURL('**/history');

@@ -26,7 +26,8 @@ interface Props {
 
 function Count({ label, value, warn = false }: { label: string; value: number; warn?: boolean }) {
   return (
-    <div className="flex flex-col gap-0.5 rounded-lg border px-3 py-2" data-testid="plan-count">
+    // A label that wraps in a narrow window leaves the figures of one row on one line.
+    <div className="flex flex-col justify-between gap-0.5 rounded-lg border px-3 py-2" data-testid="plan-count">
       <span className="text-xs text-muted-foreground">{label}</span>
       <span className={warn && value > 0 ? 'text-lg font-semibold text-destructive' : 'text-lg font-semibold'}>
         {value}
