@@ -1,7 +1,7 @@
 // Browser tests of the translations screen: the locale choice, the export's arguments and
 // outcomes, and the import's plan, its check against the chosen locale and type, and its start.
 import { bulkOp, FakeBackend } from './backend.mjs';
-import { assert, assertEqual, waitFor } from './lib.mjs';
+import { assert, assertEqual, sleep, waitFor } from './lib.mjs';
 import { translationPlan } from './importFixtures.mjs';
 
 const A = 'alpha.myshopify.com';
@@ -428,7 +428,8 @@ export default [
       });
       await page.getByRole('button', { name: 'Translations' }).first().click();
       const error = page.getByTestId('locales-error');
-      await app.advance(5_000);
+      // The read is tried twice, a moment apart: the page clock runs on until both have failed.
+      await page.clock.resume();
       await error.getByText('HTTP 503 Service Unavailable').waitFor();
       await error.getByText('Export and import stay off until the store’s locales are read.').waitFor();
       await target(page).getByText('Pick a locale').waitFor();
@@ -438,7 +439,8 @@ export default [
       }
       // A file reaching the input all the same is not planned for a locale the screen does not show.
       await chooseFile(page, 'edited.csv', csv([row('de')]));
-      await app.advance(1_000);
+      // Nothing to wait for when nothing happens: a plan would have been asked at once.
+      await sleep(300);
       assertEqual(b.callsOf('build_translation_import_plan').length, 0, 'plans without a target');
 
       b.override('list_shop_locales', () => LOCALES);
