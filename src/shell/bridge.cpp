@@ -9,6 +9,7 @@
 #include "shell/asset_path.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/gzip_text.hpp"
+#include "shell/held_lines.hpp"
 #include "shell/message_reader.hpp"
 #include "shell/navigation.hpp"
 
@@ -26,26 +27,50 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~PendingReply() { release(); }
 
-  // A large answer is held for `page` of `view` rather than sent. Set before the command runs.
-  void hold_large(HeldAnswers& held, const void* view, std::uint64_t page) {
+  // For `page` of `view`: a large answer is held rather than sent, and with `lines`, a plan's
+  // lines are held in the shell. Set before the command runs.
+  void hold_for(HeldAnswers& held, const void* view, std::uint64_t page, bool large, bool lines) {
     holder_ = Holder{&held, view, page};
-    holds_large_.store(true);
+    holds_large_.store(large);
+    holds_lines_.store(lines);
   }
 
-  // On the thread that answers, before the answer goes to the event loop: one that will be held
-  // is put in gzip form there, off the window's main thread.
-  HeldAnswer prepare(std::string text) const {
+  // The answer as it goes to the event loop, made on the thread that answers, off the window's
+  // main thread: a plan's lines taken out, and one that will be held put in gzip form.
+  struct Prepared {
+    HeldAnswer answer;
+    std::vector<TakenLines> lines;
+  };
+  Prepared prepare(dispatch::Answer answer) const {
+    Prepared out;
+    if (answer.ok && holds_lines_.load())
+      if (auto without = take_out_lines(answer.json)) {
+        answer.json = std::move(without->value);
+        out.lines = std::move(without->lines);
+      }
+    std::string text = reply_text(std::move(answer));
     if (holds_large_.load() && text.size() >= kHeldAnswerMin)
-      if (auto packed = gzip_text(text)) return {std::move(*packed), true};
-    return {std::move(text)};
+      if (auto packed = gzip_text(text)) {
+        out.answer = {std::move(*packed), true};
+        return out;
+      }
+    out.answer = {std::move(text)};
+    return out;
   }
 
-  void send(HeldAnswer answer) {
+  void send(Prepared prepared) {
     if (!reply_) return;  // answered already
+    HeldAnswer& answer = prepared.answer;
+    // The lines go with the page that asked; once it has gone, its answer no longer matters.
+    for (auto& lines : prepared.lines)
+      if (!holder_->held->hold_lines(holder_->view, holder_->page, std::move(lines.token), std::move(lines.text))) {
+        answer = {reply_text(error_answer("the plan's lines could not be held for the page"))};
+        break;
+      }
     // Held only while the page that asked is there; else (or without random bits) sent as ever,
     // save one in gzip form, which the page could not read: that says it could not be held.
     std::string text;
-    if (holder_ && (answer.gzipped || answer.text.size() >= kHeldAnswerMin)) {
+    if (holds_large_.load() && (answer.gzipped || answer.text.size() >= kHeldAnswerMin)) {
       if (auto path = holder_->held->hold(holder_->view, holder_->page, answer))
         text = fetch_reply_text(std::string(kAppOrigin) + *path);
       else if (answer.gzipped) text = reply_text(error_answer("the answer could not be held for the page"));
@@ -74,13 +99,28 @@ class PendingReply {
   JSCContext* context_;
   std::optional<Holder> holder_;
   std::atomic<bool> holds_large_{false};  // read by `prepare` on the answering thread
+  std::atomic<bool> holds_lines_{false};
 };
+
+// The lines held for `view` in place of each address `call` names among its arguments. An address
+// that holds nothing for the page (let go already, another page's, or never held) fails the call:
+// nothing else is sent in their place.
+Result<void> put_held_lines(BridgeCall& call, HeldAnswers& held, const void* view) {
+  for (const auto& name : call.held_args) {
+    const Json* address = call.args.is_object() && call.args.contains(name) ? &call.args[name] : nullptr;
+    auto path =
+        address && address->is_string() ? app_request_path(address->get_ref<const std::string&>()) : std::nullopt;
+    const std::string* lines = path ? held.lines(*path, view) : nullptr;
+    if (!lines) return fail("the plan's lines are no longer held for this page: build the plan again");
+    call.args[name] = *lines;
+  }
+  return {};
+}
 
 dispatch::Reply make_reply(const std::shared_ptr<PendingReply>& pending) {
   return [pending](dispatch::Answer answer) {
-    on_main_thread([pending, prepared = pending->prepare(reply_text(std::move(answer)))]() mutable {
-      pending->send(std::move(prepared));
-    });
+    on_main_thread(
+        [pending, prepared = pending->prepare(std::move(answer))]() mutable { pending->send(std::move(prepared)); });
   };
 }
 
@@ -197,7 +237,12 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
       answer(error_answer(call.error().display()));
       return;
     }
-    if (call->fetch_large) pending->hold_large(held_, view, page);
+    if (call->fetch_large || call->hold_lines)
+      pending->hold_for(held_, view, page, call->fetch_large, call->hold_lines);
+    if (auto r = put_held_lines(*call, held_, view); !r) {
+      answer(error_answer(r.error().display()));
+      return;
+    }
     router_.route(std::move(*call), window_label_, true, std::move(answer));
   });
 }

@@ -20,16 +20,23 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   wire::JsonParser parser;
   auto outline = parser.outline(*message, arena, "args");
   if (!outline || !outline->object) return std::nullopt;
-  const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr, *fetch = nullptr;
+  const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr, *fetch = nullptr, *hold = nullptr;
   for (const auto& m : outline->members) {
-    auto* slot = m.key == "cmd" ? &cmd : m.key == "args" ? &args : m.key == "fetchLarge" ? &fetch : nullptr;
+    // Held arguments are put in place in the tree a command without text reads.
+    if (m.key == "heldArgs") return std::nullopt;
+    auto* slot = m.key == "cmd"          ? &cmd
+                 : m.key == "args"       ? &args
+                 : m.key == "fetchLarge" ? &fetch
+                 : m.key == "holdLines"  ? &hold
+                                         : nullptr;
     if (!slot) continue;
     if (*slot) return std::nullopt;  // given twice: the tree reader refuses it
     *slot = &m;
   }
   if (!cmd) return std::nullopt;
   // Anything but a plain true or false is left to the tree reader, which refuses it.
-  if (fetch && fetch->value != "true" && fetch->value != "false") return std::nullopt;
+  for (const auto* flag : {fetch, hold})
+    if (flag && flag->value != "true" && flag->value != "false") return std::nullopt;
   auto name = parser.parse(cmd->value, arena);
   if (!name || !(*name)->is_string()) return std::nullopt;
   const dispatch::CommandEntry* entry = dispatch::find_command((*name)->string());
@@ -37,7 +44,8 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   // No `args` reads as `{}`.
   args::ArgsText text{message, !args || outline->inner_object, {}};
   for (const auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value});
-  return BridgeCall{std::string(entry->name), Json(), std::move(text), fetch && fetch->value == "true"};
+  return BridgeCall{std::string(entry->name), Json(), std::move(text), fetch && fetch->value == "true",
+                    hold && hold->value == "true"};
 }
 
 }  // namespace
@@ -61,7 +69,7 @@ Result<BridgeCall> parse_bridge_message(std::string text) {
   if (!parsed) return fail("invalid bridge message: not JSON");
   if (!parsed->is_object()) return fail("invalid bridge message: expected an object with `cmd`");
   BridgeCall call;
-  bool have_cmd = false, have_args = false, have_fetch = false;
+  bool have_cmd = false, have_args = false, have_fetch = false, have_hold = false, have_held = false;
   for (auto it = parsed->begin(); it != parsed->end(); ++it) {
     if (it.key() == "cmd") {
       if (have_cmd) return fail("invalid bridge message: `cmd` given twice");
@@ -77,6 +85,19 @@ Result<BridgeCall> parse_bridge_message(std::string text) {
       if (!it->is_boolean()) return fail("invalid bridge message: `fetchLarge` must be true or false");
       call.fetch_large = it->get<bool>();
       have_fetch = true;
+    } else if (it.key() == "holdLines") {
+      if (have_hold) return fail("invalid bridge message: `holdLines` given twice");
+      if (!it->is_boolean()) return fail("invalid bridge message: `holdLines` must be true or false");
+      call.hold_lines = it->get<bool>();
+      have_hold = true;
+    } else if (it.key() == "heldArgs") {
+      if (have_held) return fail("invalid bridge message: `heldArgs` given twice");
+      if (!it->is_array()) return fail("invalid bridge message: `heldArgs` must be a list of names");
+      for (const auto& name : *it) {
+        if (!name.is_string()) return fail("invalid bridge message: `heldArgs` must be a list of names");
+        call.held_args.push_back(name.get<std::string>());
+      }
+      have_held = true;
     }
   }
   if (!have_cmd) return fail("invalid bridge message: missing `cmd`");

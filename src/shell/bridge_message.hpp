@@ -6,10 +6,15 @@
 // (in gzip form, as its type application/gzip says).
 // A large message can come in parts posted to velmorada://app/_post/… (held_answers.hpp); the
 // message {"posted":"velmorada://app/_post/…"} then stands for the whole text posted there.
+// A message with "holdLines": true has a plan's lines held in the shell (held_lines.hpp): each
+// part's "jsonl" is answered as the address velmorada://app/_lines/… where they are held. One
+// with "heldArgs": ["jsonlContent"] names the members of `args` that are such addresses; the
+// lines held there are put in their place before the command reads its arguments.
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "args/args.hpp"
 #include "dispatch/dispatcher.hpp"
@@ -23,6 +28,8 @@ struct BridgeCall {
   Json args;                                          // `{}` when the message has none
   std::optional<args::ArgsText> text = std::nullopt;  // instead of `args`, for a command that reads text
   bool fetch_large = false;                           // the page takes a large answer by address
+  bool hold_lines = false;                            // a plan's lines stay in the shell
+  std::vector<std::string> held_args = {};            // members of `args` that are addresses of held lines
 };
 
 // The path on our origin that a message {"posted": address} names; none for any other message.

@@ -13,6 +13,7 @@ void HeldAnswers::page_left(const void* view) {
   ++pages_[view];
   std::erase_if(held_, [view](const auto& h) { return h.second.view == view; });
   std::erase_if(posts_, [view](const auto& h) { return h.second.view == view; });
+  std::erase_if(lines_, [view](const auto& h) { return h.second.view == view; });
 }
 
 std::optional<std::string> HeldAnswers::add(ByToken& into, std::string_view path, const void* view,
@@ -65,6 +66,24 @@ std::optional<std::string> HeldAnswers::take_post(std::string_view raw_path, con
   auto taken = take_from(posts_, kPostPath, raw_path, view);
   if (!taken) return std::nullopt;
   return std::move(taken->text);
+}
+
+bool HeldAnswers::hold_lines(const void* view, std::uint64_t page_number, std::string token, std::string lines) {
+  if (page(view) != page_number) return false;
+  lines_.insert_or_assign(std::move(token), Held{view, HeldAnswer{std::move(lines)}});
+  return true;
+}
+
+const std::string* HeldAnswers::lines(std::string_view raw_path, const void* view) {
+  auto it = find(lines_, kHeldLinesPath, raw_path, view);
+  return it == lines_.end() ? nullptr : &it->second.answer.text;
+}
+
+bool HeldAnswers::release_lines(std::string_view raw_path, const void* view) {
+  auto it = find(lines_, kHeldLinesPath, raw_path, view);
+  if (it == lines_.end()) return false;
+  lines_.erase(it);
+  return true;
 }
 
 }  // namespace velmorada::shell

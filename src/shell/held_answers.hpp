@@ -16,6 +16,13 @@
 //
 // An answer may be held in gzip form (gzip_text.hpp), which its response's type then says.
 //
+// A plan's lines (the `jsonl` of each of its parts, most of a plan's answer) can stay here instead
+// of going to the page, which needs them only to send them back when the plan is applied: the page
+// gets the address velmorada://app/_lines/<32 hex> in their place (held_lines.hpp). Such lines are
+// held for the page until it lets them go (DELETE at the address), and read any number of times:
+// the bridge puts them in place of the address in a message that names it, and a GET with
+// ?n=3,7 answers those lines, numbered from 1, as a JSON list (null past the end).
+//
 // Everything held for a view is dropped when its page loads again or its window closes.
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +37,15 @@ namespace velmorada::shell {
 inline constexpr std::size_t kHeldAnswerMin = std::size_t{1} << 20;
 inline constexpr std::string_view kHeldAnswerPath = "/_answer/";
 inline constexpr std::string_view kPostPath = "/_post/";
+inline constexpr std::string_view kHeldLinesPath = "/_lines/";
 
 // Whether a request path on our origin names a held answer (whether or not one is held there).
 inline bool is_held_answer_path(std::string_view raw_path) { return raw_path.starts_with(kHeldAnswerPath); }
 // Whether it is where a message is posted in parts: kPostPath itself opens one.
 inline bool is_post_path(std::string_view raw_path) { return raw_path.starts_with(kPostPath); }
+
+// Whether it names lines held for a page (whether or not any are held there).
+inline bool is_held_lines_path(std::string_view raw_path) { return raw_path.starts_with(kHeldLinesPath); }
 
 // An answer as held: its text, in gzip form or not.
 struct HeldAnswer {
@@ -66,8 +77,16 @@ class HeldAnswers {
   // The whole message posted at `raw_path` for `view`, taken once; none as for `take`.
   std::optional<std::string> take_post(std::string_view raw_path, const void* view);
 
-  // Answers and posted messages held.
-  std::size_t size() const { return held_.size() + posts_.size(); }
+  // Holds `lines` for `page` of `view` under `token` (from wire::random_token, made where the
+  // lines were taken out of their answer). False, and nothing held, when that page has gone.
+  bool hold_lines(const void* view, std::uint64_t page, std::string token, std::string lines);
+  // The lines held at `raw_path` for `view`, which stay held; none as for `take`.
+  const std::string* lines(std::string_view raw_path, const void* view);
+  // Lets go of the lines held at `raw_path` for `view`; false when none are held there for it.
+  bool release_lines(std::string_view raw_path, const void* view);
+
+  // Answers, posted messages and lines held.
+  std::size_t size() const { return held_.size() + posts_.size() + lines_.size(); }
 
  private:
   struct Held {
@@ -84,6 +103,7 @@ class HeldAnswers {
 
   ByToken held_;   // answers
   ByToken posts_;  // messages posted in parts
+  ByToken lines_;  // plans' lines, never in gzip form
   std::map<const void*, std::uint64_t> pages_;
 };
 

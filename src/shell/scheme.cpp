@@ -8,6 +8,7 @@
 #include "log/log.hpp"
 #include "shell/asset_path.hpp"
 #include "shell/context.hpp"
+#include "shell/held_lines.hpp"
 #include "shell/navigation.hpp"
 #include "shell/paced_stream.hpp"
 
@@ -111,12 +112,34 @@ void serve_post(WebKitURISchemeRequest* request, std::string_view raw_path, Held
   respond(request, paced_text_stream(std::move(*answer)), size, "text/plain; charset=utf-8", false);
 }
 
+// Lines held for the page, to the page itself: a GET answers the lines its query numbers, a DELETE
+// lets them go. A refused request changes nothing held.
+void serve_lines(WebKitURISchemeRequest* request, std::string_view raw_path, HeldAnswers& held) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  std::optional<std::string> answer;
+  if (from_app_page(request, "DELETE")) {
+    if (held.release_lines(raw_path, view)) answer = std::string();
+  } else if (const std::string* lines = from_app_page(request, "GET") ? held.lines(raw_path, view) : nullptr) {
+    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    const auto query = uri.find('?');
+    answer = numbered_lines(*lines, query == std::string_view::npos ? std::string_view() : uri.substr(query + 1));
+  }
+  if (!answer) {
+    // As for answers: the address is not logged.
+    log::warn(kTarget, "held lines request refused");
+    return refuse(request, "no such lines");
+  }
+  const gsize size = answer->size();
+  respond(request, paced_text_stream(std::move(*answer)), size, "application/json; charset=utf-8", false);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto* sources = static_cast<Sources*>(data);
   auto raw_path = app_request_path(webkit_uri_scheme_request_get_uri(request));
   if (!raw_path) return refuse(request, "not part of the application");
   if (is_held_answer_path(*raw_path)) return serve_answer(request, *raw_path, *sources->held);
   if (is_post_path(*raw_path)) return serve_post(request, *raw_path, *sources->held);
+  if (is_held_lines_path(*raw_path)) return serve_lines(request, *raw_path, *sources->held);
   const std::string file =
       resolve_asset(*raw_path, [files = sources->files](const std::string& name) { return has_file(files, name); });
   GError* err = nullptr;

@@ -119,5 +119,39 @@ TEST(HeldAnswers, APostedMessageGathersItsPartsForTheViewThatPostedAndIsTakenOnc
   EXPECT_EQ(held.size(), 0u);
 }
 
+TEST(HeldAnswers, LinesStayHeldForTheViewThatAskedUntilItLetsThemGo) {
+  HeldAnswers held;
+  const std::string path = std::string(kHeldLinesPath) + std::string(32, 'a');
+  const std::string other = std::string(kHeldLinesPath) + std::string(32, 'b');
+  ASSERT_TRUE(held.hold_lines(A, held.page(A), std::string(32, 'a'), "{\"a\":1}\n"));
+  ASSERT_TRUE(held.hold_lines(A, held.page(A), std::string(32, 'b'), "other"));
+  ASSERT_TRUE(is_held_lines_path(path));
+
+  // Read as often as asked, by that view only, at its very address.
+  for (int i = 0; i < 2; ++i) {
+    const std::string* lines = held.lines(path, A);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, "{\"a\":1}\n");
+  }
+  EXPECT_FALSE(held.lines(path, B));
+  EXPECT_FALSE(held.lines(path.substr(0, path.size() - 1), A));
+  EXPECT_FALSE(held.lines(std::string(kHeldAnswerPath) + std::string(32, 'a'), A));
+  EXPECT_FALSE(held.take(std::string(kHeldAnswerPath) + std::string(32, 'a'), A));
+  EXPECT_FALSE(held.release_lines(path, B));
+
+  // Let go once; the other lines stay.
+  EXPECT_TRUE(held.release_lines(path, A));
+  EXPECT_FALSE(held.release_lines(path, A));
+  EXPECT_FALSE(held.lines(path, A));
+  EXPECT_TRUE(held.lines(other, A));
+
+  // A page that leaves drops its lines, and lines that arrive after it left are not held.
+  const auto first_page = held.page(A);
+  held.page_left(A);
+  EXPECT_FALSE(held.lines(other, A));
+  EXPECT_FALSE(held.hold_lines(A, first_page, std::string(32, 'c'), "late"));
+  EXPECT_EQ(held.size(), 0u);
+}
+
 }  // namespace
 }  // namespace velmorada::shell

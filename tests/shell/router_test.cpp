@@ -122,6 +122,12 @@ TEST(BridgeMessage, WireFormat) {
       {R"({"cmd":"build_import_plan","args":{},"fetchLarge":"yes"})",
        "invalid bridge message: `fetchLarge` must be true or false"},
       {R"({"cmd":"a","fetchLarge":true,"fetchLarge":true})", "invalid bridge message: `fetchLarge` given twice"},
+      {R"({"cmd":"build_import_plan","args":{},"holdLines":1})",
+       "invalid bridge message: `holdLines` must be true or false"},
+      {R"({"cmd":"a","holdLines":true,"holdLines":true})", "invalid bridge message: `holdLines` given twice"},
+      {R"({"cmd":"a","heldArgs":"jsonlContent"})", "invalid bridge message: `heldArgs` must be a list of names"},
+      {R"({"cmd":"a","heldArgs":[1]})", "invalid bridge message: `heldArgs` must be a list of names"},
+      {R"({"cmd":"a","heldArgs":[],"heldArgs":[]})", "invalid bridge message: `heldArgs` given twice"},
   };
   for (const auto& c : cases) {
     auto r = parse_bridge_message(c.text);
@@ -147,6 +153,21 @@ TEST(BridgeMessage, WireFormat) {
       EXPECT_EQ(r->fetch_large, want) << text;
       EXPECT_EQ(r->text.has_value(), std::string_view(cmd) == "build_import_plan") << text;
     }
+    // A plan's lines held in the shell, and arguments that name held lines, the same way.
+    for (const auto& [member, want] :
+         {std::pair{R"(,"holdLines":true)", true}, {R"(, "holdLines" : false)", false}, {"", false}}) {
+      auto text = std::string(R"({"cmd":")") + cmd + R"(","args":{})" + member + "}";
+      auto r = parse_bridge_message(text);
+      ASSERT_TRUE(r) << text;
+      EXPECT_EQ(r->hold_lines, want) << text;
+    }
+    auto held =
+        parse_bridge_message(std::string(R"({"cmd":")") + cmd +
+                             R"(","args":{"jsonlContent":"velmorada://app/_lines/ab"},"heldArgs":["jsonlContent"]})");
+    ASSERT_TRUE(held) << cmd;
+    EXPECT_EQ(held->held_args, std::vector<std::string>{"jsonlContent"});
+    EXPECT_FALSE(held->text) << "held arguments are put in place in the tree";
+    EXPECT_EQ(held->args["jsonlContent"], "velmorada://app/_lines/ab");
   }
   EXPECT_EQ(fetch_reply_text("velmorada://app/_answer/ab"), R"({"ok":true,"fetch":"velmorada://app/_answer/ab"})");
 

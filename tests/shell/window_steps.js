@@ -231,6 +231,51 @@ return {
   again, afterUse, guessed, guessedMessage,
 };
 
+//// step: held_lines
+// A plan asked for with its lines held (holdLines) names an address in place of each part's
+// lines; the rest of the plan is the plan. The lines are read there by number as often as asked,
+// go in place of the address in a message that names it (heldArgs), and are gone once let go; a
+// frame of another origin neither reads nor lets them go, and an address that holds nothing fails
+// the message with why instead of sending anything.
+const bridge = (text) => window.webkit.messageHandlers.velmorada.postMessage(text).then(JSON.parse);
+const args = {
+  headers: ['handle', 'title', 'COMMAND'],
+  rows: [['tee', 'Tee "one"', 'CREATE'], ['cap', 'Cap', 'CREATE']],
+  productMetafieldDefs: [], variantMetafieldDefs: [], metaobjectLabels: [], categoryLabels: [], variantProducts: [],
+};
+const plain = await bridge(JSON.stringify({ cmd: 'build_import_plan', args }));
+const held = await bridge(JSON.stringify({ cmd: 'build_import_plan', args, holdLines: true }));
+const address = held.value?.upsert?.jsonl;
+const lines = (url) => fetch(url).then((r) => (r.ok ? r.json() : `status ${r.status}`), () => 'failed');
+const read = await lines(`${address}?n=2,1,3`);
+const badQuery = await lines(`${address}?n=0`);
+const foreign = await frameMessage((f) => {
+  f.setAttribute('sandbox', 'allow-scripts');
+  f.srcdoc = `<script>Promise.all([fetch(${JSON.stringify(address + '?n=1')}), fetch(${JSON.stringify(address)}, { method: 'DELETE' })])
+    .then(() => parent.postMessage('reached', '*'), () => parent.postMessage('failed', '*'));<\/script>`;
+});
+const readAgain = await lines(`${address}?n=1`);
+// The held lines go in place of the address: the command reads them (and turns the domain away).
+const start = (jsonlContent, held = true) => bridge(JSON.stringify({
+  cmd: 'start_bulk_import',
+  args: { domain: 'not a store', token: 'x', mutationString: 'mutation m', jsonlContent },
+  ...(held ? { heldArgs: ['jsonlContent'] } : {}),
+}));
+const started = await start(address);
+const letGo = await fetch(address, { method: 'DELETE' }).then((r) => r.status, () => 'failed');
+const afterLetGo = await lines(`${address}?n=1`);
+const startAfterLetGo = await start(address);
+const plainLines = plain.value.upsert.jsonl.split('\n');
+const startOfText = await start(plain.value.upsert.jsonl, false);
+return {
+  address: /^velmorada:\/\/app\/_lines\/[0-9a-f]{32}$/.test(address),
+  restSame: JSON.stringify({ ...held.value, upsert: { ...held.value.upsert, jsonl: '' } }) ===
+    JSON.stringify({ ...plain.value, upsert: { ...plain.value.upsert, jsonl: '' } }),
+  readSame: JSON.stringify(read) === JSON.stringify([plainLines[1], plainLines[0], plainLines[2] ?? null]),
+  readAgainSame: JSON.stringify(readAgain) === JSON.stringify([plainLines[0]]),
+  badQuery, foreign, started, letGo, afterLetGo, startAfterLetGo, startOfText,
+};
+
 //// step: frames
 const probe = `<script>
   const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorada;

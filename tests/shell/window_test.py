@@ -153,6 +153,17 @@ def run(s, args):
     nothing = {"ok": False, "error": "invalid bridge message: nothing was posted at that address"}
     c.eq("posted message taken once", (pp.get("again"), pp.get("afterUse")), (nothing, "failed"))
     c.eq("guessed post address", (pp.get("guessed"), pp.get("guessedMessage")), ("failed", nothing))
+    hl = steps.get("held_lines", {})
+    c.eq("plan's lines held at an address, the rest of the plan the same", (hl.get("address"), hl.get("restSame")),
+         (True, True))
+    c.eq("held lines read by number, again and again", (hl.get("readSame"), hl.get("readAgainSame")), (True, True))
+    c.eq("held lines refuse a query of another form", hl.get("badQuery"), "failed")
+    c.eq("frame of another origin neither reads nor lets go of held lines", hl.get("foreign"), "failed")
+    c.eq("held lines go in place of their address", hl.get("started"),
+         {"ok": False, "error": hl.get("startOfText", {}).get("error", "(no error)")})
+    c.eq("held lines let go", (hl.get("letGo"), hl.get("afterLetGo")), (200, "failed"))
+    c.eq("lines let go are not sent", hl.get("startAfterLetGo"),
+         {"ok": False, "error": "the plan's lines are no longer held for this page: build the plan again"})
     c.eq("after reload same store", steps["after_reload"].get("rid"), {"ok": True, "value": st.get("rid")})
 
     stores_file = os.path.join(data_dir, "stores.json")
