@@ -1,6 +1,10 @@
 // A scripted stand-in for the native side of the command bridge. It keeps
 // the settings file, the credential store and each store's profile and bulk
 // operations in Node, so they outlive page reloads, and records every call.
+// Like the shell, it holds a plan's lines for the page when the message asks
+// (holdLines), answers their address in their place, and puts them back where
+// a message names such an address (heldArgs): calls are recorded with the
+// lines, as the command sees them.
 
 export const TOKEN_401 = 'Invalid Admin API access token. Please check your token.';
 
@@ -49,6 +53,38 @@ export class FakeBackend {
     this.gates = [];
     this.nextOp = 100;
     this.unknown = []; // names posted that no native command answers
+    this.heldLines = new Map(); // address -> lines the page has not let go of
+    this.linesHeld = 0;
+    this.lastHeld = []; // the addresses of the latest plan answered with its lines held
+  }
+
+  /** A plan answered with each part's lines replaced by the address where they are held. */
+  holdLinesOf(plan) {
+    if (plan === null || typeof plan !== 'object') return plan;
+    const out = { ...plan };
+    this.lastHeld = [];
+    for (const [key, part] of Object.entries(plan)) {
+      if (part === null || typeof part !== 'object' || typeof part.jsonl !== 'string') continue;
+      const address = `velmorada://app/_lines/${(++this.linesHeld).toString(16).padStart(32, '0')}`;
+      this.heldLines.set(address, part.jsonl);
+      this.lastHeld.push(address);
+      out[key] = { ...part, jsonl: address };
+    }
+    return out;
+  }
+
+  /** The page's requests at an address of held lines: a GET of lines by number, a DELETE. */
+  linesRequest(url, method) {
+    const [address, query = ''] = url.split('?');
+    const lines = this.heldLines.get(address);
+    if (lines === undefined) return { status: 404, body: '' };
+    if (method === 'DELETE') {
+      this.heldLines.delete(address);
+      return { status: 200, body: '' };
+    }
+    const split = lines.split('\n');
+    const numbers = query.replace(/^n=/, '').split(',').map(Number);
+    return { status: 200, body: JSON.stringify(numbers.map((n) => split[n - 1] ?? null)) };
   }
 
   /** Seeds a connected store: a record in the file, its token and its shop. */
@@ -95,7 +131,16 @@ export class FakeBackend {
   }
 
   async handle(message) {
-    const { cmd, args } = JSON.parse(message);
+    const { cmd, args, holdLines, heldArgs } = JSON.parse(message);
+    for (const name of heldArgs ?? []) {
+      const lines = this.heldLines.get(args[name]);
+      if (lines === undefined)
+        return JSON.stringify({
+          ok: false,
+          error: "the plan's lines are no longer held for this page: build the plan again",
+        });
+      args[name] = lines;
+    }
     this.calls.push({ cmd, args: clone(args) });
     const gate = this.gates.find((g) => !g.used && g.cmd === cmd && g.match(args));
     if (gate) {
@@ -106,7 +151,7 @@ export class FakeBackend {
     }
     try {
       const value = this.overrides.has(cmd) ? await this.overrides.get(cmd)(args) : this.run(cmd, args);
-      return JSON.stringify({ ok: true, value: value ?? null });
+      return JSON.stringify({ ok: true, value: (holdLines ? this.holdLinesOf(value) : value) ?? null });
     } catch (e) {
       return JSON.stringify({ ok: false, error: typeof e === 'string' ? e : String(e?.message ?? e) });
     }
@@ -186,6 +231,15 @@ export class FakeBackend {
 export function pageInitScript() {
   const post = (cmd, args) => window.__velmoradaBridge(JSON.stringify({ cmd, args }));
   window.webkit = { messageHandlers: { velmorada: { postMessage: (message) => window.__velmoradaBridge(message) } } };
+  // The shell's addresses of held lines, answered by the backend.
+  const pageFetch = window.fetch.bind(window);
+  window.fetch = async (input, init = {}) => {
+    const url = typeof input === 'string' ? input : input.url;
+    if (!url.startsWith('velmorada://app/_lines/')) return pageFetch(input, init);
+    const { status, body } = await window.__velmoradaLines(url, init.method ?? 'GET');
+    if (status !== 200) throw new TypeError('Load failed');
+    return new Response(body, { status, headers: { 'Content-Type': 'application/json' } });
+  };
   class ShellNotification {
     static get permission() {
       return 'default';

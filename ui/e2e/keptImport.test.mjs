@@ -261,6 +261,12 @@ const whileSending = SENDERS.flatMap((s) =>
         // Nothing was sent: the file is planned again and may be sent once more.
         await waitFor(async () => await s.button(page).isEnabled(), 'send offered again');
         assertEqual(await page.getByTestId('import-sent').count(), 0, 'nothing shown as sent');
+        // Of the lines held for the page, only the plan shown keeps its own: the plan built before
+        // the visit and the send's let go of theirs.
+        await waitFor(
+          () => JSON.stringify([...b.heldLines.keys()]) === JSON.stringify(b.lastHeld),
+          'only the shown plan holds lines',
+        );
         return;
       }
       const sent = page.getByTestId('import-sent');

@@ -42,6 +42,7 @@ export async function openPage(browser, backend, { baseUrl, colorScheme = 'light
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
   await page.exposeFunction('__velmoradaBridge', (message) => backend.handle(message));
+  await page.exposeFunction('__velmoradaLines', (url, method) => backend.linesRequest(url, method));
   await page.addInitScript(pageInitScript);
   await page.clock.install({ time: new Date('2026-03-01T10:00:00Z') });
   const app = {

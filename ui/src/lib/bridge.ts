@@ -5,10 +5,14 @@
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}; an answer of a megabyte
 // or more comes as {"ok":true,"fetch":"velmorada://app/_answer/…"}, the
 // address where the shell holds that reply text for this page, once (in gzip
-// form when the response's type says application/gzip). A failure
-// rejects with the bare error string so that every caller shows the command's
-// own text.
+// form when the response's type says application/gzip). A plan built with a
+// holder of its lines ("holdLines": true) has each part's lines held in the
+// shell, answered as their address (largeMessages/heldLines.ts), and a message
+// with "heldArgs" names the arguments that are such addresses, which the shell
+// replaces with the lines. A failure rejects with the bare error string so
+// that every caller shows the command's own text.
 
+import { heldLinesOf, holdLines, type LinesHolder } from './largeMessages/heldLines';
 import { fetchOffThread, parseOffThread } from './largeMessages/parseOffThread';
 import { messageInParts } from './largeMessages/postInParts';
 
@@ -70,9 +74,14 @@ async function call<T>(
 /**
  * Invokes a native command (or a "plugin:group|command") with one argument
  * object. Resolves with the command's value, rejects with its error text.
+ * `heldArgs` names arguments that are addresses of lines the shell holds.
  */
-export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promise<T> {
-  return call<T>(cmd, () => JSON.stringify({ cmd, args, fetchLarge: true }), parseReply);
+export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}, heldArgs?: readonly string[]): Promise<T> {
+  return call<T>(
+    cmd,
+    () => JSON.stringify({ cmd, args, fetchLarge: true, ...(heldArgs ? { heldArgs } : {}) }),
+    parseReply,
+  );
 }
 
 /**
@@ -80,8 +89,13 @@ export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promis
  * large file): the message is written in steps that let the window paint and
  * take input between them (and posted to the shell in parts when it is
  * large), and a large answer is parsed off the window's thread. The same
- * message, the same result.
+ * message, the same result; with `lines`, a plan whose parts' lines the shell
+ * holds, each answered as its address, which `lines` then holds.
  */
-export function invokeInSteps<T = unknown>(cmd: string, args: CommandArgs): Promise<T> {
-  return call<T>(cmd, () => messageInParts({ cmd, args, fetchLarge: true }), parseReplyOffThread);
+export async function invokeInSteps<T = unknown>(cmd: string, args: CommandArgs, lines?: LinesHolder): Promise<T> {
+  const message = { cmd, args, fetchLarge: true, ...(lines ? { holdLines: true } : {}) };
+  const value = await call<T>(cmd, () => messageInParts(message), parseReplyOffThread);
+  // Held before anything else sees the plan, so that no answer's lines stay in the shell unheld.
+  if (lines && typeof value === 'object') holdLines(lines, heldLinesOf(value));
+  return value;
 }

@@ -5,6 +5,8 @@
 import { invoke, invokeInSteps } from './bridge';
 import type { RowList } from './csv/csvTable';
 import type { LargeCommands, StoreAuth } from './generated/commands';
+import type { BulkOperationDetails, JobMeta } from './generated/records';
+import type { LinesHolder } from './largeMessages/heldLines';
 
 export * from './generated/commands';
 
@@ -13,19 +15,24 @@ type Answer<C extends keyof LargeCommands> = LargeCommands[C]['answer'];
 /** A plan's arguments with the file's rows as its table holds them; they are sent as the rows. */
 type WithTable<A> = Omit<A, 'rows'> & { rows: RowList };
 
-export const buildImportPlan = (p: WithTable<Args<'build_import_plan'>>) =>
-  invokeInSteps<Answer<'build_import_plan'>>('build_import_plan', {
-    headers: p.headers,
-    rows: p.rows,
-    productMetafieldDefs: p.productMetafieldDefs,
-    variantMetafieldDefs: p.variantMetafieldDefs,
-    metaobjectLabels: p.metaobjectLabels,
-    categoryLabels: p.categoryLabels,
-    variantProducts: p.variantProducts,
-    ...(p.productVariants ? { productVariants: p.productVariants } : {}),
-    ...(p.productMedia ? { productMedia: p.productMedia } : {}),
-    ...(p.storeFilled ? { storeFilled: p.storeFilled } : {}),
-  });
+/** With `lines`, the parts' lines stay in the shell and the plan carries their addresses, which `lines` holds. */
+export const buildImportPlan = (p: WithTable<Args<'build_import_plan'>>, lines?: LinesHolder) =>
+  invokeInSteps<Answer<'build_import_plan'>>(
+    'build_import_plan',
+    {
+      headers: p.headers,
+      rows: p.rows,
+      productMetafieldDefs: p.productMetafieldDefs,
+      variantMetafieldDefs: p.variantMetafieldDefs,
+      metaobjectLabels: p.metaobjectLabels,
+      categoryLabels: p.categoryLabels,
+      variantProducts: p.variantProducts,
+      ...(p.productVariants ? { productVariants: p.productVariants } : {}),
+      ...(p.productMedia ? { productMedia: p.productMedia } : {}),
+      ...(p.storeFilled ? { storeFilled: p.storeFilled } : {}),
+    },
+    lines,
+  );
 
 export const buildCollectionImportPlan = (p: WithTable<Args<'build_collection_import_plan'>>) =>
   invokeInSteps<Answer<'build_collection_import_plan'>>('build_collection_import_plan', {
@@ -52,6 +59,15 @@ export const buildTranslationImportPlan = (
     headers: p.headers,
     rows: p.rows,
   });
+
+/** start_bulk_import of lines the shell holds: `jsonlContent` is their address, which the shell replaces with them. */
+export const startBulkImportOfHeldLines = (
+  store: StoreAuth,
+  args: { mutationString: string; jsonlContent: string; meta?: JobMeta | null },
+) =>
+  invoke<BulkOperationDetails>('start_bulk_import', { domain: store.domain, token: store.token, ...args }, [
+    'jsonlContent',
+  ]);
 
 // Shell plugin operations the interface uses.
 

@@ -14,6 +14,7 @@ import {
 } from 'react';
 import { getBulkOperations, inspectBulkResult } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
+import { closeLinesHolder, holdLines, newLinesHolder, type LinesHolder } from '@/lib/largeMessages/heldLines';
 import type { CollectionMembershipChange } from '@/lib/models';
 import { notify } from '@/lib/notify';
 import type { StoreRecord } from '@/lib/storeRecord';
@@ -33,6 +34,7 @@ import {
   type FollowupEntry,
   type ImportStep,
   type WatchEffect,
+  type WatcherState,
 } from './watcher';
 
 /**
@@ -71,6 +73,34 @@ export interface JobActions {
 
 const NO_JOBS: JobEntry[] = [];
 
+// The lines of each queued entry's steps that the shell holds, held by the entry until it has
+// run its first step (the rest queued again hold their own) or is dropped unrun.
+const entryLines = new WeakMap<FollowupEntry, LinesHolder>();
+
+function queuedLines(entry: FollowupEntry): LinesHolder {
+  let holder = entryLines.get(entry);
+  if (!holder) {
+    holder = newLinesHolder();
+    entryLines.set(entry, holder);
+  }
+  return holder;
+}
+
+function enqueue(state: WatcherState, opId: string, entry: FollowupEntry): WatcherState {
+  holdLines(
+    queuedLines(entry),
+    entry.ops.map((op) => op.jsonl),
+  );
+  return enqueueFollowup(state, opId, entry);
+}
+
+/** Entries the watcher took out of the queue without running them (their operation failed) let go of their lines. */
+function letGoOfDroppedEntries(before: WatcherState, step: { state: WatcherState; effects: WatchEffect[] }): void {
+  const run = new Set(step.effects.flatMap((e) => (e.kind === 'runFollowup' ? [e.entry] : [])));
+  for (const [opId, entry] of before.queue)
+    if (!step.state.queue.has(opId) && !run.has(entry)) closeLinesHolder(queuedLines(entry));
+}
+
 const JobsContext = createContext<Jobs | null>(null);
 const JobActionsContext = createContext<JobActions | null>(null);
 
@@ -101,7 +131,7 @@ export function JobListProvider({ children }: { children: ReactNode }) {
           label: step.label,
         });
         if (rest.length > 0 || entry.membership) {
-          watcherRef.current = enqueueFollowup(watcherRef.current, op.id, { ...entry, ops: rest });
+          watcherRef.current = enqueue(watcherRef.current, op.id, { ...entry, ops: rest });
         }
         await fetchBulkOperations();
         const n = queuedNotice(step, op.id);
@@ -110,6 +140,8 @@ export function JobListProvider({ children }: { children: ReactNode }) {
         const text = errorText(e);
         console.error('[StoreContext] queued follow-on import failed:', text);
         void notify(`${step.label} failed`, text);
+      } finally {
+        closeLinesHolder(queuedLines(entry));
       }
     },
     [fetchBulkOperations],
@@ -160,6 +192,7 @@ export function JobListProvider({ children }: { children: ReactNode }) {
       const entries = (list ?? []).map(toJobEntry);
       if (isSameSession(session.currentNow(), sent)) {
         const step = processJobList(watcherRef.current, sent.id, entries);
+        letGoOfDroppedEntries(watcherRef.current, step);
         watcherRef.current = step.state;
         runEffects(step.effects);
       }
@@ -187,7 +220,7 @@ export function JobListProvider({ children }: { children: ReactNode }) {
       }
       const membership = options.membership && options.membership.length > 0 ? options.membership : undefined;
       if (steps.length === 0 && !membership) return;
-      watcherRef.current = enqueueFollowup(watcherRef.current, opId, {
+      watcherRef.current = enqueue(watcherRef.current, opId, {
         storeDomain: target.domain,
         storeToken: target.token,
         kind: options.kind ?? 'products_import',

@@ -4,6 +4,7 @@ import { useCallback, useMemo } from 'react';
 import type { ApplyOutcome } from './keptImport';
 import { errorText } from '@/lib/errors';
 import { toImportStep, type PlannedStep } from '@/lib/import/steps';
+import { closeLinesHolder, holdLines, newLinesHolder, type LinesHolder } from '@/lib/largeMessages/heldLines';
 import type { CollectionMembershipChange } from '@/lib/models';
 import { storeKey } from '@/lib/queries';
 import { runMembership } from '@/state/runMembership';
@@ -17,6 +18,8 @@ interface ApplyInput {
   rest: PlannedStep[];
   membership: CollectionMembershipChange[];
   record: (outcome: ApplyOutcome) => void;
+  /** Holds the steps' lines until the first has started and the rest are queued. */
+  lines: LinesHolder;
 }
 
 /**
@@ -38,7 +41,7 @@ export function useApplySteps(
   const mutationKey = useMemo(() => storeKey(store, 'apply', kind), [store, kind]);
   const { mutate } = useMutation({
     mutationKey,
-    mutationFn: async ({ first, rest, membership, record }: ApplyInput) => {
+    mutationFn: async ({ first, rest, membership, record, lines }: ApplyInput) => {
       const { domain, token } = store;
       let opId: string | null = null;
       try {
@@ -59,6 +62,8 @@ export function useApplySteps(
       } catch (e) {
         record({ ok: false, error: errorText(e) });
         throw e;
+      } finally {
+        closeLinesHolder(lines);
       }
       await fetchBulkOperations();
       record({ ok: true, opId, steps: [first, ...rest].flatMap((s) => (s ? [s.label] : [])) });
@@ -71,9 +76,18 @@ export function useApplySteps(
       const [first, ...rest] = steps;
       // The cache knows of a start at once, before the screen has drawn its button disabled.
       if (queryClient.isMutating({ mutationKey }) > 0 || (!first && membership.length === 0)) return;
+      // Held from the press on: the screen's plan may be let go of while the start runs.
+      const lines = newLinesHolder();
+      holdLines(
+        lines,
+        steps.map((s) => s.jsonl),
+      );
       // Called per start, so a screen left meanwhile (another store was opened) does not pull the
       // user to the history.
-      mutate({ first, rest, membership, record: begin() }, { onSuccess: () => void navigate({ to: '/history' }) });
+      mutate(
+        { first, rest, membership, record: begin(), lines },
+        { onSuccess: () => void navigate({ to: '/history' }) },
+      );
     },
     [begin, mutationKey, mutate, navigate, queryClient],
   );

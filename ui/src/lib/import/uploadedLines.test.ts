@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { keepUploadedLines, rowName, uploadedLine } from './uploadedLines';
+import { keepUploadedLines, rowName, uploadedLines } from './uploadedLines';
 
 describe('the CSV row of an uploaded line', () => {
   it.each<[string, string | undefined, string | null]>([
@@ -23,17 +23,16 @@ describe('the CSV row of an uploaded line', () => {
     expect(rowName(line)).toBe(name);
   });
 
-  it('finds the uploaded line by its number from 1, only for operations this window started', () => {
+  it('finds the uploaded line by its number from 1, only for operations this window started', async () => {
     keepUploadedLines('gid://shopify/BulkOperation/1', '{"a":1}\n{"b":2}\n');
-    expect(uploadedLine('gid://shopify/BulkOperation/1', 2)).toBe('{"b":2}');
-    expect(uploadedLine('gid://shopify/BulkOperation/1', 9)).toBeUndefined();
-    expect(uploadedLine('gid://shopify/BulkOperation/2', 1)).toBeUndefined();
+    expect(await uploadedLines('gid://shopify/BulkOperation/1', [2, 9])).toEqual(['{"b":2}', undefined]);
+    expect(await uploadedLines('gid://shopify/BulkOperation/2', [1])).toEqual([undefined]);
   });
 
-  it('keeps the twenty latest operations', () => {
+  it('keeps the twenty latest operations', async () => {
     for (let i = 0; i < 21; i++) keepUploadedLines(`op${i}`, `{"n":${i}}`);
-    expect(uploadedLine('op0', 1)).toBeUndefined();
-    expect(uploadedLine('op1', 1)).toBe('{"n":1}');
-    expect(uploadedLine('op20', 1)).toBe('{"n":20}');
+    expect(await uploadedLines('op0', [1])).toEqual([undefined]);
+    expect(await uploadedLines('op1', [1])).toEqual(['{"n":1}']);
+    expect(await uploadedLines('op20', [1])).toEqual(['{"n":20}']);
   });
 });

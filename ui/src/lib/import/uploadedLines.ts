@@ -1,23 +1,41 @@
-// The lines each import step uploaded, kept in memory for the life of the
-// window, so that the result inspector can name a refused line by the CSV
-// row it came from. The platform's result file names only ids.
+// The lines each import step uploaded, kept for the life of the window, so
+// that the result inspector can name a refused line by the CSV row it came
+// from. The platform's result file names only ids. Lines the shell holds are
+// kept there (their address holds them) and asked for by number.
+import {
+  closeLinesHolder,
+  holdLines,
+  isHeldLines,
+  linesAt,
+  newLinesHolder,
+  type LinesHolder,
+} from '@/lib/largeMessages/heldLines';
 
-const kept = new Map<string, { jsonl: string; lines?: string[] }>();
+const kept = new Map<string, { jsonl: string; lines?: string[]; holder: LinesHolder }>();
 /** Steps kept at most; the oldest goes first. */
 const KEPT_STEPS = 20;
 
-export function keepUploadedLines(opId: string, jsonl: string): void {
+function forget(opId: string): void {
+  const entry = kept.get(opId);
+  if (entry) closeLinesHolder(entry.holder);
   kept.delete(opId);
-  kept.set(opId, { jsonl });
-  while (kept.size > KEPT_STEPS) kept.delete(kept.keys().next().value as string);
 }
 
-/** The uploaded line `n` (from 1) of an operation, when this window started it. */
-export function uploadedLine(opId: string, n: number): string | undefined {
+export function keepUploadedLines(opId: string, jsonl: string): void {
+  forget(opId);
+  const holder = newLinesHolder();
+  holdLines(holder, [jsonl]);
+  kept.set(opId, { jsonl, holder });
+  while (kept.size > KEPT_STEPS) forget(kept.keys().next().value as string);
+}
+
+/** The uploaded lines `numbers` (from 1) of an operation, each undefined unless this window started it. */
+export async function uploadedLines(opId: string, numbers: readonly number[]): Promise<(string | undefined)[]> {
   const entry = kept.get(opId);
-  if (!entry) return undefined;
-  entry.lines ??= entry.jsonl.split('\n');
-  return entry.lines[n - 1];
+  if (!entry) return numbers.map(() => undefined);
+  if (isHeldLines(entry.jsonl)) return linesAt(entry.jsonl, numbers);
+  const lines = (entry.lines ??= entry.jsonl.split('\n'));
+  return numbers.map((n) => lines[n - 1]);
 }
 
 /**

@@ -4,6 +4,7 @@ import { AlertCircle, Loader2, Search } from 'lucide-react';
 import { useState } from 'react';
 import { inspectBulkResult } from '@/lib/commands';
 import { errorText } from '@/lib/errors';
+import { rowName, uploadedLines } from '@/lib/import/uploadedLines';
 import type { BulkResultSummary } from '@/lib/models';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
@@ -29,7 +30,7 @@ export function ImportResultInspector({
 }) {
   const [open, setOpen] = useState(false);
   const [loading, setLoading] = useState(false);
-  const [summary, setSummary] = useState<BulkResultSummary | null>(null);
+  const [summary, setSummary] = useState<{ summary: BulkResultSummary; rowNames: (string | null)[] } | null>(null);
   const [error, setError] = useState<string | null>(null);
 
   const inspect = async () => {
@@ -37,7 +38,16 @@ export function ImportResultInspector({
     setError(null);
     setSummary(null);
     try {
-      setSummary(await inspectBulkResult(resultUrl));
+      const result = await inspectBulkResult(resultUrl);
+      const lines = await uploadedLines(
+        jobId,
+        result.firstErrors.map((e) => e.uploadLine ?? e.line),
+      ).catch((e: unknown) => {
+        // The result shows all the same, its rows unnamed.
+        console.warn('[ImportResultInspector] the uploaded lines could not be read:', errorText(e));
+        return [];
+      });
+      setSummary({ summary: result, rowNames: result.firstErrors.map((_, i) => rowName(lines[i])) });
     } catch (e) {
       setError(errorText(e));
     } finally {
@@ -83,7 +93,7 @@ export function ImportResultInspector({
               <AlertDescription>{error}</AlertDescription>
             </Alert>
           )}
-          {summary && <Summary summary={summary} jobId={jobId} />}
+          {summary && <Summary summary={summary.summary} rowNames={summary.rowNames} />}
           <DialogFooter>
             <Button variant="outline" onClick={() => setOpen(false)}>
               Close

@@ -1,6 +1,5 @@
 // What the inspector shows of an import's result file: the line counts and the first refused lines.
 import { AlertCircle, CheckCircle2 } from 'lucide-react';
-import { rowName, uploadedLine } from '@/lib/import/uploadedLines';
 import type { BulkResultSummary } from '@/lib/models';
 import { cn } from '@/lib/utils';
 import { Alert, AlertDescription } from '@/components/ui/alert';
@@ -37,7 +36,11 @@ function Tile({ value, caption, className }: { value: number; caption: string; c
   );
 }
 
-export function Summary({ summary, jobId }: { summary: BulkResultSummary; jobId: string }) {
+/**
+ * `rowNames`: the CSV row each of the first refused lines stands for, where the
+ * uploaded line names it and this window uploaded it (null elsewhere).
+ */
+export function Summary({ summary, rowNames }: { summary: BulkResultSummary; rowNames: readonly (string | null)[] }) {
   const note = unparseableNote(summary.unparseableCount);
   const shown = summary.firstErrors.length;
   const scroller = useKeyboardScroll<HTMLDivElement>();
@@ -75,8 +78,7 @@ export function Summary({ summary, jobId }: { summary: BulkResultSummary; jobId:
             </thead>
             <tbody>
               {summary.firstErrors.map((e, i) => {
-                // The CSV row, where the uploaded line names it and this window uploaded it.
-                const row = rowName(uploadedLine(jobId, e.uploadLine ?? e.line));
+                const row = rowNames[i] ?? null;
                 return (
                   <tr key={`${e.line}-${i}`} className="border-t align-top">
                     <td className="px-2 py-1.5 tabular-nums">{e.line}</td>

@@ -12,6 +12,7 @@ import { useApplySteps } from '@/components/import/useApplySteps';
 import { useImportFile } from '@/components/import/useImportFile';
 import { useImportLookups } from '@/components/import/useImportLookups';
 import { usePlanBuild } from '@/components/import/usePlanBuild';
+import { usePlanLinesHolder, useShownPlanLines } from '@/components/import/usePlanLines';
 import { productApplyLabel, productPlanHasWork } from '@/lib/import/applyLabels';
 import { isImageColumn, isKnownImportColumn } from '@/lib/import/columns';
 import { PRODUCTS_INTAKE } from '@/lib/import/intake';
@@ -57,8 +58,10 @@ function ProductImport({ store }: { store: StoreRecord }) {
   // edit in the store's admin). Nor is its own copy of every line it would
   // write held while the screen is not shown.
   const [builder] = useState(() => new ProductPlanBuilder());
-  const build = useCallback((i: ProductPlanInput) => builder.build(i), [builder]);
+  const lines = usePlanLinesHolder();
+  const build = useCallback((i: ProductPlanInput) => builder.build(i, lines), [builder, lines]);
   const { plan, error: planError, building } = usePlanBuild(input, build);
+  useShownPlanLines(lines, plan);
   const steps = useMemo(() => (plan ? productImportSteps(plan) : []), [plan]);
   const unrunnable = useMemo(() => (plan ? unknownProductParts(plan) : []), [plan]);
 

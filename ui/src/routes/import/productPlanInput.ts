@@ -12,6 +12,7 @@ import {
 } from '@/lib/commands';
 import type { ParsedImportFile } from '@/lib/import/intake';
 import { KeptLookup } from '@/lib/import/keptLookup';
+import type { LinesHolder } from '@/lib/largeMessages/heldLines';
 import {
   collectActedProducts,
   collectCategoryNames,
@@ -49,7 +50,11 @@ export class ProductPlanBuilder {
   private readonly media = new KeptLookup<Key & { products: string }, ProductMedia[]>();
   private readonly filled = new KeptLookup<Key & { products: string }, FilledColumns[]>();
 
-  async build({ file, auth, productDefs, variantDefs, labels }: ProductPlanInput): Promise<ImportPlan> {
+  /** `lines` holds the plans' lines, which stay in the shell. */
+  async build(
+    { file, auth, productDefs, variantDefs, labels }: ProductPlanInput,
+    lines: LinesHolder,
+  ): Promise<ImportPlan> {
     const key = { file, domain: auth.domain, token: auth.token };
     const names = collectCategoryNames(file.headers, file.rows);
     const categoryLabels =
@@ -79,7 +84,7 @@ export class ProductPlanBuilder {
     // value (so the plan names the empty cells that keep it). The plan names the
     // products it writes, these are asked for (kept with the file), and the plan
     // is built again with them.
-    const first = await buildImportPlan(input);
+    const first = await buildImportPlan(input, lines);
     const written = collectActedProducts(file.headers, file.rows, first.actedRowIndices);
     if (written.length === 0) return first;
     const asked = { ...key, products: written.join('\n') };
@@ -88,6 +93,6 @@ export class ProductPlanBuilder {
       ? await this.media.get(asked, same, () => resolveProductMedia(auth, written))
       : undefined;
     const storeFilled = await this.filled.get(asked, same, () => resolveFilledColumns(auth, written));
-    return buildImportPlan({ ...input, ...(productMedia ? { productMedia } : {}), storeFilled });
+    return buildImportPlan({ ...input, ...(productMedia ? { productMedia } : {}), storeFilled }, lines);
   }
 }
