@@ -130,6 +130,8 @@ const figures = {
   // run.py's memory samples.
   wall: [bench.pickedAt, answer.at, bench.paintedAt].map((t) => performance.timeOrigin + t),
   builds: bench.answers.length,
+  // Parts of the plan whose lines the shell holds, the plan carrying their address instead.
+  linesHeld: Object.values(bench.plan ?? {}).filter((p) => typeof p?.jsonl === 'string' && p.jsonl.startsWith('velmorada://app/_lines/')).length,
   answerChars: answer.chars,
   heldAnswer: answer.chars === null,
   pickToAnswerMs: answer.at - bench.pickedAt,

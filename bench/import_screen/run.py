@@ -200,8 +200,8 @@ def main():
     print(f"file: {rows[big]} rows x {len(COLUMNS)} columns ({len(files[big]) / 1e6:.1f} MB); plan: "
           f"{b['reference']['upserts']} upserts, {b['reference']['metafields']} metafield lines, "
           f"answer {b['reference']['chars'] / 1e6:.1f} M characters "
-          f"({'fetched from the shell' if b['screen']['heldAnswer'] else 'through the bridge'}), "
-          f"{b['screen']['builds']} builds")
+          f"({'fetched from the shell' if b['screen']['heldAnswer'] else 'through the bridge'}; "
+          f"{b['screen'].get('linesHeld', 0)} parts' lines held in the shell), {b['screen']['builds']} builds")
     for label, get, unit in [
         ("plan answer to counts painted", lambda f: f["screen"]["answerToCountsMs"], "ms"),
         ("longest frame gap, pick to counts", lambda f: f["screen"]["longestGapMs"], "ms"),
