@@ -142,25 +142,26 @@ TEST(BridgeMessage, WireFormat) {
   EXPECT_EQ(bare->args, Json::object());
   auto deep = parse_bridge_message(std::string(200, '[') + std::string(200, ']'));
   EXPECT_FALSE(deep);
-  // A large answer by address only when asked, through the tree reader and the text reader alike.
+  // A large answer by address, and a plan's lines held in the shell, only when asked, through the
+  // tree reader and the text reader alike.
   EXPECT_FALSE(bare->fetch_large);
+  EXPECT_FALSE(bare->hold_lines);
   for (const char* cmd : {"plugin:app|version", "build_import_plan"}) {
-    for (const auto& [member, want] :
-         {std::pair{R"(,"fetchLarge":true)", true}, {R"(, "fetchLarge" : false)", false}, {"", false}}) {
-      auto text = std::string(R"({"cmd":")") + cmd + R"(","args":{})" + member + "}";
+    struct Flag {
+      const char* member;
+      bool fetch_large, hold_lines;
+    };
+    for (const auto& f : {Flag{R"(,"fetchLarge":true)", true, false}, Flag{R"(, "fetchLarge" : false)", false, false},
+                          Flag{R"(,"holdLines":true,"fetchLarge":true)", true, true},
+                          Flag{R"(, "holdLines" : false)", false, false}, Flag{"", false, false}}) {
+      auto text = std::string(R"({"cmd":")") + cmd + R"(","args":{})" + f.member + "}";
       auto r = parse_bridge_message(text);
       ASSERT_TRUE(r) << text;
-      EXPECT_EQ(r->fetch_large, want) << text;
+      EXPECT_EQ(r->fetch_large, f.fetch_large) << text;
+      EXPECT_EQ(r->hold_lines, f.hold_lines) << text;
       EXPECT_EQ(r->text.has_value(), std::string_view(cmd) == "build_import_plan") << text;
     }
-    // A plan's lines held in the shell, and arguments that name held lines, the same way.
-    for (const auto& [member, want] :
-         {std::pair{R"(,"holdLines":true)", true}, {R"(, "holdLines" : false)", false}, {"", false}}) {
-      auto text = std::string(R"({"cmd":")") + cmd + R"(","args":{})" + member + "}";
-      auto r = parse_bridge_message(text);
-      ASSERT_TRUE(r) << text;
-      EXPECT_EQ(r->hold_lines, want) << text;
-    }
+    // Arguments that name held lines are read into the tree, where the lines are put in place.
     auto held =
         parse_bridge_message(std::string(R"({"cmd":")") + cmd +
                              R"(","args":{"jsonlContent":"velmorada://app/_lines/ab"},"heldArgs":["jsonlContent"]})");

@@ -239,8 +239,8 @@ return {
 // the message with why instead of sending anything.
 const bridge = (text) => window.webkit.messageHandlers.velmorada.postMessage(text).then(JSON.parse);
 const args = {
-  headers: ['handle', 'title', 'COMMAND'],
-  rows: [['tee', 'Tee "one"', 'CREATE'], ['cap', 'Cap', 'CREATE']],
+  headers: ['handle', 'title', 'TYPE', 'ORDER', 'id', 'COMMAND'],
+  rows: [['tee', 'Tee "one"', 'PRODUCT', '', '', 'CREATE'], ['cap', 'Cap', 'PRODUCT', '', '', 'CREATE']],
   productMetafieldDefs: [], variantMetafieldDefs: [], metaobjectLabels: [], categoryLabels: [], variantProducts: [],
 };
 const plain = await bridge(JSON.stringify({ cmd: 'build_import_plan', args }));
