@@ -1,19 +1,24 @@
 #include "translations/facets.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace velmorada::translations {
 namespace {
 
 // The names in ascending byte order, and for each first-appearance number its sorted position.
-std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions(
-    const std::map<std::string, std::uint32_t, std::less<>>& names) {
+template <class Names>
+std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions(const Names& names) {
+  std::vector<std::pair<std::string_view, std::uint32_t>> by_name(names.begin(), names.end());
+  std::sort(by_name.begin(), by_name.end());
   std::vector<std::string> sorted;
   std::vector<std::uint32_t> position(names.size());
   sorted.reserve(names.size());
-  for (const auto& [name, id] : names) {  // a std::map walks its keys in ascending byte order
+  for (const auto& [name, id] : by_name) {
     position[id] = static_cast<std::uint32_t>(sorted.size());
-    sorted.push_back(name);
+    sorted.emplace_back(name);
   }
   return {std::move(sorted), std::move(position)};
 }
@@ -29,7 +34,7 @@ std::uint32_t FacetCounter::intern(Interned& names, std::string_view value) {
 }
 
 void FacetCounter::add_row(std::string_view field, std::string_view status, std::string_view market) {
-  ++counts_[{intern(fields_, field), intern(statuses_, status), intern(markets_, market)}];
+  ++counts_[Key{intern(fields_, field), intern(statuses_, status), intern(markets_, market)}];
   ++rows_;
 }
 
@@ -47,10 +52,9 @@ void FacetCounter::merge(const FacetCounter& other) {
     return by_id;
   };
   const auto fields = names_of(other.fields_), statuses = names_of(other.statuses_), markets = names_of(other.markets_);
-  for (const auto& [key, n] : other.counts_) {
-    const auto& [f, s, m] = key;
-    counts_[{intern(fields_, fields[f]), intern(statuses_, statuses[s]), intern(markets_, markets[m])}] += n;
-  }
+  for (const auto& [key, n] : other.counts_)
+    counts_[Key{intern(fields_, fields[key.field]), intern(statuses_, statuses[key.status]),
+                intern(markets_, markets[key.market])}] += n;
   rows_ += other.rows_;
 }
 
@@ -64,10 +68,8 @@ TranslationDownloadFacets FacetCounter::finish() const {
   out.markets = std::move(markets);
   out.row_count = rows_;
   out.combos.reserve(counts_.size());
-  for (const auto& [key, n] : counts_) {
-    const auto& [f, s, m] = key;
-    out.combos.push_back({field_pos[f], status_pos[s], market_pos[m], n});
-  }
+  for (const auto& [key, n] : counts_)
+    out.combos.push_back({field_pos[key.field], status_pos[key.status], market_pos[key.market], n});
   std::sort(out.combos.begin(), out.combos.end(), [](const FacetCombo& a, const FacetCombo& b) {
     return std::tie(a.field, a.status, a.market) < std::tie(b.field, b.status, b.market);
   });

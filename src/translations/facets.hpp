@@ -3,11 +3,11 @@
 // rows, and how many rows each (field, status, market) combination has. Built row by row, so a
 // large export is counted without holding its rows.
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "translations/rows.hpp"
@@ -57,12 +57,29 @@ class FacetCounter {
   TranslationDownloadFacets finish() const;
 
  private:
+  // Every row looks up three names and one combination, so these are hashed: the order the
+  // answer needs is made once, in finish().
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   // A distinct value and its number in order of first appearance.
-  using Interned = std::map<std::string, std::uint32_t, std::less<>>;
+  using Interned = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
   static std::uint32_t intern(Interned& names, std::string_view value);
 
+  // The first-appearance numbers of one (field, status, market) combination.
+  struct Key {
+    std::uint32_t field, status, market;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::uint64_t>{}((std::uint64_t{k.field} << 32 | k.status) * 0x9E3779B97F4A7C15ULL ^ k.market);
+    }
+  };
+
   Interned fields_, statuses_, markets_;
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint64_t> counts_;
+  std::unordered_map<Key, std::uint64_t, KeyHash> counts_;
   std::uint64_t rows_ = 0;
 };
 
