@@ -437,10 +437,7 @@ struct JsonParser::State {
         if (inner && depth == 1) begin_inner(m.key);
         if (!value(m.value)) return false;
         if (build) members.push_back(m);
-        MemberText text{m.key, {value_start, static_cast<std::size_t>(p - value_start)}};
-        if (outline && depth == 1) outline->push_back(text);
-        if (in_inner && depth == 2) inner->inner.push_back(text);
-        if (depth == 1) in_inner = false;
+        if (outline) list_member(m.key, value_start);
         skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -465,6 +462,14 @@ struct JsonParser::State {
     out.size = static_cast<std::uint32_t>(n);
     out.members = ms;
     return true;
+  }
+
+  // After the value of a member, from `value_start` on, for an outline.
+  void list_member(std::string_view key, const char* value_start) {
+    MemberText text{key, {value_start, static_cast<std::size_t>(p - value_start)}};
+    if (depth == 1) outline->push_back(text);
+    if (in_inner && depth == 2) inner->inner.push_back(text);
+    if (depth == 1) in_inner = false;
   }
 
   // At the value of a member of the outermost object named `key`: when it is the inner member, its
