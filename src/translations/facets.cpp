@@ -9,8 +9,8 @@ namespace velmorada::translations {
 namespace {
 
 // The names in ascending byte order, and for each first-appearance number its sorted position.
-template <class Names>
-std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions(const Names& names) {
+template <class Map>
+std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions(const Map& names) {
   std::vector<std::pair<std::string_view, std::uint32_t>> by_name(names.begin(), names.end());
   std::sort(by_name.begin(), by_name.end());
   std::vector<std::string> sorted;
@@ -25,11 +25,22 @@ std::pair<std::vector<std::string>, std::vector<std::uint32_t>> sorted_positions
 
 }  // namespace
 
-std::uint32_t FacetCounter::intern(Interned& names, std::string_view value) {
-  auto it = names.find(value);
-  if (it != names.end()) return it->second;
-  auto id = static_cast<std::uint32_t>(names.size());
-  names.emplace(std::string(value), id);
+std::uint32_t FacetCounter::intern(Names& names, std::string_view value) {
+  const std::size_t mix = value.empty() ? 0
+                                        : value.size() * 7 + static_cast<unsigned char>(value.back()) +
+                                              static_cast<unsigned char>(value[value.size() / 2]);
+  Recent& slot = names.recent[mix % names.recent.size()];
+  if (slot.held && slot.text == value) return slot.id;
+  std::uint32_t id;
+  if (auto it = names.ids.find(value); it != names.ids.end()) {
+    id = it->second;
+  } else {
+    id = static_cast<std::uint32_t>(names.ids.size());
+    names.ids.emplace(std::string(value), id);
+  }
+  slot.text.assign(value);
+  slot.id = id;
+  slot.held = true;
   return id;
 }
 
@@ -51,7 +62,8 @@ void FacetCounter::merge(const FacetCounter& other) {
     for (const auto& [name, id] : names) by_id[id] = name;
     return by_id;
   };
-  const auto fields = names_of(other.fields_), statuses = names_of(other.statuses_), markets = names_of(other.markets_);
+  const auto fields = names_of(other.fields_.ids), statuses = names_of(other.statuses_.ids),
+             markets = names_of(other.markets_.ids);
   for (const auto& [key, n] : other.counts_)
     counts_[Key{intern(fields_, fields[key.field]), intern(statuses_, statuses[key.status]),
                 intern(markets_, markets[key.market])}] += n;
@@ -60,9 +72,9 @@ void FacetCounter::merge(const FacetCounter& other) {
 
 TranslationDownloadFacets FacetCounter::finish() const {
   TranslationDownloadFacets out;
-  auto [fields, field_pos] = sorted_positions(fields_);
-  auto [statuses, status_pos] = sorted_positions(statuses_);
-  auto [markets, market_pos] = sorted_positions(markets_);
+  auto [fields, field_pos] = sorted_positions(fields_.ids);
+  auto [statuses, status_pos] = sorted_positions(statuses_.ids);
+  auto [markets, market_pos] = sorted_positions(markets_.ids);
   out.fields = std::move(fields);
   out.statuses = std::move(statuses);
   out.markets = std::move(markets);

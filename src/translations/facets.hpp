@@ -2,6 +2,7 @@
 // The filter facets of a translations export: the distinct fields, statuses and markets of its
 // rows, and how many rows each (field, status, market) combination has. Built row by row, so a
 // large export is counted without holding its rows.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -65,7 +66,19 @@ class FacetCounter {
   };
   // A distinct value and its number in order of first appearance.
   using Interned = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
-  static std::uint32_t intern(Interned& names, std::string_view value);
+  // Rows mostly repeat a field, status and market met a row or a few before, so the last names
+  // met are kept in a few slots picked by a cheap mix of the text: one comparison with a slot
+  // then spares hashing the whole text.
+  struct Recent {
+    std::string text;
+    std::uint32_t id = 0;
+    bool held = false;
+  };
+  struct Names {
+    Interned ids;
+    std::array<Recent, 16> recent;
+  };
+  static std::uint32_t intern(Names& names, std::string_view value);
 
   // The first-appearance numbers of one (field, status, market) combination.
   struct Key {
@@ -78,7 +91,7 @@ class FacetCounter {
     }
   };
 
-  Interned fields_, statuses_, markets_;
+  Names fields_, statuses_, markets_;
   std::unordered_map<Key, std::uint64_t, KeyHash> counts_;
   std::uint64_t rows_ = 0;
 };
