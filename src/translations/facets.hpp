@@ -2,12 +2,13 @@
 // The filter facets of a translations export: the distinct fields, statuses and markets of its
 // rows, and how many rows each (field, status, market) combination has. Built row by row, so a
 // large export is counted without holding its rows.
+#include <array>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "translations/rows.hpp"
@@ -57,12 +58,41 @@ class FacetCounter {
   TranslationDownloadFacets finish() const;
 
  private:
+  // Every row looks up three names and one combination, so these are hashed: the order the
+  // answer needs is made once, in finish().
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   // A distinct value and its number in order of first appearance.
-  using Interned = std::map<std::string, std::uint32_t, std::less<>>;
-  static std::uint32_t intern(Interned& names, std::string_view value);
+  using Interned = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+  // Rows mostly repeat a field, status and market met a row or a few before, so the last names
+  // met are kept in a few slots picked by a cheap mix of the text: one comparison with a slot
+  // then spares hashing the whole text.
+  struct Recent {
+    std::string text;
+    std::uint32_t id = 0;
+    bool held = false;
+  };
+  struct Names {
+    Interned ids;
+    std::array<Recent, 16> recent;
+  };
+  static std::uint32_t intern(Names& names, std::string_view value);
 
-  Interned fields_, statuses_, markets_;
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint64_t> counts_;
+  // The first-appearance numbers of one (field, status, market) combination.
+  struct Key {
+    std::uint32_t field, status, market;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::uint64_t>{}((std::uint64_t{k.field} << 32 | k.status) * 0x9E3779B97F4A7C15ULL ^ k.market);
+    }
+  };
+
+  Names fields_, statuses_, markets_;
+  std::unordered_map<Key, std::uint64_t, KeyHash> counts_;
   std::uint64_t rows_ = 0;
 };
 

@@ -24,22 +24,24 @@ std::uint64_t has_byte_below(std::uint64_t v, std::uint8_t n) { return (v - kOne
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// Writes the UTF-8 form of `cp` at `w`; the position after it.
+char* put_utf8(char* w, std::uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *w++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *w++ = static_cast<char>(0xC0 | (cp >> 6));
+    *w++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *w++ = static_cast<char>(0xE0 | (cp >> 12));
+    *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *w++ = static_cast<char>(0xF0 | (cp >> 18));
+    *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return w;
 }
 
 // Whether a number that does not fit a double is too large (rather than too small): the decimal
@@ -76,7 +78,8 @@ bool magnitude_overflows(std::string_view text) {
 }
 
 // The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
-// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight.
+// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight. Every
+// string and key of a line starts with it, most of them short, so it is inlined into its callers.
 const char* plain_run(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below_space = _mm_set1_epi8(0x1F);
@@ -108,10 +111,10 @@ struct JsonParser::State {
   Arena& arena;
   std::vector<JValue>& values;
   std::vector<JMember>& members;
+  std::string& scratch;  // unescaped text of the string being read
   int depth = 0;
   int max_depth;
   std::string error;
-  std::string scratch;  // unescaped text of the string being read
   // When set, string values are listed here.
   std::vector<std::string_view>* strings = nullptr;
   // When false, no value is built (the text is only checked).
@@ -183,59 +186,83 @@ struct JsonParser::State {
     return true;
   }
 
-  // The slow path, from the first backslash on: the text is unescaped into the arena.
+  // The slow path, from the first backslash on: the text is unescaped into the arena. No escape
+  // is shorter than what it stands for, so the rest of the text bounds the unescaped string and it
+  // is written in place, without a check for room at every character.
   bool escaped_string(const char* start, std::string_view& out) {
-    scratch.assign(start, p);
+    bool closed = false;
+    scratch.clear();
+    scratch.resize_and_overwrite(static_cast<std::size_t>(end - start), [&](char* buf, std::size_t) {
+      char* w = unescape(start, buf);
+      closed = w != nullptr;
+      return closed ? static_cast<std::size_t>(w - buf) : 0;
+    });
+    if (!closed) return false;
+    if (scratch.size() > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
+    out = arena.copy(scratch);
+    return true;
+  }
+
+  // Copies the string's text from `start` to `w`, unescaped, up to its closing quote (read). The
+  // position after the text written, or null at a fault.
+  char* unescape(const char* start, char* w) {
+    std::memcpy(w, start, static_cast<std::size_t>(p - start));
+    w += p - start;
     while (p < end) {
       auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
         ++p;
-        if (scratch.size() > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
-        out = arena.copy(scratch);
-        return true;
+        return w;
       }
-      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      if (c < 0x20) return fail_at("control character (\\u0000-\\u001F) found while parsing a string");
       if (c != '\\') {
         const char* run = p;
         p = plain_run(p, end);
         while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
-        scratch.append(run, p);
+        std::memcpy(w, run, static_cast<std::size_t>(p - run));
+        w += p - run;
         continue;
       }
       ++p;
-      if (p >= end) return fail("EOF while parsing a string");
+      if (p >= end) return fail_at("EOF while parsing a string");
       char e = *p++;
       switch (e) {
-        case '"': scratch += '"'; break;
-        case '\\': scratch += '\\'; break;
-        case '/': scratch += '/'; break;
-        case 'b': scratch += '\b'; break;
-        case 'f': scratch += '\f'; break;
-        case 'n': scratch += '\n'; break;
-        case 'r': scratch += '\r'; break;
-        case 't': scratch += '\t'; break;
+        case '"': *w++ = '"'; break;
+        case '\\': *w++ = '\\'; break;
+        case '/': *w++ = '/'; break;
+        case 'b': *w++ = '\b'; break;
+        case 'f': *w++ = '\f'; break;
+        case 'n': *w++ = '\n'; break;
+        case 'r': *w++ = '\r'; break;
+        case 't': *w++ = '\t'; break;
         case 'u': {
           std::uint32_t cp;
-          if (!hex4(cp)) return false;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+          if (!hex4(cp)) return nullptr;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at("lone leading surrogate in hex escape");
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             if (end - p < 2 || p[0] != '\\' || p[1] != 'u') {
-              if (p >= end) return fail("EOF while parsing a string");
-              return fail("unexpected end of hex escape");
+              if (p >= end) return fail_at("EOF while parsing a string");
+              return fail_at("unexpected end of hex escape");
             }
             p += 2;
             std::uint32_t low;
-            if (!hex4(low)) return false;
-            if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+            if (!hex4(low)) return nullptr;
+            if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          append_utf8(scratch, cp);
+          w = put_utf8(w, cp);
           break;
         }
-        default: --p; return fail("invalid escape");
+        default: --p; return fail_at("invalid escape");
       }
     }
-    return fail("EOF while parsing a string");
+    return fail_at("EOF while parsing a string");
+  }
+
+  // fail() for a step that answers a position.
+  char* fail_at(const char* what) {
+    fail(what);
+    return nullptr;
   }
 
   bool number(JValue& out) {
@@ -410,10 +437,7 @@ struct JsonParser::State {
         if (inner && depth == 1) begin_inner(m.key);
         if (!value(m.value)) return false;
         if (build) members.push_back(m);
-        MemberText text{m.key, {value_start, static_cast<std::size_t>(p - value_start)}};
-        if (outline && depth == 1) outline->push_back(text);
-        if (in_inner && depth == 2) inner->inner.push_back(text);
-        if (depth == 1) in_inner = false;
+        if (outline) list_member(m.key, value_start);
         skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -438,6 +462,14 @@ struct JsonParser::State {
     out.size = static_cast<std::uint32_t>(n);
     out.members = ms;
     return true;
+  }
+
+  // After the value of a member, from `value_start` on, for an outline.
+  void list_member(std::string_view key, const char* value_start) {
+    MemberText text{key, {value_start, static_cast<std::size_t>(p - value_start)}};
+    if (depth == 1) outline->push_back(text);
+    if (in_inner && depth == 2) inner->inner.push_back(text);
+    if (depth == 1) in_inner = false;
   }
 
   // At the value of a member of the outermost object named `key`: when it is the inner member, its
@@ -472,10 +504,17 @@ struct JsonParser::State {
   }
 };
 
+void JsonParser::keep_scratch_small() {
+  // Room for the strings of ordinary lines is kept from line to line; that of an unusually long
+  // one is handed back.
+  if (scratch_.capacity() > 1024 * 1024) scratch_ = std::string();
+}
+
 R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
   values_.clear();
   members_.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {},
+  keep_scratch_small();
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, scratch_, 0, kMaxDepth,
            {},          nullptr};
   JValue root;
   if (!st.value(root)) return refuse(std::move(st.error));
@@ -491,7 +530,8 @@ R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
 
 bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {},
+  keep_scratch_small();
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, scratch_, 0, kMaxDepth, {},
            &out,        false};
   JValue root;
   if (!st.value(root)) return false;
@@ -501,8 +541,12 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
 
 R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner) {
   Outline out;
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {}, nullptr,
-           false,       &out.members};
+  keep_scratch_small();
+  State st{text.data(), text.data(), text.data() + text.size(),
+           arena,       values_,     members_,
+           scratch_,    0,           kMaxDepth,
+           {},          nullptr,     false,
+           &out.members};
   if (inner) {
     st.inner = &out;
     st.inner_key = *inner;
@@ -521,7 +565,8 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
 
 bool JsonParser::string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows) {
   rows.clear();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, 0, kMaxDepth, {}, {},
+  keep_scratch_small();
+  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, scratch_, 0, kMaxDepth, {},
            nullptr,     false};
   st.skip_ws();
   if (!st.string_table(rows)) return false;

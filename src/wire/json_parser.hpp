@@ -53,8 +53,10 @@ class JsonParser {
 
  private:
   struct State;
+  void keep_scratch_small();
   std::vector<JValue> values_;    // elements of the arrays being read, reused across lines
   std::vector<JMember> members_;  // members of the objects being read
+  std::string scratch_;           // a string being unescaped, its room reused across lines
 };
 
 }  // namespace velmorada::wire

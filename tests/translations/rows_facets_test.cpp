@@ -157,6 +157,22 @@ TEST(TranslationFacets, MoreThan65535DistinctFieldsKeepExactPositions) {
   EXPECT_EQ(facets.row_count, 2u * kFields);
 }
 
+// Names that the counter's recent-name slots cannot tell apart by length, middle and last byte
+// ("axz", "bxz"), and the empty text, each keep a position and a count of their own.
+TEST(TranslationFacets, NamesThatShareASlotAreStillCountedApart) {
+  velmorada::translations::FacetCounter counter;
+  const char* rows[][3] = {{"axz", "missing", "France"}, {"bxz", "missing", "France"}, {"axz", "n/a", "Frbnce"},
+                           {"", "missing", ""},          {"bxz", "n/a", "France"},     {"axz", "missing", "France"}};
+  for (const auto& r : rows) counter.add_row(r[0], r[1], r[2]);
+  const auto facets = counter.finish();
+  EXPECT_EQ(facets.fields, (std::vector<std::string>{"", "axz", "bxz"}));
+  EXPECT_EQ(facets.statuses, (std::vector<std::string>{"missing", "n/a"}));
+  EXPECT_EQ(facets.markets, (std::vector<std::string>{"", "France", "Frbnce"}));
+  EXPECT_EQ(facets.row_count, 6u);
+  EXPECT_EQ(facets.combos, (std::vector<velmorada::translations::FacetCombo>{
+                               {0, 0, 0, 1}, {1, 0, 1, 2}, {1, 1, 2, 1}, {2, 0, 1, 1}, {2, 1, 1, 1}}));
+}
+
 TEST(TranslationFilter, EmptyListsDoNotRestrictAndValuesMatchExactly) {
   auto read = [](const char* text) {
     return velmorada::wire::read<velmorada::translations::TranslationDownloadFilter>(Json::parse(text));

@@ -1,0 +1,68 @@
+// Unescaping strings: the text is written in place into room bounded by the rest of the line, and
+// one parser reads line after line, so each string must come out whole whatever stood before it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wire/json_parser.hpp"
+
+using velmorada::wire::Arena;
+using velmorada::wire::JsonParser;
+
+namespace {
+
+// The strings of `line` as one reused parser reads them, or "<refused>".
+std::vector<std::string> strings_of(JsonParser& parser, const std::string& line) {
+  Arena arena;
+  auto v = parser.parse(line, arena);
+  if (!v) return {"<refused>"};
+  std::vector<std::string> out;
+  for (const auto& e : (*v)->array()) out.emplace_back(e.string());
+  return out;
+}
+
+}  // namespace
+
+TEST(JsonStrings, EscapedTextComesOutWholeAtAnyPlaceInTheLine) {
+  const std::string long_plain(3 << 20, 'x');  // longer than the room a parser keeps between lines
+  struct Case {
+    std::string line;
+    std::vector<std::string> strings;
+  } cases[] = {
+      // An escape as the last thing before the closing quote, and the line: no room to spare.
+      {R"(["\u00e9"])", {"\xC3\xA9"}},
+      {R"(["\ud83d\ude00"])", {"\xF0\x9F\x98\x80"}},
+      {R"(["\\\"\/\b\f\n\r\t"])", {"\\\"/\b\f\n\r\t"}},
+      // Plain runs of every length around escapes, so the vector and byte paths both end at one.
+      {R"(["a\nb", "0123456789abcdef0123\"x", "\u0041BCDEFGHIJKLMNOPQRSTUVWXYZ\u0041", ""])",
+       {"a\nb", "0123456789abcdef0123\"x", "ABCDEFGHIJKLMNOPQRSTUVWXYZA", ""}},
+      // A long escaped string, then short ones: nothing of the long one shows through.
+      {"[\"" + long_plain + "\\n\", \"\\ty\"]", {long_plain + "\n", "\ty"}},
+      {R"(["\tz", "q\")", {"<refused>"}},  // the line ends inside the second string
+      {R"(["\u00e9\x"])", {"<refused>"}},
+      {R"(["short"])", {"short"}},
+  };
+  JsonParser parser;
+  for (const auto& c : cases) EXPECT_EQ(strings_of(parser, c.line), c.strings) << c.line.substr(0, 60);
+}
+
+TEST(JsonStrings, FaultsInsideEscapedTextNameTheirColumn) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {R"("a\q")", "invalid escape at line 1 column 4"},
+      {R"("a\u12x4")", "invalid escape at line 1 column 7"},
+      {R"("a\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 15"},
+      {"\"a\\n\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 5"},
+      {R"("a\n)", "EOF while parsing a string at line 1 column 5"},
+  };
+  JsonParser parser;
+  for (const auto& c : cases) {
+    Arena arena;
+    auto v = parser.parse(c.line, arena);
+    ASSERT_FALSE(v.has_value()) << c.line;
+    EXPECT_EQ(v.error().text, c.error) << c.line;
+  }
+}
