@@ -26,6 +26,22 @@ struct Fixture {
     EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     return future.get();
   }
+
+  // The plan's answer to the message as text, which must be the answer to its arguments as a tree.
+  std::string plan_as_the_tree_does(const std::string& text) {
+    auto call = parse_bridge_message(text);
+    EXPECT_TRUE(call) << text << ": " << call.error().display();
+    if (!call) return {};
+    EXPECT_TRUE(call->text) << "read into a tree: " << text;
+    dispatch::Answer got = route(std::move(*call));
+    auto tree = wire::parse(text);
+    EXPECT_TRUE(tree) << text;
+    if (!tree) return {};
+    dispatch::Answer want = route(BridgeCall{"build_import_plan", (*tree)["args"]});
+    EXPECT_EQ(got.ok, want.ok) << text;
+    EXPECT_EQ(got.json, want.json) << text;
+    return got.json;
+  }
 };
 
 const std::string kHeaders = R"("headers":["title","weight","weightUnit","TYPE","ORDER","id","COMMAND"])";
@@ -191,18 +207,9 @@ TEST(TextArguments, StoreLookupAnswersAsTheTreeDoes) {
   };
   Fixture f;
   bool named = false;
-  for (const auto& text : cases) {
-    auto call = parse_bridge_message(text);
-    ASSERT_TRUE(call) << text << ": " << call.error().display();
-    EXPECT_TRUE(call->text) << "read into a tree: " << text;
-    dispatch::Answer got = f.route(std::move(*call));
-    auto tree = wire::parse(text);
-    ASSERT_TRUE(tree) << text;
-    dispatch::Answer want = f.route(BridgeCall{"build_import_plan", (*tree)["args"]});
-    EXPECT_EQ(got.ok, want.ok) << text;
-    EXPECT_EQ(got.json, want.json) << text;
-    named = named || got.json.find("Empty cells keep the store's value: vendor of") != std::string::npos;
-  }
+  for (const auto& text : cases)
+    named = named ||
+            f.plan_as_the_tree_does(text).find("Empty cells keep the store's value: vendor of") != std::string::npos;
   EXPECT_TRUE(named) << "no case named an emptied cell";
 }
 
@@ -258,18 +265,8 @@ TEST(TextArguments, MediaLookupAnswersAsTheTreeDoes) {
   };
   Fixture f;
   bool placed = false;
-  for (const auto& text : cases) {
-    auto call = parse_bridge_message(text);
-    ASSERT_TRUE(call) << text << ": " << call.error().display();
-    EXPECT_TRUE(call->text) << "read into a tree: " << text;
-    dispatch::Answer got = f.route(std::move(*call));
-    auto tree = wire::parse(text);
-    ASSERT_TRUE(tree) << text;
-    dispatch::Answer want = f.route(BridgeCall{"build_import_plan", (*tree)["args"]});
-    EXPECT_EQ(got.ok, want.ok) << text;
-    EXPECT_EQ(got.json, want.json) << text;
-    placed = placed || got.json.find("gid://shopify/MediaImage/1") != std::string::npos;
-  }
+  for (const auto& text : cases)
+    placed = placed || f.plan_as_the_tree_does(text).find("gid://shopify/MediaImage/1") != std::string::npos;
   EXPECT_TRUE(placed) << "no case kept the store's image by its id";
 }
 
