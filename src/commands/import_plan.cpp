@@ -43,7 +43,7 @@ Result<Json> build_import_plan(const args::Args& args, app::App&) {
       args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
       args.get("metaobjectLabels", read_label_rows), args.get("categoryLabels", read_categories),
       args.get("variantProducts", read_variant_products), args.opt("productVariants", read_product_variants),
-      args.opt("productMedia", read_product_media), args.opt_own("storeFilled", ReadFilledTable{}));
+      args.opt_own("productMedia", ReadProductMedia{}), args.opt_own("storeFilled", ReadFilledTable{}));
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, product_defs, variant_defs, labels, categories, variant_products, product_variants,
         product_media, store_filled] = std::move(*read);

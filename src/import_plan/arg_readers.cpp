@@ -1,5 +1,7 @@
 #include "import_plan/arg_readers.hpp"
 
+#include <array>
+
 #include "wire/json_parser.hpp"
 
 namespace velmorada::import_plan {
@@ -88,7 +90,74 @@ bool filled_entries(std::string_view text, FilledTable& table) {
   return true;
 }
 
+// The members of `v` named `keys`, none where absent; false when `v` is not an object or has a
+// member besides them or one of them twice, which the record reader then skips or refuses.
+template <std::size_t N>
+bool only_members(const wire::JValue& v, const std::array<std::string_view, N>& keys,
+                  std::array<const wire::JValue*, N>& found) {
+  if (!v.is_object()) return false;
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < N; ++i) present += (found[i] = v.find(keys[i])) != nullptr;
+  return present == v.size;
+}
+
+bool required_text(const wire::JValue* v, std::string& out) {
+  if (!v || !v->is_string()) return false;
+  out = v->string();
+  return true;
+}
+
+// Absent and null are none, as the record reader reads an optional member.
+bool optional_text(const wire::JValue* v, std::optional<std::string>& out) {
+  if (!v || v->is_null()) return true;
+  if (!v->is_string()) return false;
+  out = std::string(v->string());
+  return true;
+}
+
+bool store_media(const wire::JValue& v, StoreMedia& out) {
+  static constexpr std::array<std::string_view, 4> kKeys = {"id", "mediaContentType", "url", "alt"};
+  std::array<const wire::JValue*, 4> m{};
+  return only_members(v, kKeys, m) && required_text(m[0], out.id) && required_text(m[1], out.content_type) &&
+         optional_text(m[2], out.url) && optional_text(m[3], out.alt);
+}
+
+// The lookup's records when every one is an object of exactly its own members, each of its type;
+// false at anything else, which the record reader then reads or refuses as it would any argument.
+bool media_records(std::string_view text, std::vector<ProductMedia>& out) {
+  static constexpr std::array<std::string_view, 2> kKeys = {"productId", "media"};
+  wire::Arena arena;
+  wire::JsonParser parser;
+  auto v = parser.parse(text, arena);
+  if (!v || !(*v)->is_array()) return false;
+  out.reserve((*v)->size);
+  for (const auto& e : (*v)->array()) {
+    std::array<const wire::JValue*, 2> m{};
+    ProductMedia record;
+    if (!only_members(e, kKeys, m) || !required_text(m[0], record.product_id)) return false;
+    if (m[1] && !m[1]->is_null()) {
+      if (!m[1]->is_array()) return false;
+      auto& media = record.media.emplace();
+      media.resize(m[1]->size);
+      for (std::size_t i = 0; i < media.size(); ++i)
+        if (!store_media(m[1]->array()[i], media[i])) return false;
+    }
+    out.push_back(std::move(record));
+  }
+  return true;
+}
+
 }  // namespace
+
+wire::R<std::vector<ProductMedia>> ReadProductMedia::operator()(std::string_view text) const {
+  std::vector<ProductMedia> records;
+  if (media_records(text, records)) return records;
+  auto v = wire::parse(text);
+  if (!v) return std::unexpected(v.error());
+  return (*this)(*v);
+}
+
+wire::R<std::vector<ProductMedia>> ReadProductMedia::operator()(const Json& v) const { return read_product_media(v); }
 
 wire::R<FilledTable> ReadFilledTable::operator()(std::string_view text) const {
   FilledTable table;

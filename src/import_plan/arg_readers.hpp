@@ -39,6 +39,13 @@ wire::R<std::vector<records::VariantProduct>> read_variant_products(const Json& 
 wire::R<std::vector<records::ProductVariants>> read_product_variants(const Json& v);
 wire::R<std::vector<records::HandleResolution>> read_handles(const Json& v);
 wire::R<std::vector<ProductMedia>> read_product_media(const Json& v);
+// The store lookup `productMedia` from its JSON text (records made straight from the text's values,
+// without a tree of them) or from its JSON value; either way refused, when misshapen, with the text
+// read_product_media gives.
+struct ReadProductMedia {
+  wire::R<std::vector<ProductMedia>> operator()(std::string_view text) const;
+  wire::R<std::vector<ProductMedia>> operator()(const Json& v) const;
+};
 wire::R<std::vector<StoreMembers>> read_store_members(const Json& v);
 wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v);
 // The store lookup `storeFilled` from its JSON text (views into it) or from its JSON value; either

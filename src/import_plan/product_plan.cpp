@@ -329,7 +329,7 @@ class ProductPlanner {
     if (!build) return;
     if (missing) {
       build->variants.clear();
-      build->input.erase("productOptions");
+      build->options.clear();
       build->variant_metafields.clear();
       kept_indices.clear();
     }
@@ -412,9 +412,10 @@ class ProductPlanner {
     for (const char* key : {"files", "metafields", "tags"})
       if (auto it = build.input.find(key); it != build.input.end())
         if (auto m = too_long(*it, key)) return m;
-    if (auto it = build.input.find("productOptions"); it != build.input.end())
-      for (const auto& option : *it)
-        if (auto m = too_long(option["values"], "values of one option")) return m;
+    for (const auto& [name, values] : build.options)
+      if (values.size() > kInputListLimit)
+        return fmt::format("{} values of one option are more than one input list takes ({})", values.size(),
+                           kInputListLimit);
     for (const auto& v : build.variants)
       if (v.metafields.size() > kInputListLimit)
         return fmt::format("{} metafields of one variant are more than one input list takes ({})", v.metafields.size(),

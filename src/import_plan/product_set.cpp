@@ -235,19 +235,34 @@ std::optional<std::string> over_limit_option(const ProductColumns& cols, const R
   return std::nullopt;
 }
 
-SortedJson product_options(const OptionList& options) {
-  SortedJson out = SortedJson::array();
+// [{"name":…,"position":n,"values":[{"name":…},…]},…]: each option's keys in ascending order.
+void append_options(std::string& out, const OptionList& options) {
+  out += '[';
   std::uint64_t position = 0;
   for (const auto& [name, values] : options) {
-    SortedJson vs = SortedJson::array();
-    for (const auto& v : values) vs.push_back(SortedJson{{"name", v}});
-    SortedJson o = SortedJson::object();
-    o["name"] = name;
-    o["position"] = ++position;
-    o["values"] = std::move(vs);
-    out.push_back(std::move(o));
+    if (position) out += ',';
+    out += "{\"name\":";
+    wire::append_json_string(out, name);
+    out += ",\"position\":";
+    wire::append_integer(out, ++position);
+    out += ",\"values\":[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      out += i ? ",{\"name\":" : "{\"name\":";
+      wire::append_json_string(out, values[i]);
+      out += '}';
+    }
+    out += "]}";
   }
-  return out;
+  out += ']';
+}
+
+void append_variants(std::string& out, const std::vector<VariantInput>& variants) {
+  out += '[';
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (i) out += ',';
+    append_variant(out, variants[i]);
+  }
+  out += ']';
 }
 
 }  // namespace
@@ -383,30 +398,40 @@ void adopt_only_variant(const ProductSetContext& ctx, const Row& product_row, st
 }
 
 void append_input(std::string& out, const ProductSetBuild& build) {
-  // `variants` takes its place among the other members in key order.
+  // The members kept apart take their places among the other members in key order.
+  struct Apart {
+    std::string_view key;
+    bool present;
+    void (*write)(std::string&, const ProductSetBuild&);
+  };
+  const Apart apart[] = {
+      {"productOptions", !build.options.empty(),
+       [](std::string& o, const ProductSetBuild& b) { append_options(o, b.options); }},
+      {"variants", !build.variants.empty(),
+       [](std::string& o, const ProductSetBuild& b) { append_variants(o, b.variants); }},
+  };
   out += '{';
   bool first = true;
-  bool variants_written = build.variants.empty();
-  auto write_variants = [&] {
+  auto key = [&](std::string_view k) {
     if (!first) out += ',';
     first = false;
-    out += "\"variants\":[";
-    for (std::size_t i = 0; i < build.variants.size(); ++i) {
-      if (i) out += ',';
-      append_variant(out, build.variants[i]);
-    }
-    out += ']';
-    variants_written = true;
-  };
-  for (const auto& [key, value] : build.input.items()) {
-    if (!variants_written && key > "variants") write_variants();
-    if (!first) out += ',';
-    first = false;
-    wire::append_json_string(out, key);
+    wire::append_json_string(out, k);
     out += ':';
+  };
+  std::size_t next = 0;  // the first member kept apart not yet written
+  auto write_apart_before = [&](std::optional<std::string_view> k) {
+    for (; next < std::size(apart) && (!k || apart[next].key < *k); ++next)
+      if (apart[next].present) {
+        key(apart[next].key);
+        apart[next].write(out, build);
+      }
+  };
+  for (const auto& [k, value] : build.input.items()) {
+    write_apart_before(std::string_view(k));
+    key(k);
     wire::append_json(out, value);
   }
-  if (!variants_written) write_variants();
+  write_apart_before(std::nullopt);
   out += '}';
 }
 
@@ -480,7 +505,7 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
     push_option(options, "Title", "Default Title");
     for (auto& v : build.variants) v.option_values = {{"Title", "Default Title"}};
   }
-  if (!options.empty()) input["productOptions"] = product_options(options);
+  build.options = std::move(options);
   return build;
 }
 

@@ -15,11 +15,17 @@
 
 namespace velmorada::import_plan {
 
-// The productSet input: `input` holds its members except `variants`, which are kept apart
-// (`variants`, present in the input when not empty) and written into the line with the rest by
-// append_input.
+// The product's option list: option names in order of first appearance, each with its distinct values.
+using OptionList = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void push_option(OptionList& options, std::string_view name, std::string_view value);
+
+// The productSet input: `input` holds its members except `productOptions` and `variants`, which
+// are kept apart (each present in the input when not empty) and written into the line with the
+// rest by append_input: they are most of a product's input, and a tree of small values costs far
+// more to build, write and free than the line they make.
 struct ProductSetBuild {
   SortedJson input;
+  OptionList options;
   std::vector<VariantInput> variants;
   std::optional<std::string> handle;  // a copy of input's `handle`
   Metafields product_metafields;      // for the metafields step (existing products only)
@@ -31,10 +37,6 @@ struct ProductSetBuild {
   // holds, which the plan matches them with.
   std::vector<RowImage> images;
 };
-
-// The product's option list: option names in order of first appearance, each with its distinct values.
-using OptionList = std::vector<std::pair<std::string, std::vector<std::string>>>;
-void push_option(OptionList& options, std::string_view name, std::string_view value);
 
 struct ProductSetContext {
   const ProductColumns& columns;

@@ -1,5 +1,7 @@
 #include "import_plan/variant_input.hpp"
 
+#include <algorithm>
+
 #include "import_plan/jsonl.hpp"
 #include "wire/json_write.hpp"
 
@@ -11,12 +13,18 @@ class ObjectWriter {
  public:
   explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
   ~ObjectWriter() { out_ += '}'; }
+  // The keys are the input type's own field names, which need no escaping. Written into room made
+  // once: a variant has a dozen of them, and a plan hundreds of thousands of variants.
   std::string& key(std::string_view k) {
-    if (!first_) out_ += ',';
+    const std::size_t at = out_.size();
+    out_.resize(at + k.size() + (first_ ? 3 : 4));
+    char* o = out_.data() + at;
+    if (!first_) *o++ = ',';
     first_ = false;
-    out_ += '"';
-    out_ += k;
-    out_ += "\":";
+    *o++ = '"';
+    o = std::copy(k.begin(), k.end(), o);
+    *o++ = '"';
+    *o = ':';
     return out_;
   }
 

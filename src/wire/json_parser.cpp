@@ -132,8 +132,10 @@ struct JsonParser::State {
     return false;
   }
 
+  // Compact text has no white space between tokens: a byte above the blank ends the run at once.
   void skip_ws() {
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+    while (p < end && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+      ++p;
   }
 
   bool literal(const char* word, std::size_t n, JValue::Kind kind, JValue& out) {

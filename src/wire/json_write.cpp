@@ -98,13 +98,16 @@ constexpr std::array<std::uint8_t, 256> kEscapeExtra = [] {
   return t;
 }();
 
-// The escape of a byte that needs one, written at `o`; answers where it ends.
-char* write_escape(char* o, unsigned char c) {
+// The escape of a byte that needs one, written at `o`; answers where it ends. Quotes come first:
+// JSON lines inside an answer have one every few bytes.
+inline char* write_escape(char* o, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
   *o++ = '\\';
+  if (c == '"' || c == '\\') {
+    *o++ = static_cast<char>(c);
+    return o;
+  }
   switch (c) {
-    case '"': *o++ = '"'; break;
-    case '\\': *o++ = '\\'; break;
     case '\b': *o++ = 'b'; break;
     case '\t': *o++ = 't'; break;
     case '\n': *o++ = 'n'; break;
@@ -121,6 +124,14 @@ char* write_escape(char* o, unsigned char c) {
 }
 
 #if defined(__SSE2__)
+// The bits set in each byte value: without the popcnt instruction (not in the baseline x86-64 the
+// program is built for) a count is a library call, once per sixteen bytes of an answer.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 1; b < 256; ++b) t[b] = static_cast<std::uint8_t>(t[b >> 1] + (b & 1));
+  return t;
+}();
+
 // Bit masks of sixteen bytes: quotes and backslashes, controls (below U+0020), bytes past ASCII.
 struct Block {
   unsigned special;
@@ -154,7 +165,7 @@ void append_json_string(std::string& out, std::string_view s) {
     const Block b = block_at(p + i);
     beyond_ascii = beyond_ascii || b.high;
     if (!b.control) {
-      extra += static_cast<std::size_t>(__builtin_popcount(b.special));
+      extra += static_cast<std::size_t>(kBitsSet[b.special & 0xFF] + kBitsSet[b.special >> 8]);
       continue;
     }
     for (std::size_t j = i; j < i + 16; ++j) extra += kEscapeExtra[p[j]];
@@ -185,27 +196,31 @@ void append_json_string(std::string& out, std::string_view s) {
     std::memcpy(o, p, n);
     o += n;
   } else {
-    std::size_t run = 0;  // start of the bytes not yet copied
     std::size_t j = 0;
-    auto escape = [&](std::size_t k) {
-      std::memcpy(o, p + run, k - run);
-      o += k - run;
-      run = k + 1;
-      o = write_escape(o, p[k]);
-    };
 #if defined(__SSE2__)
-    // A block without a byte to escape is copied whole; else each such byte is found by its bit.
-    for (; n - j >= 16; j += 16) {
+    // Sixteen bytes are stored whole, and the output moves on only past those before the first
+    // byte to escape, whose escape then follows: a line has a quote every few bytes, and a copy
+    // per run between them cost several times the escape. The store stays inside the room made:
+    // each of the n - j bytes left writes at least one.
+    while (n - j >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
       const Block b = block_at(p + j);
-      unsigned mask = b.special | b.control;
-      if (!mask) continue;
-      for (; mask; mask &= mask - 1) escape(j + static_cast<std::size_t>(__builtin_ctz(mask)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      const unsigned mask = b.special | b.control;
+      if (!mask) {
+        o += 16;
+        j += 16;
+        continue;
+      }
+      const auto k = static_cast<std::size_t>(__builtin_ctz(mask));
+      o = write_escape(o + k, p[j + k]);
+      j += k + 1;
     }
 #endif
-    for (; j < n; ++j)
-      if (kEscapeExtra[p[j]]) escape(j);
-    std::memcpy(o, p + run, n - run);
-    o += n - run;
+    for (; j < n; ++j) {
+      if (kEscapeExtra[p[j]]) o = write_escape(o, p[j]);
+      else *o++ = static_cast<char>(p[j]);
+    }
   }
   *o = '"';
 }

@@ -64,6 +64,23 @@ TEST(JsonWrite, StringWriterFindsEverySpecialByteWhereverItFallsInAWord) {
   }
 }
 
+// Texts dense with bytes to escape, of every length across a few blocks of sixteen: runs of them
+// side by side, one every few bytes as in JSON lines, and one as the last byte, where the room the
+// writer made for the text ends.
+TEST(JsonWrite, StringWriterEscapesDenseTextToItsLastByte) {
+  const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1F", "\t"};
+  for (std::size_t every : {1, 2, 3, 5, 16, 17}) {
+    for (std::size_t length = 0; length <= 50; ++length) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i)
+        text += (i + 1) % every == 0 ? specials[(i / every) % std::size(specials)] : std::string(1, 'a');
+      std::string out = "x";
+      append_json_string(out, text);
+      EXPECT_EQ(out, "x" + Json(text).dump()) << "every " << every << ", length " << length;
+    }
+  }
+}
+
 // Non-integers in answers take their shortest round-trip digits, laid out by the decimal exponent:
 // plain within -5..15, otherwise with an unpadded exponent (the library would write "1e-07").
 TEST(JsonWrite, WritesDoublesInTheirShortestForm) {

@@ -26,6 +26,22 @@ struct Fixture {
     EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     return future.get();
   }
+
+  // The plan's answer to the message as text, which must be the answer to its arguments as a tree.
+  std::string plan_as_the_tree_does(const std::string& text) {
+    auto call = parse_bridge_message(text);
+    EXPECT_TRUE(call) << text << ": " << call.error().display();
+    if (!call) return {};
+    EXPECT_TRUE(call->text) << "read into a tree: " << text;
+    dispatch::Answer got = route(std::move(*call));
+    auto tree = wire::parse(text);
+    EXPECT_TRUE(tree) << text;
+    if (!tree) return {};
+    dispatch::Answer want = route(BridgeCall{"build_import_plan", (*tree)["args"]});
+    EXPECT_EQ(got.ok, want.ok) << text;
+    EXPECT_EQ(got.json, want.json) << text;
+    return got.json;
+  }
 };
 
 const std::string kHeaders = R"("headers":["title","weight","weightUnit","TYPE","ORDER","id","COMMAND"])";
@@ -191,19 +207,67 @@ TEST(TextArguments, StoreLookupAnswersAsTheTreeDoes) {
   };
   Fixture f;
   bool named = false;
-  for (const auto& text : cases) {
-    auto call = parse_bridge_message(text);
-    ASSERT_TRUE(call) << text << ": " << call.error().display();
-    EXPECT_TRUE(call->text) << "read into a tree: " << text;
-    dispatch::Answer got = f.route(std::move(*call));
-    auto tree = wire::parse(text);
-    ASSERT_TRUE(tree) << text;
-    dispatch::Answer want = f.route(BridgeCall{"build_import_plan", (*tree)["args"]});
-    EXPECT_EQ(got.ok, want.ok) << text;
-    EXPECT_EQ(got.json, want.json) << text;
-    named = named || got.json.find("Empty cells keep the store's value: vendor of") != std::string::npos;
-  }
+  for (const auto& text : cases)
+    named = named ||
+            f.plan_as_the_tree_does(text).find("Empty cells keep the store's value: vendor of") != std::string::npos;
   EXPECT_TRUE(named) << "no case named an emptied cell";
+}
+
+// The store lookup `productMedia`, read in place from the text when every record is an object of
+// its own members, places the same files as the tree does, and is refused, when misshapen, with
+// the same text.
+TEST(TextArguments, MediaLookupAnswersAsTheTreeDoes) {
+  const std::string headers = R"("headers":["title","image1Src","image1Alt","image2Src","variantsCount","TYPE",)"
+                              R"("ORDER","id","COMMAND"])";
+  const std::string rows =
+      R"("rows":[["Tee","https://cdn.example.com/a.jpg?v=2","Front","https://cdn.example.com/new.jpg","1",)"
+      R"("PRODUCT","","gid://shopify/Product/1","UPDATE"]])";
+  auto message = [&](const std::string& media) { return plan_message(headers + "," + rows + "," + kRest + media); };
+  const std::string image = R"({"id":"gid://shopify/MediaImage/1","mediaContentType":"IMAGE",)"
+                            R"("url":"https://cdn.example.com/a.jpg?v=1","alt":"Old"})";
+  const std::string video = R"({"id":"gid://shopify/Video/2","mediaContentType":"VIDEO","url":null})";
+  auto product = [](const std::string& media) {
+    return R"({"productId":"gid://shopify/Product/1","media":)" + media + "}";
+  };
+  const std::string cases[] = {
+      message(""),
+      message(R"(,"productMedia":null)"),
+      message(R"(,"productMedia":[])"),
+      message(",\"productMedia\":[" + product("[" + image + "," + video + "]") + "]"),
+      message(",\"productMedia\":[" + product("[]") + "]"),
+      message(",\"productMedia\":[" + product("null") + "]"),
+      message(R"(,"productMedia":[{"productId":"gid://shopify/Product/1"}])"),
+      // Escaped texts, members in another order, white space, no alt, a null alt, a product twice.
+      message(R"(,"productMedia":[ {"media":[{"alt":null,"url":"https:\/\/cdn.example.com\/a.jpg",)"
+              R"("mediaContentType":"IM\u0041GE","id":"gid://shopify/MediaImage/1"}],)"
+              R"( "productId":"gid://shopify/Product/1"} ])"),
+      message(",\"productMedia\":[" + product("[" + video + "]") + "," + product("[" + image + "]") + "]"),
+      // Other shapes, read or refused by the record reader.
+      message(",\"productMedia\":[[\"gid://shopify/Product/1\",[" + image + "]]]"),
+      message(",\"productMedia\":[" + product(R"([["gid://shopify/MediaImage/1","IMAGE","https://x/a.jpg"]])") + "]"),
+      message(R"(,"productMedia":[{"productId":"gid://shopify/Product/1","media":[],"x":1}])"),
+      message(",\"productMedia\":[" + product(R"([{"id":"a","mediaContentType":"IMAGE","x":1}])") + "]"),
+      message(R"(,"productMedia":[{"productId":"gid://shopify/Product/1","productId":"b","media":[]}])"),
+      message(",\"productMedia\":[" + product(R"([{"id":"a","id":"b","mediaContentType":"IMAGE"}])") + "]"),
+      message(R"(,"productMedia":[{"media":[]}])"),
+      message(R"(,"productMedia":[{"productId":5,"media":[]}])"),
+      message(",\"productMedia\":[" + product(R"([{"id":"a"}])") + "]"),
+      message(",\"productMedia\":[" + product(R"([{"id":"a","mediaContentType":"IMAGE","url":5}])") + "]"),
+      message(",\"productMedia\":[" + product(R"([{"id":"a","mediaContentType":"IMAGE","alt":false}])") + "]"),
+      message(",\"productMedia\":[" + product("[5]") + "]"),
+      message(",\"productMedia\":[" + product(R"({"id":"a"})") + "]"),
+      message(R"(,"productMedia":[5])"),
+      message(R"(,"productMedia":{"productId":"a","media":[]})"),
+      message(R"(,"productMedia":5)"),
+      // The last of repeated arguments counts.
+      message(",\"productMedia\":5,\"productMedia\":[" + product("[" + image + "]") + "]"),
+      message(",\"productMedia\":[" + product("[" + image + "]") + "],\"productMedia\":null"),
+  };
+  Fixture f;
+  bool placed = false;
+  for (const auto& text : cases)
+    placed = placed || f.plan_as_the_tree_does(text).find("gid://shopify/MediaImage/1") != std::string::npos;
+  EXPECT_TRUE(placed) << "no case kept the store's image by its id";
 }
 
 // Every other command still gets its arguments as a tree.
