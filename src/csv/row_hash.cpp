@@ -1,6 +1,6 @@
 #include "csv/row_hash.hpp"
 
-// The plain SHA-256 functions, not the EVP interface: these run the same SHA-NI code, but an
+// The plain SHA-256 functions, not the EVP interface: these run the same code, but an
 // EVP init and final per row (the provider's dispatch and locks) cost about a quarter as much as
 // hashing a row's bytes, and an export hashes every row it writes. The context is set up afresh
 // for each digest, so nothing of one row reaches the next.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -158,7 +159,12 @@ __attribute__((target("avx2"))) void run_lanes(const Lane (&lanes)[kSha256Lanes]
 }  // namespace
 
 bool sha256_lanes_available() {
-  static const bool available = __builtin_cpu_supports("avx2");
+  // A processor with the SHA instructions digests one text faster than the lanes take eight.
+  static const bool available = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool sha = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) != 0;
+    return !sha && __builtin_cpu_supports("avx2");
+  }();
   return available;
 }
 

@@ -13,10 +13,11 @@ namespace velmorada::csv {
 inline constexpr std::size_t kSha256Lanes = 8;
 using Sha256Digest = std::array<unsigned char, 32>;
 
-// Whether this processor runs the lanes (it has AVX2).
+// Whether the lanes are the faster way here: the processor has AVX2 and lacks the SHA
+// instructions.
 bool sha256_lanes_available();
 
-// The digests of up to kSha256Lanes texts, one per text; only where sha256_lanes_available().
+// The digests of up to kSha256Lanes texts, one per text; only where the processor has AVX2.
 void sha256_lanes(std::span<const std::string_view> texts, std::span<Sha256Digest> digests);
 
 }  // namespace velmorada::csv

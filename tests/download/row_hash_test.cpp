@@ -151,7 +151,7 @@ std::vector<std::string> edge_texts() {
 
 TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
   using namespace velmorada::csv;
-  if (!sha256_lanes_available()) GTEST_SKIP() << "no AVX2 here";
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
   // Known digests, then every group size with texts of mixed lengths side by side, so lanes end
   // at different blocks and idle lanes follow the used ones.
   const std::vector<std::pair<std::string_view, std::string_view>> known = {
