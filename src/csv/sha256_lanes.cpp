@@ -100,6 +100,8 @@ __attribute__((target("avx2"))) void load_words(const Lane (&lanes)[kSha256Lanes
 __attribute__((target("avx2"))) void compress(__m256i (&state)[8], __m256i (&w)[16]) {
   __m256i a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6],
           h = state[7];
+  // Unrolled, the words of the schedule are registers rather than an array in memory.
+#pragma GCC unroll 64
   for (int t = 0; t < 64; ++t) {
     if (t >= 16) {
       const __m256i w15 = w[(t - 15) & 15], w2 = w[(t - 2) & 15];
