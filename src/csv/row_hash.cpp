@@ -1,6 +1,6 @@
 #include "csv/row_hash.hpp"
 
-// The plain SHA-256 functions, not the EVP interface: these run the same SHA-NI code, but an
+// The plain SHA-256 functions, not the EVP interface: these run the same code, but an
 // EVP init and final per row (the provider's dispatch and locks) cost about a quarter as much as
 // hashing a row's bytes, and an export hashes every row it writes. The context is set up afresh
 // for each digest, so nothing of one row reaches the next.
@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 
+#include "csv/sha256_lanes.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::csv {
@@ -20,18 +22,23 @@ namespace {
 constexpr char kSeparator = 0x1F;
 constexpr char kNameEnd = 0x1E;
 
-// The first 8 digest bytes of `bytes` as 16 lowercase hex digits into `out`; false when the
-// digest could not be taken.
-bool digest_bytes(std::string_view joined, char* out) {
+// The first 8 bytes of a digest as 16 lowercase hex digits into `out`.
+void put_hex(const unsigned char* md, char* out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  SHA256_CTX ctx;
-  unsigned char md[SHA256_DIGEST_LENGTH];
-  if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, joined.data(), joined.size()) != 1 || SHA256_Final(md, &ctx) != 1)
-    return false;
   for (int i = 0; i < 8; ++i) {
     out[2 * i] = kHex[md[i] >> 4];
     out[2 * i + 1] = kHex[md[i] & 0x0F];
   }
+}
+
+// The first 8 digest bytes of `bytes` as 16 lowercase hex digits into `out`; false when the
+// digest could not be taken.
+bool digest_bytes(std::string_view joined, char* out) {
+  SHA256_CTX ctx;
+  unsigned char md[SHA256_DIGEST_LENGTH];
+  if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, joined.data(), joined.size()) != 1 || SHA256_Final(md, &ctx) != 1)
+    return false;
+  put_hex(md, out);
   return true;
 }
 
@@ -193,21 +200,29 @@ void RowFingerprint::append_part(std::size_t index, std::string_view cell, CellK
   append_cell_part(out, names_[index], cell, kind);
 }
 
-// The parts of the cells in name order, written in one go into room made once for the row at its
-// longest: appending them piece by piece, each append checking and growing the text, cost more
-// than the copying itself.
 bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
                                char (&out)[kRowHashV2Size],
                                std::span<const std::optional<std::string_view>> parts) const {
   thread_local std::string joined;
+  joined.clear();
+  append_text(cells, kinds, joined, parts);
+  std::copy(kRowHashV2Prefix.begin(), kRowHashV2Prefix.end(), out);
+  return digest_bytes(joined, out + kRowHashV2Prefix.size());
+}
+
+// The parts of the cells in name order, written in one go into room made once for the row at its
+// longest: appending them piece by piece, each append checking and growing the text, cost more
+// than the copying itself.
+void RowFingerprint::append_text(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
+                                 std::string& out, std::span<const std::optional<std::string_view>> parts) const {
   auto part = [&](std::size_t i) { return i < parts.size() && parts[i] ? &*parts[i] : nullptr; };
   std::size_t room = 0;
   for (std::size_t i : by_name_) {
     if (const std::string_view* p = part(i)) room += p->size();
     else if (i < cells.size()) room += part_room(names_[i], cells[i]);
   }
-  joined.resize_and_overwrite(room, [&](char* text, std::size_t) {
-    char* at = text;
+  out.resize_and_overwrite(out.size() + room, [&, start = out.size()](char* text, std::size_t) {
+    char* at = text + start;
     for (std::size_t i : by_name_) {
       if (const std::string_view* p = part(i)) at = put(at, *p);
       else if (i < cells.size())
@@ -215,8 +230,30 @@ bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::spa
     }
     return static_cast<std::size_t>(at - text);
   });
-  std::copy(kRowHashV2Prefix.begin(), kRowHashV2Prefix.end(), out);
-  return digest_bytes(joined, out + kRowHashV2Prefix.size());
+}
+
+bool RowHashBatch::write_into(std::span<char> out) {
+  auto text_of = [&](const Entry& e) { return std::string_view(texts_).substr(e.from, e.size); };
+  bool ok = true;
+  if (sha256_lanes_available()) {
+    // Texts of like length side by side, so that few lanes idle while the longest goes on.
+    by_size_.resize(entries_.size());
+    std::iota(by_size_.begin(), by_size_.end(), 0u);
+    std::sort(by_size_.begin(), by_size_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return entries_[a].size < entries_[b].size; });
+    std::string_view texts[kSha256Lanes];
+    Sha256Digest digests[kSha256Lanes];
+    for (std::size_t i = 0; i < by_size_.size(); i += kSha256Lanes) {
+      const std::size_t n = std::min(kSha256Lanes, by_size_.size() - i);
+      for (std::size_t l = 0; l < n; ++l) texts[l] = text_of(entries_[by_size_[i + l]]);
+      sha256_lanes(std::span(texts, n), std::span(digests, n));
+      for (std::size_t l = 0; l < n; ++l) put_hex(digests[l].data(), out.data() + entries_[by_size_[i + l]].digits_at);
+    }
+  } else {
+    for (const Entry& e : entries_) ok = ok && digest_bytes(text_of(e), out.data() + e.digits_at);
+  }
+  clear();
+  return ok;
 }
 
 std::optional<std::string> RowFingerprint::hash(std::span<const std::string_view> cells,

@@ -69,10 +69,42 @@ class RowFingerprint {
   // to `out`: made once for a cell that many rows share and handed to hash_into as their part.
   void append_part(std::size_t index, std::string_view cell, CellKind kind, std::string& out) const;
   std::optional<std::string> hash(std::span<const std::string_view> cells, std::span<const CellKind> kinds) const;
+  // Appends the text hash_into digests for these cells to `out`, for a RowHashBatch.
+  void append_text(std::span<const std::string_view> cells, std::span<const CellKind> kinds, std::string& out,
+                   std::span<const std::optional<std::string_view>> parts = {}) const;
 
  private:
   std::vector<std::string> names_;
   std::vector<std::size_t> by_name_;  // indices of names_, sorted by name (stable)
+};
+
+// The hashes of many rows taken together: a writer that hashes every row writes each row with
+// placeholder digits, appends the row's text to text() and notes where its digits go; write_into
+// then digests the texts several side by side where the processor can (sha256_lanes), which costs
+// far less than one digest per row.
+class RowHashBatch {
+ public:
+  std::string& text() { return texts_; }
+  // The text appended since `text_from` is one row's; its 16 hex digits go at `digits_at`.
+  void add(std::size_t text_from, std::size_t digits_at) {
+    entries_.push_back({text_from, texts_.size() - text_from, digits_at});
+  }
+  bool empty() const { return entries_.empty(); }
+  // Writes every row's digits into `out` and empties the batch; false when SHA-256 could not be
+  // taken.
+  [[nodiscard]] bool write_into(std::span<char> out);
+  void clear() {
+    texts_.clear();
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::size_t from = 0, size = 0, digits_at = 0;
+  };
+  std::string texts_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> by_size_;
 };
 
 }  // namespace velmorada::csv

@@ -36,6 +36,8 @@ class Writer {
   Result<void> write_text(std::string_view records);
   // An in-memory writer's records so far; it goes on in `next` (emptied), whose memory it reuses.
   std::string take_text(std::string next = {});
+  // An in-memory writer's text so far, to fill in fields written with placeholder bytes.
+  std::span<char> text() { return buffer_; }
   // Writes out the buffer; the file then holds every record written so far.
   Result<void> flush();
   // Writes out the buffer and closes the file, reporting either failure; nothing can be written after.

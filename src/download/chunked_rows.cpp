@@ -33,6 +33,7 @@ ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t 
   sink_.writer = &writer_;
   sink_.labels = &labels_;
   sink_.include_hash = include_hash;
+  sink_.hashes = &hashes_;
 }
 
 ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::string spare) {
@@ -42,7 +43,14 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
   // Lines are numbered as the file has them (blank ones included), so a failure names the line
   // the user can find in the result file.
   std::uint64_t line_number = chunk.first_line() - 1;
+  // The rows' hashes are taken once the chunk's rows are made; rows made before a failure come
+  // first in the file, so their hashes failing is the chunk's failure.
   auto fail_with = [&](AppError e) {
+    if (!hashes_.empty() && !hashes_.write_into(writer_.text())) {
+      e = AppError(std::string(csv::kRowHashUnavailableText));
+      out.unreadable.clear();
+    }
+    hashes_.clear();
     out.failure = std::move(e);
     writer_.take_text(std::move(spare));
     return std::move(out);
@@ -84,6 +92,7 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
   auto last = parent_.finish(layout, sink_);
   if (!last) return fail_with(std::move(last.error()));
   out.rows += *last;
+  if (!hashes_.write_into(writer_.text())) return fail_with(AppError(std::string(csv::kRowHashUnavailableText)));
   out.counts = parent_.take_counts();
   out.csv = writer_.take_text(std::move(spare));
   out.spent = chunk.take_text();

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "csv/row_hash.hpp"
 #include "csv/writer.hpp"
 #include "download/line_chunk.hpp"
 #include "download/line_handler.hpp"
@@ -139,6 +140,7 @@ class ChunkWorker {
   std::size_t live_seen_ = 0;
   Substituter labels_;
   csv::Writer writer_;
+  csv::RowHashBatch hashes_;
   RowSink sink_;
 };
 

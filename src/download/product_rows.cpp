@@ -1,5 +1,6 @@
 #include "download/product_rows.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "csv/export_layout.hpp"
@@ -149,6 +150,7 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
     order_text = {order_buf, static_cast<std::size_t>(
                                  std::to_chars(order_buf, order_buf + sizeof order_buf, *order).ptr - order_buf)};
   char hash[csv::kRowHashV2Size];
+  std::size_t hashes_from = 0;
   if (sink.include_hash) {
     if (!sink.fingerprint) sink.fingerprint.emplace(product_fingerprint(columns));
     cell_kinds(row, columns, sink);
@@ -162,10 +164,15 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
           sink.shared_parts[c] = part;
           sink.shared_part_kinds[c] = sink.kinds[c];
         }
-    if (!sink.fingerprint->hash_into(
-            sink.cells, sink.kinds, hash,
-            shared ? std::span(sink.shared_parts) : std::span<const std::optional<std::string_view>>{}))
+    const auto parts = shared ? std::span(sink.shared_parts) : std::span<const std::optional<std::string_view>>{};
+    if (sink.hashes) {
+      hashes_from = sink.hashes->text().size();
+      sink.fingerprint->append_text(sink.cells, sink.kinds, sink.hashes->text(), parts);
+      std::copy(csv::kRowHashV2Prefix.begin(), csv::kRowHashV2Prefix.end(), hash);
+      std::fill(hash + csv::kRowHashV2Prefix.size(), hash + sizeof hash, '0');
+    } else if (!sink.fingerprint->hash_into(sink.cells, sink.kinds, hash, parts)) {
       return std::unexpected(AppError(std::string(csv::kRowHashUnavailableText)));
+    }
     sink.cells.pop_back();
   }
   csv::assemble_record(
@@ -177,6 +184,12 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
                                          shared ? std::span(sink.shared_as_csv) : std::span<const std::uint8_t>{});
       !w)
     return std::unexpected(std::move(w.error()).wrap("write row"));
+  if (sink.include_hash && sink.hashes) {
+    // The record ends with the hash, a comma and the command, none of which needs quotes.
+    const std::size_t digits_at = sink.writer->text().size() - 1 - csv::kUpdateCommand.size() - 1 -
+                                  (csv::kRowHashV2Size - csv::kRowHashV2Prefix.size());
+    sink.hashes->add(hashes_from, digits_at);
+  }
   return {};
 }
 

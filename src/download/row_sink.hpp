@@ -38,6 +38,9 @@ struct RowSink {
   // one download), and the kinds of the current row's cells.
   std::optional<csv::RowFingerprint> fingerprint;
   std::vector<csv::CellKind> kinds;
+  // With an in-memory writer: the row hashes are taken here together, once the caller has its
+  // rows (RowHashBatch::write_into over the writer's text), instead of one by one.
+  csv::RowHashBatch* hashes = nullptr;
 };
 
 // Rows written, or the failure with its chain of causes.

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <openssl/sha.h>
+
 #include "csv/row_hash.hpp"
+#include "csv/sha256_lanes.hpp"
 
 using velmorada::csv::row_hash;
 
@@ -118,4 +121,91 @@ TEST(RowHashSecondForm, GoesByColumnNameAndLeavesOutEmptyCells) {
             h);
   EXPECT_NE(RowFingerprint({"name", "price", "ORDER"}).hash(V{"Tee", "49", "1"}, kinds), h);
   EXPECT_NE(file.hash(V{"Tee ", "49", "1"}, kinds), h);
+}
+
+namespace {
+
+std::string hex_of(const unsigned char* md, std::size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    s += kHex[md[i] >> 4];
+    s += kHex[md[i] & 0x0F];
+  }
+  return s;
+}
+
+// Texts of every length around the block and padding edges (55/56 bytes leave room for the
+// length in the last block or not, 64 is one whole block), of distinct bytes, high ones included.
+std::vector<std::string> edge_texts() {
+  std::vector<std::string> texts;
+  for (std::size_t n : {0, 1, 3, 54, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 200, 1000}) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += static_cast<char>((i * 37 + n) & 0xFF);
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
+  using namespace velmorada::csv;
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  // Known digests, then every group size with texts of mixed lengths side by side, so lanes end
+  // at different blocks and idle lanes follow the used ones.
+  const std::vector<std::pair<std::string_view, std::string_view>> known = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  std::vector<std::string_view> texts;
+  for (const auto& [text, digest] : known) texts.push_back(text);
+  std::vector<Sha256Digest> digests(texts.size());
+  sha256_lanes(texts, digests);
+  for (std::size_t i = 0; i < known.size(); ++i) EXPECT_EQ(hex_of(digests[i].data(), 32), known[i].second);
+
+  const std::vector<std::string> edges = edge_texts();
+  for (std::size_t group = 1; group <= kSha256Lanes; ++group)
+    for (std::size_t first = 0; first < edges.size(); ++first) {
+      std::vector<std::string_view> lane_texts;
+      for (std::size_t l = 0; l < group; ++l) lane_texts.push_back(edges[(first + 5 * l) % edges.size()]);
+      std::vector<Sha256Digest> lane_digests(group);
+      sha256_lanes(lane_texts, lane_digests);
+      for (std::size_t l = 0; l < group; ++l) {
+        unsigned char md[SHA256_DIGEST_LENGTH];
+        SHA256(reinterpret_cast<const unsigned char*>(lane_texts[l].data()), lane_texts[l].size(), md);
+        EXPECT_EQ(hex_of(lane_digests[l].data(), 32), hex_of(md, 32))
+            << "group of " << group << ", lane " << l << ", " << lane_texts[l].size() << " bytes";
+      }
+    }
+}
+
+TEST(RowHashSecondForm, ABatchWritesTheDigitsEachRowHashesTo) {
+  using namespace velmorada::csv;
+  // More rows than one pass of lanes takes, of very different lengths, each written as a CSV
+  // line with placeholder digits between other text: every line gets its own row's hash, in its
+  // own place, and the text around it stays.
+  RowFingerprint columns({"title", "body", "price", "ORDER"});
+  const std::vector<CellKind> kinds{CellKind::Text, CellKind::Text, CellKind::Number, CellKind::Number};
+  const std::vector<std::string> edges = edge_texts();
+  std::vector<std::vector<std::string_view>> rows;
+  for (std::size_t i = 0; i < 2 * edges.size(); ++i)
+    rows.push_back({i % 3 ? std::string_view("Tee") : std::string_view(), edges[(7 * i) % edges.size()],
+                    i % 2 ? "10.00" : "9.5", i % 4 ? "" : "3"});
+  RowHashBatch batch;
+  std::string text, expected;
+  for (const auto& row : rows) {
+    const std::size_t from = batch.text().size();
+    columns.append_text(row, kinds, batch.text());
+    text += "row,v2:";
+    batch.add(from, text.size());
+    text += "0000000000000000,UPDATE\n";
+    expected += "row," + columns.hash(row, kinds).value() + ",UPDATE\n";
+  }
+  ASSERT_TRUE(batch.write_into(text));
+  EXPECT_EQ(text, expected);
+  EXPECT_TRUE(batch.empty());
+  EXPECT_TRUE(batch.text().empty());
 }
