@@ -138,21 +138,23 @@ export class CsvTable implements RowCells, RowList {
   }
 
   /**
-   * `JSON.stringify(this.slice(from, to))`, written from the text itself: a row of plain cells (no
-   * quotes, nothing JSON escapes) is its own text with each comma written as `","`, so most rows of
-   * a large file make one string rather than one per cell.
+   * Appends to `out` the texts that, joined, are `JSON.stringify(this.slice(from, to))` without its
+   * brackets: each row's JSON, with a comma between rows. A row of plain cells (no quotes, nothing
+   * JSON escapes) is written from the text itself, as its own text with each comma written as
+   * `","`: most rows of a large file make one string rather than one per cell, and nothing here is
+   * joined, so the only copy of a row is the one the caller makes when it joins the texts.
    */
-  sliceJson(from = 0, to = this.length): string {
-    const parts: string[] = [];
+  appendRowsJson(from: number, to: number, out: string[]): void {
     for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) {
+      if (r > Math.max(0, from)) out.push(',');
       const k0 = this.first.at(r + 1);
       const k1 = this.first.at(r + 2);
       let plain = k1 > k0;
       for (let k = k0; plain && k < k1; k++) plain = this.start.at(k) >= 0;
       const raw = plain ? this.text.slice(this.start.at(k0), this.end.at(k1 - 1)) : '';
-      parts.push(plain && !JSON_ESCAPED.test(raw) ? `["${raw.replaceAll(',', '","')}"]` : JSON.stringify(this.row(r)));
+      if (plain && !JSON_ESCAPED.test(raw)) out.push('["', raw.replaceAll(',', '","'), '"]');
+      else out.push(JSON.stringify(this.row(r)));
     }
-    return `[${parts.join(',')}]`;
   }
 
   /** Every data row as a list of cells. */

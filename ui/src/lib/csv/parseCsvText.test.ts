@@ -178,7 +178,9 @@ describe('readCsvTableInSteps', () => {
     for (const r of [0, 32_766, 32_767, 32_768, 65_534, 65_535, 65_536, 69_999]) expect(table.row(r)).toEqual(cell(r));
     expect(table.cell(69_999, 1)).toBe('v 69999');
     expect(table.cell(70_000, 0)).toBe('');
-    expect(table.sliceJson(32_760, 32_775)).toBe(JSON.stringify(table.slice(32_760, 32_775)));
+    const json: string[] = [];
+    table.appendRowsJson(32_760, 32_775, json);
+    expect(`[${json.join('')}]`).toBe(JSON.stringify(table.slice(32_760, 32_775)));
     expect(table.slice(32_760, 32_775)).toEqual(Array.from({ length: 15 }, (_, i) => cell(32_760 + i)));
   });
 });

@@ -1,6 +1,7 @@
 import { gzipSync } from 'node:zlib';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke, invokeInSteps } from '@/lib/bridge';
+import type { CsvTable } from '@/lib/csv/csvTable';
 import { readCsvTableInSteps } from '@/lib/csv/parseCsvTextInSteps';
 import { fetchOffThread, parseOffThread } from './parseOffThread';
 import { messageInParts } from './postInParts';
@@ -39,7 +40,14 @@ describe('stringifyInSteps', () => {
   });
 });
 
-describe('CsvTable.sliceJson', () => {
+/** The rows' JSON as a list of them is written: between brackets. */
+function rowsJson(table: CsvTable, from: number, to: number): string {
+  const out: string[] = [];
+  table.appendRowsJson(from, to, out);
+  return `[${out.join('')}]`;
+}
+
+describe('CsvTable.appendRowsJson', () => {
   it('writes what JSON.stringify writes of the same rows, whatever the cells hold', async () => {
     const lines = [
       'id,title,note',
@@ -59,8 +67,8 @@ describe('CsvTable.sliceJson', () => {
         [2, 5],
         [5, 99],
         [3, 3],
-      ])
-        expect(table.sliceJson(from, to)).toBe(JSON.stringify(table.slice(from, to)));
+      ] as const)
+        expect(rowsJson(table, from, to)).toBe(JSON.stringify(table.slice(from, to)));
     }
   });
 });

@@ -10,8 +10,8 @@ const STEP_ELEMENTS = 2000;
 interface SlicedList {
   readonly length: number;
   slice(from: number, to: number): readonly unknown[];
-  /** JSON.stringify of a slice, when the list writes it itself (a CSV table, without a string per cell). */
-  sliceJson?(from: number, to: number): string;
+  /** The JSON of a slice's elements, when the list writes it itself (a CSV table, see `CsvTable.appendRowsJson`). */
+  appendRowsJson?(from: number, to: number, out: string[]): void;
 }
 
 const isSlicedList = (v: unknown): v is SlicedList =>
@@ -30,7 +30,7 @@ class TextSink {
     private readonly onPart: (part: string) => Promise<void> = () => Promise.resolve(),
   ) {}
 
-  push(...texts: string[]): void {
+  push(...texts: readonly string[]): void {
     for (const text of texts) {
       this.pieces.push(text);
       this.chars += text.length;
@@ -60,10 +60,11 @@ async function listText(list: SlicedList, parts: TextSink): Promise<void> {
       parts.push(',');
       await parts.step();
     }
-    const slice = list.sliceJson
-      ? list.sliceJson(at, at + STEP_ELEMENTS)
-      : JSON.stringify(list.slice(at, at + STEP_ELEMENTS));
-    parts.push(slice.slice(1, -1));
+    if (list.appendRowsJson) {
+      const texts: string[] = [];
+      list.appendRowsJson(at, at + STEP_ELEMENTS, texts);
+      parts.push(...texts);
+    } else parts.push(JSON.stringify(list.slice(at, at + STEP_ELEMENTS)).slice(1, -1));
   }
   parts.push(']');
 }
