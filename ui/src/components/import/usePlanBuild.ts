@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { errorText } from '@/lib/errors';
 import { LatestOnly, type Outcome } from '@/lib/import/latestOnly';
+import { nextTurn } from '@/lib/nextTurn';
 
 export interface PlanBuildState<P> {
   plan: P | null;
@@ -23,7 +24,13 @@ export function usePlanBuild<I, P>(input: I | null, build: (input: I) => Promise
   const [runner] = useState(
     () =>
       new LatestOnly<I, P>(
-        (i) => buildRef.current(i),
+        // On a turn of its own: the render that asked for the build (a file just read, the
+        // screen's first drawing of it) and the build's own work on the file's rows would
+        // otherwise hold the page's thread in one go.
+        async (i) => {
+          await nextTurn();
+          return buildRef.current(i);
+        },
         (outcome: Outcome<P>) =>
           setState((s) =>
             outcome.ok
