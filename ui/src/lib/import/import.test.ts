@@ -142,9 +142,15 @@ describe('lookups of a file', () => {
     ['no COMMAND column reads as UPDATE', `TYPE,id\nPRODUCT,${P}1`, [`${P}1`]],
     ['each gid once', `TYPE,id,COMMAND\nPRODUCT,${P}1,\nPRODUCT,${P}1,`, [`${P}1`]],
     ['no TYPE column', `id,COMMAND\n${P}1,`, []],
-  ])('products updated from their product row alone: %s', (_name, text, expected) => {
+    [
+      // The rows are read in steps of 10,000: a product whose rows end in the next step.
+      'a product row last before a step, the next product first after it',
+      `TYPE,id,COMMAND\n${'PRODUCT_VARIANT,,\n'.repeat(9_999)}PRODUCT,${P}1,\nPRODUCT,${P}2,\nPRODUCT_VARIANT,,`,
+      [`${P}1`],
+    ],
+  ])('products updated from their product row alone: %s', async (_name, text, expected) => {
     const { headers, rows } = parseCsvText(text);
-    expect(collectProductRowOnlyUpdates(headers, cellsOf(rows))).toEqual(expected);
+    expect(await collectProductRowOnlyUpdates(headers, cellsOf(rows))).toEqual(expected);
   });
 
   it.each<[string, string, string[]]>([

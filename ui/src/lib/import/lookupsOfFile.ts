@@ -4,7 +4,13 @@
 // the plan matches the image cells with, and the product handles of
 // collection memberships.
 import type { RowCells } from '@/lib/csv/csvTable';
+import { nextTurn } from '@/lib/nextTurn';
 import { columnIndex, distinct } from './cells';
+
+// Rows read between two turns of the event loop by a scan that reads a cell of every row: a
+// few milliseconds of work, where the 100,000 rows of a large file held the page's thread for
+// a tenth of a second and more.
+const ROWS_PER_TURN = 10_000;
 
 /** The trimmed, non-empty "category" cells of every row, each once. */
 export function collectCategoryNames(headers: readonly string[], rows: RowCells): string[] {
@@ -49,9 +55,9 @@ const PRODUCT_GID = 'gid://shopify/Product/';
  * product gid in "id" and an UPDATE (or empty) command, and no PRODUCT_VARIANT
  * row after it before the next product. The row stands in for the product's
  * only variant, whose gid the file does not hold, so the store is asked. Each
- * gid once.
+ * gid once. Read in steps that give the event loop its turns.
  */
-export function collectProductRowOnlyUpdates(headers: readonly string[], rows: RowCells): string[] {
+export async function collectProductRowOnlyUpdates(headers: readonly string[], rows: RowCells): Promise<string[]> {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];
@@ -63,6 +69,7 @@ export function collectProductRowOnlyUpdates(headers: readonly string[], rows: R
     open = null;
   };
   for (let r = 0; r < rows.length; r++) {
+    if (r > 0 && r % ROWS_PER_TURN === 0) await nextTurn();
     const t = rows.cell(r, type).trim();
     if (t === 'PRODUCT_VARIANT') open = null;
     if (t !== 'PRODUCT') continue;

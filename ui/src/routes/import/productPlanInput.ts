@@ -64,7 +64,7 @@ export class ProductPlanBuilder {
       gids.length === 0 ? [] : await this.variants.get(key, sameKey, () => resolveVariantProducts(auth, gids));
     // Without the store's variant of a product updated from its product row
     // alone, the planner refuses that product rather than replace the variant.
-    const products = collectProductRowOnlyUpdates(file.headers, file.rows);
+    const products = await collectProductRowOnlyUpdates(file.headers, file.rows);
     const productVariants =
       products.length === 0
         ? []
