@@ -6,6 +6,7 @@ import type { CsvQuoteIssue } from '@/lib/csv/parseCsvText';
 import { readCsvTableInSteps } from '@/lib/csv/parseCsvTextInSteps';
 import { errorText } from '@/lib/errors';
 import { otherKindMessage, type CsvKind } from './csvKind';
+import { readFileText } from './fileText';
 
 export interface ParsedImportFile {
   filename: string;
@@ -78,7 +79,7 @@ export function checkParsed(
 
 export async function readImportFile(file: File, intake: IntakeKind): Promise<Intake> {
   try {
-    const text = await file.text();
+    const text = await readFileText(file);
     const { table, quoteIssues } = await readCsvTableInSteps(text);
     const error = checkParsed(text, { headers: table.headers, rows: table, quoteIssues }, intake);
     if (error) return { error };
