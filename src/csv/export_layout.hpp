@@ -24,7 +24,9 @@ std::vector<std::string> build_header(const std::vector<std::string>& data_heade
 
 // A full data row: the data cells, TYPE, ORDER (empty when none), id, HASH (only when given), "UPDATE".
 // `order_text` is the ORDER number already in decimal. The views point at the caller's texts.
-void assemble_record(std::vector<std::string_view>& out, std::span<const std::string_view> cells, std::string_view type,
-                     std::string_view order_text, std::string_view id, std::optional<std::string_view> hash);
+// Answers the index of the HASH field in `out` (out.size() when there is none).
+std::size_t assemble_record(std::vector<std::string_view>& out, std::span<const std::string_view> cells,
+                            std::string_view type, std::string_view order_text, std::string_view id,
+                            std::optional<std::string_view> hash);
 
 }  // namespace velmorada::csv

@@ -235,7 +235,7 @@ void RowFingerprint::append_text(std::span<const std::string_view> cells, std::s
 bool RowHashBatch::write_into(std::span<char> out) {
   auto text_of = [&](const Entry& e) { return std::string_view(texts_).substr(e.from, e.size); };
   bool ok = true;
-  if (sha256_lanes_available()) {
+  if (const Sha256Form form = sha256_lanes_form(); form != Sha256Form::None) {
     // Texts of like length side by side, so that few lanes idle while the longest goes on.
     by_size_.resize(entries_.size());
     std::iota(by_size_.begin(), by_size_.end(), 0u);
@@ -246,7 +246,7 @@ bool RowHashBatch::write_into(std::span<char> out) {
     for (std::size_t i = 0; i < by_size_.size(); i += kSha256Lanes) {
       const std::size_t n = std::min(kSha256Lanes, by_size_.size() - i);
       for (std::size_t l = 0; l < n; ++l) texts[l] = text_of(entries_[by_size_[i + l]]);
-      sha256_lanes(std::span(texts, n), std::span(digests, n));
+      sha256_lanes(std::span(texts, n), std::span(digests, n), form);
       for (std::size_t l = 0; l < n; ++l) put_hex(digests[l].data(), out.data() + entries_[by_size_[i + l]].digits_at);
     }
   } else {

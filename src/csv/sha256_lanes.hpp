@@ -1,10 +1,12 @@
 #pragma once
 // SHA-256 of several short texts side by side: eight texts go through the rounds together in the
-// lanes of AVX2 vectors. A download hashes every row it writes, and on processors without the
+// lanes of 256-bit vectors. A download hashes every row it writes, and on processors without the
 // SHA instructions the one-text-at-a-time digest was a quarter of the download's time; taken
-// eight at a time a row costs about a third of that.
+// eight at a time a row costs about a third of that, and less again where AVX-512 gives the
+// rounds a rotate and a three-way logic instruction.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -12,12 +14,17 @@ namespace velmorada::csv {
 
 inline constexpr std::size_t kSha256Lanes = 8;
 using Sha256Digest = std::array<unsigned char, 32>;
+// The instructions the lanes are computed with.
+enum class Sha256Form : std::uint8_t { None, Avx2, Avx512 };
 
-// Whether the lanes are the faster way here: the processor has AVX2 and lacks the SHA
-// instructions.
-bool sha256_lanes_available();
+// The quickest form the processor runs, or None where the lanes are not the faster way: it has
+// the SHA instructions (one text at a time is faster then) or lacks AVX2.
+Sha256Form sha256_lanes_form();
+// Whether the processor runs this form at all (for the tests, which check every form it has).
+bool sha256_form_supported(Sha256Form form);
 
-// The digests of up to kSha256Lanes texts, one per text; only where the processor has AVX2.
-void sha256_lanes(std::span<const std::string_view> texts, std::span<Sha256Digest> digests);
+// The digests of up to kSha256Lanes texts, one per text, in a form the processor runs.
+void sha256_lanes(std::span<const std::string_view> texts, std::span<Sha256Digest> digests,
+                  Sha256Form form = sha256_lanes_form());
 
 }  // namespace velmorada::csv

@@ -123,6 +123,12 @@ void Writer::append_field(std::string& out, std::string_view f) {
 Result<void> Writer::write_record(std::span<const std::string_view> fields) { return write_record(fields, {}); }
 
 Result<void> Writer::write_record(std::span<const std::string_view> fields, std::span<const std::uint8_t> as_csv) {
+  if (auto w = write_record_marking(fields, as_csv, fields.size()); !w) return std::unexpected(std::move(w.error()));
+  return {};
+}
+
+Result<std::size_t> Writer::write_record_marking(std::span<const std::string_view> fields,
+                                                 std::span<const std::uint8_t> as_csv, std::size_t marked) {
   if (fields_per_record_ == 0) {
     fields_per_record_ = fields.size();
   } else if (fields.size() != fields_per_record_) {
@@ -135,10 +141,12 @@ Result<void> Writer::write_record(std::span<const std::string_view> fields, std:
   // growing the text cell by cell.
   std::size_t longest = fields.size() + 1;
   for (std::size_t i = 0; i < fields.size(); ++i) longest += ready(i) ? fields[i].size() : 2 * fields[i].size() + 2;
+  std::size_t marked_at = 0;
   buffer_.resize_and_overwrite(buffer_.size() + longest, [&, start = buffer_.size()](char* text, std::size_t) {
     char* at = text + start;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i) *at++ = ',';
+      if (i == marked) marked_at = static_cast<std::size_t>(at - text);
       if (!ready(i)) {
         at = put_field(at, fields[i]);
       } else if (!fields[i].empty()) {
@@ -149,8 +157,9 @@ Result<void> Writer::write_record(std::span<const std::string_view> fields, std:
     *at++ = '\n';
     return static_cast<std::size_t>(at - text);
   });
-  if (fd_ >= 0 && buffer_.size() >= kBufferSize) return drain();
-  return {};
+  if (fd_ >= 0 && buffer_.size() >= kBufferSize)
+    if (auto d = drain(); !d) return std::unexpected(std::move(d.error()));
+  return marked_at;
 }
 
 Result<void> Writer::write_text(std::string_view records) {

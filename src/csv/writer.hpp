@@ -32,6 +32,10 @@ class Writer {
   // The same, but a field whose flag in `as_csv` is set is CSV text already (made by append_field)
   // and goes in as it is: a cell many records share is then quoted once, not once per record.
   Result<void> write_record(std::span<const std::string_view> fields, std::span<const std::uint8_t> as_csv);
+  // The same into an in-memory writer, answering where the text of field `marked` begins in
+  // text(): the caller fills in that field's placeholder bytes later.
+  Result<std::size_t> write_record_marking(std::span<const std::string_view> fields,
+                                           std::span<const std::uint8_t> as_csv, std::size_t marked);
   // Whole records already in CSV form, such as an in-memory writer's text.
   Result<void> write_text(std::string_view records);
   // An in-memory writer's records so far; it goes on in `next` (emptied), whose memory it reuses.

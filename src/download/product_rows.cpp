@@ -175,21 +175,21 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
     }
     sink.cells.pop_back();
   }
-  csv::assemble_record(
+  const std::size_t hash_index = csv::assemble_record(
       sink.record, sink.cells, type, order_text, id,
       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, sizeof hash)) : std::nullopt);
   if (shared)
     for (std::size_t c : sink.shared_columns) sink.record[c] = sink.shared_csv[c];
-  if (auto w = sink.writer->write_record(sink.record,
-                                         shared ? std::span(sink.shared_as_csv) : std::span<const std::uint8_t>{});
-      !w)
-    return std::unexpected(std::move(w.error()).wrap("write row"));
-  if (sink.include_hash && sink.hashes) {
-    // The record ends with the hash, a comma and the command, none of which needs quotes.
-    const std::size_t digits_at = sink.writer->text().size() - 1 - csv::kUpdateCommand.size() - 1 -
-                                  (csv::kRowHashV2Size - csv::kRowHashV2Prefix.size());
-    sink.hashes->add(hashes_from, digits_at);
+  const auto as_csv = shared ? std::span(sink.shared_as_csv) : std::span<const std::uint8_t>{};
+  if (!sink.include_hash || !sink.hashes) {
+    if (auto w = sink.writer->write_record(sink.record, as_csv); !w)
+      return std::unexpected(std::move(w.error()).wrap("write row"));
+    return {};
   }
+  auto hash_at = sink.writer->write_record_marking(sink.record, as_csv, hash_index);
+  if (!hash_at) return std::unexpected(std::move(hash_at.error()).wrap("write row"));
+  // The hash cell needs no quotes: its digits follow the prefix.
+  sink.hashes->add(hashes_from, *hash_at + csv::kRowHashV2Prefix.size());
   return {};
 }
 

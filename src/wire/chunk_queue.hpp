@@ -1,7 +1,8 @@
 #pragma once
 // Hands a transfer's body from the thread that receives it (and decrypts it) to the thread that
-// reads its lines, in order. Chunks are gathered into blocks of 1 MiB; at most four full blocks
-// wait at a time and blocks are reused, so memory stays a few MiB whatever the body's size.
+// reads its lines, in order. Chunks are gathered into blocks of kBlock bytes; at most kWaiting
+// full blocks wait at a time and blocks are reused, so memory stays a few MiB whatever the body's
+// size.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,7 +16,7 @@ namespace velmorada::wire {
 class ChunkQueue {
  public:
   static constexpr std::size_t kBlock = 256 * 1024;
-  static constexpr std::size_t kWaiting = 8;
+  static constexpr std::size_t kWaiting = 8;  // 2 MiB of full blocks at most
 
   // Receiving side. False once the reader has stopped: the transfer should end.
   bool put(std::string_view chunk) {

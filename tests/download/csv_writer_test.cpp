@@ -129,6 +129,39 @@ TEST(CsvWriter, ExportHeaderLayout) {
     EXPECT_FALSE(velmorada::csv::is_meta_header(data)) << data;
 }
 
+TEST(CsvWriter, AMarkedRecordTellsWhereItsHashCellWasWritten) {
+  // A record after another, with cells before the hash that are quoted (and grow) or empty, and
+  // one with a cell given as CSV text already: the answer is where the hash cell's text starts.
+  using velmorada::csv::assemble_record;
+  const std::string_view hash = "v2:0123456789abcdef";
+  struct Case {
+    std::vector<std::string_view> cells;
+    std::vector<std::uint8_t> as_csv;
+  };
+  const std::vector<Case> cases = {
+      {{"plain", "x"}, {}},
+      {{"a,b", "say \"hi\"", ""}, {}},
+      {{"\"ready, quoted\"", "line\nbreak"}, {1, 0}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> record;
+    const std::size_t none = assemble_record(record, c.cells, "PRODUCT", "", "gid://shopify/Product/1", std::nullopt);
+    EXPECT_EQ(none, record.size());
+    const std::size_t index = assemble_record(record, c.cells, "PRODUCT", "2", "gid://shopify/Product/1", hash);
+    ASSERT_LT(index, record.size());
+    EXPECT_EQ(record[index], hash);
+    Writer w = Writer::in_memory(record.size());
+    ASSERT_TRUE(w.write_record(record, c.as_csv).has_value());
+    const std::size_t before = w.text().size();
+    auto at = w.write_record_marking(record, c.as_csv, index);
+    ASSERT_TRUE(at.has_value());
+    const std::string_view text(w.text().data(), w.text().size());
+    EXPECT_GT(*at, before);
+    EXPECT_EQ(text.substr(*at, hash.size() + 8), std::string(hash) + ",UPDATE\n");
+  }
+}
+
 TEST(CsvWriter, RoundTripThroughPythonCsvReader) {
   const std::vector<std::vector<std::string>> records = {
       {"handle", "title", "tags", "TYPE", "ORDER", "id", "COMMAND"},

@@ -151,35 +151,41 @@ std::vector<std::string> edge_texts() {
 
 TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
   using namespace velmorada::csv;
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
-  // Known digests, then every group size with texts of mixed lengths side by side, so lanes end
-  // at different blocks and idle lanes follow the used ones.
+  // Every form this processor runs: known digests, then every group size with texts of mixed
+  // lengths side by side, so lanes end at different blocks and idle lanes follow the used ones.
   const std::vector<std::pair<std::string_view, std::string_view>> known = {
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
   };
-  std::vector<std::string_view> texts;
-  for (const auto& [text, digest] : known) texts.push_back(text);
-  std::vector<Sha256Digest> digests(texts.size());
-  sha256_lanes(texts, digests);
-  for (std::size_t i = 0; i < known.size(); ++i) EXPECT_EQ(hex_of(digests[i].data(), 32), known[i].second);
-
   const std::vector<std::string> edges = edge_texts();
-  for (std::size_t group = 1; group <= kSha256Lanes; ++group)
-    for (std::size_t first = 0; first < edges.size(); ++first) {
-      std::vector<std::string_view> lane_texts;
-      for (std::size_t l = 0; l < group; ++l) lane_texts.push_back(edges[(first + 5 * l) % edges.size()]);
-      std::vector<Sha256Digest> lane_digests(group);
-      sha256_lanes(lane_texts, lane_digests);
-      for (std::size_t l = 0; l < group; ++l) {
-        unsigned char md[SHA256_DIGEST_LENGTH];
-        SHA256(reinterpret_cast<const unsigned char*>(lane_texts[l].data()), lane_texts[l].size(), md);
-        EXPECT_EQ(hex_of(lane_digests[l].data(), 32), hex_of(md, 32))
-            << "group of " << group << ", lane " << l << ", " << lane_texts[l].size() << " bytes";
+  bool any = false;
+  for (Sha256Form form : {Sha256Form::Avx2, Sha256Form::Avx512}) {
+    if (!sha256_form_supported(form)) continue;
+    any = true;
+    SCOPED_TRACE(form == Sha256Form::Avx2 ? "AVX2" : "AVX-512");
+    std::vector<std::string_view> texts;
+    for (const auto& [text, digest] : known) texts.push_back(text);
+    std::vector<Sha256Digest> digests(texts.size());
+    sha256_lanes(texts, digests, form);
+    for (std::size_t i = 0; i < known.size(); ++i) EXPECT_EQ(hex_of(digests[i].data(), 32), known[i].second);
+
+    for (std::size_t group = 1; group <= kSha256Lanes; ++group)
+      for (std::size_t first = 0; first < edges.size(); ++first) {
+        std::vector<std::string_view> lane_texts;
+        for (std::size_t l = 0; l < group; ++l) lane_texts.push_back(edges[(first + 5 * l) % edges.size()]);
+        std::vector<Sha256Digest> lane_digests(group);
+        sha256_lanes(lane_texts, lane_digests, form);
+        for (std::size_t l = 0; l < group; ++l) {
+          unsigned char md[SHA256_DIGEST_LENGTH];
+          SHA256(reinterpret_cast<const unsigned char*>(lane_texts[l].data()), lane_texts[l].size(), md);
+          EXPECT_EQ(hex_of(lane_digests[l].data(), 32), hex_of(md, 32))
+              << "group of " << group << ", lane " << l << ", " << lane_texts[l].size() << " bytes";
+        }
       }
-    }
+  }
+  if (!any) GTEST_SKIP() << "no AVX2 here";
 }
 
 TEST(RowHashSecondForm, ABatchWritesTheDigitsEachRowHashesTo) {
