@@ -398,6 +398,12 @@ class ProductPlanner {
       build.input["files"] = std::move(*files);
   }
 
+  // `count` `what` described as too many for one input list; none when they fit.
+  static std::optional<std::string> over_input_list(std::size_t count, std::string_view what) {
+    if (count <= kInputListLimit) return std::nullopt;
+    return fmt::format("{} {} are more than one input list takes ({})", count, what, kInputListLimit);
+  }
+
   // The first list of the productSet input that is longer than one call takes, described; none
   // when every list fits. A product's variants go in one call or not at all: productSet takes its
   // list for the whole of them.
@@ -405,21 +411,13 @@ class ProductPlanner {
     if (build.variants.size() > kProductSetVariantLimit)
       return fmt::format("{} variants are more than productSet takes for one product ({})", build.variants.size(),
                          kProductSetVariantLimit);
-    auto too_long = [](const SortedJson& list, std::string_view what) -> std::optional<std::string> {
-      if (!list.is_array() || list.size() <= kInputListLimit) return std::nullopt;
-      return fmt::format("{} {} are more than one input list takes ({})", list.size(), what, kInputListLimit);
-    };
     for (const char* key : {"files", "metafields", "tags"})
-      if (auto it = build.input.find(key); it != build.input.end())
-        if (auto m = too_long(*it, key)) return m;
+      if (auto it = build.input.find(key); it != build.input.end() && it->is_array())
+        if (auto m = over_input_list(it->size(), key)) return m;
     for (const auto& [name, values] : build.options)
-      if (values.size() > kInputListLimit)
-        return fmt::format("{} values of one option are more than one input list takes ({})", values.size(),
-                           kInputListLimit);
+      if (auto m = over_input_list(values.size(), "values of one option")) return m;
     for (const auto& v : build.variants)
-      if (v.metafields.size() > kInputListLimit)
-        return fmt::format("{} metafields of one variant are more than one input list takes ({})", v.metafields.size(),
-                           kInputListLimit);
+      if (auto m = over_input_list(v.metafields.size(), "metafields of one variant")) return m;
     return std::nullopt;
   }
 

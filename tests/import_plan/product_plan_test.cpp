@@ -220,6 +220,20 @@ TEST(ProductPlanLimits, OneProductSetLineTakesUpTo2048Variants) {
   EXPECT_EQ(plan["coercionErrors"],
             Json::array({"product \"Big\": 251 values of one option are more than one input list takes (250); "
                          "product skipped"}));
+
+  // Nor can a product's own list that is longer.
+  std::string tags;
+  for (int i = 0; i < 251; ++i) tags += (i ? ", t" : "t") + std::to_string(i);
+  plan = run_command("build_import_plan", {{"headers", {"title", "tags", "TYPE", "ORDER", "id", "COMMAND"}},
+                                           {"rows", {{"Big", tags, "PRODUCT", "", "", "CREATE"}}},
+                                           {"productMetafieldDefs", Json::array()},
+                                           {"variantMetafieldDefs", Json::array()},
+                                           {"metaobjectLabels", Json::array()},
+                                           {"categoryLabels", Json::array()},
+                                           {"variantProducts", Json::array()}});
+  EXPECT_TRUE(plan["upsert"].is_null());
+  EXPECT_EQ(plan["coercionErrors"],
+            Json::array({"product \"Big\": 251 tags are more than one input list takes (250); product skipped"}));
 }
 
 }  // namespace
