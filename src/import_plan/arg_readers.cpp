@@ -14,8 +14,12 @@ wire::R<Rows> read_row_views(const Json& v) {
   return wire::read_list(v, [&](const Json& row) { return wire::read_list(row, cell); });
 }
 
-wire::R<RowTable> ReadRowTable::operator()(std::string_view text) const {
+wire::R<RowTable> ReadRowTable::operator()(std::string_view text, const wire::StringTable* read) const {
   RowTable table;
+  if (read) {
+    table.read = read;
+    return table;
+  }
   wire::JsonParser parser;
   if (parser.string_table(text, table.unescaped, table.rows)) return table;
   // Not a list of lists of texts: the tree reader says what is wrong, as for any other argument.
