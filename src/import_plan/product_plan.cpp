@@ -393,9 +393,9 @@ class ProductPlanner {
       return;
     }
     const ProductMedia& store = *it->second;
-    if (!store.media) build.input["files"] = new_product_files(build.images);
+    if (!store.media) build.input.set_json(InputMember::Files, new_product_files(build.images));
     else if (auto files = existing_product_files(build.images, shown_images_, *store.media))
-      build.input["files"] = std::move(*files);
+      build.input.set_json(InputMember::Files, *files);
   }
 
   // `count` `what` described as too many for one input list; none when they fit.
@@ -411,9 +411,8 @@ class ProductPlanner {
     if (build.variants.size() > kProductSetVariantLimit)
       return fmt::format("{} variants are more than productSet takes for one product ({})", build.variants.size(),
                          kProductSetVariantLimit);
-    for (const char* key : {"files", "metafields", "tags"})
-      if (auto it = build.input.find(key); it != build.input.end() && it->is_array())
-        if (auto m = over_input_list(it->size(), key)) return m;
+    for (InputMember list : {InputMember::Files, InputMember::MetafieldList, InputMember::Tags})
+      if (auto m = over_input_list(build.input.list_size(list), input_member_name(list))) return m;
     for (const auto& [name, values] : build.options)
       if (auto m = over_input_list(values.size(), "values of one option")) return m;
     for (const auto& v : build.variants)
