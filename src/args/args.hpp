@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "error/error.hpp"
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::args {
@@ -21,10 +23,14 @@ struct ArgsText {
   struct Member {
     std::string key;
     std::string_view value;  // the member's JSON text, into `message`
+    // A list of lists of texts read as the message was (the rows of a file), so that its reader
+    // does not read the text again: views into `message`, or into `cells` when unescaped.
+    std::shared_ptr<const wire::StringTable> table = nullptr;
   };
-  std::shared_ptr<const std::string> message;  // holds the text every view points into
-  bool object = false;                         // the arguments are an object (else no member is found)
-  std::vector<Member> members;                 // in the order they came, repeated keys included
+  std::shared_ptr<const std::string> message;          // holds the text every view points into
+  bool object = false;                                 // the arguments are an object (else no member is found)
+  std::vector<Member> members;                         // in the order they came, repeated keys included
+  std::shared_ptr<const wire::Arena> cells = nullptr;  // the tables' unescaped cells
 };
 
 class Args {
@@ -74,14 +80,19 @@ class Args {
   Result<Json> raw(std::string_view key) const { return get(key, wire::read_any); }
 
   // A required argument the command reads itself: `reader` takes its JSON text when the call came
-  // as text, else its JSON value (both overloads answer alike).
+  // as text, else its JSON value (both overloads answer alike). A reader that also takes the
+  // member's table is given it (null when the member is no list of lists of texts); the table
+  // lives as long as these arguments.
   template <class F>
   Result<Read<F>> get_own(std::string_view key, F reader) const {
     if (!text_) return get(key, reader);
     if (auto bytes = check_payload(key); !bytes) return std::unexpected(std::move(bytes.error()));
     auto i = member(key, true);
     if (!i) return std::unexpected(missing(key));
-    return checked(key, reader(text_->members[*i].value));
+    const ArgsText::Member& m = text_->members[*i];
+    if constexpr (std::is_invocable_v<F, std::string_view, const wire::StringTable*>)
+      return checked(key, reader(m.value, m.table.get()));
+    else return checked(key, reader(m.value));
   }
 
   // An optional argument the command reads itself, as get_own does: absent or null gives none.

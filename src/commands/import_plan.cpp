@@ -47,7 +47,7 @@ Result<Json> build_import_plan(const args::Args& args, app::App&) {
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, product_defs, variant_defs, labels, categories, variant_products, product_variants,
         product_media, store_filled] = std::move(*read);
-  return wire::to_json(build_import_plan(headers, rows.rows, product_defs, variant_defs, labels, categories,
+  return wire::to_json(build_import_plan(headers, rows.all(), product_defs, variant_defs, labels, categories,
                                          variant_products, product_variants, product_media, store_filled));
 }
 

@@ -14,8 +14,12 @@ wire::R<Rows> read_row_views(const Json& v) {
   return wire::read_list(v, [&](const Json& row) { return wire::read_list(row, cell); });
 }
 
-wire::R<RowTable> ReadRowTable::operator()(std::string_view text) const {
+wire::R<RowTable> ReadRowTable::operator()(std::string_view text, const wire::StringTable* read) const {
   RowTable table;
+  if (read) {
+    table.read = read;
+    return table;
+  }
   wire::JsonParser parser;
   if (parser.string_table(text, table.unescaped, table.rows)) return table;
   // Not a list of lists of texts: the tree reader says what is wrong, as for any other argument.
@@ -69,27 +73,6 @@ wire::R<std::vector<FilledColumns>> read_filled_columns(const Json& v) {
 
 namespace {
 
-// The entries of a well-formed lookup: a list of objects each with exactly the members "ownerId"
-// (a text) and "columns" (a list of texts). False at anything else, which the record reader then
-// reads or refuses as it would any argument. The parsed value, kept in the table's arena, is what
-// the views point into (with `text`).
-bool filled_entries(std::string_view text, FilledTable& table) {
-  wire::JsonParser parser;
-  auto v = parser.parse(text, table.arena);
-  if (!v || !(*v)->is_array()) return false;
-  table.entries.reserve((*v)->size);
-  for (const auto& e : (*v)->array()) {
-    if (!e.is_object() || e.size != 2) return false;
-    const wire::JValue* owner = e.find("ownerId");
-    const wire::JValue* columns = e.find("columns");
-    if (!owner || !columns || !owner->is_string() || !columns->is_array()) return false;
-    for (const auto& c : columns->array())
-      if (!c.is_string()) return false;
-    table.entries.push_back({owner->string(), columns->array()});
-  }
-  return true;
-}
-
 // The members of `v` named `keys`, none where absent; false when `v` is not an object or has a
 // member besides them or one of them twice, which the record reader then skips or refuses.
 template <std::size_t N>
@@ -99,6 +82,26 @@ bool only_members(const wire::JValue& v, const std::array<std::string_view, N>& 
   std::size_t present = 0;
   for (std::size_t i = 0; i < N; ++i) present += (found[i] = v.find(keys[i])) != nullptr;
   return present == v.size;
+}
+
+// The entries of a well-formed lookup: a list of objects each with exactly the members "ownerId"
+// (a text) and "columns" (a list of texts). False at anything else, which the record reader then
+// reads or refuses as it would any argument. The parsed value, kept in the table's arena, is what
+// the views point into (with `text`).
+bool filled_entries(std::string_view text, FilledTable& table) {
+  static constexpr std::array<std::string_view, 2> kKeys = {"ownerId", "columns"};
+  wire::JsonParser parser;
+  auto v = parser.parse(text, table.arena);
+  if (!v || !(*v)->is_array()) return false;
+  table.entries.reserve((*v)->size);
+  for (const auto& e : (*v)->array()) {
+    std::array<const wire::JValue*, 2> m{};
+    if (!only_members(e, kKeys, m) || !m[0] || !m[1] || !m[0]->is_string() || !m[1]->is_array()) return false;
+    for (const auto& c : m[1]->array())
+      if (!c.is_string()) return false;
+    table.entries.push_back({m[0]->string(), m[1]->array()});
+  }
+  return true;
 }
 
 bool required_text(const wire::JValue* v, std::string& out) {

@@ -11,6 +11,7 @@
 #include "import_plan/store_filled.hpp"
 #include "records/records.hpp"
 #include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::import_plan {
@@ -23,12 +24,14 @@ struct RowTable {
   wire::Arena unescaped;         // cells that needed unescaping
   std::unique_ptr<Json> parsed;  // the rows' tree, when their text had to be read into one
   Rows rows;
+  const Rows* read = nullptr;  // instead of `rows`: the table read with the message, which outlives it
+  const Rows& all() const { return read ? *read : rows; }
 };
-// Reads the rows argument from its JSON text (the fast way for a large file) or from its JSON
-// value (the cells then view into it); either way a misshapen one is refused with the text
-// read_row_views gives.
+// Reads the rows argument from the table read with the message when there is one, else from its
+// JSON text (the fast way for a large file) or from its JSON value (the cells then view into it);
+// either way a misshapen one is refused with the text read_row_views gives.
 struct ReadRowTable {
-  wire::R<RowTable> operator()(std::string_view text) const;
+  wire::R<RowTable> operator()(std::string_view text, const wire::StringTable* table = nullptr) const;
   wire::R<RowTable> operator()(const Json& v) const;
 };
 

@@ -393,9 +393,15 @@ class ProductPlanner {
       return;
     }
     const ProductMedia& store = *it->second;
-    if (!store.media) build.input["files"] = new_product_files(build.images);
+    if (!store.media) build.input.set_json(InputMember::Files, new_product_files(build.images));
     else if (auto files = existing_product_files(build.images, shown_images_, *store.media))
-      build.input["files"] = std::move(*files);
+      build.input.set_json(InputMember::Files, *files);
+  }
+
+  // `count` `what` described as too many for one input list; none when they fit.
+  static std::optional<std::string> over_input_list(std::size_t count, std::string_view what) {
+    if (count <= kInputListLimit) return std::nullopt;
+    return fmt::format("{} {} are more than one input list takes ({})", count, what, kInputListLimit);
   }
 
   // The first list of the productSet input that is longer than one call takes, described; none
@@ -405,21 +411,12 @@ class ProductPlanner {
     if (build.variants.size() > kProductSetVariantLimit)
       return fmt::format("{} variants are more than productSet takes for one product ({})", build.variants.size(),
                          kProductSetVariantLimit);
-    auto too_long = [](const SortedJson& list, std::string_view what) -> std::optional<std::string> {
-      if (!list.is_array() || list.size() <= kInputListLimit) return std::nullopt;
-      return fmt::format("{} {} are more than one input list takes ({})", list.size(), what, kInputListLimit);
-    };
-    for (const char* key : {"files", "metafields", "tags"})
-      if (auto it = build.input.find(key); it != build.input.end())
-        if (auto m = too_long(*it, key)) return m;
+    for (InputMember list : {InputMember::Files, InputMember::MetafieldList, InputMember::Tags})
+      if (auto m = over_input_list(build.input.list_size(list), input_member_name(list))) return m;
     for (const auto& [name, values] : build.options)
-      if (values.size() > kInputListLimit)
-        return fmt::format("{} values of one option are more than one input list takes ({})", values.size(),
-                           kInputListLimit);
+      if (auto m = over_input_list(values.size(), "values of one option")) return m;
     for (const auto& v : build.variants)
-      if (v.metafields.size() > kInputListLimit)
-        return fmt::format("{} metafields of one variant are more than one input list takes ({})", v.metafields.size(),
-                           kInputListLimit);
+      if (auto m = over_input_list(v.metafields.size(), "metafields of one variant")) return m;
     return std::nullopt;
   }
 

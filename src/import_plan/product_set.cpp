@@ -21,35 +21,38 @@ namespace {
 
 constexpr std::string_view kVariantGidPrefix = "gid://shopify/ProductVariant/";
 
-const char* input_key(ProductField f) {
+InputMember input_member(ProductField f) {
   switch (f) {
-    case ProductField::Title: return "title";
-    case ProductField::Handle: return "handle";
-    case ProductField::Vendor: return "vendor";
-    case ProductField::Status: return "status";
-    case ProductField::ProductType: return "productType";
-    case ProductField::Description: return "descriptionHtml";
-    case ProductField::Tags: return "tags";
+    case ProductField::Title: return InputMember::Title;
+    case ProductField::Handle: return InputMember::Handle;
+    case ProductField::Vendor: return InputMember::Vendor;
+    case ProductField::Status: return InputMember::Status;
+    case ProductField::ProductType: return InputMember::ProductType;
+    case ProductField::Description: return InputMember::DescriptionHtml;
+    case ProductField::Tags: return InputMember::Tags;
   }
-  return "";
+  return InputMember::Title;
 }
 
-// Strings (trimmed, non-empty) and numbers (as their JSON text) of the tags cell's list.
-SortedJson tag_list(const std::vector<SortedJson>& items) {
-  SortedJson tags = SortedJson::array();
+// The tags member: strings (trimmed, non-empty) and numbers (as their JSON text) of the tags
+// cell's list, as a list of texts.
+void set_tags(InputMembers& input, const std::vector<SortedJson>& items) {
+  std::string json = "[";
+  std::size_t count = 0;
   for (const auto& item : items) {
-    if (item.is_string()) {
-      std::string t = wire::trim(item.get_ref<const std::string&>());
-      if (!t.empty()) tags.push_back(std::move(t));
-    } else if (item.is_number()) {
-      tags.push_back(wire::write_json(item));
-    }
+    std::string t;
+    if (item.is_string()) t = wire::trim(item.get_ref<const std::string&>());
+    else if (item.is_number()) t = wire::write_json(item);
+    if (t.empty()) continue;
+    if (count++) json += ',';
+    wire::append_json_string(json, t);
   }
-  return tags;
+  json += ']';
+  input.set_list(InputMember::Tags, std::move(json), count);
 }
 
 // False when the product cannot be sent as the row says (the reason is then in `issues`).
-bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& input, PlanIssues& issues) {
+bool product_fields(const ProductSetContext& ctx, const Row& row, InputMembers& input, PlanIssues& issues) {
   const ProductColumns& cols = ctx.columns;
   for (const auto& pf : cols.product_fields) {
     std::string_view value = cell(row, pf.index);
@@ -62,10 +65,10 @@ bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& in
           issues.coercion_errors.push_back(fmt::format(
               "product {}: tags {} do not read as a list (comma-separated, or a JSON array); tags not written",
               wire::quoted(product_label(row, cols.id)), wire::quoted(value)));
-          input.erase("tags");
+          input.erase(InputMember::Tags);
           continue;
         }
-        input["tags"] = tag_list(*items);
+        set_tags(input, *items);
         continue;
       }
       case ProductField::Status: {
@@ -78,12 +81,12 @@ bool product_fields(const ProductSetContext& ctx, const Row& row, SortedJson& in
                                        fmt::format("is not a product status ({})", joined_values(kProductStatuses)))));
           return false;
         }
-        input["status"] = std::move(*status);
+        input.set_text(InputMember::Status, *status);
         continue;
       }
-      case ProductField::Handle: input["handle"] = value; continue;
+      case ProductField::Handle: input.set_text(InputMember::Handle, value); continue;
       // Text goes as the user left it: padding, indentation and a final newline included.
-      default: input[input_key(pf.field)] = text_value(raw_cell(row, pf.index));
+      default: input.set_text(input_member(pf.field), text_value(raw_cell(row, pf.index)));
     }
   }
   return true;
@@ -267,6 +270,32 @@ void append_variants(std::string& out, const std::vector<VariantInput>& variants
 
 }  // namespace
 
+std::string_view input_member_name(InputMember m) {
+  static constexpr std::array<std::string_view, kInputMembers> kNames = {
+      "category",    "descriptionHtml", "files", "handle", "metafields",
+      "productType", "status",          "tags",  "title",  "vendor"};
+  return kNames[static_cast<std::size_t>(m)];
+}
+
+void InputMembers::set_text(InputMember m, std::string_view text) {
+  Slot& s = slot(m);
+  s.json.clear();
+  s.count = 0;
+  wire::append_json_string(s.json, text);
+}
+
+void InputMembers::set_list(InputMember m, std::string json, std::size_t count) {
+  Slot& s = slot(m);
+  s.json = std::move(json);
+  s.count = count;
+}
+
+void InputMembers::set_json(InputMember m, const SortedJson& value) {
+  Slot& s = slot(m);
+  s.json = wire::write_json(value);
+  s.count = value.is_array() ? value.size() : 0;
+}
+
 std::string product_label(const Row& product_row, std::optional<std::size_t> id_column) {
   std::string_view first = cell(product_row, std::size_t{0});
   if (!first.empty()) return std::string(first);
@@ -426,10 +455,13 @@ void append_input(std::string& out, const ProductSetBuild& build) {
         apart[next].write(out, build);
       }
   };
-  for (const auto& [k, value] : build.input.items()) {
-    write_apart_before(std::string_view(k));
+  for (std::size_t i = 0; i < kInputMembers; ++i) {
+    const auto m = static_cast<InputMember>(i);
+    if (!build.input.has(m)) continue;
+    const std::string_view k = input_member_name(m);
+    write_apart_before(k);
     key(k);
-    wire::append_json(out, value);
+    out += build.input.json(m);
   }
   write_apart_before(std::nullopt);
   out += '}';
@@ -440,13 +472,11 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
                                                  PlanIssues& issues) {
   const ProductColumns& cols = ctx.columns;
   ProductSetBuild build;
-  build.input = SortedJson::object();
-  SortedJson& input = build.input;
+  InputMembers& input = build.input;
 
   if (!product_fields(ctx, product_row, input, issues)) return std::nullopt;
-  if (auto it = input.find("handle"); it != input.end()) build.handle = it->get<std::string>();
 
-  if (creates && !input.contains("title")) {
+  if (creates && !input.has(InputMember::Title)) {
     issues.coercion_errors.emplace_back(
         "CREATE (productSet): a new-product row (empty `id`) has no `title` — a title is required to create a "
         "product; row skipped");
@@ -455,7 +485,7 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
 
   auto metafields = extract_metafields(cols.product_metafields, product_row, ctx.labels, issues);
   if (!metafields.empty()) {
-    if (creates) input["metafields"] = to_json(metafields);
+    if (creates) input.set_json(InputMember::MetafieldList, to_json(metafields));
     else build.product_metafields = std::move(metafields);
   }
 
@@ -468,12 +498,12 @@ std::optional<ProductSetBuild> build_product_set(const ProductSetContext& ctx, c
           wire::quoted(product_label(product_row, cols.id)), wire::quoted(category)));
       return std::nullopt;
     }
-    input["category"] = std::move(*gid);
+    input.set_text(InputMember::Category, *gid);
   }
 
   // An existing product's images are matched with its media by the plan, which has them.
   if (auto images = row_images(cols, product_row); !images.empty()) {
-    if (creates) input["files"] = new_product_files(images);
+    if (creates) input.set_json(InputMember::Files, new_product_files(images));
     else build.images = std::move(images);
   }
 

@@ -1,6 +1,8 @@
 #pragma once
 // One product group of an edited product CSV (its product row and variant rows) as the input
 // object of the platform's productSet mutation.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,16 +21,59 @@ namespace velmorada::import_plan {
 using OptionList = std::vector<std::pair<std::string, std::vector<std::string>>>;
 void push_option(OptionList& options, std::string_view name, std::string_view value);
 
+// The members of the productSet input that a row's cells give, in the input's key order (which
+// is also the order of their names).
+enum class InputMember : std::uint8_t {
+  Category,
+  DescriptionHtml,
+  Files,
+  Handle,
+  MetafieldList,
+  ProductType,
+  Status,
+  Tags,
+  Title,
+  Vendor,
+};
+inline constexpr std::size_t kInputMembers = 10;
+
+// The member's name in the input.
+std::string_view input_member_name(InputMember m);
+
+// Those members as their JSON texts, each written once when the row is read: a tree keyed by
+// name cost more to build, search, write and free than the few members it held.
+class InputMembers {
+ public:
+  void set_text(InputMember m, std::string_view text);  // as a JSON string
+  void set_json(InputMember m, const SortedJson& value);
+  // A list written as `json`, of `count` elements.
+  void set_list(InputMember m, std::string json, std::size_t count);
+  void erase(InputMember m) { slot(m) = {}; }
+  bool has(InputMember m) const { return !slot(m).json.empty(); }
+  // The member's JSON text; empty when absent.
+  std::string_view json(InputMember m) const { return slot(m).json; }
+  // The elements of a list member; 0 for any other or an absent one.
+  std::size_t list_size(InputMember m) const { return slot(m).count; }
+
+ private:
+  struct Slot {
+    std::string json;
+    std::size_t count = 0;
+  };
+  Slot& slot(InputMember m) { return slots_[static_cast<std::size_t>(m)]; }
+  const Slot& slot(InputMember m) const { return slots_[static_cast<std::size_t>(m)]; }
+  std::array<Slot, kInputMembers> slots_;
+};
+
 // The productSet input: `input` holds its members except `productOptions` and `variants`, which
 // are kept apart (each present in the input when not empty) and written into the line with the
 // rest by append_input: they are most of a product's input, and a tree of small values costs far
 // more to build, write and free than the line they make.
 struct ProductSetBuild {
-  SortedJson input;
+  InputMembers input;
   OptionList options;
   std::vector<VariantInput> variants;
-  std::optional<std::string> handle;  // a copy of input's `handle`
-  Metafields product_metafields;      // for the metafields step (existing products only)
+  Metafields product_metafields;  // for the metafields step (existing products only)
   std::vector<std::pair<std::string, Metafields>> variant_metafields;  // per existing variant's gid
   // Price columns of the product row left out: on an existing product without variant rows they
   // show the lowest variant price, which belongs to no one variant.

@@ -13,12 +13,14 @@ namespace {
 
 // The call of a command that reads its arguments as text, when the message is a well-formed one:
 // the text is checked and split, down to the members of `args`, in one pass without building its
-// tree. None for any other message, which is read into a tree and refused or routed as ever.
+// tree; a member that is a list of lists of texts (a file's rows) is read as that table in the same
+// pass. None for any other message, which is read into a tree and refused or routed as ever.
 std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string>& message) {
   if (wire::utf8_error(*message)) return std::nullopt;
   wire::Arena arena;
+  auto cells = std::make_shared<wire::Arena>();
   wire::JsonParser parser;
-  auto outline = parser.outline(*message, arena, "args");
+  auto outline = parser.outline(*message, arena, "args", cells.get());
   if (!outline || !outline->object) return std::nullopt;
   const wire::JsonParser::MemberText *cmd = nullptr, *args = nullptr, *fetch = nullptr, *hold = nullptr;
   for (const auto& m : outline->members) {
@@ -42,8 +44,8 @@ std::optional<BridgeCall> call_with_text(const std::shared_ptr<const std::string
   const dispatch::CommandEntry* entry = dispatch::find_command((*name)->string());
   if (!entry || !entry->reads_text) return std::nullopt;
   // No `args` reads as `{}`.
-  args::ArgsText text{message, !args || outline->inner_object, {}};
-  for (const auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value});
+  args::ArgsText text{message, !args || outline->inner_object, {}, std::move(cells)};
+  for (auto& m : outline->inner) text.members.push_back({std::string(m.key), m.value, std::move(m.table)});
   return BridgeCall{std::string(entry->name), Json(), std::move(text), fetch && fetch->value == "true",
                     hold && hold->value == "true"};
 }

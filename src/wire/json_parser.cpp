@@ -108,7 +108,7 @@ struct JsonParser::State {
   const char* begin;
   const char* p;
   const char* end;
-  Arena& arena;
+  Arena* arena;  // where unescaped strings and containers go
   std::vector<JValue>& values;
   std::vector<JMember>& members;
   std::string& scratch;  // unescaped text of the string being read
@@ -126,6 +126,9 @@ struct JsonParser::State {
   Outline* inner = nullptr;
   std::string_view inner_key = {};
   bool in_inner = false;  // reading the value of the outermost object's member named `inner_key`
+  // When set (with `inner`), a member of the inner object whose value is a list of lists of
+  // strings is read as that table in the same pass, its unescaped cells going here.
+  Arena* table_cells = nullptr;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -201,7 +204,7 @@ struct JsonParser::State {
     });
     if (!closed) return false;
     if (scratch.size() > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
-    out = arena.copy(scratch);
+    out = arena->copy(scratch);
     return true;
   }
 
@@ -386,7 +389,7 @@ struct JsonParser::State {
     if (!build) return true;
     std::size_t n = values.size() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("list too long");
-    JValue* items = arena.allocate_array<JValue>(n);
+    JValue* items = arena->allocate_array<JValue>(n);
     if (n) std::memcpy(static_cast<void*>(items), values.data() + base, n * sizeof(JValue));
     values.resize(base);
     out.kind = JValue::Kind::Array;
@@ -396,7 +399,7 @@ struct JsonParser::State {
   }
 
   // A list of lists of strings at `p`, each inner list appended to `rows`; false at any other shape.
-  bool string_table(std::vector<std::vector<std::string_view>>& rows) {
+  bool string_table(StringTable& rows) {
     if (p >= end || *p != '[') return false;
     std::vector<std::string_view> cells;
     auto cell = [&] {
@@ -437,9 +440,10 @@ struct JsonParser::State {
         skip_ws();
         const char* value_start = p;
         if (inner && depth == 1) begin_inner(m.key);
-        if (!value(m.value)) return false;
+        std::shared_ptr<const StringTable> table = in_inner && depth == 2 ? inner_table() : nullptr;
+        if (!table && !value(m.value)) return false;
         if (build) members.push_back(m);
-        if (outline) list_member(m.key, value_start);
+        if (outline) list_member(m.key, value_start, std::move(table));
         skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -457,7 +461,7 @@ struct JsonParser::State {
     if (!build) return true;
     std::size_t n = members.size() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
-    JMember* ms = arena.allocate_array<JMember>(n);
+    JMember* ms = arena->allocate_array<JMember>(n);
     if (n) std::memcpy(static_cast<void*>(ms), members.data() + base, n * sizeof(JMember));
     members.resize(base);
     out.kind = JValue::Kind::Object;
@@ -467,11 +471,33 @@ struct JsonParser::State {
   }
 
   // After the value of a member, from `value_start` on, for an outline.
-  void list_member(std::string_view key, const char* value_start) {
-    MemberText text{key, {value_start, static_cast<std::size_t>(p - value_start)}};
+  void list_member(std::string_view key, const char* value_start, std::shared_ptr<const StringTable> table) {
+    MemberText text{key, {value_start, static_cast<std::size_t>(p - value_start)}, std::move(table)};
     if (depth == 1) outline->push_back(text);
     if (in_inner && depth == 2) inner->inner.push_back(text);
     if (depth == 1) in_inner = false;
+  }
+
+  // At the value of a member of the inner object: the table it holds when it is a list of lists of
+  // strings (read, `p` after it), else none and `p` where it was, for the value to be read as any
+  // other. A value that turns out otherwise part way is read again from its start; its cells read
+  // so far are dropped.
+  std::shared_ptr<const StringTable> inner_table() {
+    if (!table_cells || p >= end || *p != '[') return nullptr;
+    const char* start = p;
+    const int at_depth = depth;
+    const Arena::Mark mark = table_cells->mark();
+    auto table = std::make_shared<StringTable>();
+    Arena* own = arena;
+    arena = table_cells;
+    const bool read = string_table(*table);
+    arena = own;
+    if (read) return table;
+    table_cells->rollback(mark);
+    p = start;
+    depth = at_depth;
+    error.clear();
+    return nullptr;
   }
 
   // At the value of a member of the outermost object named `key`: when it is the inner member, its
@@ -516,7 +542,7 @@ R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
   values_.clear();
   members_.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, scratch_, 0, kMaxDepth,
+  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth,
            {},          nullptr};
   JValue root;
   if (!st.value(root)) return refuse(std::move(st.error));
@@ -533,7 +559,7 @@ R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
 bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, scratch_, 0, kMaxDepth, {},
+  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth, {},
            &out,        false};
   JValue root;
   if (!st.value(root)) return false;
@@ -541,17 +567,19 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
   return st.p == st.end;
 }
 
-R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner) {
+R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner,
+                                           Arena* table_cells) {
   Outline out;
   keep_scratch_small();
   State st{text.data(), text.data(), text.data() + text.size(),
-           arena,       values_,     members_,
+           &arena,      values_,     members_,
            scratch_,    0,           kMaxDepth,
            {},          nullptr,     false,
            &out.members};
   if (inner) {
     st.inner = &out;
     st.inner_key = *inner;
+    st.table_cells = table_cells;
   }
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
@@ -565,10 +593,10 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
   return out;
 }
 
-bool JsonParser::string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows) {
+bool JsonParser::string_table(std::string_view text, Arena& arena, StringTable& rows) {
   rows.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), arena, values_, members_, scratch_, 0, kMaxDepth, {},
+  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth, {},
            nullptr,     false};
   st.skip_ws();
   if (!st.string_table(rows)) return false;

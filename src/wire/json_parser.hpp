@@ -6,6 +6,7 @@
 // reader refuses the repeat. The input must be valid UTF-8 (wire::parse and the line readers check
 // that first).
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 namespace velmorada::wire {
 
 inline constexpr int kMaxDepth = 128;
+
+// A list of lists of strings, as views.
+using StringTable = std::vector<std::vector<std::string_view>>;
 
 class JsonParser {
  public:
@@ -33,10 +37,13 @@ class JsonParser {
   // value, so that a caller can read a large member its own way and the rest as it likes. When
   // `inner` names one of those members, the members of its value are listed the same way in the
   // same pass (the last such member's, when the key repeats), so a large object inside the text
-  // is not walked a second time to be split.
+  // is not walked a second time to be split. With `table_cells` as well, a member of that value
+  // which is a list of lists of strings is also read as that table in the same pass (its views into
+  // `text`, or into `table_cells` when unescaped), so that a large table is not read again.
   struct MemberText {
     std::string_view key;
     std::string_view value;
+    std::shared_ptr<const StringTable> table = nullptr;  // an inner member's table, read with it
   };
   struct Outline {
     bool object = false;
@@ -44,12 +51,13 @@ class JsonParser {
     bool inner_object = false;        // the member named `inner` is there and its value is an object
     std::vector<MemberText> inner;    // that object's members; empty unless `inner_object`
   };
-  R<Outline> outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner = std::nullopt);
+  R<Outline> outline(std::string_view text, Arena& arena, std::optional<std::string_view> inner = std::nullopt,
+                     Arena* table_cells = nullptr);
 
   // Reads `text` when it is a list of lists of strings, each inner list appended to `rows` as views
   // into `text` (or into `arena` when unescaped). False at anything else, valid JSON of another
   // shape included.
-  bool string_table(std::string_view text, Arena& arena, std::vector<std::vector<std::string_view>>& rows);
+  bool string_table(std::string_view text, Arena& arena, StringTable& rows);
 
  private:
   struct State;

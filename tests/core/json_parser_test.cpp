@@ -66,3 +66,58 @@ TEST(JsonStrings, FaultsInsideEscapedTextNameTheirColumn) {
     EXPECT_EQ(v.error().text, c.error) << c.line;
   }
 }
+
+// A member of the inner object that is a list of lists of strings is read as that table in the
+// outline's own pass: the same rows string_table gives for its text, while every member keeps its
+// text; any other value (one that turns out otherwise part way included) gets no table, and a fault
+// anywhere is refused with the error the outline gives without tables.
+TEST(JsonOutline, InnerTablesReadInTheSamePass) {
+  struct Case {
+    std::string args;          // the inner object's text
+    std::vector<bool> tables;  // which of its members are read as tables
+  };
+  const Case cases[] = {
+      {R"({"rows":[["a","b\"c"],[],["\u00e9 \ud83d\ude00"]],"headers":["a","b"]})", {true, false}},
+      {R"({ "rows" : [ [ "a" , "b" ] , [ "c" ] ] , "n" : [] })", {true, true}},
+      {R"({"late":[["a","b"],["c\\d",1]],"obj":[["a"],{"b":[["c"]]}],"deep":[[["a"]]],"rows":[["x"]]})",
+       {false, false, false, true}},
+      {R"({"s":"[[\"a\"]]","o":{"rows":[["a"]]},"l":[{"rows":[["a"]]}],"n":5})", {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = R"({"top":[["t"]],"args":)" + c.args + "}";
+    Arena arena, cells;
+    JsonParser parser;
+    auto with = parser.outline(text, arena, "args", &cells);
+    auto without = parser.outline(text, arena, "args");
+    ASSERT_TRUE(with && without) << text;
+    EXPECT_EQ(with->members.front().table, nullptr) << "only the inner object's members are tables";
+    ASSERT_EQ(with->inner.size(), c.tables.size()) << text;
+    ASSERT_EQ(without->inner.size(), c.tables.size()) << text;
+    for (std::size_t i = 0; i < c.tables.size(); ++i) {
+      const auto& m = with->inner[i];
+      SCOPED_TRACE(std::string(m.key));
+      EXPECT_EQ(m.key, without->inner[i].key);
+      EXPECT_EQ(m.value, without->inner[i].value);
+      EXPECT_EQ(without->inner[i].table, nullptr);
+      ASSERT_EQ(m.table != nullptr, c.tables[i]);
+      if (!m.table) continue;
+      Arena own;
+      velmorada::wire::StringTable want;
+      ASSERT_TRUE(parser.string_table(m.value, own, want));
+      EXPECT_EQ(*m.table, want);
+    }
+  }
+  for (std::string bad : {R"({"args":{"rows":[["a"],["b\q"]]}})", R"({"args":{"rows":[["a"],["b"],]}})",
+                          R"({"args":{"rows":[["a"],["b)"
+                          "\x01"
+                          R"("]]}})",
+                          R"({"args":{"rows":[["a"],["b"]})", R"({"args":{"rows":[["a"],[1.]]}})"}) {
+    Arena arena, cells;
+    JsonParser parser;
+    auto with = parser.outline(bad, arena, "args", &cells);
+    auto without = parser.outline(bad, arena, "args");
+    ASSERT_FALSE(with) << bad;
+    ASSERT_FALSE(without) << bad;
+    EXPECT_EQ(with.error(), without.error()) << bad;
+  }
+}

@@ -220,6 +220,43 @@ TEST(ProductPlanLimits, OneProductSetLineTakesUpTo2048Variants) {
   EXPECT_EQ(plan["coercionErrors"],
             Json::array({"product \"Big\": 251 values of one option are more than one input list takes (250); "
                          "product skipped"}));
+
+  // Nor can a product's own list that is longer.
+  std::string tags;
+  for (int i = 0; i < 251; ++i) tags += (i ? ", t" : "t") + std::to_string(i);
+  plan = run_command("build_import_plan", {{"headers", {"title", "tags", "TYPE", "ORDER", "id", "COMMAND"}},
+                                           {"rows", {{"Big", tags, "PRODUCT", "", "", "CREATE"}}},
+                                           {"productMetafieldDefs", Json::array()},
+                                           {"variantMetafieldDefs", Json::array()},
+                                           {"metaobjectLabels", Json::array()},
+                                           {"categoryLabels", Json::array()},
+                                           {"variantProducts", Json::array()}});
+  EXPECT_TRUE(plan["upsert"].is_null());
+  EXPECT_EQ(plan["coercionErrors"],
+            Json::array({"product \"Big\": 251 tags are more than one input list takes (250); product skipped"}));
+}
+
+// A new product's line holds every member a row can give, each written as the platform reads it
+// and all of them in ascending key order, the options and variants among them: the text the plan
+// shows and uploads, byte for byte.
+TEST(ProductPlanLines, ACreateLineHoldsEveryMemberInKeyOrder) {
+  Json plan = run_command(
+      "build_import_plan",
+      Json::parse(
+          R"({"headers":["title","handle","vendor","productType","status","description","tags","category","image1Src","image1Alt","sku","price","option1Name","option1Value","metafields.custom.material","TYPE","ORDER","id","COMMAND"],
+ "rows":[["Tee \"One\"","tee-one","Acme","Shirts","draft","<p>Soft\r\nline</p>","[\"b\", \" a \", 7, 1.5]","Apparel > Shirts","https://cdn.example.com/t.jpg","Front","","","Size","S","Linen","PRODUCT","","","CREATE"],
+         ["","","","","","","","","","","T-S","12.50","Size","S","","PRODUCT_VARIANT","1","",""],
+         ["","","","","","","","","","","T-M","13","Size","M","","PRODUCT_VARIANT","2","",""]],
+ "productMetafieldDefs":[{"id":"gid://shopify/MetafieldDefinition/1","namespace":"custom","key":"material","name":"Material","type":"single_line_text_field"}],
+ "variantMetafieldDefs":[],"metaobjectLabels":[],
+ "categoryLabels":[{"fullName":"Apparel > Shirts","gid":"gid://shopify/TaxonomyCategory/aa-1"}],
+ "variantProducts":[]})"));
+  EXPECT_EQ(plan["coercionErrors"], Json::array());
+  ASSERT_TRUE(plan["upsert"].is_object());
+  EXPECT_EQ(
+      plan["upsert"]["jsonl"].get<std::string>(),
+      R"({"input":{"category":"gid://shopify/TaxonomyCategory/aa-1","descriptionHtml":"<p>Soft\nline</p>","files":[{"alt":"Front","contentType":"IMAGE","originalSource":"https://cdn.example.com/t.jpg"}],"handle":"tee-one","metafields":[{"key":"material","namespace":"custom","type":"single_line_text_field","value":"Linen"}],"productOptions":[{"name":"Size","position":1,"values":[{"name":"S"},{"name":"M"}]}],"productType":"Shirts","status":"DRAFT","tags":["b","a","7","1.5"],"title":"Tee \"One\"","variants":[{"optionValues":[{"name":"S","optionName":"Size"}],"position":1,"price":"12.50","sku":"T-S"},{"optionValues":[{"name":"M","optionName":"Size"}],"position":2,"price":"13","sku":"T-M"}],"vendor":"Acme"}})"
+      "\n");
 }
 
 }  // namespace

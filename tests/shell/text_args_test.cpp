@@ -79,6 +79,9 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
       {with_rows(R"([[["a"]]])"), nullptr},
       {with_rows(R"([["a"],"b"])"), nullptr},
       {with_rows(R"([["a"],{}])"), nullptr},
+      // Rows that turn out misshapen only after cells were read, some of them unescaped.
+      {with_rows(R"([["T\"e","2","g","PRODUCT","","","CREATE"],["a\\b",["c"]]])"), nullptr},
+      {with_rows(R"([["Tee","2","g","PRODUCT","","","CREATE"],["",2]])"), nullptr},
       // The last of repeated arguments counts.
       {plan_message(kHeaders + ",\"rows\":5,\"rows\":" + kRows + "," + kRest), nullptr},
       {plan_message(kHeaders + ",\"rows\":" + kRows + ",\"rows\":5," + kRest), nullptr},
@@ -140,6 +143,8 @@ TEST(TextArguments, AnswerAsTheTreeDoes) {
        "invalid bridge message: not JSON"},
       {with_rows(R"([["\ud800"]])"), "invalid bridge message: not JSON"},
       {with_rows(R"([["a"],])"), "invalid bridge message: not JSON"},
+      {with_rows(R"([["a"],["b\q"]])"), "invalid bridge message: not JSON"},
+      {with_rows(R"([["a"],["b",]])"), "invalid bridge message: not JSON"},
       {with_rows(kRows).substr(0, 80), "invalid bridge message: not JSON"},
       {with_rows(kRows) + "x", "invalid bridge message: not JSON"},
       {plan_message(kHeaders + ",\"rows\":" + kRows + ",\"x\":" + too_deep + "," + kRest),
