@@ -58,6 +58,9 @@ Reader read_all(GInputStream* stream) {
   Reader r{stream, g_main_loop_new(nullptr, FALSE), {}, {}};
   r.next();
   g_main_loop_run(r.loop);
+  // The redraws still due point at this reader: let them run now, or a later test's loop would run
+  // them against a reader that is gone.
+  while (r.redraw_due > 0) g_main_context_iteration(nullptr, TRUE);
   g_main_loop_unref(r.loop);
   return r;
 }
