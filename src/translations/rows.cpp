@@ -142,20 +142,32 @@ bool RowFacetReader::read(std::string_view raw, const std::optional<std::string>
   translations_.clear();
   if (const JValue* list = member(**v, "translations"); list && list->is_array())
     for (const JValue& e : list->array()) {
-      const JValue* key = text_member(e, "key");
-      if (!key || !text_member(e, "value")) continue;
+      if (!e.is_object()) continue;
+      // One pass over the members instead of a lookup each; the last of a repeated key counts.
+      const JValue *key = nullptr, *value = nullptr, *outdated = nullptr, *market = nullptr;
+      for (const wire::JMember& m : e.object()) {
+        if (m.key == "key") key = &m.value;
+        else if (m.key == "value") value = &m.value;
+        else if (m.key == "outdated") outdated = &m.value;
+        else if (m.key == "market") market = &m.value;
+      }
+      if (!key || !key->is_string() || !value || !value->is_string()) continue;
       Translation& t = translations_.emplace_back();
       t.key = parser_.unescaped(*key, arena_);
-      if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool())
-        t.outdated = outdated->is_true();
-      if (const JValue* market = member(e, "market"))
+      if (outdated && outdated->is_bool()) t.outdated = outdated->is_true();
+      if (market)
         if (const JValue* name = text_member(*market, "name")) t.market = parser_.unescaped(*name, arena_);
     }
   const JValue* list = member(**v, "translatableContent");
   if (!list || !list->is_array()) return true;
   for (const JValue& e : list->array()) {
-    const JValue* key = text_member(e, "key");
-    if (!key) continue;
+    if (!e.is_object()) continue;
+    const JValue *key = nullptr, *value = nullptr;
+    for (const wire::JMember& m : e.object()) {
+      if (m.key == "key") key = &m.value;
+      else if (m.key == "value") value = &m.value;
+    }
+    if (!key || !key->is_string()) continue;
     const std::string_view field = parser_.unescaped(*key, arena_);
     const Translation* found = nullptr;
     for (const Translation& t : translations_)
@@ -164,8 +176,8 @@ bool RowFacetReader::read(std::string_view raw, const std::optional<std::string>
         break;
       }
     // A text with escapes is never empty, so a default is there when the text as written is.
-    const JValue* value = text_member(e, "value");
-    rows.push_back({field, row_status(found != nullptr, found && found->outdated, value && value->size > 0),
+    const bool has_default = value && value->is_string() && value->size > 0;
+    rows.push_back({field, row_status(found != nullptr, found && found->outdated, has_default),
                     row_market(found ? found->market : std::nullopt, market_name)});
   }
   return true;
