@@ -65,7 +65,8 @@ void LineFacets::send(Chunk chunk) {
 
 void LineFacets::work() {
   FacetCounter counter;
-  ParsedResource resource;  // reused from line to line
+  RowFacetReader reader;  // reused from line to line, as are its rows
+  std::vector<RowFacet> rows;
   std::optional<AppError> failure;
   for (;;) {
     Chunk chunk;
@@ -78,14 +79,15 @@ void LineFacets::work() {
       room_.notify_one();
     }
     // Lines as the cache reader cuts them: at each line feed, the last one without; each is
-    // checked for UTF-8 there, so the resource reader does not check it again.
+    // checked for UTF-8 there, as the row reader needs.
     std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
     while (!failure && !rest.empty()) {
       const std::size_t lf = std::min(rest.find('\n'), rest.size());
       auto line = cache_line(rest.substr(0, lf));
       rest.remove_prefix(std::min(lf + 1, rest.size()));
       if (!line) failure = std::move(line.error());
-      else if (read_resource_line(*line, resource, true)) counter.add_resource(resource, market_name_);
+      else if (reader.read(*line, market_name_, rows))
+        for (const RowFacet& row : rows) counter.add_row(row.field, row.status, row.market);
     }
     // Only the texts of whole blocks go back, and no more than wait in the queue: a carried line's
     // short text would be made a block again, and the blocks it displaced would pile up here.

@@ -71,6 +71,20 @@ void read_translations(const JValue& line, std::vector<ParsedTranslation>& out) 
   out.resize(n);
 }
 
+// A row's status: from its translation when it has one, else from whether its content has a
+// default text.
+std::string_view row_status(bool translated, bool outdated, bool has_default) {
+  if (translated) return outdated ? kStatusOutdated : kStatusUpToDate;
+  return has_default ? kStatusMissing : kStatusNotApplicable;
+}
+
+// A row's market: its translation's own, else the operation's, else all of them.
+std::string_view row_market(std::optional<std::string_view> own, const std::optional<std::string>& market_name) {
+  if (own) return *own;
+  if (market_name) return *market_name;
+  return kAllMarkets;
+}
+
 }  // namespace
 
 std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
@@ -108,16 +122,65 @@ TranslationRow translation_row(const ParsedResource& resource, const ParsedConte
   TranslationRow row;
   row.field = content.key;
   row.default_content = content.value ? std::string_view(*content.value) : std::string_view();
-  if (found) {
-    row.status = found->outdated ? kStatusOutdated : kStatusUpToDate;
-    row.translated_content = found->value;
-  } else {
-    row.status = (content.value && !content.value->empty()) ? kStatusMissing : kStatusNotApplicable;
-  }
-  if (found && found->market_name) row.market = *found->market_name;
-  else if (market_name) row.market = *market_name;
-  else row.market = kAllMarkets;
+  if (found) row.translated_content = found->value;
+  row.status = row_status(found != nullptr, found && found->outdated, content.value && !content.value->empty());
+  row.market = row_market(
+      found && found->market_name ? std::optional<std::string_view>(*found->market_name) : std::nullopt, market_name);
   return row;
+}
+
+bool RowFacetReader::read(std::string_view raw, const std::optional<std::string>& market_name,
+                          std::vector<RowFacet>& rows) {
+  rows.clear();
+  std::string_view line = wire::trim_view(raw);
+  if (line.empty()) return false;
+  arena_.reset();
+  auto v = parser_.parse_as_written(line, arena_);
+  if (!v) return false;
+  if (!text_member(**v, "resourceId")) return false;
+  // The same elements read_translations keeps, in the same order, so the first by key is the same.
+  translations_.clear();
+  if (const JValue* list = member(**v, "translations"); list && list->is_array())
+    for (const JValue& e : list->array()) {
+      if (!e.is_object()) continue;
+      // One pass over the members instead of a lookup each; the last of a repeated key counts.
+      const JValue *key = nullptr, *value = nullptr, *outdated = nullptr, *market = nullptr;
+      for (const wire::JMember& m : e.object()) {
+        if (m.key == "key") key = &m.value;
+        else if (m.key == "value") value = &m.value;
+        else if (m.key == "outdated") outdated = &m.value;
+        else if (m.key == "market") market = &m.value;
+      }
+      if (!key || !key->is_string() || !value || !value->is_string()) continue;
+      Translation& t = translations_.emplace_back();
+      t.key = parser_.unescaped(*key, arena_);
+      if (outdated && outdated->is_bool()) t.outdated = outdated->is_true();
+      if (market)
+        if (const JValue* name = text_member(*market, "name")) t.market = parser_.unescaped(*name, arena_);
+    }
+  const JValue* list = member(**v, "translatableContent");
+  if (!list || !list->is_array()) return true;
+  for (const JValue& e : list->array()) {
+    if (!e.is_object()) continue;
+    const JValue *key = nullptr, *value = nullptr;
+    for (const wire::JMember& m : e.object()) {
+      if (m.key == "key") key = &m.value;
+      else if (m.key == "value") value = &m.value;
+    }
+    if (!key || !key->is_string()) continue;
+    const std::string_view field = parser_.unescaped(*key, arena_);
+    const Translation* found = nullptr;
+    for (const Translation& t : translations_)
+      if (t.key == field) {
+        found = &t;
+        break;
+      }
+    // A text with escapes is never empty, so a default is there when the text as written is.
+    const bool has_default = value && value->is_string() && value->size > 0;
+    rows.push_back({field, row_status(found != nullptr, found && found->outdated, has_default),
+                    row_market(found ? found->market : std::nullopt, market_name)});
+  }
+  return true;
 }
 
 std::string short_gid(std::string_view id) {

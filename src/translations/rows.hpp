@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/arena.hpp"
+#include "wire/json_parser.hpp"
+
 namespace velmorada::translations {
 
 struct ParsedContent {
@@ -58,6 +61,36 @@ struct TranslationRow {
 // operation's `market_name`, else "(all markets)".
 TranslationRow translation_row(const ParsedResource& resource, const ParsedContent& content,
                                const std::optional<std::string>& market_name);
+
+// What the facets count of one row: its field, status and market.
+struct RowFacet {
+  std::string_view field;
+  std::string_view status;
+  std::string_view market;
+  bool operator==(const RowFacet&) const = default;
+};
+
+// Reads result lines for what the facets count of their rows, and no more: a line gives the rows
+// translation_row makes of parse_resource_line's resource, or none where that answers none, but no
+// text is copied out of the line, and only the keys and market names a row names are unescaped
+// (default texts, most of a line's bytes, are only tested for emptiness). One reader per thread,
+// reused from line to line.
+class RowFacetReader {
+ public:
+  // The rows of `line`, in order, into `rows`; false where parse_resource_line answers none. The
+  // line must be valid UTF-8 (the cache reader's check); the views hold until the next line.
+  bool read(std::string_view line, const std::optional<std::string>& market_name, std::vector<RowFacet>& rows);
+
+ private:
+  struct Translation {
+    std::string_view key;
+    bool outdated = false;
+    std::optional<std::string_view> market;
+  };
+  wire::JsonParser parser_;
+  wire::Arena arena_;
+  std::vector<Translation> translations_;
+};
 
 // The "Identification" cell: the id without "gid://shopify/", its part after the last "/", with an
 // apostrophe in front when that part is all digits (so a spreadsheet keeps it as text).

@@ -129,6 +129,8 @@ struct JsonParser::State {
   // When set (with `inner`), a member of the inner object whose value is a list of lists of
   // strings is read as that table in the same pass, its unescaped cells going here.
   Arena* table_cells = nullptr;
+  // parse_as_written: string values with escapes are checked and kept as written.
+  bool as_written = false;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -173,6 +175,33 @@ struct JsonParser::State {
     return fail("EOF while parsing a string");
   }
 
+  // A string value for parse_as_written, at its opening quote: as string(), but a text with escapes is
+  // only checked, and kept as written.
+  bool string_as_written(JValue& out) {
+    ++p;
+    const char* start = p;
+    p = plain_run(p, end);
+    while (p < end) {
+      auto c = static_cast<unsigned char>(*p);
+      if (c == '"' || c == '\\') {
+        const bool escaped = c == '\\';
+        char unwritten = 0;
+        if (escaped && !unescape<false>(start, &unwritten)) return false;
+        const char* close = escaped ? p - 1 : p;
+        if (close - start > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
+        if (!escaped) ++p;
+        if (build) {
+          out = JValue::make_string({start, static_cast<std::size_t>(close - start)});
+          out.escaped = escaped;
+        }
+        return true;
+      }
+      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      ++p;
+    }
+    return fail("EOF while parsing a string");
+  }
+
   bool hex4(std::uint32_t& out) {
     if (end - p < 4) {
       p = end;
@@ -198,7 +227,7 @@ struct JsonParser::State {
     bool closed = false;
     scratch.clear();
     scratch.resize_and_overwrite(static_cast<std::size_t>(end - start), [&](char* buf, std::size_t) {
-      char* w = unescape(start, buf);
+      char* w = unescape<true>(start, buf);
       closed = w != nullptr;
       return closed ? static_cast<std::size_t>(w - buf) : 0;
     });
@@ -209,10 +238,14 @@ struct JsonParser::State {
   }
 
   // Copies the string's text from `start` to `w`, unescaped, up to its closing quote (read). The
-  // position after the text written, or null at a fault.
+  // position after the text written, or null at a fault. Without `Write` the text is only checked,
+  // the same way, and nothing is written: the answer is then `w` itself or null.
+  template <bool Write>
   char* unescape(const char* start, char* w) {
-    std::memcpy(w, start, static_cast<std::size_t>(p - start));
-    w += p - start;
+    if constexpr (Write) {
+      std::memcpy(w, start, static_cast<std::size_t>(p - start));
+      w += p - start;
+    }
     while (p < end) {
       auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
@@ -224,22 +257,25 @@ struct JsonParser::State {
         const char* run = p;
         p = plain_run(p, end);
         while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
-        std::memcpy(w, run, static_cast<std::size_t>(p - run));
-        w += p - run;
+        if constexpr (Write) {
+          std::memcpy(w, run, static_cast<std::size_t>(p - run));
+          w += p - run;
+        }
         continue;
       }
       ++p;
       if (p >= end) return fail_at("EOF while parsing a string");
       char e = *p++;
+      char plain = 0;
       switch (e) {
-        case '"': *w++ = '"'; break;
-        case '\\': *w++ = '\\'; break;
-        case '/': *w++ = '/'; break;
-        case 'b': *w++ = '\b'; break;
-        case 'f': *w++ = '\f'; break;
-        case 'n': *w++ = '\n'; break;
-        case 'r': *w++ = '\r'; break;
-        case 't': *w++ = '\t'; break;
+        case '"': plain = '"'; break;
+        case '\\': plain = '\\'; break;
+        case '/': plain = '/'; break;
+        case 'b': plain = '\b'; break;
+        case 'f': plain = '\f'; break;
+        case 'n': plain = '\n'; break;
+        case 'r': plain = '\r'; break;
+        case 't': plain = '\t'; break;
         case 'u': {
           std::uint32_t cp;
           if (!hex4(cp)) return nullptr;
@@ -255,11 +291,12 @@ struct JsonParser::State {
             if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          w = put_utf8(w, cp);
-          break;
+          if constexpr (Write) w = put_utf8(w, cp);
+          continue;
         }
         default: --p; return fail_at("invalid escape");
       }
+      if constexpr (Write) *w++ = plain;
     }
     return fail_at("EOF while parsing a string");
   }
@@ -516,6 +553,7 @@ struct JsonParser::State {
       case '{': return object(out);
       case '[': return array(out);
       case '"': {
+        if (as_written) return string_as_written(out);
         std::string_view s;
         if (!string(s)) return false;
         if (strings) strings->push_back(s);
@@ -538,12 +576,19 @@ void JsonParser::keep_scratch_small() {
   if (scratch_.capacity() > 1024 * 1024) scratch_ = std::string();
 }
 
-R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
+R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) { return parse_value(text, arena, false); }
+
+R<const JValue*> JsonParser::parse_as_written(std::string_view text, Arena& arena) {
+  return parse_value(text, arena, true);
+}
+
+R<const JValue*> JsonParser::parse_value(std::string_view text, Arena& arena, bool as_written) {
   values_.clear();
   members_.clear();
   keep_scratch_small();
   State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth,
            {},          nullptr};
+  st.as_written = as_written;
   JValue root;
   if (!st.value(root)) return refuse(std::move(st.error));
   st.skip_ws();
@@ -553,6 +598,17 @@ R<const JValue*> JsonParser::parse(std::string_view text, Arena& arena) {
   }
   auto* out = arena.allocate_array<JValue>(1);
   *out = root;
+  return out;
+}
+
+std::string_view JsonParser::unescaped(const JValue& v, Arena& arena) {
+  if (!v.escaped) return v.string();
+  // The text as written still stands between its quotes in the line it was read from, which
+  // parse_as_written checked: read again from its opening quote, it unescapes without a fault.
+  const char* open = v.str - 1;
+  State st{open, open, v.str + v.size + 1, &arena, values_, members_, scratch_, 0, kMaxDepth, {}, nullptr};
+  std::string_view out;
+  (void)st.string(out);
   return out;
 }
 

@@ -28,6 +28,14 @@ class JsonParser {
   // The value's strings point into `text`, which must outlive it; containers go into `arena`.
   R<const JValue*> parse(std::string_view text, Arena& arena);
 
+  // As parse(), but a string value with escapes is checked (the same way) and kept as written,
+  // marked `escaped`, instead of being unescaped: a reader that only tests most texts (for
+  // emptiness, say) unescapes the few it reads and copies none of the others.
+  R<const JValue*> parse_as_written(std::string_view text, Arena& arena);
+  // The text of a string value that parse_as_written read: the value itself, or when it is marked
+  // `escaped` its unescaped text in `arena`. The line it was read from must still be there.
+  std::string_view unescaped(const JValue& v, Arena& arena);
+
   // Checks `text` the same way without building the value, and lists every string value in it
   // (not object keys), in order. Unescaped strings go into `arena`. False when it does not parse.
   bool string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out);
@@ -61,6 +69,7 @@ class JsonParser {
 
  private:
   struct State;
+  R<const JValue*> parse_value(std::string_view text, Arena& arena, bool as_written);
   void keep_scratch_small();
   std::vector<JValue> values_;    // elements of the arrays being read, reused across lines
   std::vector<JMember> members_;  // members of the objects being read

@@ -13,6 +13,9 @@ struct JMember;
 struct JValue {
   enum class Kind : std::uint8_t { Null, False, True, Int, UInt, Float, String, Array, Object };
   Kind kind = Kind::Null;
+  // A string read by JsonParser::parse_as_written that had escapes: string() is its text as written,
+  // for JsonParser::unescaped to turn into the text when it is wanted.
+  bool escaped = false;
   std::uint32_t size = 0;  // bytes of a string, elements of an array, members of an object
   union {
     std::int64_t i;

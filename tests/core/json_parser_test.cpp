@@ -2,6 +2,7 @@
 // one parser reads line after line, so each string must come out whole whatever stood before it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,5 +120,75 @@ TEST(JsonOutline, InnerTablesReadInTheSamePass) {
     ASSERT_FALSE(with) << bad;
     ASSERT_FALSE(without) << bad;
     EXPECT_EQ(with.error(), without.error()) << bad;
+  }
+}
+
+// Strings kept as written: the text is checked as parse() checks it (the same faults at the same
+// column, whatever the member), and each string value's unescaped() text is the one parse() gives;
+// only a text with escapes is marked.
+TEST(JsonAsWritten, RefusesAsParseDoesAndUnescapesToTheSameTexts) {
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  const std::string texts[] = {
+      R"({"k":"plain","s":"a\"b\u00e9\ud83d\ude00\n","x":"\\"})",
+      R"({"x":{"k":"inner","s":["\u0041"]},"k":"\u0074op","s":""})",
+      R"({"k\u0020":"a key unescaped","k":"x","n":[1,-0,2.5e3,true,null]})",
+      R"({"k":"a","k":"\/"})",
+      R"(["k","\n",{"k":"\/"}])",
+      R"({"x":"\q","k":"a"})",
+      R"({"x":"\udc00","k":"a"})",
+      R"({"x":"\ud800x","k":"a"})",
+      R"({"x":"\u12","k":"a"})",
+      "{\"x\":\"a\\n\x01\",\"k\":\"a\"}",
+      R"({"x":1e999,"k":"a"})",
+      R"({"x":01,"k":"a"})",
+      R"({"x":[1,],"k":"a"})",
+      "{\"x\":" + deep + ",\"k\":\"a\"}",
+      R"({"k":"a"} x)",
+      R"({"k":"a\)",
+  };
+  // Every key and string value of `v` in order, each value through `text_of`.
+  auto strings = [](const velmorada::wire::JValue& v, auto&& text_of, bool keys) {
+    std::vector<std::string> out;
+    auto walk = [&](auto&& self, const velmorada::wire::JValue& e) -> void {
+      if (e.is_string()) out.emplace_back(text_of(e));
+      if (e.is_array())
+        for (const auto& i : e.array()) self(self, i);
+      if (e.is_object())
+        for (const auto& m : e.object()) {
+          if (keys) out.emplace_back(m.key);
+          self(self, m.value);
+        }
+    };
+    walk(walk, v);
+    return out;
+  };
+  JsonParser parser;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 80));
+    Arena whole_arena, written_arena;
+    auto whole = parser.parse(text, whole_arena);
+    std::optional<std::string> whole_error;
+    std::vector<std::string> expected;
+    if (whole)
+      expected = strings(
+          **whole, [](const auto& e) { return e.string(); }, true);
+    else whole_error = whole.error().text;
+    auto written = parser.parse_as_written(text, written_arena);
+    ASSERT_EQ(written.has_value(), !whole_error);
+    if (!written) {
+      EXPECT_EQ(written.error().text, *whole_error);
+      continue;
+    }
+    EXPECT_EQ(strings(
+                  **written, [&](const auto& e) { return parser.unescaped(e, written_arena); }, true),
+              expected);
+    auto marks = strings(
+        **written,
+        [](const auto& e) {
+          return e.string().find('\\') == std::string_view::npos ? std::string_view(e.escaped ? "wrong" : "")
+                                                                 : std::string_view(e.escaped ? "" : "unmarked");
+        },
+        false);
+    for (const std::string& mark : marks) EXPECT_EQ(mark, "");
   }
 }

@@ -2,6 +2,7 @@
 // parses; a value that parses, written back, parses to the same value; every text it accepts is
 // JSON to nlohmann's reader too, with the same values; and what nlohmann accepts (nesting within
 // our limit) it accepts as well.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +95,16 @@ void strings_in(const JValue& v, std::vector<std::string_view>& out) {
     for (const auto& m : v.object()) strings_in(m.value, out);
 }
 
+// The string values of a value that parse_as_written read, unescaped, in order.
+void unescaped_strings_in(velmorada::wire::JsonParser& parser, velmorada::wire::Arena& arena, const JValue& v,
+                          std::vector<std::string>& out) {
+  if (v.is_string()) out.emplace_back(parser.unescaped(v, arena));
+  if (v.is_array())
+    for (const JValue& e : v.array()) unescaped_strings_in(parser, arena, e, out);
+  if (v.is_object())
+    for (const auto& m : v.object()) unescaped_strings_in(parser, arena, m.value, out);
+}
+
 // The same value as nlohmann reads it; a repeated key holds its last value in both.
 bool same_as_nlohmann(const JValue& a, const nlohmann::json& b) {
   switch (a.kind) {
@@ -153,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (strings_ok != parsed.has_value()) fail("string_values and parse disagree", text);
   if (outline.has_value() != parsed.has_value()) fail("outline and parse disagree", text);
   if (table_ok && !parsed) fail("string_table accepts what parse refuses", text);
+  velmorada::wire::Arena written_arena;
+  auto written = parser.parse_as_written(text, written_arena);
+  if (written.has_value() != parsed.has_value()) fail("parse_as_written and parse disagree", text);
+  if (!written && written.error().text != parsed.error().text) fail("parse_as_written fails otherwise", text);
 
   // nlohmann takes a NUL byte for the end of the text, so it judges only texts without one.
   const bool compare = text.find('\0') == std::string_view::npos;
@@ -177,6 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string_view> expected_strings;
   strings_in(value, expected_strings);
   if (strings != expected_strings) fail("string_values lists other strings", text);
+  std::vector<std::string> written_strings;
+  unescaped_strings_in(parser, written_arena, **written, written_strings);
+  if (!std::equal(written_strings.begin(), written_strings.end(), expected_strings.begin(), expected_strings.end()))
+    fail("parse_as_written unescapes to other strings", text);
 
   if (outline->object != value.is_object()) fail("outline misjudges an object", text);
   if (value.is_object()) {

@@ -108,6 +108,66 @@ TEST(TranslationRows, StatusMarketAndContentFollowTheFirstTranslation) {
   EXPECT_EQ(rows_of(resources, "Germany"), expected);
 }
 
+// The facets read a line for its rows' field, status and market only, leaving most of it
+// unbuilt and its texts as written: they must be the rows of the resource the cache reader makes of
+// the same line, whatever the escapes, the order of members, repeated and unknown members, and
+// every line the full reader refuses (faults inside members no row is made from included).
+TEST(TranslationRows, FacetsReadOfALineAreTheRowsOfItsResource) {
+  const std::string deep = std::string(130, '[') + std::string(130, ']');
+  const std::string lines[] = {
+      // Escapes in keys (matched after unescaping), market names and default texts.
+      R"({"resourceId":"gid://shopify/Product/1","translatableContent":[{"key":"ti\u0074le","value":"\n"},{"key":"body_html","value":"\"\""},{"key":"handle","value":""}],)"
+      R"("translations":[{"key":"title","value":"T","market":{"id":"gid://shopify/Market/1","name":"Fran\u00e7e \"FR\""}},{"key":"body\u005fhtml","value":"\u00e9","outdated":true}]})",
+      // Members in other orders, with ones no row is made from between them (holding members named
+      // like the wanted ones, and escapes, numbers and literals).
+      R"({"translations":[{"market":null,"outdated":false,"value":"v","key":"a","updatedAt":"2026-07-01T00:00:00Z"}],"extra":{"key":"zz","value":[{"name":"\u00e9\\"}],"n":-1.5e3,"t":true},)"
+      R"("translatableContent":[{"type":"SINGLE_LINE_TEXT_FIELD","value":"A","digest":"ab\"cd","key":"a","locale":"en"},{"value":"B","key":"b"}],"resourceId":"gid://shopify/Product/2"})",
+      // Repeated members: the last counts, as in a map.
+      R"({"resourceId":"gid://shopify/Product/3","translatableContent":[{"key":"x"}],"translatableContent":[{"key":"a","key":"b","value":"1","value":null}],)"
+      R"("translations":[{"key":"b","value":"x","market":{"name":"France"}}],"translations":[{"key":"b","value":5},{"key":"b","value":"y","outdated":true,"outdated":false,"market":{"name":"A","name":"B"}}]})",
+      // The first translation by key; elements that are no objects or lack a text; odd types.
+      R"({"resourceId":"gid://shopify/Product/4","translatableContent":[7,"a",null,{"key":5},{"key":"a","value":7},{"key":"b","value":"B"},{"key":"c","value":"C"}],)"
+      R"("translations":[[],{"key":"b","value":"1","outdated":"yes","market":"France"},{"key":"b","value":"2","outdated":true},{"key":"c","value":"3","market":{"name":null}},{"key":"c"}]})",
+      R"({"resourceId":"gid://shopify/Product/5","translatableContent":{"key":"a"},"translations":[{"key":"a","value":"x"}]})",
+      R"(  {"resourceId":"gid://shopify/Product/6"}  )",
+      // Lines that give no resource.
+      R"({"resourceId":"gid://shopify/Product/7","resourceId":null,"translatableContent":[{"key":"a","value":"A"}]})",
+      R"({"resourceId":"gid://shopify/Product/8","translatableContent":[{"key":"a","value":"A","digest":"\x"}]})",
+      R"({"resourceId":"gid://shopify/Product/9","translatableContent":[{"key":"a","value":"A","digest":"\udc00"}]})",
+      R"({"resourceId":"gid://shopify/Product/10","translatableContent":[{"key":"a","value":"A\u12"}]})",
+      R"({"resourceId":"gid://shopify/Product/11","extra":1e999,"translatableContent":[{"key":"a","value":"A"}]})",
+      R"({"resourceId":"gid://shopify/Product/12","extra":[1,],"translatableContent":[{"key":"a","value":"A"}]})",
+      "{\"resourceId\":\"gid://shopify/Product/13\",\"extra\":" + deep + ",\"translatableContent\":[{\"key\":\"a\"}]}",
+      "{\"resourceId\":\"gid://shopify/Product/14\",\"locale\":\"e\x01n\",\"translatableContent\":[{\"key\":\"a\"}]}",
+      R"({"resourceId":"gid://shopify/Product/15"} {})",
+      R"({"resourceId":"gid://shopify/Product/16")",
+      "",
+      "not json",
+  };
+  velmorada::translations::RowFacetReader reader;  // one reader for every line, as a worker has
+  std::vector<velmorada::translations::RowFacet> rows;
+  for (const std::optional<std::string>& market : {std::optional<std::string>(), std::optional<std::string>("Canada")})
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line.substr(0, 60));
+      auto resource = velmorada::translations::parse_resource_line(line);
+      ASSERT_EQ(reader.read(line, market, rows), resource.has_value());
+      std::vector<velmorada::translations::RowFacet> expected;
+      if (resource)
+        for (const auto& content : resource->contents) {
+          auto row = velmorada::translations::translation_row(*resource, content, market);
+          expected.push_back({row.field, row.status, row.market});
+        }
+      EXPECT_EQ(rows, expected);
+    }
+  // The escaped keys matched and the escaped name came out as its text.
+  ASSERT_TRUE(reader.read(lines[0], std::nullopt, rows));
+  EXPECT_EQ(rows, (std::vector<velmorada::translations::RowFacet>{{"title", "up_to_date",
+                                                                   "Fran\xC3\xA7"
+                                                                   "e \"FR\""},
+                                                                  {"body_html", "outdated", "(all markets)"},
+                                                                  {"handle", "n/a", "(all markets)"}}));
+}
+
 TEST(TranslationRows, IdentificationIsTheShortIdWithNumbersMarked) {
   struct Case {
     const char* id;
@@ -242,9 +302,14 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
   std::vector<std::string> lines;
   for (int rep = 0; lines.size() < 12000; ++rep)
     for (std::string line : fixture) {
-      // Field names that come and go from chunk to chunk, met in a different order in each.
+      // Field names that come and go from chunk to chunk, met in a different order in each, and
+      // written with an escape in every other repeat (the same names once unescaped); pieces of 7
+      // bytes cut through escapes.
       for (std::size_t at = 0; (at = line.find("\"key\":\"", at)) != std::string::npos; at += 7)
-        line.insert(at + 7, "f" + std::to_string((rep * 7 + at) % 61) + "_");
+        line.insert(at + 7, "f" + std::to_string((rep * 7 + at) % 61) + (rep % 2 ? "\\u005f" : "_"));
+      if (rep % 2)
+        for (std::size_t at = 0; (at = line.find("\"France\"", at)) != std::string::npos; at += 13)
+          line.replace(at, 8, "\"Fr\\u0061nce\"");
       lines.push_back(rep % 3 ? line : line + "\r");
     }
   for (const std::optional<std::string>& market :
