@@ -47,13 +47,13 @@ std::string_view cell_text(const Reached& r, CellScratch& scratch) {
   return r.value ? cell_text(*r.value, scratch) : std::string_view{};
 }
 
-std::string_view extract_cell(const RowView& row, std::span<const KeyPath> paths, CellScratch& scratch) {
+std::string_view extract_cell(const RowView& row, std::span<const PlannedPath> paths, CellScratch& scratch) {
   for (const auto& path : paths) {
     Reached r = walk(row, path);
     if (r.found()) return cell_text(r, scratch);
     // A row that carries a variant shows that variant's own value: an empty one (no compare-at
     // price) must not fall back to the product's minimum over all its variants.
-    if (row.variant && !path.empty() && path.front() == "__variant") return {};
+    if (row.variant && !path.empty() && path.front().variant) return {};
   }
   return {};
 }

@@ -35,6 +35,6 @@ std::string_view cell_text(const Reached& r, CellScratch& scratch);
 
 // The first of `paths` that reaches a value other than null gives the cell; none gives "". On a
 // row that carries a variant, a path into the variant decides alone, found or not.
-std::string_view extract_cell(const RowView& row, std::span<const KeyPath> paths, CellScratch& scratch);
+std::string_view extract_cell(const RowView& row, std::span<const PlannedPath> paths, CellScratch& scratch);
 
 }  // namespace velmorada::download

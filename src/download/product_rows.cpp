@@ -35,9 +35,7 @@ void log_flush(const Record& record, std::size_t variant_count, bool only_defaul
 }
 
 // A path whose value on a variant row is the variant's: into the variant record, or its "id".
-bool depends_on_variant(const KeyPath& path) {
-  return !path.empty() && (path.front() == "__variant" || path.front() == "id");
-}
+bool depends_on_variant(const PlannedPath& path) { return !path.empty() && (path.front().variant || path.front().id); }
 
 // The kind of each cell of the row, then the ORDER cell's, into sink.kinds.
 void cell_kinds(const RowView& row, const std::vector<ProductColumn>& columns, RowSink& sink) {
@@ -67,7 +65,8 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
   std::vector<ProductColumn> out;
   for (const auto& s : specs) {
     if (csv::is_meta_header(s.header)) continue;
-    ProductColumn col{s.header, s.paths, s.header.starts_with("metafields."), 0, csv::CellKind::Text, std::nullopt};
+    ProductColumn col{s.header, {}, s.header.starts_with("metafields."), 0, csv::CellKind::Text, std::nullopt};
+    for (const KeyPath& path : s.paths) col.paths.push_back(plan_path(path));
     while (col.variant_paths_from < col.paths.size() && !depends_on_variant(col.paths[col.variant_paths_from]))
       ++col.variant_paths_from;
     const bool metafield =
@@ -75,8 +74,9 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
     if (!metafield) col.kind = csv::column_cell_kind(s.header);
     else if (!s.paths.empty() && !s.paths.front().empty()) {
       // The metafield's object holds its "type" beside its "value".
-      col.type_path = s.paths.front();
-      col.type_path->back() = "type";
+      KeyPath type_path = s.paths.front();
+      type_path.back() = "type";
+      col.type_path = plan_path(type_path);
     }
     out.push_back(std::move(col));
   }
@@ -136,14 +136,15 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
       sink.cells.push_back(*sink.shared[c]);
       continue;
     }
-    std::span<const KeyPath> paths(col.paths);
+    std::span<const PlannedPath> paths(col.paths);
     if (shared) paths = paths.subspan(col.variant_paths_from);
     std::string_view cell = extract_cell(row, paths, sink.scratch);
     if (col.labelled) cell = sink.labels->apply(cell, sink.scratch);
     sink.cells.push_back(cell);
   }
   std::string_view id;
-  if (Reached r = row.member("id"); r.value && r.value->is_string()) id = r.value->string();
+  static const PathKey kId("id");
+  if (Reached r = row.member(kId); r.value && r.value->is_string()) id = r.value->string();
   char order_buf[24];
   std::string_view order_text;
   if (order)

@@ -16,7 +16,7 @@ namespace velmorada::download {
 // A data column of a product export.
 struct ProductColumn {
   std::string header;
-  std::vector<KeyPath> paths;
+  std::vector<PlannedPath> paths;
   bool labelled = false;  // a product metafield column: metaobject ids become labels
   // The first of `paths` whose value on a variant row comes from the variant itself (it starts at
   // "__variant" or at "id"); the paths before it give every variant row of a product the same cell.
@@ -24,7 +24,7 @@ struct ProductColumn {
   // How the row fingerprint reads the column's cells; a metafield column reads the kind of its
   // metafield's type from `type_path` on each row instead.
   csv::CellKind kind = csv::CellKind::Text;
-  std::optional<KeyPath> type_path;
+  std::optional<PlannedPath> type_path;
 };
 
 // The data columns of the rebuilt column list: everything but the meta headers.

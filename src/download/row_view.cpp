@@ -1,6 +1,7 @@
 #include "download/row_view.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmorada::download {
 namespace {
@@ -24,6 +25,21 @@ int option_key_number(std::string_view key, bool& is_value) {
   return j - '0';
 }
 
+// JValue::find (the last member of that key), with the keys' lengths and first bytes compared
+// before their texts: most members of a record differ from the key in one of those, and the
+// record's cells are each found this way on every row.
+const JValue* find_member(const JValue& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const std::size_t n = key.size();
+  const char first = n ? key.front() : '\0';
+  for (std::uint32_t i = object.size; i > 0; --i) {
+    const std::string_view k = object.members[i - 1].key;
+    if (k.size() == n && (n == 0 || (k.front() == first && std::memcmp(k.data(), key.data(), n) == 0)))
+      return &object.members[i - 1].value;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 VariantView::VariantView(const JValue* node, bool strip_options) : node_(node), strip_options_(strip_options) {
@@ -35,19 +51,18 @@ VariantView::VariantView(const JValue* node, bool strip_options) : node_(node), 
   }
 }
 
-const JValue* VariantView::member(std::string_view key) const {
+const JValue* VariantView::member(std::string_view key) const { return member(PathKey(key)); }
+
+const JValue* VariantView::member(const PathKey& key) const {
   if (!node_->is_object()) return nullptr;
-  if (strip_options_ && key.starts_with("_option")) return nullptr;
-  if (options_) {
-    bool is_value = false;
-    if (int j = option_key_number(key, is_value); j > 0 && static_cast<std::uint32_t>(j) <= options_->size) {
-      const JValue& element = options_->array()[j - 1];
-      const JValue* v = element.find(is_value ? "value" : "name");
-      return v ? v : &JValue::null_value();
-    }
+  if (strip_options_ && key.option_key) return nullptr;
+  if (options_ && key.option > 0 && static_cast<std::uint32_t>(key.option) <= options_->size) {
+    const JValue& element = options_->array()[key.option - 1];
+    const JValue* v = element.find(key.option_value ? "value" : "name");
+    return v ? v : &JValue::null_value();
   }
-  if (tracked_ && key == "_inventory_tracked") return tracked_;
-  return node_->find(key);
+  if (tracked_ && key.tracked) return tracked_;
+  return find_member(*node_, key.text);
 }
 
 std::vector<std::pair<std::string_view, const JValue*>> VariantView::members() const {
@@ -87,32 +102,49 @@ std::size_t image_key_number(std::string_view key, bool& alt) {
   return n;
 }
 
-Reached RowView::member(std::string_view key) const {
-  if (!record->is_object()) return {};
-  if (variant_row) {
-    if (key.starts_with("mf_") || key.starts_with("_image")) return {};
-    if (key == "id" && variant && variant->node()->find("id")) return {variant->node()->find("id"), nullptr};
-  }
-  if (variant && key == "__variant") return {nullptr, variant};
-  if (!images.empty() && key.starts_with("_image")) {
-    bool alt = false;
-    if (std::size_t k = image_key_number(key, alt); k > 0 && k <= images.size()) {
-      const ImageRef& img = images[k - 1];
-      if (!alt) return {img.url, nullptr};
-      if (img.alt) return {img.alt, nullptr};
-    }
-  }
-  return {record->find(key), nullptr};
+PathKey::PathKey(std::string_view key)
+    : text(key),
+      id(key == "id"),
+      variant(key == "__variant"),
+      metafield(key.starts_with("mf_")),
+      image_key(key.starts_with("_image")),
+      option_key(key.starts_with("_option")),
+      tracked(key == "_inventory_tracked") {
+  image = image_key_number(key, image_alt);
+  option = option_key_number(key, option_value);
 }
 
-Reached walk(const RowView& row, const KeyPath& path) {
+Reached RowView::member(const PathKey& key) const {
+  if (!record->is_object()) return {};
+  if (variant_row) {
+    if (key.metafield || key.image_key) return {};
+    if (key.id && variant)
+      if (const JValue* id = variant->node()->find("id")) return {id, nullptr};
+  }
+  if (variant && key.variant) return {nullptr, variant};
+  if (key.image > 0 && key.image <= images.size()) {
+    const ImageRef& img = images[key.image - 1];
+    if (!key.image_alt) return {img.url, nullptr};
+    if (img.alt) return {img.alt, nullptr};
+  }
+  return {find_member(*record, key.text), nullptr};
+}
+
+PlannedPath plan_path(const KeyPath& path) {
+  PlannedPath planned;
+  planned.reserve(path.size());
+  for (const std::string& key : path) planned.emplace_back(key);
+  return planned;
+}
+
+Reached walk(const RowView& row, const PlannedPath& path) {
   if (path.empty()) return {row.record, nullptr};
   Reached cur = row.member(path[0]);
   for (std::size_t i = 1; i < path.size(); ++i) {
     if (cur.variant) {
       cur = {cur.variant->member(path[i]), nullptr};
     } else if (cur.value && cur.value->is_object()) {
-      cur = {cur.value->find(path[i]), nullptr};
+      cur = {find_member(*cur.value, path[i].text), nullptr};
     } else {
       return {};
     }

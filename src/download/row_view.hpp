@@ -20,6 +20,25 @@ struct ImageRef {
   const JValue* alt = nullptr;
 };
 
+// One key of a path, with what it names among the keys the row views below make up, worked out
+// once when the columns are laid out: a row then reads each of its cells without comparing the
+// key's text against those names again.
+struct PathKey {
+  std::string text;
+  bool id = false;            // "id"
+  bool variant = false;       // "__variant"
+  bool metafield = false;     // starts with "mf_"
+  bool image_key = false;     // starts with "_image"
+  std::size_t image = 0;      // k of "_image<k>_src" / "_image<k>_alt", else 0
+  bool image_alt = false;     // which of the two
+  bool option_key = false;    // starts with "_option"
+  int option = 0;             // j of "_option<j>_name" / "_option<j>_value" (1..3), else 0
+  bool option_value = false;  // which of the two
+  bool tracked = false;       // "_inventory_tracked"
+
+  explicit PathKey(std::string_view key);
+};
+
 // A variant's child object plus "_option<j>_name" / "_option<j>_value" for the first three
 // selected options and "_inventory_tracked" ("1"/"0"). With strip_options (a product that has only
 // its default variant) no key beginning with "_option" is visible.
@@ -28,6 +47,7 @@ class VariantView {
   VariantView(const JValue* node, bool strip_options);
   // The member's value, or null when the record has no such key.
   const JValue* member(std::string_view key) const;
+  const JValue* member(const PathKey& key) const;
   const JValue* node() const { return node_; }
   bool strip_options() const { return strip_options_; }
   // Every visible key with its value, as an object of this record would list them.
@@ -53,13 +73,17 @@ struct RowView {
   std::span<const ImageRef> images;      // the media step's image keys (PRODUCT rows only)
   bool variant_row = false;              // a PRODUCT_VARIANT row
 
-  Reached member(std::string_view key) const;
+  Reached member(std::string_view key) const { return member(PathKey(key)); }
+  Reached member(const PathKey& key) const;
 };
 
 using KeyPath = std::vector<std::string>;
+// A key path with each key's meaning worked out (PathKey).
+using PlannedPath = std::vector<PathKey>;
+PlannedPath plan_path(const KeyPath& path);
 
 // Follows `path` key by key through objects only; a missing key or a non-object ends it.
-Reached walk(const RowView& row, const KeyPath& path);
+Reached walk(const RowView& row, const PlannedPath& path);
 
 // The image number of an "_image<k>_src" / "_image<k>_alt" key as the media step writes them
 // (k in decimal without leading zeros), with `alt` telling which; 0 for any other key.
