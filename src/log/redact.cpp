@@ -166,6 +166,13 @@ std::string redact_links(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
+    // A link starts at an 'h' or 'H' (the only bytes that are 'h' with bit 5 set): the text up to
+    // the next one is copied whole, not byte by byte, as nearly all of an answer lies outside links.
+    std::size_t h = i;
+    while (h < s.size() && (static_cast<unsigned char>(s[h]) | 0x20) != 'h') ++h;
+    out.append(s.substr(i, h - i));
+    i = h;
+    if (i == s.size()) break;
     if (!starts_link(s, i)) {
       out += s[i++];
       continue;

@@ -116,6 +116,9 @@ std::string shortened(std::string_view text, std::size_t code_points) {
 }
 
 std::string utf8_lossy(std::string_view s) {
+  // Nearly every text is well-formed, and the check skips ASCII runs whole: only a faulty one is
+  // rebuilt sequence by sequence.
+  if (is_utf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   const auto* p = bytes_of(s);

@@ -40,6 +40,12 @@ TEST(RedactSignedUrls, RemovesQueriesAndHidesFormParameters) {
        R"({"stagedTargets":[{"url":"https://s.test/up?sig=1","parameters":[{"name":"acl","value":"private"}]}]})",
        R"({"stagedTargets":[{"url":"[redacted]","parameters":[{"name":"[redacted]","value":"[redacted]"}]}]})"},
       {"not JSON", "<Error><Code>x</Code></Error>", "<Error><Code>x</Code></Error>"},
+      // Links found among many h's that start none, and right at the start or end of the text.
+      {"h's that start no link", "hash Hh HTTP httpx ahttps://a.test/?s=1 h",
+       "hash Hh HTTP httpx ahttps://a.test/?s=1 h"},
+      {"link first", "https://a.test/x?s=1 then", "https://a.test/x then"},
+      {"link after a run", std::string(100, 'a') + " Http://a.test/x?s=1", std::string(100, 'a') + " Http://a.test/x"},
+      {"link last", "see:http://a.test/x#f", "see:http://a.test/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(log::redact_signed_urls(c.in), c.out) << c.what;
 }
