@@ -267,21 +267,20 @@ struct JsonParser::State {
       std::memcpy(w, start, static_cast<std::size_t>(p - start));
       w += p - start;
     }
-    while (p < end) {
+    // `p` is at a backslash, a quote, a control byte, or a plain byte near the end that the scan
+    // left to be read singly; after each, the plain run that follows is scanned at once.
+    for (;;) {
+      if (p >= end) return fail_at("EOF while parsing a string");
       auto c = static_cast<unsigned char>(*p);
-      if (c == '"') {
-        ++p;
-        return w;
-      }
-      if (c < 0x20) return fail_at("control character (\\u0000-\\u001F) found while parsing a string");
       if (c != '\\') {
-        const char* run = p;
-        p = plain_run(p, end);
-        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
-        if constexpr (Write) {
-          std::memcpy(w, run, static_cast<std::size_t>(p - run));
-          w += p - run;
+        if (c == '"') {
+          ++p;
+          return w;
         }
+        if (c < 0x20) return fail_at("control character (\\u0000-\\u001F) found while parsing a string");
+        ++p;
+        if constexpr (Write) *w++ = static_cast<char>(c);
+        scan_run<Write>(w);
         continue;
       }
       ++p;
@@ -313,13 +312,25 @@ struct JsonParser::State {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
           if constexpr (Write) w = put_utf8(w, cp);
+          scan_run<Write>(w);
           continue;
         }
         default: --p; return fail_at("invalid escape");
       }
       if constexpr (Write) *w++ = plain;
+      scan_run<Write>(w);
     }
-    return fail_at("EOF while parsing a string");
+  }
+
+  // Moves `p` over the plain text from it on, copying it to `w` with `Write`.
+  template <bool Write>
+  [[gnu::always_inline]] void scan_run(char*& w) {
+    const char* run = p;
+    p = plain_run(p, end);
+    if constexpr (Write) {
+      std::memcpy(w, run, static_cast<std::size_t>(p - run));
+      w += p - run;
+    }
   }
 
   // fail() for a step that answers a position.
