@@ -8,67 +8,17 @@
 namespace velmorada::translations {
 namespace {
 
-// Cache lines are parsed with the download's own line parser into an arena reused from line to
-// line: only a few members are looked up by name, and nothing is written back. As with a map, the
-// last of repeated keys counts.
 using wire::JValue;
 
-const JValue* member(const JValue& v, std::string_view key) { return v.find(key); }
-
-const JValue* text_member(const JValue& v, std::string_view key) {
-  const JValue* m = v.find(key);
-  return m && m->is_string() ? m : nullptr;
-}
-
-// Sets `out` to the member's text when it is a string, else to none; a text already held keeps
-// its memory for the new one.
-void assign_optional_text(std::optional<std::string>& out, const JValue& v, std::string_view key) {
-  const JValue* s = text_member(v, key);
-  if (!s) {
+// Sets `out` to `text`, or to none without it; a text already held keeps its memory for the new
+// one.
+void assign_optional(std::optional<std::string>& out, std::optional<std::string_view> text) {
+  if (!text) {
     out.reset();
     return;
   }
   if (!out) out.emplace();
-  out->assign(s->string());
-}
-
-// The list's elements are written over those `out` holds from an earlier line, so their strings
-// keep their memory: the facet workers read a resource per line and would otherwise allocate every
-// text of every line anew.
-void read_contents(const JValue& line, std::vector<ParsedContent>& out) {
-  std::size_t n = 0;
-  const JValue* list = member(line, "translatableContent");
-  if (list && list->is_array())
-    for (const JValue& e : list->array()) {
-      const JValue* key = text_member(e, "key");
-      if (!key) continue;
-      if (n == out.size()) out.emplace_back();
-      ParsedContent& c = out[n++];
-      c.key.assign(key->string());
-      assign_optional_text(c.value, e, "value");
-    }
-  out.resize(n);
-}
-
-void read_translations(const JValue& line, std::vector<ParsedTranslation>& out) {
-  std::size_t n = 0;
-  const JValue* list = member(line, "translations");
-  if (list && list->is_array())
-    for (const JValue& e : list->array()) {
-      const JValue* key = text_member(e, "key");
-      const JValue* value = text_member(e, "value");
-      if (!key || !value) continue;
-      if (n == out.size()) out.emplace_back();
-      ParsedTranslation& t = out[n++];
-      t.key.assign(key->string());
-      t.value.assign(value->string());
-      t.outdated = false;
-      if (const JValue* outdated = member(e, "outdated"); outdated && outdated->is_bool())
-        t.outdated = outdated->is_true();
-      if (const JValue* market = member(e, "market")) assign_optional_text(t.market_name, *market, "name");
-      else t.market_name.reset();
-    }
-  out.resize(n);
+  out->assign(*text);
 }
 
 // A row's status: from its translation when it has one, else from whether its content has a
@@ -93,21 +43,70 @@ std::optional<ParsedResource> parse_resource_line(std::string_view raw) {
   return resource;
 }
 
-bool read_resource_line(std::string_view raw, ParsedResource& out, bool utf8_checked) {
+bool ResourceLineReader::read(std::string_view raw, bool utf8_checked, bool all_texts) {
+  contents_.clear();
+  translations_.clear();
   std::string_view line = wire::trim_view(raw);
   if (line.empty()) return false;
   // The parser takes valid UTF-8 only; a line that is not is no resource, as for any JSON reader.
   if (!utf8_checked && !wire::is_utf8(line)) return false;
-  thread_local wire::JsonParser parser;
-  thread_local wire::Arena arena;
-  arena.reset();
-  auto v = parser.parse(line, arena);
+  arena_.reset();
+  auto v = all_texts ? parser_.parse(line, arena_) : parser_.parse_as_written(line, arena_);
   if (!v) return false;
-  const JValue* id = text_member(**v, "resourceId");
-  if (!id) return false;
-  out.resource_id.assign(id->string());
-  read_contents(**v, out.contents);
-  read_translations(**v, out.translations);
+  resource_id_ = (*v)->find("resourceId");
+  if (!resource_id_ || !resource_id_->is_string()) return false;
+  if (const JValue* list = (*v)->find("translatableContent"); list && list->is_array())
+    for (const JValue& e : list->array()) {
+      if (!e.is_object()) continue;
+      // One pass over the members instead of a lookup each; the last of a repeated key counts.
+      const JValue *key = nullptr, *value = nullptr;
+      for (const wire::JMember& m : e.object()) {
+        if (m.key == "key") key = &m.value;
+        else if (m.key == "value") value = &m.value;
+      }
+      if (key && key->is_string()) contents_.push_back({key, value});
+    }
+  if (const JValue* list = (*v)->find("translations"); list && list->is_array())
+    for (const JValue& e : list->array()) {
+      if (!e.is_object()) continue;
+      const JValue *key = nullptr, *value = nullptr, *outdated = nullptr, *market = nullptr;
+      for (const wire::JMember& m : e.object()) {
+        if (m.key == "key") key = &m.value;
+        else if (m.key == "value") value = &m.value;
+        else if (m.key == "outdated") outdated = &m.value;
+        else if (m.key == "market") market = &m.value;
+      }
+      if (!key || !key->is_string() || !value || !value->is_string()) continue;
+      const JValue* name = market ? market->find("name") : nullptr;
+      translations_.push_back(
+          {key, value, outdated && outdated->is_true(), name && name->is_string() ? name : nullptr});
+    }
+  return true;
+}
+
+// The elements are written over those `out` holds from an earlier line, so their strings keep
+// their memory: a reader of many lines would otherwise allocate every text of every line anew.
+bool read_resource_line(std::string_view raw, ParsedResource& out, bool utf8_checked) {
+  thread_local ResourceLineReader reader;
+  if (!reader.read(raw, utf8_checked, true)) return false;
+  out.resource_id.assign(reader.text(reader.resource_id()));
+  out.contents.resize(reader.contents().size());
+  for (std::size_t n = 0; n < out.contents.size(); ++n) {
+    const auto& read = reader.contents()[n];
+    ParsedContent& c = out.contents[n];
+    c.key.assign(reader.text(*read.key));
+    assign_optional(c.value,
+                    read.value && read.value->is_string() ? std::optional(reader.text(*read.value)) : std::nullopt);
+  }
+  out.translations.resize(reader.translations().size());
+  for (std::size_t n = 0; n < out.translations.size(); ++n) {
+    const auto& read = reader.translations()[n];
+    ParsedTranslation& t = out.translations[n];
+    t.key.assign(reader.text(*read.key));
+    t.value.assign(reader.text(*read.value));
+    t.outdated = read.outdated;
+    assign_optional(t.market_name, read.market_name ? std::optional(reader.text(*read.market_name)) : std::nullopt);
+  }
   return true;
 }
 
@@ -129,46 +128,16 @@ TranslationRow translation_row(const ParsedResource& resource, const ParsedConte
   return row;
 }
 
-bool RowFacetReader::read(std::string_view raw, const std::optional<std::string>& market_name,
+bool RowFacetReader::read(std::string_view line, const std::optional<std::string>& market_name,
                           std::vector<RowFacet>& rows) {
   rows.clear();
-  std::string_view line = wire::trim_view(raw);
-  if (line.empty()) return false;
-  arena_.reset();
-  auto v = parser_.parse_as_written(line, arena_);
-  if (!v) return false;
-  if (!text_member(**v, "resourceId")) return false;
-  // The same elements read_translations keeps, in the same order, so the first by key is the same.
+  if (!line_.read(line, true, false)) return false;
   translations_.clear();
-  if (const JValue* list = member(**v, "translations"); list && list->is_array())
-    for (const JValue& e : list->array()) {
-      if (!e.is_object()) continue;
-      // One pass over the members instead of a lookup each; the last of a repeated key counts.
-      const JValue *key = nullptr, *value = nullptr, *outdated = nullptr, *market = nullptr;
-      for (const wire::JMember& m : e.object()) {
-        if (m.key == "key") key = &m.value;
-        else if (m.key == "value") value = &m.value;
-        else if (m.key == "outdated") outdated = &m.value;
-        else if (m.key == "market") market = &m.value;
-      }
-      if (!key || !key->is_string() || !value || !value->is_string()) continue;
-      Translation& t = translations_.emplace_back();
-      t.key = parser_.unescaped(*key, arena_);
-      if (outdated && outdated->is_bool()) t.outdated = outdated->is_true();
-      if (market)
-        if (const JValue* name = text_member(*market, "name")) t.market = parser_.unescaped(*name, arena_);
-    }
-  const JValue* list = member(**v, "translatableContent");
-  if (!list || !list->is_array()) return true;
-  for (const JValue& e : list->array()) {
-    if (!e.is_object()) continue;
-    const JValue *key = nullptr, *value = nullptr;
-    for (const wire::JMember& m : e.object()) {
-      if (m.key == "key") key = &m.value;
-      else if (m.key == "value") value = &m.value;
-    }
-    if (!key || !key->is_string()) continue;
-    const std::string_view field = parser_.unescaped(*key, arena_);
+  for (const auto& t : line_.translations())
+    translations_.push_back(
+        {line_.text(*t.key), t.outdated, t.market_name ? std::optional(line_.text(*t.market_name)) : std::nullopt});
+  for (const auto& c : line_.contents()) {
+    const std::string_view field = line_.text(*c.key);
     const Translation* found = nullptr;
     for (const Translation& t : translations_)
       if (t.key == field) {
@@ -176,7 +145,7 @@ bool RowFacetReader::read(std::string_view raw, const std::optional<std::string>
         break;
       }
     // A text with escapes is never empty, so a default is there when the text as written is.
-    const bool has_default = value && value->is_string() && value->size > 0;
+    const bool has_default = c.value && c.value->is_string() && c.value->size > 0;
     rows.push_back({field, row_status(found != nullptr, found && found->outdated, has_default),
                     row_market(found ? found->market : std::nullopt, market_name)});
   }

@@ -70,6 +70,44 @@ struct RowFacet {
   bool operator==(const RowFacet&) const = default;
 };
 
+// One result line read for what a resource is made of, in one pass over each element: the
+// resource's id, each content with a text "key" and each translation with a text "key" and "value",
+// in order (elements lacking them dropped; the last of a repeated member counts, as in a map). The
+// texts stay as written until text() is asked for them, so a reader that only tests most of them
+// copies none. The cache reader's resources and the facets' rows are both read here, so they cannot
+// tell a line apart. One reader per thread, reused from line to line; what it holds stays valid
+// until the next line.
+class ResourceLineReader {
+ public:
+  struct Content {
+    const wire::JValue* key;    // a string
+    const wire::JValue* value;  // of any kind, or none
+  };
+  struct Translation {
+    const wire::JValue* key;          // a string
+    const wire::JValue* value;        // a string
+    bool outdated;                    // a true "outdated"
+    const wire::JValue* market_name;  // a string, or none
+  };
+
+  // False where parse_resource_line answers none. With `utf8_checked` the line is known to be valid
+  // UTF-8 and is not checked again. A reader that wants every text (`all_texts`) has them unescaped
+  // in the same pass, instead of each escaped one being read again when asked for.
+  bool read(std::string_view line, bool utf8_checked, bool all_texts);
+  const wire::JValue& resource_id() const { return *resource_id_; }
+  const std::vector<Content>& contents() const { return contents_; }
+  const std::vector<Translation>& translations() const { return translations_; }
+  // The text of one of the line's strings, unescaped when it needs it.
+  std::string_view text(const wire::JValue& v) { return parser_.unescaped(v, arena_); }
+
+ private:
+  wire::JsonParser parser_;
+  wire::Arena arena_;
+  const wire::JValue* resource_id_ = nullptr;
+  std::vector<Content> contents_;
+  std::vector<Translation> translations_;
+};
+
 // Reads result lines for what the facets count of their rows, and no more: a line gives the rows
 // translation_row makes of parse_resource_line's resource, or none where that answers none, but no
 // text is copied out of the line, and only the keys and market names a row names are unescaped
@@ -87,8 +125,7 @@ class RowFacetReader {
     bool outdated = false;
     std::optional<std::string_view> market;
   };
-  wire::JsonParser parser_;
-  wire::Arena arena_;
+  ResourceLineReader line_;
   std::vector<Translation> translations_;
 };
 

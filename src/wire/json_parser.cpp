@@ -80,7 +80,7 @@ bool magnitude_overflows(std::string_view text) {
 // The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
 // control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight. Every
 // string and key of a line starts with it, most of them short, so it is inlined into its callers.
-const char* plain_run(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* plain_run(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below_space = _mm_set1_epi8(0x1F);
   while (end - p >= 16) {
@@ -142,6 +142,9 @@ struct JsonParser::State {
     while (p < end && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
       ++p;
   }
+  // Whether the next byte is `c`, with no white space before it: the one test compact text needs
+  // between tokens. Where it is not, the caller skips white space and tests again as it would have.
+  bool next_is(char c) const { return p < end && *p == c; }
 
   bool literal(const char* word, std::size_t n, JValue::Kind kind, JValue& out) {
     if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word, n) != 0) {
@@ -156,10 +159,20 @@ struct JsonParser::State {
     return true;
   }
 
-  bool string(std::string_view& out) {
-    ++p;  // the opening quote
-    const char* start = p;
-    p = plain_run(p, end);
+  // A string at its opening quote. Most are plain text up to their closing quote, found in the
+  // first scan; the rest go on out of line, so the plain case stays small enough to inline.
+  [[gnu::always_inline]] bool string(std::string_view& out) {
+    const char* start = ++p;
+    p = plain_run(start, end);
+    if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
+      out = {start, static_cast<std::size_t>(p - start)};
+      ++p;
+      return true;
+    }
+    return string_rest(start, out);
+  }
+
+  [[gnu::noinline]] bool string_rest(const char* start, std::string_view& out) {
     while (p < end) {
       auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
@@ -177,10 +190,18 @@ struct JsonParser::State {
 
   // A string value for parse_as_written, at its opening quote: as string(), but a text with escapes is
   // only checked, and kept as written.
-  bool string_as_written(JValue& out) {
-    ++p;
-    const char* start = p;
-    p = plain_run(p, end);
+  [[gnu::always_inline]] bool string_as_written(JValue& out) {
+    const char* start = ++p;
+    p = plain_run(start, end);
+    if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
+      if (build) out = JValue::make_string({start, static_cast<std::size_t>(p - start)});
+      ++p;
+      return true;
+    }
+    return string_as_written_rest(start, out);
+  }
+
+  [[gnu::noinline]] bool string_as_written_rest(const char* start, JValue& out) {
     while (p < end) {
       auto c = static_cast<unsigned char>(*p);
       if (c == '"' || c == '\\') {
@@ -246,21 +267,20 @@ struct JsonParser::State {
       std::memcpy(w, start, static_cast<std::size_t>(p - start));
       w += p - start;
     }
-    while (p < end) {
+    // `p` is at a backslash, a quote, a control byte, or a plain byte near the end that the scan
+    // left to be read singly; after each, the plain run that follows is scanned at once.
+    for (;;) {
+      if (p >= end) return fail_at("EOF while parsing a string");
       auto c = static_cast<unsigned char>(*p);
-      if (c == '"') {
-        ++p;
-        return w;
-      }
-      if (c < 0x20) return fail_at("control character (\\u0000-\\u001F) found while parsing a string");
       if (c != '\\') {
-        const char* run = p;
-        p = plain_run(p, end);
-        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
-        if constexpr (Write) {
-          std::memcpy(w, run, static_cast<std::size_t>(p - run));
-          w += p - run;
+        if (c == '"') {
+          ++p;
+          return w;
         }
+        if (c < 0x20) return fail_at("control character (\\u0000-\\u001F) found while parsing a string");
+        ++p;
+        if constexpr (Write) *w++ = static_cast<char>(c);
+        scan_run<Write>(w);
         continue;
       }
       ++p;
@@ -292,13 +312,25 @@ struct JsonParser::State {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
           if constexpr (Write) w = put_utf8(w, cp);
+          scan_run<Write>(w);
           continue;
         }
         default: --p; return fail_at("invalid escape");
       }
       if constexpr (Write) *w++ = plain;
+      scan_run<Write>(w);
     }
-    return fail_at("EOF while parsing a string");
+  }
+
+  // Moves `p` over the plain text from it on, copying it to `w` with `Write`.
+  template <bool Write>
+  [[gnu::always_inline]] void scan_run(char*& w) {
+    const char* run = p;
+    p = plain_run(p, end);
+    if constexpr (Write) {
+      std::memcpy(w, run, static_cast<std::size_t>(p - run));
+      w += p - run;
+    }
   }
 
   // fail() for a step that answers a position.
@@ -395,7 +427,7 @@ struct JsonParser::State {
     } else {
       for (;;) {
         if (!element()) return false;
-        skip_ws();
+        if (!next_is(',')) skip_ws();
         if (p >= end) return fail("EOF while parsing a list");
         if (*p == ',') {
           ++p;
@@ -418,7 +450,7 @@ struct JsonParser::State {
     std::size_t base = values.size();
     bool read = list([&] {
       JValue v;
-      if (!value(v)) return false;
+      if (!(next_is('"') ? string_value(v) : value_here(v))) return false;
       if (build) values.push_back(v);
       return true;
     });
@@ -465,23 +497,31 @@ struct JsonParser::State {
       ++p;
     } else {
       for (;;) {
-        skip_ws();
-        if (p >= end) return fail("EOF while parsing an object");
-        if (*p != '"') return fail(*p == '}' ? "trailing comma" : "key must be a string");
+        if (!next_is('"')) {
+          skip_ws();
+          if (p >= end) return fail("EOF while parsing an object");
+          if (*p != '"') return fail(*p == '}' ? "trailing comma" : "key must be a string");
+        }
         JMember m;
         if (!string(m.key)) return false;
-        skip_ws();
-        if (p >= end) return fail("EOF while parsing an object");
-        if (*p != ':') return fail("expected `:`");
+        if (!next_is(':')) {
+          skip_ws();
+          if (p >= end) return fail("EOF while parsing an object");
+          if (*p != ':') return fail("expected `:`");
+        }
         ++p;
         skip_ws();
         const char* value_start = p;
-        if (inner && depth == 1) begin_inner(m.key);
-        std::shared_ptr<const StringTable> table = in_inner && depth == 2 ? inner_table() : nullptr;
-        if (!table && !value(m.value)) return false;
+        if (outline) {
+          if (inner && depth == 1) begin_inner(m.key);
+          std::shared_ptr<const StringTable> table = in_inner && depth == 2 ? inner_table() : nullptr;
+          if (!table && !value_here(m.value)) return false;
+          list_member(m.key, value_start, std::move(table));
+        } else if (!(next_is('"') ? string_value(m.value) : value_here(m.value))) {
+          return false;
+        }
         if (build) members.push_back(m);
-        if (outline) list_member(m.key, value_start, std::move(table));
-        skip_ws();
+        if (!next_is(',')) skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
           ++p;
@@ -548,18 +588,27 @@ struct JsonParser::State {
 
   bool value(JValue& out) {
     skip_ws();
+    return value_here(out);
+  }
+
+  // A string value at its opening quote. Most values of a line are strings: the readers of members
+  // and elements take them here themselves, without a call to value_here each.
+  [[gnu::always_inline]] bool string_value(JValue& out) {
+    if (as_written) return string_as_written(out);
+    std::string_view s;
+    if (!string(s)) return false;
+    if (strings) strings->push_back(s);
+    if (build) out = JValue::make_string(s);
+    return true;
+  }
+
+  // A value at `p`, white space before it skipped.
+  bool value_here(JValue& out) {
     if (p >= end) return fail("EOF while parsing a value");
     switch (*p) {
       case '{': return object(out);
       case '[': return array(out);
-      case '"': {
-        if (as_written) return string_as_written(out);
-        std::string_view s;
-        if (!string(s)) return false;
-        if (strings) strings->push_back(s);
-        if (build) out = JValue::make_string(s);
-        return true;
-      }
+      case '"': return string_value(out);
       case 't': return literal("true", 4, JValue::Kind::True, out);
       case 'f': return literal("false", 5, JValue::Kind::False, out);
       case 'n': return literal("null", 4, JValue::Kind::Null, out);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "wire/json_parser.hpp"
 
 using velmorada::wire::Arena;
@@ -21,6 +23,31 @@ std::vector<std::string> strings_of(JsonParser& parser, const std::string& line)
   std::vector<std::string> out;
   for (const auto& e : (*v)->array()) out.emplace_back(e.string());
   return out;
+}
+
+// The same value as nlohmann's tree, a repeated key holding its last value as there.
+nlohmann::json as_nlohmann(const velmorada::wire::JValue& v) {
+  using Kind = velmorada::wire::JValue::Kind;
+  switch (v.kind) {
+    case Kind::Null: return nullptr;
+    case Kind::False: return false;
+    case Kind::True: return true;
+    case Kind::Int: return v.i;
+    case Kind::UInt: return v.u;
+    case Kind::Float: return v.d;
+    case Kind::String: return std::string(v.string());
+    case Kind::Array: {
+      auto out = nlohmann::json::array();
+      for (const auto& e : v.array()) out.push_back(as_nlohmann(e));
+      return out;
+    }
+    case Kind::Object: {
+      auto out = nlohmann::json::object();
+      for (const auto& m : v.object()) out[std::string(m.key)] = as_nlohmann(m.value);
+      return out;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -190,5 +217,68 @@ TEST(JsonAsWritten, RefusesAsParseDoesAndUnescapesToTheSameTexts) {
         },
         false);
     for (const std::string& mark : marks) EXPECT_EQ(mark, "");
+  }
+}
+
+// The string scan reads many bytes at a time and falls back to single bytes near the end of the
+// text: a quote, a backslash or a control byte must end a plain run wherever it stands in a block,
+// and a run must stop at the text's end, for every way of reading a line. Each text is judged
+// against nlohmann's reader; a refused control byte is named at its own column.
+TEST(JsonStrings, SpecialBytesAtEveryPlaceInABlock) {
+  const std::string specials[] = {
+      R"(\")",   R"(\\)",     R"(\n)", R"(\/)", R"(\u00e9)", R"(\ud83d\ude00)",  "\"",
+      "\x01",    "\x1F",      "\t",    "\x7F",  "\xC3\xA9",  "\xF0\x9F\x98\x80", R"(\q)",
+      R"(\u12)", R"(\ud800)", " ",
+  };
+  JsonParser parser;
+  for (std::size_t before = 0; before <= 70; ++before)
+    for (std::size_t after : {0, 1, 7, 15, 16, 17, 31, 33, 64})
+      for (const std::string& special : specials) {
+        const std::string text = "[\"" + std::string(before, 'a') + special + std::string(after, 'b') + "\"]";
+        SCOPED_TRACE(::testing::Message()
+                     << before << " plain bytes, then " << ::testing::PrintToString(special) << ", then " << after);
+        const auto theirs = nlohmann::json::parse(text, nullptr, false);
+        Arena arena;
+        auto ours = parser.parse(text, arena);
+        ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
+        std::vector<std::string_view> strings;
+        EXPECT_EQ(parser.string_values(text, arena, strings), ours.has_value());
+        auto written = parser.parse_as_written(text, arena);
+        ASSERT_EQ(written.has_value(), ours.has_value());
+        auto outline = parser.outline(text, arena);
+        EXPECT_EQ(outline.has_value(), ours.has_value());
+        if (!ours) {
+          EXPECT_EQ(written.error().text, ours.error().text);
+          if (static_cast<unsigned char>(special[0]) < 0x20) {
+            EXPECT_EQ(ours.error().text,
+                      "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                          std::to_string(before + 3));
+          }
+          continue;
+        }
+        std::vector<std::string> values;
+        for (const auto& e : theirs) values.push_back(e.get<std::string>());
+        ASSERT_EQ((*ours)->size, values.size());
+        for (std::size_t n = 0; n < values.size(); ++n) {
+          EXPECT_EQ((*ours)->array()[n].string(), values[n]);
+          EXPECT_EQ(parser.unescaped((*written)->array()[n], arena), values[n]);
+          EXPECT_EQ(strings.at(n), values[n]);
+        }
+      }
+}
+
+// Keys and values of a compact object, of every width around a block, so that one block holds the
+// end of one token and the start of the next: the whole value is nlohmann's.
+TEST(JsonStrings, CompactMembersAcrossBlocks) {
+  JsonParser parser;
+  for (std::size_t width = 0; width <= 40; ++width) {
+    const std::string w(width, 'x');
+    const std::string text = R"({")" + w + R"(":")" + w + R"(\"","k)" + w + R"(":[")" + w + R"(",")" + w +
+                             R"(\\"],"n":-12.5e1,"t":true,"z":null,")" + w + R"(":{"":")" + w + R"(\u0041"}})";
+    SCOPED_TRACE(text);
+    Arena arena;
+    auto ours = parser.parse(text, arena);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(as_nlohmann(**ours), nlohmann::json::parse(text));
   }
 }
