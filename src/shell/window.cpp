@@ -42,6 +42,8 @@ AppWindow::AppWindow(std::string label, const Router& router, HeldAnswers& held)
 
 AppWindow::~AppWindow() {
   bridge_.attach(nullptr);
+  open_dialog_.reset();
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
@@ -85,8 +87,23 @@ Result<std::unique_ptr<AppWindow>> AppWindow::open(const WindowConfig& config, W
                           g_cclosure_new(G_CALLBACK(close_on_quit_key), nullptr, nullptr));
   gtk_window_add_accel_group(w->window_, accels);
   g_object_unref(accels);
+  // A page's file input opens the window's own chooser, built while the window is idle after the
+  // page has loaded (see open_dialog.hpp).
+  w->open_dialog_ = std::make_unique<OpenDialog>(w->window_);
+  g_signal_connect(w->view_, "run-file-chooser",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) -> gboolean {
+                     auto* me = static_cast<AppWindow*>(self);
+                     return me->open_dialog_ && me->open_dialog_->run(request);
+                   }),
+                   w.get());
+  g_signal_connect(w->view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* me = static_cast<AppWindow*>(self);
+                     if (event == WEBKIT_LOAD_FINISHED && me->open_dialog_) me->open_dialog_->prepare();
+                   }),
+                   w.get());
   g_signal_connect(w->window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* me = static_cast<AppWindow*>(self);
+                     me->open_dialog_.reset();
                      me->window_ = nullptr;
                      me->view_ = nullptr;
                      me->bridge_.attach(nullptr);

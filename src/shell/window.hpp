@@ -12,6 +12,7 @@
 #include "error/error.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
+#include "shell/open_dialog.hpp"
 
 namespace velmorada::shell {
 
@@ -40,6 +41,7 @@ class AppWindow {
   Bridge bridge_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::unique_ptr<OpenDialog> open_dialog_;
   std::function<void()> on_closed_;
 };
 

@@ -23,6 +23,11 @@ const until = async (check, ms = 10000) => {
   }
   return false;
 };
+// Resolves with "change" once a file input's dialog picked a file, "cancel" once it was dismissed.
+const pickOutcome = (input) => new Promise((resolve) => {
+  input.addEventListener('change', () => resolve('change'), { once: true });
+  input.addEventListener('cancel', () => resolve('cancel'), { once: true });
+});
 const mounted = () => until(() => (document.getElementById('root')?.childElementCount ?? 0) > 0);
 // Adds a frame that `setup` prepares and resolves with the first message it posts to the page, or
 // "no message" when none comes within `ms`; the frame is removed either way.
@@ -127,6 +132,35 @@ return {
   again: await outcome(invoke('plugin:dialog|save', options)),
   otherKind: await outcome(invoke('plugin:dialog|save', other)),
 };
+
+//// step: file_input_dismissed
+// A page's file input opens the window's open dialog (answered with Cancel here, so the input says
+// so and holds no file). Each pick is a step of its own: the click must be the step's first act,
+// while it still counts as the user's gesture.
+const input = Object.assign(document.createElement('input'), { type: 'file', accept: '.csv,text/csv', id: 'picker' });
+document.body.append(input);
+const told = pickOutcome(input);
+input.click();
+return { told: await told, files: [...input.files].map((f) => f.name) };
+
+//// step: file_input_picked
+// The same input again: the dialog, shown a second time, picks a CSV file.
+const input = document.getElementById('picker');
+const told = pickOutcome(input);
+input.click();
+return { told: await told, files: [...input.files].map((f) => f.name) };
+
+//// step: file_input_any
+// An input that takes several files of any kind: nothing of the last input's filter is left, so a
+// JSON file can be picked.
+const input = Object.assign(document.createElement('input'), { type: 'file', multiple: true });
+document.body.append(input);
+const told = pickOutcome(input);
+input.click();
+const files = await told.then(() => [...input.files].map((f) => f.name));
+document.getElementById('picker').remove();
+input.remove();
+return { told: await told, files };
 
 //// step: opener
 return {

@@ -54,11 +54,18 @@ def run(s, args):
     with open(os.path.join(home, "config", "user-dirs.dirs"), "w") as f:
         f.write('XDG_DOWNLOAD_DIR="$HOME/Fetched"\n')
     chosen = os.path.join(exports, "chosen.csv")
+    # Files a page's file inputs pick.
+    picks = os.path.join(home, "picks")
+    os.makedirs(picks)
+    picked_csv, picked_json = os.path.join(picks, "products.csv"), os.path.join(picks, "notes.json")
+    for path, text in ((picked_csv, "handle,title\r\ntee,Tee\r\n"), (picked_json, "{}\n")):
+        with open(path, "w") as f:
+            f.write(text)
 
     out = os.path.join(home, "result.json")
     log_out = open(os.path.join(home, "shell.out"), "w")
     shell = subprocess.Popen(
-        [args.shell, "--steps", args.steps, "--out", out, "--dialogs", f"cancel,accept:{chosen},cancel,cancel",
+        [args.shell, "--steps", args.steps, "--out", out, "--dialogs", f"cancel,accept:{chosen},cancel,cancel,cancel,accept:{picked_csv},accept:{picked_json}",
          "--close-by-key"],
         env=env, stdin=subprocess.PIPE, stdout=log_out, stderr=subprocess.STDOUT)
     c = Checks()
@@ -197,10 +204,10 @@ def run(s, args):
     c.eq("chosen path", dl.get("chosen"), {"ok": True, "value": chosen})
     c.eq("dialog again", dl.get("again"), {"ok": True, "value": None})
     c.eq("dialog of another kind", dl.get("otherKind"), {"ok": True, "value": None})
-    c.eq("dialogs shown", len(result["dialogs"]), 4)
+    c.eq("dialogs shown", len(result["dialogs"]), 7)
     # Nothing saved yet: the download folder; then the folder of the last CSV; another kind of
     # file keeps to the download folder.
-    for d, name, folder, filters in zip(result["dialogs"],
+    for d, name, folder, filters in zip(result["dialogs"][:4],
                                         ["products-export.csv"] * 3 + ["notes.json"],
                                         [downloads, downloads, exports, downloads],
                                         [["CSV"]] * 3 + [["JSON"]]):
@@ -208,6 +215,18 @@ def run(s, args):
                                   "overwriteConfirmation": True, "save": True, "modal": True})
     c.eq("last save folder kept for the next start",
          json.load(open(os.path.join(data_dir, "save-folders.json"))), {"csv": exports})
+
+    # A page's file inputs: dismissed, then a CSV picked through the same input, then any file
+    # through an input without an accept list that takes several. Each dialog offers what its
+    # input asked for, modal over the window, whatever the dialog before it offered.
+    for name, told, files in (("file_input_dismissed", "cancel", []), ("file_input_picked", "change", ["products.csv"]),
+                              ("file_input_any", "change", ["notes.json"])):
+        c.eq(f"{name} outcome", steps[name], {"told": told, "files": files})
+    csv_only = {"products.csv": True, "notes.json": False}
+    for d, title, accepts in zip(result["dialogs"][4:], ["Select File", "Select File", "Select Files"],
+                                 [csv_only, csv_only, {"products.csv": True, "notes.json": True}]):
+        c.eq("open dialog offers", {k: d.get(k) for k in ("title", "accepts", "save", "modal", "filters")},
+             {"title": title, "accepts": accepts, "save": False, "modal": True, "filters": []})
 
     op = steps["opener"]
     c.eq("opener https", op.get("https"), {"ok": True, "value": None})

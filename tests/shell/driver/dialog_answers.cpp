@@ -31,6 +31,40 @@ void DialogAnswers::finish_accepting() {
   accepting_.reset();
 }
 
+namespace {
+
+// Whether the chooser's current filter lets `name` through, judged by its name and the type its
+// name suggests, as the chooser judges a file in the folder it lists.
+bool filter_accepts(GtkFileChooser* fc, const char* name) {
+  GtkFileFilter* filter = gtk_file_chooser_get_filter(fc);
+  if (!filter) return true;
+  char* type = g_content_type_guess(name, nullptr, 0, nullptr);
+  char* mime = g_content_type_get_mime_type(type);
+  GtkFileFilterInfo info{};
+  info.contains = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME |
+                                                  GTK_FILE_FILTER_MIME_TYPE);
+  info.filename = name;
+  info.display_name = name;
+  info.mime_type = mime;
+  const bool accepts = gtk_file_filter_filter(filter, &info);
+  g_free(mime);
+  g_free(type);
+  return accepts;
+}
+
+// A chooser may be shown again once answered (the shell keeps one per window): its mark lasts
+// until it hides.
+void mark_answered(GtkWidget* dialog) {
+  g_object_set_data(G_OBJECT(dialog), "answered", GINT_TO_POINTER(1));
+  if (g_object_get_data(G_OBJECT(dialog), "watched")) return;
+  g_object_set_data(G_OBJECT(dialog), "watched", GINT_TO_POINTER(1));
+  g_signal_connect(dialog, "hide",
+                   G_CALLBACK(+[](GtkWidget* w, gpointer) { g_object_set_data(G_OBJECT(w), "answered", nullptr); }),
+                   nullptr);
+}
+
+}  // namespace
+
 void DialogAnswers::answer_next() {
   GList* windows = gtk_window_list_toplevels();
   GtkWidget* dialog = nullptr;
@@ -49,7 +83,7 @@ void DialogAnswers::answer_next() {
   folder_ticks_ = 0;
 
   // One dialog per turn: answering it destroys it and the windows it owns.
-  g_object_set_data(G_OBJECT(dialog), "answered", GINT_TO_POINTER(1));
+  mark_answered(dialog);
   nlohmann::ordered_json seen = nlohmann::ordered_json::object();
   const bool saving = gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE;
   // Only a save dialog has a name to propose; an open dialog (a page's file input) has none.
@@ -66,6 +100,13 @@ void DialogAnswers::answer_next() {
   seen["overwriteConfirmation"] = static_cast<bool>(gtk_file_chooser_get_do_overwrite_confirmation(fc));
   seen["save"] = saving;
   seen["modal"] = static_cast<bool>(gtk_window_get_modal(GTK_WINDOW(dialog)));
+  if (!saving) {
+    // What a page's file input asked for: one file or several, and the kinds of file.
+    seen["title"] = gtk_window_get_title(GTK_WINDOW(dialog)) ? gtk_window_get_title(GTK_WINDOW(dialog)) : "";
+    nlohmann::ordered_json accepts = nlohmann::ordered_json::object();
+    for (const char* sample : {"products.csv", "notes.json"}) accepts[sample] = filter_accepts(fc, sample);
+    seen["accepts"] = accepts;
+  }
   seen_.push_back(seen);
 
   std::string answer = answers_.empty() ? "cancel" : answers_.front();

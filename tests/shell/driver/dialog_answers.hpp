@@ -18,7 +18,8 @@ class DialogAnswers {
   explicit DialogAnswers(std::deque<std::string> answers = {}) : answers_(std::move(answers)) {}
   void add(std::string answer) { answers_.push_back(std::move(answer)); }
   void start();
-  // One object per dialog seen: currentName, folder, filters, overwriteConfirmation, save, modal.
+  // One object per dialog seen: currentName, folder, filters, overwriteConfirmation, save, modal;
+  // an open dialog also its title and whether its filter takes a CSV and a JSON file ("accepts").
   const nlohmann::ordered_json& seen() const { return seen_; }
 
  private:

@@ -82,6 +82,11 @@ export function cellsOf(rows: readonly (readonly string[])[]): RowCells {
   return { length: rows.length, cell: (row, column) => (column < 0 ? '' : (rows[row]?.[column] ?? '')) };
 }
 
+/** Where `CsvTable.appendRowsJson` puts its texts: an array, or a writer that keeps them its own way. */
+export interface TextOut {
+  push(...texts: string[]): void;
+}
+
 /** The stored records of a CSV text: the first is the header row, the others the rows. */
 export class CsvTable implements RowCells, RowList {
   private readonly text: string;
@@ -144,7 +149,7 @@ export class CsvTable implements RowCells, RowList {
    * `","`: most rows of a large file make one string rather than one per cell, and nothing here is
    * joined, so the only copy of a row is the one the caller makes when it joins the texts.
    */
-  appendRowsJson(from: number, to: number, out: string[]): void {
+  appendRowsJson(from: number, to: number, out: TextOut): void {
     for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) {
       if (r > Math.max(0, from)) out.push(',');
       const k0 = this.first.at(r + 1);

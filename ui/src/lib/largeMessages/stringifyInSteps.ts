@@ -1,6 +1,7 @@
 // JSON text of a large command argument object, written in steps that return
 // to the event loop between them: a plan's 100,000 rows take JSON.stringify
 // several hundred milliseconds in one go, long enough to freeze the window.
+import type { TextOut } from '@/lib/csv/csvTable';
 import { nextTurn } from '@/lib/nextTurn';
 
 // Elements of one array written per step: a few milliseconds of work.
@@ -11,7 +12,7 @@ interface SlicedList {
   readonly length: number;
   slice(from: number, to: number): readonly unknown[];
   /** The JSON of a slice's elements, when the list writes it itself (a CSV table, see `CsvTable.appendRowsJson`). */
-  appendRowsJson?(from: number, to: number, out: string[]): void;
+  appendRowsJson?(from: number, to: number, out: TextOut): void;
 }
 
 const isSlicedList = (v: unknown): v is SlicedList =>
@@ -21,7 +22,7 @@ const isSlicedList = (v: unknown): v is SlicedList =>
   typeof (v as SlicedList).slice === 'function';
 
 /** Where the text goes as it is written: kept, and handed on in parts once they are long enough. */
-class TextSink {
+class TextSink implements TextOut {
   private pieces: string[] = [];
   private chars = 0;
 
@@ -60,11 +61,8 @@ async function listText(list: SlicedList, parts: TextSink): Promise<void> {
       parts.push(',');
       await parts.step();
     }
-    if (list.appendRowsJson) {
-      const texts: string[] = [];
-      list.appendRowsJson(at, at + STEP_ELEMENTS, texts);
-      parts.push(...texts);
-    } else parts.push(JSON.stringify(list.slice(at, at + STEP_ELEMENTS)).slice(1, -1));
+    if (list.appendRowsJson) list.appendRowsJson(at, at + STEP_ELEMENTS, parts);
+    else parts.push(JSON.stringify(list.slice(at, at + STEP_ELEMENTS)).slice(1, -1));
   }
   parts.push(']');
 }
