@@ -1,5 +1,7 @@
 #include "import_plan/product_plan.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -593,6 +595,10 @@ ImportPlan build_import_plan_core(const ProductPlanInput& in) {
                             for (std::size_t i = first; i < last; ++i) planner.plan_group(grouping.groups[i]);
                             return planner.take();
                           });
+  // The pieces' threads leave what they freed in arenas of their own, each keeping up to its trim
+  // threshold (tens of megabytes once large texts have been allocated); handed back to the system
+  // now, the joined texts and the answer do not come on top of it.
+  if (pieces.size() > 1) malloc_trim(0);
   GroupPlanner orphans(lookups);
   for (std::size_t i : grouping.orphans) orphans.plan_orphan(i);
   pieces.push_back(orphans.take());
