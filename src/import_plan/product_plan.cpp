@@ -13,7 +13,6 @@
 #include <fmt/ranges.h>
 
 #include "import_plan/grouping.hpp"
-#include "import_plan/in_pieces.hpp"
 #include "import_plan/jsonl.hpp"
 #include "import_plan/limits.hpp"
 #include "import_plan/mutations.hpp"
@@ -22,6 +21,7 @@
 #include "import_plan/row_commands.hpp"
 #include "import_plan/row_fingerprint.hpp"
 #include "wire/cores.hpp"
+#include "wire/in_pieces.hpp"
 #include "wire/json_write.hpp"
 #include "wire/quoted.hpp"
 
@@ -589,12 +589,12 @@ ImportPlan build_import_plan_core(const ProductPlanInput& in) {
   const Grouping grouping = group_rows(in.rows, meta->type);
   // Products are planned in pieces side by side; orphan rows come after every group, as in a
   // single pass.
-  auto pieces = in_pieces(grouping.groups.size(), piece_count(grouping.groups.size(), in.workers),
-                          [&](std::size_t first, std::size_t last) {
-                            GroupPlanner planner(lookups);
-                            for (std::size_t i = first; i < last; ++i) planner.plan_group(grouping.groups[i]);
-                            return planner.take();
-                          });
+  auto pieces = wire::in_pieces(grouping.groups.size(), piece_count(grouping.groups.size(), in.workers),
+                                [&](std::size_t first, std::size_t last) {
+                                  GroupPlanner planner(lookups);
+                                  for (std::size_t i = first; i < last; ++i) planner.plan_group(grouping.groups[i]);
+                                  return planner.take();
+                                });
   // The pieces' threads leave what they freed in arenas of their own, each keeping up to its trim
   // threshold (tens of megabytes once large texts have been allocated); handed back to the system
   // now, the joined texts and the answer do not come on top of it.

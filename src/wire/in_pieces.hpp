@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace velmorada::import_plan {
+namespace velmorada::wire {
 
 // `work(first, last)` for each of `pieces` consecutive ranges of [0, count), as even as they cut
 // (fewer when there are fewer items); the first on the calling thread, each other on a thread of
@@ -31,4 +31,4 @@ auto in_pieces(std::size_t count, std::size_t pieces, F work) {
   return out;
 }
 
-}  // namespace velmorada::import_plan
+}  // namespace velmorada::wire
