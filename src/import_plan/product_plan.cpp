@@ -1,5 +1,7 @@
 #include "import_plan/product_plan.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -18,6 +20,8 @@
 #include "import_plan/product_set.hpp"
 #include "import_plan/row_commands.hpp"
 #include "import_plan/row_fingerprint.hpp"
+#include "wire/cores.hpp"
+#include "wire/in_pieces.hpp"
 #include "wire/json_write.hpp"
 #include "wire/quoted.hpp"
 
@@ -64,59 +68,83 @@ std::string id_or_empty_marker(std::string_view id) {
 }
 
 // Everything one call accumulates.
-class ProductPlanner {
- public:
-  ProductPlanner(const ProductPlanInput& in, const MetaColumns& meta)
-      : in_(in),
-        meta_(meta),
-        product_types_(metafield_type_map(in.product_defs)),
-        variant_types_(metafield_type_map(in.variant_defs)),
-        columns_(ProductColumns::classify(in.headers, product_types_, variant_types_)),
-        ctx_{columns_, in.labels, in.categories, in.rows},
-        fingerprint_(in.headers, columns_.hashed, {&columns_.product_metafields, &columns_.variant_metafields},
-                     meta.order),
-        read_only_(read_only_columns(in.headers)),
-        store_filled_(in.store_filled) {
-    for (const auto& pf : columns_.product_fields) product_value_columns_.push_back(pf.index);
-    if (columns_.category) product_value_columns_.push_back(*columns_.category);
-    for (const auto& m : columns_.product_metafields) product_value_columns_.push_back(m.index);
-    for (const auto& vf : columns_.variant_fields) variant_value_columns_.push_back(vf.index);
-    if (columns_.weight) variant_value_columns_.push_back(*columns_.weight);
-    if (columns_.weight_unit) variant_value_columns_.push_back(*columns_.weight_unit);
-    for (const auto& m : columns_.variant_metafields) variant_value_columns_.push_back(m.index);
-    std::sort(product_value_columns_.begin(), product_value_columns_.end());
-    std::sort(variant_value_columns_.begin(), variant_value_columns_.end());
+// What every piece of the plan reads: the file's columns and the store's lookups, set up once
+// before any product is planned and only read while the pieces are planned side by side.
+struct PlanLookups {
+  PlanLookups(const ProductPlanInput& input, const MetaColumns& meta_columns)
+      : in(input),
+        meta(meta_columns),
+        product_types(metafield_type_map(in.product_defs)),
+        variant_types(metafield_type_map(in.variant_defs)),
+        columns(ProductColumns::classify(in.headers, product_types, variant_types)),
+        ctx{columns, in.labels, in.categories, in.rows},
+        fingerprint(in.headers, columns.hashed, {&columns.product_metafields, &columns.variant_metafields}, meta.order),
+        read_only(read_only_columns(in.headers)),
+        store_filled(in.store_filled) {
+    for (const auto& pf : columns.product_fields) product_value_columns.push_back(pf.index);
+    if (columns.category) product_value_columns.push_back(*columns.category);
+    for (const auto& m : columns.product_metafields) product_value_columns.push_back(m.index);
+    for (const auto& vf : columns.variant_fields) variant_value_columns.push_back(vf.index);
+    if (columns.weight) variant_value_columns.push_back(*columns.weight);
+    if (columns.weight_unit) variant_value_columns.push_back(*columns.weight_unit);
+    for (const auto& m : columns.variant_metafields) variant_value_columns.push_back(m.index);
+    std::sort(product_value_columns.begin(), product_value_columns.end());
+    std::sort(variant_value_columns.begin(), variant_value_columns.end());
     for (const auto& vp : in.variant_products)
-      if (vp.product_id) variant_product_[vp.variant_id] = *vp.product_id;
+      if (vp.product_id) variant_product[vp.variant_id] = *vp.product_id;
     if (in.product_variants)
-      for (const auto& pv : *in.product_variants) store_variants_.emplace(pv.product_id, &pv);
+      for (const auto& pv : *in.product_variants) store_variants.emplace(pv.product_id, &pv);
     if (in.product_media)
-      for (const auto& pm : *in.product_media) store_media_.emplace(pm.product_id, &pm);
-    for (const auto& col : columns_.images)
-      if (col.part == csv::ImageColumnPart::Src) shown_images_ = std::max<std::size_t>(shown_images_, col.number);
+      for (const auto& pm : *in.product_media) store_media.emplace(pm.product_id, &pm);
+    for (const auto& col : columns.images)
+      if (col.part == csv::ImageColumnPart::Src) shown_images = std::max<std::size_t>(shown_images, col.number);
   }
 
-  ImportPlan run() {
-    Grouping grouping = group_rows(in_.rows, meta_.type);
-    plan_.skipped_rows += grouping.other_rows;
-    for (const auto& g : grouping.groups) plan_group(g);
-    for (std::size_t i : grouping.orphans) plan_orphan(i);
-    return finish();
-  }
+  PlanLookups(const PlanLookups&) = delete;  // `ctx` points into `columns`
+  PlanLookups& operator=(const PlanLookups&) = delete;
 
- private:
-  const Row& row(std::size_t i) const { return in_.rows[i]; }
+  const ProductPlanInput& in;
+  MetaColumns meta;
+  TypeMap product_types;
+  TypeMap variant_types;
+  ProductColumns columns;
+  ProductSetContext ctx;
+  RowFingerprintCheck fingerprint;
+  std::unordered_map<std::string, std::string> variant_product;
+  std::map<std::string, const records::ProductVariants*, std::less<>> store_variants;  // by product gid
+  std::map<std::string, const ProductMedia*, std::less<>> store_media;                 // by product gid
+  std::size_t shown_images = 0;  // the highest image column number: the images the file can show
+  std::vector<std::size_t> read_only;
+  StoreFilled store_filled;
+  std::vector<std::size_t> product_value_columns, variant_value_columns;  // in header order
+};
+
+// What planning some of the file's product groups (or its orphan rows) adds to the plan. Each
+// product's lines, counts and messages depend on its own rows and the lookups only, so pieces of
+// the file can be planned apart and joined in file order into what one pass would have made.
+struct PlanPiece {
+  std::string upsert, delete_, metafields;
+  PlanIssues issues;
+  ImportPlan plan;                       // its counts and messages (the steps are made from the texts above at the end)
+  std::set<std::size_t> read_only_held;  // in header order
+  std::map<std::string, std::vector<std::string>> variant_deletes;  // ordered by product gid
+};
+
+// Plans product groups and orphan rows, in the order given, into a piece of its own.
+class GroupPlanner {
+ public:
+  explicit GroupPlanner(const PlanLookups& lookups) : k_(lookups) {}
 
   void plan_group(const ProductGroup& g) {
     const Row& product = row(g.product_row);
-    std::string_view id = cell(product, meta_.id);
-    ParsedCommand cmd = parse_command(raw_cell(product, meta_.command));
+    std::string_view id = cell(product, k_.meta.id);
+    ParsedCommand cmd = parse_command(raw_cell(product, k_.meta.command));
     switch (cmd.kind) {
       case RowCommand::Unknown:
-        issues_.coercion_errors.push_back(
+        out_.issues.coercion_errors.push_back(
             fmt::format("unknown COMMAND {} on product row (expected CREATE/UPDATE/DELETE); group skipped",
                         wire::quoted(cmd.text)));
-        plan_.skipped_rows += 1 + g.variant_rows.size();
+        out_.plan.skipped_rows += 1 + g.variant_rows.size();
         return;
       case RowCommand::Delete: plan_delete(g, id); return;
       case RowCommand::Create:
@@ -124,28 +152,60 @@ class ProductPlanner {
     }
   }
 
+  void plan_orphan(std::size_t i) {
+    const Row& r = row(i);
+    ParsedCommand cmd = parse_command(raw_cell(r, k_.meta.command));
+    if (cmd.kind != RowCommand::Delete) {
+      ++out_.plan.skipped_rows;
+      return;
+    }
+    std::string_view v = cell(r, k_.meta.id);
+    if (!v.starts_with(kVariantGidPrefix)) {
+      out_.issues.coercion_errors.push_back(fmt::format(
+          "orphan variant DELETE needs a ProductVariant GID in `id` (got {}); skipped", id_or_empty_marker(v)));
+      return;
+    }
+    auto it = k_.variant_product.find(std::string(v));
+    if (it == k_.variant_product.end()) {
+      out_.plan.guard_warnings.push_back(fmt::format(
+          "variant {} has no parent PRODUCT row and could not be resolved to a product (deleted, or a different "
+          "store); skipped.",
+          v));
+      return;
+    }
+    out_.variant_deletes[it->second].emplace_back(v);
+    out_.plan.acted_row_indices.push_back(i);
+    ++out_.plan.variant_delete_count;
+  }
+
+  // What the groups and rows planned so far add to the plan.
+  PlanPiece take() { return std::move(out_); }
+
+ private:
+  const Row& row(std::size_t i) const { return k_.in.rows[i]; }
+
   void plan_delete(const ProductGroup& g, std::string_view id) {
     if (!id.starts_with(kProductGidPrefix)) {
-      issues_.coercion_errors.push_back(fmt::format(
+      out_.issues.coercion_errors.push_back(fmt::format(
           "DELETE: product row needs a Product GID in `id` to delete (got {}); skipped", id_or_empty_marker(id)));
       return;
     }
-    append_line(delete_, SortedJson{{"input", SortedJson{{"id", id}}}});
-    plan_.acted_row_indices.push_back(g.product_row);
-    ++plan_.delete_product_count;
+    append_line(out_.delete_, SortedJson{{"input", SortedJson{{"id", id}}}});
+    out_.plan.acted_row_indices.push_back(g.product_row);
+    ++out_.plan.delete_product_count;
   }
 
   // A row whose "HASH" cell still matches the fingerprint the export wrote.
-  bool row_matches_hash(const Row& r) const { return fingerprint_.matches(r, cell(r, *meta_.hash)); }
+  bool row_matches_hash(const Row& r) const { return k_.fingerprint.matches(r, cell(r, *k_.meta.hash)); }
 
   // An unchanged product needs no call: its product row and every variant row still match the
   // export's fingerprints, and no variant row asks to be deleted.
   bool unchanged(const ProductGroup& g, RowCommand kind) const {
-    if (!meta_.hash || kind != RowCommand::Update) return false;
+    if (!k_.meta.hash || kind != RowCommand::Update) return false;
     if (!row_matches_hash(row(g.product_row))) return false;
     for (std::size_t i : g.variant_rows) {
       const Row& v = row(i);
-      if (is_delete_command(raw_cell(v, meta_.command)) || !row_matches_hash(v)) return false;
+      if (is_delete_command(raw_cell(v, k_.meta.command)) || !row_matches_hash(v)) return false;
     }
     return true;
   }
@@ -154,7 +214,7 @@ class ProductPlanner {
   std::size_t shown_variants(const ProductGroup& g) const {
     std::unordered_set<std::string_view> ids;
     for (std::size_t i : g.variant_rows) {
-      std::string_view v = cell(row(i), meta_.id);
+      std::string_view v = cell(row(i), k_.meta.id);
       if (v.starts_with(kVariantGidPrefix)) ids.insert(v);
     }
     return ids.size();
@@ -163,8 +223,8 @@ class ProductPlanner {
   // The variants an existing product's group shows by gid, when fewer than the export recorded: the
   // user removed variant rows, which productSet would take for deleting those variants.
   std::optional<MissingVariants> missing_variants(const ProductGroup& g, bool creates) const {
-    if (creates || g.variant_rows.empty() || !meta_.variants_count) return std::nullopt;
-    auto recorded = parse_unsigned(cell(row(g.product_row), *meta_.variants_count));
+    if (creates || g.variant_rows.empty() || !k_.meta.variants_count) return std::nullopt;
+    auto recorded = parse_unsigned(cell(row(g.product_row), *k_.meta.variants_count));
     if (!recorded) return std::nullopt;
     std::size_t shown = shown_variants(g);
     if (shown >= *recorded) return std::nullopt;
@@ -172,33 +232,33 @@ class ProductPlanner {
   }
 
   // A row the plan writes whose cells changed since the export (every written row, without hashes).
-  bool row_changed(const Row& r) const { return !meta_.hash || !row_matches_hash(r); }
+  bool row_changed(const Row& r) const { return !k_.meta.hash || !row_matches_hash(r); }
 
   // The empty cells of a written product's rows whose columns hold a value in the store: an empty
   // cell sends nothing, so the store keeps that value, and the plan says so.
   void note_emptied_cells(const Row& product, std::string_view product_id, const std::vector<std::size_t>& variants) {
-    std::string label = wire::quoted(product_label(product, meta_.id));
+    std::string label = wire::quoted(product_label(product, k_.meta.id));
     std::vector<std::string> entries;
-    auto columns = emptied_columns(in_.headers, product, product_value_columns_, store_filled_, product_id);
+    auto columns = emptied_columns(k_.in.headers, product, k_.product_value_columns, k_.store_filled, product_id);
     if (!columns.empty()) entries.push_back(emptied_cells_entry(columns, label));
     for (std::size_t i : variants) {
       const Row& v = row(i);
-      std::string_view variant_id = cell(v, meta_.id);
+      std::string_view variant_id = cell(v, k_.meta.id);
       if (!variant_id.starts_with(kVariantGidPrefix)) continue;
-      columns = emptied_columns(in_.headers, v, variant_value_columns_, store_filled_, variant_id);
+      columns = emptied_columns(k_.in.headers, v, k_.variant_value_columns, k_.store_filled, variant_id);
       if (columns.empty()) continue;
-      std::string_view order = cell(v, meta_.order);
+      std::string_view order = cell(v, k_.meta.order);
       entries.push_back(
           emptied_cells_entry(columns, fmt::format("{} variant {}", label, order.empty() ? variant_id : order)));
     }
-    if (!entries.empty()) plan_.notices.push_back(emptied_cells_notice(entries));
+    if (!entries.empty()) out_.plan.notices.push_back(emptied_cells_notice(entries));
   }
 
   // The read-only columns that a changed written row holds something in, named once in the plan.
   void note_read_only_cells(const Row& r) {
-    if (read_only_.empty() || !row_changed(r)) return;
-    for (std::size_t c : read_only_)
-      if (!cell(r, c).empty()) read_only_held_.insert(c);
+    if (k_.read_only.empty() || !row_changed(r)) return;
+    for (std::size_t c : k_.read_only)
+      if (!cell(r, c).empty()) out_.read_only_held.insert(c);
   }
 
   // productSet replaces the whole variant list, so an update that does not show every variant the
@@ -208,23 +268,23 @@ class ProductPlanner {
   bool variant_count_guard(const ProductGroup& g, bool creates, std::size_t kept, bool fields_only) {
     if (g.variant_rows.empty()) return true;
     const Row& product = row(g.product_row);
-    std::string label = product_label(product, meta_.id);
+    std::string label = product_label(product, k_.meta.id);
     std::optional<std::uint64_t> recorded;
-    if (meta_.variants_count) recorded = parse_unsigned(cell(product, *meta_.variants_count));
+    if (k_.meta.variants_count) recorded = parse_unsigned(cell(product, *k_.meta.variants_count));
     if (!creates && !recorded) {
-      issues_.coercion_errors.push_back(fmt::format(
+      out_.issues.coercion_errors.push_back(fmt::format(
           "product {}: {} — productSet replaces the whole variant list, and without the export's variant count the "
           "CSV cannot show that none of the product's variants is missing (a missing one would be DELETED); product "
           "skipped. Re-export with variants (the export adds `variantsCount`).",
           wire::quoted(label),
-          meta_.variants_count ? fmt::format("its `variantsCount` cell {} is not a number",
-                                             wire::quoted(cell(product, *meta_.variants_count)))
-                               : std::string("the CSV has variant rows but no `variantsCount` column")));
+          k_.meta.variants_count ? fmt::format("its `variantsCount` cell {} is not a number",
+                                               wire::quoted(cell(product, *k_.meta.variants_count)))
+                                 : std::string("the CSV has variant rows but no `variantsCount` column")));
       return false;
     }
     if (!recorded || fields_only) return true;
     if (kept < *recorded)
-      plan_.guard_warnings.push_back(fmt::format(
+      out_.plan.guard_warnings.push_back(fmt::format(
           "product {}: CSV has {} variant row(s) but the export recorded {} — missing variants will be DELETED by "
           "productSet full-sync. Re-export with all variants if this is unintended.",
           wire::quoted(label), kept, *recorded));
@@ -233,7 +293,7 @@ class ProductPlanner {
 
   std::optional<std::string_view> handle_cell(const Row& product) const {
     std::optional<std::string_view> handle;
-    for (const auto& pf : columns_.product_fields)
+    for (const auto& pf : k_.columns.product_fields)
       if (pf.field == ProductField::Handle)
         if (std::string_view h = cell(product, pf.index); !h.empty()) handle = h;
     return handle;
@@ -246,10 +306,10 @@ class ProductPlanner {
     if (creates) return SortedJson();
     if (id.starts_with(kProductGidPrefix)) return SortedJson{{"id", id}};
     if (auto handle = handle_cell(product)) return SortedJson{{"handle", *handle}};
-    issues_.coercion_errors.push_back(fmt::format(
+    out_.issues.coercion_errors.push_back(fmt::format(
         "UPDATE: product row {} has neither a Product GID in `id` nor a `handle` to find the product by (got id {}); "
         "skipped",
-        wire::quoted(product_label(product, meta_.id)), wire::quoted(id)));
+        wire::quoted(product_label(product, k_.meta.id)), wire::quoted(id)));
     return std::nullopt;
   }
 
@@ -258,22 +318,22 @@ class ProductPlanner {
   // id, or the store's variants would be deleted for a new one. The store's lookup gives that id
   // when the product has exactly one variant; any other product is refused, saying why.
   bool stand_in_for_store_variant(const Row& product, std::string_view id, ProductSetBuild& build) {
-    auto it = store_variants_.find(id);
-    const records::ProductVariants* store = it == store_variants_.end() ? nullptr : it->second;
+    auto it = k_.store_variants.find(id);
+    const records::ProductVariants* store = it == k_.store_variants.end() ? nullptr : it->second;
     if (store && store->variants_count == 1u && store->variant_ids.size() == 1) {
-      adopt_only_variant(ctx_, product, store->variant_ids.front(), build);
+      adopt_only_variant(k_.ctx, product, store->variant_ids.front(), build);
       return true;
     }
-    std::string label = wire::quoted(product_label(product, meta_.id));
+    std::string label = wire::quoted(product_label(product, k_.meta.id));
     if (store && store->variants_count && *store->variants_count >= 2)
-      issues_.coercion_errors.push_back(fmt::format(
+      out_.issues.coercion_errors.push_back(fmt::format(
           "product {}: the store has {} variants but the CSV has only the product row, so importing it would "
           "replace them with one new variant (productSet DELETES the variants it is not sent); product skipped. "
           "Export with variants again if the file is older than the store, or add the variant rows, or empty this "
           "row's variant columns to update product fields only.",
           label, *store->variants_count));
     else
-      issues_.coercion_errors.push_back(fmt::format(
+      out_.issues.coercion_errors.push_back(fmt::format(
           "product {}: the CSV has only the product row for this existing product and its variants in the store "
           "are not known, so importing it would replace them with one new variant (productSet DELETES the variants "
           "it is not sent); product skipped. Add the variant rows, or empty this row's variant columns to update "
@@ -292,40 +352,40 @@ class ProductPlanner {
     bool variant_edits = false;
     if (missing) {
       for (std::size_t i : g.variant_rows)
-        variant_edits = variant_edits || row_changed(row(i)) || is_delete_command(raw_cell(row(i), meta_.command));
-      plan_.notices.push_back(fmt::format(
+        variant_edits = variant_edits || row_changed(row(i)) || is_delete_command(raw_cell(row(i), k_.meta.command));
+      out_.plan.notices.push_back(fmt::format(
           "the file shows {} of the {} variants of {}; write DELETE in its COMMAND cell to remove a variant{}",
-          missing->shown, missing->recorded, wire::quoted(product_label(product, meta_.id)),
+          missing->shown, missing->recorded, wire::quoted(product_label(product, k_.meta.id)),
           variant_edits ? " — the changes of its variant rows are not written until the file shows every variant "
                           "(productSet would delete the ones it does not show)"
                         : ""));
     }
     if (unchanged(g, kind) || (missing && !variant_edits && !row_changed(product))) {
-      ++plan_.skipped_unchanged_rows;
+      ++out_.plan.skipped_unchanged_rows;
       return;
     }
     if (missing && !row_changed(product)) return;  // only its variant rows changed, and they wait
     std::vector<const Row*> kept;
     std::vector<std::size_t> kept_indices;
     for (std::size_t i : g.variant_rows) {
-      if (is_delete_command(raw_cell(row(i), meta_.command))) continue;
+      if (is_delete_command(raw_cell(row(i), k_.meta.command))) continue;
       kept.push_back(&row(i));
       kept_indices.push_back(i);
     }
     if (!creates && !g.variant_rows.empty() && kept.empty()) {
       // Sending no variant list leaves the product's variants as they are, so the DELETE rows would
       // silently do nothing; a product cannot lose its last variant anyway.
-      issues_.coercion_errors.push_back(fmt::format(
+      out_.issues.coercion_errors.push_back(fmt::format(
           "product {}: every variant row is marked DELETE, but a product keeps at least one variant — to remove the "
           "product, mark its product row DELETE; product skipped",
-          wire::quoted(product_label(product, meta_.id))));
+          wire::quoted(product_label(product, k_.meta.id))));
       return;
     }
     if (!variant_count_guard(g, creates, kept.size(), missing.has_value())) return;
     auto ident = identifier(product, id, creates);
     if (!ident) return;
 
-    auto build = build_product_set(ctx_, product, kept, creates, issues_);
+    auto build = build_product_set(k_.ctx, product, kept, creates, out_.issues);
     if (!build) return;
     if (missing) {
       build->variants.clear();
@@ -338,43 +398,43 @@ class ProductPlanner {
       return;
     if (!build->images.empty()) place_files(product, id, *build);
     if (auto list = oversized_list(*build)) {
-      issues_.coercion_errors.push_back(
-          fmt::format("product {}: {}; product skipped", wire::quoted(product_label(product, meta_.id)), *list));
+      out_.issues.coercion_errors.push_back(
+          fmt::format("product {}: {}; product skipped", wire::quoted(product_label(product, k_.meta.id)), *list));
       return;
     }
 
     // {"identifier":…,"input":…}: written by hand around the input so it is not copied.
-    upsert_ += '{';
+    out_.upsert += '{';
     if (!ident->is_null()) {
-      upsert_ += "\"identifier\":";
-      wire::append_json(upsert_, *ident);
-      upsert_ += ',';
+      out_.upsert += "\"identifier\":";
+      wire::append_json(out_.upsert, *ident);
+      out_.upsert += ',';
     }
-    upsert_ += "\"input\":";
-    append_input(upsert_, *build);
-    upsert_ += "}\n";
+    out_.upsert += "\"input\":";
+    append_input(out_.upsert, *build);
+    out_.upsert += "}\n";
 
     if (!build->ignored_price_columns.empty())
-      plan_.guard_warnings.push_back(fmt::format(
+      out_.plan.guard_warnings.push_back(fmt::format(
           "product {}: {} of a product row show the product's lowest variant price, not one variant's — not imported "
           "for an existing product without variant rows; its other edits go ahead. Re-export with variants to change "
           "variant prices.",
-          wire::quoted(product_label(product, meta_.id)), fmt::join(build->ignored_price_columns, ", ")));
+          wire::quoted(product_label(product, k_.meta.id)), fmt::join(build->ignored_price_columns, ", ")));
 
     if (!build->product_metafields.empty()) {
       // metafieldsSet finds its owner only by gid; a handle or a bare number in `id` would be refused.
       if (id.starts_with(kProductGidPrefix)) add_metafields_lines(id, build->product_metafields);
       else
-        issues_.coercion_errors.push_back(fmt::format(
+        out_.issues.coercion_errors.push_back(fmt::format(
             "product {}: metafields are written by the product's gid, but `id` holds {}; metafields not written",
-            wire::quoted(product_label(product, meta_.id)), id_or_empty_marker(id)));
+            wire::quoted(product_label(product, k_.meta.id)), id_or_empty_marker(id)));
     }
     for (const auto& [variant_id, list] : build->variant_metafields)
       if (!list.empty()) add_metafields_lines(variant_id, list);
 
-    plan_.acted_row_indices.push_back(g.product_row);
-    for (std::size_t i : kept_indices) plan_.acted_row_indices.push_back(i);
-    ++plan_.upsert_product_count;
+    out_.plan.acted_row_indices.push_back(g.product_row);
+    for (std::size_t i : kept_indices) out_.plan.acted_row_indices.push_back(i);
+    ++out_.plan.upsert_product_count;
     note_read_only_cells(product);
     for (std::size_t i : kept_indices) note_read_only_cells(row(i));
     if (!creates) note_emptied_cells(product, id, kept_indices);
@@ -384,17 +444,17 @@ class ProductPlanner {
   // source, `files` left out when the row shows what the product has. Without its media the images
   // cannot be sent at all, as productSet would replace every media of the product with them.
   void place_files(const Row& product, std::string_view id, ProductSetBuild& build) {
-    auto it = id.starts_with(kProductGidPrefix) ? store_media_.find(id) : store_media_.end();
-    if (it == store_media_.end()) {
-      plan_.guard_warnings.push_back(fmt::format(
+    auto it = id.starts_with(kProductGidPrefix) ? k_.store_media.find(id) : k_.store_media.end();
+    if (it == k_.store_media.end()) {
+      out_.plan.guard_warnings.push_back(fmt::format(
           "product {}: images not written — the product's media were not read from the store, and productSet "
           "replaces the whole media list (videos and 3D models included); its other edits go ahead.",
-          wire::quoted(product_label(product, meta_.id))));
+          wire::quoted(product_label(product, k_.meta.id))));
       return;
     }
     const ProductMedia& store = *it->second;
     if (!store.media) build.input.set_json(InputMember::Files, new_product_files(build.images));
-    else if (auto files = existing_product_files(build.images, shown_images_, *store.media))
+    else if (auto files = existing_product_files(build.images, k_.shown_images, *store.media))
       build.input.set_json(InputMember::Files, *files);
   }
 
@@ -424,82 +484,96 @@ class ProductPlanner {
   void add_metafields_lines(std::string_view owner, const Metafields& list) {
     for (std::size_t start = 0; start < list.size(); start += kMetafieldsPerCall) {
       std::size_t end = std::min(list.size(), start + kMetafieldsPerCall);
-      append_metafields_line(metafields_, std::span<const Metafield>(list.data() + start, end - start), owner);
-      ++plan_.metafields_count;
+      append_metafields_line(out_.metafields, std::span<const Metafield>(list.data() + start, end - start), owner);
+      ++out_.plan.metafields_count;
     }
   }
 
-  void plan_orphan(std::size_t i) {
-    const Row& r = row(i);
-    ParsedCommand cmd = parse_command(raw_cell(r, meta_.command));
-    if (cmd.kind != RowCommand::Delete) {
-      ++plan_.skipped_rows;
-      return;
-    }
-    std::string_view v = cell(r, meta_.id);
-    if (!v.starts_with(kVariantGidPrefix)) {
-      issues_.coercion_errors.push_back(fmt::format(
-          "orphan variant DELETE needs a ProductVariant GID in `id` (got {}); skipped", id_or_empty_marker(v)));
-      return;
-    }
-    auto it = variant_product_.find(std::string(v));
-    if (it == variant_product_.end()) {
-      plan_.guard_warnings.push_back(fmt::format(
-          "variant {} has no parent PRODUCT row and could not be resolved to a product (deleted, or a different "
-          "store); skipped.",
-          v));
-      return;
-    }
-    variant_deletes_[it->second].emplace_back(v);
-    plan_.acted_row_indices.push_back(i);
-    ++plan_.variant_delete_count;
-  }
-
-  ImportPlan finish() {
-    for (auto& [product, variants] : variant_deletes_)
-      for (std::size_t start = 0; start < variants.size(); start += kInputListLimit) {
-        std::size_t end = std::min(variants.size(), start + kInputListLimit);
-        SortedJson ids = SortedJson::array();
-        for (std::size_t i = start; i < end; ++i) ids.push_back(variants[i]);
-        append_line(variant_delete_, SortedJson{{"productId", product}, {"variantsIds", std::move(ids)}});
-      }
-    plan_.upsert = make_part(std::move(upsert_), kProductSetMutation, plan_.upsert_product_count);
-    plan_.delete_ = make_part(std::move(delete_), kProductDeleteMutation, plan_.delete_product_count);
-    plan_.variant_delete = make_part(std::move(variant_delete_), kVariantsDeleteMutation, plan_.variant_delete_count);
-    plan_.metafields = make_part(std::move(metafields_), kMetafieldsSetMutation, plan_.metafields_count);
-    plan_.unknown_metafields.assign(issues_.unknown_metafields.begin(), issues_.unknown_metafields.end());
-    plan_.coercion_errors = std::move(issues_.coercion_errors);
-    if (!read_only_held_.empty()) {
-      std::vector<std::string_view> names;
-      for (std::size_t c : read_only_held_) names.push_back(in_.headers[c]);
-      plan_.notices.push_back(fmt::format(
-          "Columns the import never writes: {} — the platform sets inventory quantities, totals and dates, so the "
-          "store keeps its own values whatever these cells hold",
-          fmt::join(names, ", ")));
-    }
-    return std::move(plan_);
-  }
-
-  const ProductPlanInput& in_;
-  MetaColumns meta_;
-  TypeMap product_types_;
-  TypeMap variant_types_;
-  ProductColumns columns_;
-  ProductSetContext ctx_;
-  RowFingerprintCheck fingerprint_;
-  std::unordered_map<std::string, std::string> variant_product_;
-  std::map<std::string, const records::ProductVariants*, std::less<>> store_variants_;  // by product gid
-  std::map<std::string, const ProductMedia*, std::less<>> store_media_;                 // by product gid
-  std::size_t shown_images_ = 0;  // the highest image column number: the images the file can show
-  std::map<std::string, std::vector<std::string>> variant_deletes_;  // ordered by product gid
-  std::vector<std::size_t> read_only_;
-  StoreFilled store_filled_;
-  std::vector<std::size_t> product_value_columns_, variant_value_columns_;  // in header order
-  std::set<std::size_t> read_only_held_;                                    // in header order
-  std::string upsert_, delete_, variant_delete_, metafields_;
-  PlanIssues issues_;
-  ImportPlan plan_;
+  const PlanLookups& k_;
+  PlanPiece out_;
 };
+
+template <class T>
+void append_moved(std::vector<T>& to, std::vector<T>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from = std::vector<T>();
+}
+
+void append_freed(std::string& to, std::string& from) {
+  to += from;
+  from = std::string();
+}
+
+// The pieces in file order as one: texts and lists one after another, counts added, sets merged.
+// Each piece's texts are let go once copied, so the joined ones do not come on top of them all.
+PlanPiece join(std::vector<PlanPiece> pieces) {
+  PlanPiece all = std::move(pieces.front());
+  std::size_t upsert = all.upsert.size(), metafields = all.metafields.size(), acted = all.plan.acted_row_indices.size();
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    upsert += pieces[i].upsert.size();
+    metafields += pieces[i].metafields.size();
+    acted += pieces[i].plan.acted_row_indices.size();
+  }
+  all.upsert.reserve(upsert);
+  all.metafields.reserve(metafields);
+  all.plan.acted_row_indices.reserve(acted);
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    PlanPiece& p = pieces[i];
+    append_freed(all.upsert, p.upsert);
+    append_freed(all.delete_, p.delete_);
+    append_freed(all.metafields, p.metafields);
+    append_moved(all.issues.coercion_errors, p.issues.coercion_errors);
+    all.issues.unknown_metafields.merge(p.issues.unknown_metafields);
+    all.read_only_held.merge(p.read_only_held);
+    for (auto& [product, variants] : p.variant_deletes) append_moved(all.variant_deletes[product], variants);
+    ImportPlan &to = all.plan, &from = p.plan;
+    to.upsert_product_count += from.upsert_product_count;
+    to.delete_product_count += from.delete_product_count;
+    to.variant_delete_count += from.variant_delete_count;
+    to.metafields_count += from.metafields_count;
+    to.skipped_rows += from.skipped_rows;
+    to.skipped_unchanged_rows += from.skipped_unchanged_rows;
+    append_moved(to.guard_warnings, from.guard_warnings);
+    append_moved(to.acted_row_indices, from.acted_row_indices);
+    append_moved(to.notices, from.notices);
+  }
+  return all;
+}
+
+ImportPlan finish(PlanPiece all, const Headers& headers) {
+  ImportPlan plan = std::move(all.plan);
+  std::string variant_delete;
+  for (auto& [product, variants] : all.variant_deletes)
+    for (std::size_t start = 0; start < variants.size(); start += kInputListLimit) {
+      std::size_t end = std::min(variants.size(), start + kInputListLimit);
+      SortedJson ids = SortedJson::array();
+      for (std::size_t i = start; i < end; ++i) ids.push_back(variants[i]);
+      append_line(variant_delete, SortedJson{{"productId", product}, {"variantsIds", std::move(ids)}});
+    }
+  plan.upsert = make_part(std::move(all.upsert), kProductSetMutation, plan.upsert_product_count);
+  plan.delete_ = make_part(std::move(all.delete_), kProductDeleteMutation, plan.delete_product_count);
+  plan.variant_delete = make_part(std::move(variant_delete), kVariantsDeleteMutation, plan.variant_delete_count);
+  plan.metafields = make_part(std::move(all.metafields), kMetafieldsSetMutation, plan.metafields_count);
+  plan.unknown_metafields.assign(all.issues.unknown_metafields.begin(), all.issues.unknown_metafields.end());
+  plan.coercion_errors = std::move(all.issues.coercion_errors);
+  if (!all.read_only_held.empty()) {
+    std::vector<std::string_view> names;
+    for (std::size_t c : all.read_only_held) names.push_back(headers[c]);
+    plan.notices.push_back(fmt::format(
+        "Columns the import never writes: {} — the platform sets inventory quantities, totals and dates, so the "
+        "store keeps its own values whatever these cells hold",
+        fmt::join(names, ", ")));
+  }
+  return plan;
+}
+
+// Groups a piece has at the least: a thread for fewer costs more than it saves.
+constexpr std::size_t kGroupsPerPiece = 256;
+
+std::size_t piece_count(std::size_t groups, unsigned workers) {
+  if (workers) return workers;
+  return std::clamp<std::size_t>(groups / kGroupsPerPiece, 1, wire::usable_cores());
+}
 
 }  // namespace
 
@@ -511,7 +585,26 @@ ImportPlan build_import_plan_core(const ProductPlanInput& in) {
     plan.guard_warnings.emplace_back(kProductMetaColumnsMissing);
     return plan;
   }
-  return ProductPlanner(in, *meta).run();
+  const PlanLookups lookups(in, *meta);
+  const Grouping grouping = group_rows(in.rows, meta->type);
+  // Products are planned in pieces side by side; orphan rows come after every group, as in a
+  // single pass.
+  auto pieces = wire::in_pieces(grouping.groups.size(), piece_count(grouping.groups.size(), in.workers),
+                                [&](std::size_t first, std::size_t last) {
+                                  GroupPlanner planner(lookups);
+                                  for (std::size_t i = first; i < last; ++i) planner.plan_group(grouping.groups[i]);
+                                  return planner.take();
+                                });
+  // The pieces' threads leave what they freed in arenas of their own, each keeping up to its trim
+  // threshold (tens of megabytes once large texts have been allocated); handed back to the system
+  // now, the joined texts and the answer do not come on top of it.
+  if (pieces.size() > 1) malloc_trim(0);
+  GroupPlanner orphans(lookups);
+  for (std::size_t i : grouping.orphans) orphans.plan_orphan(i);
+  pieces.push_back(orphans.take());
+  PlanPiece all = join(std::move(pieces));
+  all.plan.skipped_rows += grouping.other_rows;
+  return finish(std::move(all), in.headers);
 }
 
 }  // namespace velmorada::import_plan

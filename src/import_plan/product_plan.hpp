@@ -31,6 +31,9 @@ struct ProductPlanInput {
   // Which columns of the written products and their variants hold a value in the store; none when
   // not looked up (the plan then cannot name the empty cells that keep those values).
   const FilledTable* store_filled;
+  // Threads that plan the products side by side; 0: as many as the process may run on, for a file
+  // with enough products to share out (the plan is the same either way).
+  unsigned workers = 0;
 };
 
 ImportPlan build_import_plan_core(const ProductPlanInput& in);

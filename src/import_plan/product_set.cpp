@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -31,7 +32,9 @@ InputMember input_member(ProductField f) {
     case ProductField::Description: return InputMember::DescriptionHtml;
     case ProductField::Tags: return InputMember::Tags;
   }
-  return InputMember::Title;
+  // Every field is a case above (the compiler warns when one is added without its own), so no
+  // value reaches here; a made-up member would write a wrong cell under a real name.
+  std::unreachable();
 }
 
 // The tags member: strings (trimmed, non-empty) and numbers (as their JSON text) of the tags
