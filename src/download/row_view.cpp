@@ -1,7 +1,6 @@
 #include "download/row_view.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velmorada::download {
 namespace {
@@ -23,21 +22,6 @@ int option_key_number(std::string_view key, bool& is_value) {
   else if (rest == "_value") is_value = true;
   else return 0;
   return j - '0';
-}
-
-// JValue::find (the last member of that key), with the keys' lengths and first bytes compared
-// before their texts: most members of a record differ from the key in one of those, and the
-// record's cells are each found this way on every row.
-const JValue* find_member(const JValue& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  const std::size_t n = key.size();
-  const char first = n ? key.front() : '\0';
-  for (std::uint32_t i = object.size; i > 0; --i) {
-    const std::string_view k = object.members[i - 1].key;
-    if (k.size() == n && (n == 0 || (k.front() == first && std::memcmp(k.data(), key.data(), n) == 0)))
-      return &object.members[i - 1].value;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -62,7 +46,7 @@ const JValue* VariantView::member(const PathKey& key) const {
     return v ? v : &JValue::null_value();
   }
   if (tracked_ && key.tracked) return tracked_;
-  return find_member(*node_, key.text);
+  return node_->find(key.text);
 }
 
 std::vector<std::pair<std::string_view, const JValue*>> VariantView::members() const {
@@ -127,7 +111,7 @@ Reached RowView::member(const PathKey& key) const {
     if (!key.image_alt) return {img.url, nullptr};
     if (img.alt) return {img.alt, nullptr};
   }
-  return {find_member(*record, key.text), nullptr};
+  return {record->find(key.text), nullptr};
 }
 
 PlannedPath plan_path(const KeyPath& path) {
@@ -144,7 +128,7 @@ Reached walk(const RowView& row, const PlannedPath& path) {
     if (cur.variant) {
       cur = {cur.variant->member(path[i]), nullptr};
     } else if (cur.value && cur.value->is_object()) {
-      cur = {find_member(*cur.value, path[i].text), nullptr};
+      cur = {cur.value->find(path[i].text), nullptr};
     } else {
       return {};
     }

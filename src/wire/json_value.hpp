@@ -3,6 +3,7 @@
 // the line's own copy when they needed no unescaping). Objects keep their members in file order;
 // when a key is repeated the last occurrence is the member's value, as for a map.
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -62,10 +63,17 @@ struct JMember {
 
 inline std::span<const JMember> JValue::object() const { return {members, size}; }
 
+// The keys' lengths and first bytes are compared before their texts: most members of an object
+// differ from the key in one of those, and the download finds every cell of every row this way.
 inline const JValue* JValue::find(std::string_view key) const {
   if (kind != Kind::Object) return nullptr;
-  for (std::uint32_t n = size; n > 0; --n)
-    if (members[n - 1].key == key) return &members[n - 1].value;
+  const std::size_t length = key.size();
+  const char first = length ? key.front() : '\0';
+  for (std::uint32_t left = size; left > 0; --left) {
+    const std::string_view k = members[left - 1].key;
+    if (k.size() == length && (length == 0 || (k.front() == first && std::memcmp(k.data(), key.data(), length) == 0)))
+      return &members[left - 1].value;
+  }
   return nullptr;
 }
 
