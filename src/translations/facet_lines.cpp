@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "translations/cache_reader.hpp"
-#include "translations/rows.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -65,8 +64,6 @@ void LineFacets::send(Chunk chunk) {
 
 void LineFacets::work() {
   FacetCounter counter;
-  RowFacetReader reader;  // reused from line to line, as are its rows
-  std::vector<RowFacet> rows;
   std::optional<AppError> failure;
   for (;;) {
     Chunk chunk;
@@ -86,8 +83,7 @@ void LineFacets::work() {
       auto line = cache_line(rest.substr(0, lf));
       rest.remove_prefix(std::min(lf + 1, rest.size()));
       if (!line) failure = std::move(line.error());
-      else if (reader.read(*line, market_name_, rows))
-        for (const RowFacet& row : rows) counter.add_row(row.field, row.status, row.market);
+      else counter.add_line(*line, market_name_);
     }
     // Only the texts of whole blocks go back, and no more than wait in the queue: a carried line's
     // short text would be made a block again, and the blocks it displaced would pile up here.
