@@ -1,6 +1,7 @@
 #include "translations/facet_lines.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "translations/cache_reader.hpp"
 
@@ -10,20 +11,30 @@ namespace {
 constexpr std::size_t kSpentBytes = 256 * 1024;
 }  // namespace
 
-LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
-    : market_name_(std::move(market_name)) {
-  workers = std::max(workers, 1u);
-  limit_ = 2 * workers;
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+LineFacets::Count::Count(std::size_t n) { ::sem_init(&sem_, 0, static_cast<unsigned>(n)); }
+
+LineFacets::Count::~Count() { ::sem_destroy(&sem_); }
+
+void LineFacets::Count::add(std::size_t n) {
+  for (; n > 0; --n) ::sem_post(&sem_);
 }
 
-LineFacets::~LineFacets() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+void LineFacets::Count::take() {
+  while (::sem_wait(&sem_) != 0 && errno == EINTR) {
   }
-  wake_.notify_all();
+}
+
+LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
+    : market_name_(std::move(market_name)), limit_(2 * std::size_t{std::max(workers, 1u)}), room_(limit_) {
+  for (unsigned i = 0; i < std::max(workers, 1u); ++i) threads_.emplace_back([this] { work(); });
+}
+
+LineFacets::~LineFacets() { close(); }
+
+void LineFacets::close() {
+  ready_.add(threads_.size());
   for (auto& t : threads_) t.join();
+  threads_.clear();
 }
 
 std::string LineFacets::add(std::string block) {
@@ -54,27 +65,28 @@ std::string LineFacets::add(std::string block) {
 }
 
 void LineFacets::send(Chunk chunk) {
+  room_.take();
   {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return chunks_.size() < limit_; });
+    std::lock_guard lock(mutex_);
     chunks_.push_back(std::move(chunk));
   }
-  wake_.notify_one();
+  ready_.add();
 }
 
 void LineFacets::work() {
   FacetCounter counter;
   std::optional<AppError> failure;
   for (;;) {
+    ready_.take();
     Chunk chunk;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return closing_ || !chunks_.empty(); });
+      // No chunk for this one means the end: every chunk was sent before the ends.
+      std::lock_guard lock(mutex_);
       if (chunks_.empty()) break;
       chunk = std::move(chunks_.front());
       chunks_.pop_front();
-      room_.notify_one();
     }
+    room_.add();
     // Lines as the cache reader cuts them: at each line feed, the last one without; each is
     // checked for UTF-8 there, as the row reader needs.
     std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
@@ -100,13 +112,7 @@ Result<TranslationDownloadFacets> LineFacets::finish() {
     const std::size_t size = carry_.size();
     send({std::move(carry_), 0, size});
   }
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
-  wake_.notify_all();
-  for (auto& t : threads_) t.join();
-  threads_.clear();
+  close();
   if (failure_) return std::unexpected(std::move(*failure_));
   return counted_.finish();
 }
