@@ -38,6 +38,7 @@ void LineFacets::close() {
 }
 
 std::string LineFacets::add(std::string block) {
+  Chunk chunk;
   std::size_t from = 0;
   if (!carry_.empty()) {
     const std::size_t lf = block.find('\n');
@@ -46,17 +47,20 @@ std::string LineFacets::add(std::string block) {
       return block;
     }
     carry_.append(block, 0, lf + 1);
-    const std::size_t size = carry_.size();
-    send({std::exchange(carry_, std::string()), 0, size});
+    chunk.carried = std::exchange(carry_, std::string());
     from = lf + 1;
   }
   const std::size_t last = block.rfind('\n');
   if (last == std::string::npos || last < from) {
     carry_.append(block, from);
+    if (!chunk.carried.empty()) send(std::move(chunk));
     return block;
   }
   carry_.assign(block, last + 1);
-  if (last + 1 > from) send({std::move(block), from, last + 1});
+  chunk.from = from;
+  chunk.to = last + 1;
+  chunk.text = std::move(block);
+  send(std::move(chunk));
   std::lock_guard lock(mutex_);
   if (spent_.empty()) return {};
   std::string spent = std::move(spent_.back());
@@ -89,16 +93,17 @@ void LineFacets::work() {
     room_.add();
     // Lines as the cache reader cuts them: at each line feed, the last one without; each is
     // checked for UTF-8 there, as the row reader needs.
-    std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
-    while (!failure && !rest.empty()) {
-      const std::size_t lf = std::min(rest.find('\n'), rest.size());
-      auto line = cache_line(rest.substr(0, lf));
-      rest.remove_prefix(std::min(lf + 1, rest.size()));
-      if (!line) failure = std::move(line.error());
-      else counter.add_line(*line, market_name_);
-    }
-    // Only the texts of whole blocks go back, and no more than wait in the queue: a carried line's
-    // short text would be made a block again, and the blocks it displaced would pile up here.
+    for (std::string_view rest :
+         {std::string_view(chunk.carried), std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from)})
+      while (!failure && !rest.empty()) {
+        const std::size_t lf = std::min(rest.find('\n'), rest.size());
+        auto line = cache_line(rest.substr(0, lf));
+        rest.remove_prefix(std::min(lf + 1, rest.size()));
+        if (!line) failure = std::move(line.error());
+        else counter.add_line(*line, market_name_);
+      }
+    // Only the texts of whole blocks go back (not a carried line's, nor a short text that was never
+    // one), and no more than wait in the queue, or the blocks they displaced would pile up here.
     std::lock_guard lock(mutex_);
     if (chunk.text.capacity() >= kSpentBytes && spent_.size() < limit_) spent_.push_back(std::move(chunk.text));
   }
@@ -109,8 +114,9 @@ void LineFacets::work() {
 
 Result<TranslationDownloadFacets> LineFacets::finish() {
   if (!carry_.empty()) {
-    const std::size_t size = carry_.size();
-    send({std::move(carry_), 0, size});
+    Chunk last;
+    last.carried = std::move(carry_);
+    send(std::move(last));
   }
   close();
   if (failure_) return std::unexpected(std::move(*failure_));

@@ -1,10 +1,11 @@
 #pragma once
 // The facets of a cache file's lines counted on worker threads while the file arrives: each block
 // of the body goes to the workers as it is, up to its last line feed (the start of a line it ends
-// in is carried over into a chunk of its own with the rest of that line), so the thread that hands
-// the body over neither copies it nor looks at single lines; each worker cuts and counts its
-// chunks with a counter of its own, and the counters are merged at the end. Facets do not depend on the order of the
-// rows, so neither the chunks' order nor the workers' changes them.
+// in is carried over and goes with the next block, joined to the rest of that line), so the thread
+// that hands the body over neither copies it nor looks at single lines, and wakes a worker once a
+// block; each worker cuts and counts its chunks with a counter of its own, and the counters are
+// merged at the end. Facets do not depend on the order of the rows, so neither the chunks' order
+// nor the workers' changes them.
 #include <semaphore.h>
 
 #include <deque>
@@ -35,8 +36,10 @@ class LineFacets {
   Result<TranslationDownloadFacets> finish();
 
  private:
-  // The lines of text[from, to), each with its line feed but maybe the last.
+  // One block's lines: the line it ends that an earlier block began, gathered in `carried`, and
+  // those of text[from, to); each with its line feed but maybe the last of the body.
   struct Chunk {
+    std::string carried;
     std::string text;
     std::size_t from = 0;
     std::size_t to = 0;
