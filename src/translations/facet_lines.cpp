@@ -25,7 +25,7 @@ void LineFacets::Count::take() {
 }
 
 LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
-    : market_name_(std::move(market_name)), limit_(2 * std::size_t{std::max(workers, 1u)}), room_(limit_) {
+    : market_name_(std::move(market_name)), limit_(std::max(workers, 1u)), room_(limit_) {
   for (unsigned i = 0; i < std::max(workers, 1u); ++i) threads_.emplace_back([this] { work(); });
 }
 

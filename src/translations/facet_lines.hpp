@@ -67,7 +67,7 @@ class LineFacets {
   void close();
 
   const std::optional<std::string> market_name_;
-  const std::size_t limit_;  // chunks that may wait at a time
+  const std::size_t limit_;  // chunks that may wait at a time: a block for each worker
   std::string carry_;        // the start of a line the last block ended in
   std::mutex mutex_;         // guards what follows it
   std::deque<Chunk> chunks_;
