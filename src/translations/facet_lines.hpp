@@ -69,7 +69,7 @@ class LineFacets {
   const std::optional<std::string> market_name_;
   const std::size_t limit_;  // chunks that may wait at a time: a block for each worker
   std::string carry_;        // the start of a line the last block ended in
-  std::mutex mutex_;         // guards what follows it
+  std::mutex mutex_;         // guards chunks_, spent_, counted_ and failure_
   std::deque<Chunk> chunks_;
   std::vector<std::string> spent_;  // texts of chunks counted
   FacetCounter counted_;            // the workers' counters, merged as each ends
