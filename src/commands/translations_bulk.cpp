@@ -9,7 +9,7 @@
 #include "records/records.hpp"
 #include "translations/answers.hpp"
 #include "translations/facet_lines.hpp"
-#include "translations/rows.hpp"
+#include "translations/facets.hpp"
 #include "wire/cores.hpp"
 
 namespace velmorada::commands::translations_bulk {
@@ -124,18 +124,14 @@ Result<Json> prepare_translations_download(const args::Args& args, app::App&) {
   // failing on the same file until it expires.
   auto reader = CacheLineReader::open(path);
   if (!reader) return discard_cache(path, reader.error());
-  // Each line's rows are read as the download's workers read them: their field, status and market
-  // only, no text copied out of the line (next() checked each line's UTF-8).
+  // Each line is counted as the download's workers count theirs (next() checked its UTF-8).
   FacetCounter counter;
-  RowFacetReader row_reader;
-  std::vector<RowFacet> rows;
   std::string line;
   for (;;) {
     auto more = reader->next(line);
     if (!more) return discard_cache(path, more.error());
     if (!*more) break;
-    if (row_reader.read(line, market_name, rows))
-      for (const RowFacet& row : rows) counter.add_row(row.field, row.status, row.market);
+    counter.add_line(line, market_name);
   }
   return wire::to_json(counter.finish());
 }

@@ -1,9 +1,9 @@
 #include "translations/facet_lines.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "translations/cache_reader.hpp"
-#include "translations/rows.hpp"
 
 namespace velmorada::translations {
 namespace {
@@ -11,23 +11,34 @@ namespace {
 constexpr std::size_t kSpentBytes = 256 * 1024;
 }  // namespace
 
-LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
-    : market_name_(std::move(market_name)) {
-  workers = std::max(workers, 1u);
-  limit_ = 2 * workers;
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+LineFacets::Count::Count(std::size_t n) { ::sem_init(&sem_, 0, static_cast<unsigned>(n)); }
+
+LineFacets::Count::~Count() { ::sem_destroy(&sem_); }
+
+void LineFacets::Count::add(std::size_t n) {
+  for (; n > 0; --n) ::sem_post(&sem_);
 }
 
-LineFacets::~LineFacets() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+void LineFacets::Count::take() {
+  while (::sem_wait(&sem_) != 0 && errno == EINTR) {
   }
-  wake_.notify_all();
+}
+
+LineFacets::LineFacets(std::optional<std::string> market_name, unsigned workers)
+    : market_name_(std::move(market_name)), limit_(std::max(workers, 1u)), room_(limit_) {
+  for (unsigned i = 0; i < std::max(workers, 1u); ++i) threads_.emplace_back([this] { work(); });
+}
+
+LineFacets::~LineFacets() { close(); }
+
+void LineFacets::close() {
+  ready_.add(threads_.size());
   for (auto& t : threads_) t.join();
+  threads_.clear();
 }
 
 std::string LineFacets::add(std::string block) {
+  Chunk chunk;
   std::size_t from = 0;
   if (!carry_.empty()) {
     const std::size_t lf = block.find('\n');
@@ -36,17 +47,20 @@ std::string LineFacets::add(std::string block) {
       return block;
     }
     carry_.append(block, 0, lf + 1);
-    const std::size_t size = carry_.size();
-    send({std::exchange(carry_, std::string()), 0, size});
+    chunk.carried = std::exchange(carry_, std::string());
     from = lf + 1;
   }
   const std::size_t last = block.rfind('\n');
   if (last == std::string::npos || last < from) {
     carry_.append(block, from);
+    if (!chunk.carried.empty()) send(std::move(chunk));
     return block;
   }
   carry_.assign(block, last + 1);
-  if (last + 1 > from) send({std::move(block), from, last + 1});
+  chunk.from = from;
+  chunk.to = last + 1;
+  chunk.text = std::move(block);
+  send(std::move(chunk));
   std::lock_guard lock(mutex_);
   if (spent_.empty()) return {};
   std::string spent = std::move(spent_.back());
@@ -55,42 +69,41 @@ std::string LineFacets::add(std::string block) {
 }
 
 void LineFacets::send(Chunk chunk) {
+  room_.take();
   {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return chunks_.size() < limit_; });
+    std::lock_guard lock(mutex_);
     chunks_.push_back(std::move(chunk));
   }
-  wake_.notify_one();
+  ready_.add();
 }
 
 void LineFacets::work() {
   FacetCounter counter;
-  RowFacetReader reader;  // reused from line to line, as are its rows
-  std::vector<RowFacet> rows;
   std::optional<AppError> failure;
   for (;;) {
+    ready_.take();
     Chunk chunk;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return closing_ || !chunks_.empty(); });
+      // No chunk for this one means the end: every chunk was sent before the ends.
+      std::lock_guard lock(mutex_);
       if (chunks_.empty()) break;
       chunk = std::move(chunks_.front());
       chunks_.pop_front();
-      room_.notify_one();
     }
+    room_.add();
     // Lines as the cache reader cuts them: at each line feed, the last one without; each is
     // checked for UTF-8 there, as the row reader needs.
-    std::string_view rest = std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from);
-    while (!failure && !rest.empty()) {
-      const std::size_t lf = std::min(rest.find('\n'), rest.size());
-      auto line = cache_line(rest.substr(0, lf));
-      rest.remove_prefix(std::min(lf + 1, rest.size()));
-      if (!line) failure = std::move(line.error());
-      else if (reader.read(*line, market_name_, rows))
-        for (const RowFacet& row : rows) counter.add_row(row.field, row.status, row.market);
-    }
-    // Only the texts of whole blocks go back, and no more than wait in the queue: a carried line's
-    // short text would be made a block again, and the blocks it displaced would pile up here.
+    for (std::string_view rest :
+         {std::string_view(chunk.carried), std::string_view(chunk.text).substr(chunk.from, chunk.to - chunk.from)})
+      while (!failure && !rest.empty()) {
+        const std::size_t lf = std::min(rest.find('\n'), rest.size());
+        auto line = cache_line(rest.substr(0, lf));
+        rest.remove_prefix(std::min(lf + 1, rest.size()));
+        if (!line) failure = std::move(line.error());
+        else counter.add_line(*line, market_name_);
+      }
+    // Only the texts of whole blocks go back (not a carried line's, nor a short text that was never
+    // one), and no more than wait in the queue, or the blocks they displaced would pile up here.
     std::lock_guard lock(mutex_);
     if (chunk.text.capacity() >= kSpentBytes && spent_.size() < limit_) spent_.push_back(std::move(chunk.text));
   }
@@ -101,16 +114,11 @@ void LineFacets::work() {
 
 Result<TranslationDownloadFacets> LineFacets::finish() {
   if (!carry_.empty()) {
-    const std::size_t size = carry_.size();
-    send({std::move(carry_), 0, size});
+    Chunk last;
+    last.carried = std::move(carry_);
+    send(std::move(last));
   }
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
-  wake_.notify_all();
-  for (auto& t : threads_) t.join();
-  threads_.clear();
+  close();
   if (failure_) return std::unexpected(std::move(*failure_));
   return counted_.finish();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The facets of a cache file's lines counted on worker threads while the file arrives: each block
 // of the body goes to the workers as it is, up to its last line feed (the start of a line it ends
-// in is carried over into a chunk of its own with the rest of that line), so the thread that hands
-// the body over neither copies it nor looks at single lines; each worker cuts and counts its
-// chunks with a counter of its own, and the counters are merged at the end. Facets do not depend on the order of the
-// rows, so neither the chunks' order nor the workers' changes them.
-#include <condition_variable>
+// in is carried over and goes with the next block, joined to the rest of that line), so the thread
+// that hands the body over neither copies it nor looks at single lines, and wakes a worker once a
+// block; each worker cuts and counts its chunks with a counter of its own, and the counters are
+// merged at the end. Facets do not depend on the order of the rows, so neither the chunks' order
+// nor the workers' changes them.
+#include <semaphore.h>
+
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -34,27 +36,47 @@ class LineFacets {
   Result<TranslationDownloadFacets> finish();
 
  private:
-  // The lines of text[from, to), each with its line feed but maybe the last.
+  // One block's lines: the line it ends that an earlier block began, gathered in `carried`, and
+  // those of text[from, to); each with its line feed but maybe the last of the body.
   struct Chunk {
+    std::string carried;
     std::string text;
     std::size_t from = 0;
     std::size_t to = 0;
   };
+  // A number of things one side has made and the other waits for. A semaphore, not a condition
+  // variable: glibc's signal may wait until the waiters it woke before have run, so the thread
+  // that hands the body on would stall behind workers not yet on a core while the transfer waits
+  // for it.
+  class Count {
+   public:
+    explicit Count(std::size_t n);
+    ~Count();
+    Count(const Count&) = delete;
+    Count& operator=(const Count&) = delete;
+    void add(std::size_t n = 1);
+    void take();
+
+   private:
+    sem_t sem_;
+  };
+
   void send(Chunk chunk);
   void work();
+  // No more chunks: each worker counts what is left and ends.
+  void close();
 
   const std::optional<std::string> market_name_;
-  std::string carry_;  // the start of a line the last block ended in
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a chunk for the workers, or the end
-  std::condition_variable room_;  // a chunk taken
+  const std::size_t limit_;  // chunks that may wait at a time: a block for each worker
+  std::string carry_;        // the start of a line the last block ended in
+  std::mutex mutex_;         // guards chunks_, spent_, counted_ and failure_
   std::deque<Chunk> chunks_;
   std::vector<std::string> spent_;  // texts of chunks counted
-  std::size_t limit_ = 2;
-  bool closing_ = false;
-  FacetCounter counted_;  // the workers' counters, merged as each ends
+  FacetCounter counted_;            // the workers' counters, merged as each ends
   std::optional<AppError> failure_;
   std::vector<std::thread> threads_;
+  Count ready_{0};  // chunks in chunks_, and then one end for each worker
+  Count room_;      // chunks that may still be sent before one is taken
 };
 
 }  // namespace velmorada::translations

@@ -56,6 +56,11 @@ void FacetCounter::add_resource(const ParsedResource& resource, const std::optio
   }
 }
 
+void FacetCounter::add_line(std::string_view line, const std::optional<std::string>& market_name) {
+  if (!line_reader_.read(line, market_name, line_rows_)) return;
+  for (const RowFacet& row : line_rows_) add_row(row.field, row.status, row.market);
+}
+
 void FacetCounter::merge(const FacetCounter& other) {
   auto names_of = [](const Interned& names) {
     std::vector<std::string_view> by_id(names.size());

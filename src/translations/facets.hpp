@@ -53,6 +53,10 @@ class FacetCounter {
   void add_row(std::string_view field, std::string_view status, std::string_view market);
   // Every row of one resource.
   void add_resource(const ParsedResource& resource, const std::optional<std::string>& market_name);
+  // Every row of one result line, read as RowFacetReader reads it (the line must be valid UTF-8,
+  // as the cache reader checks it); a line that gives no resource adds none. The download's
+  // workers and the count of a reused cache both count their lines here.
+  void add_line(std::string_view line, const std::optional<std::string>& market_name);
   // Adds the rows `other` counted (those of other lines, in any order).
   void merge(const FacetCounter& other);
   TranslationDownloadFacets finish() const;
@@ -94,6 +98,9 @@ class FacetCounter {
   Names fields_, statuses_, markets_;
   std::unordered_map<Key, std::uint64_t, KeyHash> counts_;
   std::uint64_t rows_ = 0;
+  // add_line's reader and its rows, kept so their memory is reused from line to line.
+  RowFacetReader line_reader_;
+  std::vector<RowFacet> line_rows_;
 };
 
 // The facets of every row of `resources`, using the operation's market name. Pure.

@@ -344,4 +344,10 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
     ASSERT_FALSE(facets.has_value()) << bad_at;
     EXPECT_EQ(facets.error().display(), "read temp line: stream did not contain valid UTF-8");
   }
+  // Left without finish(), as a failed download leaves it, with more chunks sent than may wait at
+  // a time: the workers count what was sent and end, so its end returns.
+  {
+    velmorada::translations::LineFacets left(std::nullopt, 2);
+    for (const std::string& line : lines) left.add(line + "\n");
+  }
 }
