@@ -27,21 +27,43 @@ return { path: location.pathname };
 // the parse of the reply text in place (JSON.parse), or the reply handed to the worker (its text,
 // or the address of the answer the shell holds, which the worker fetches and parses). The plan the
 // screen got is kept as it is handed over (no copy of its own).
-const bench = (window.__bench = { answers: [], plan: null, frames: [], shownAt: null, paintedAt: null });
+const bench = (window.__bench = { answers: [], plan: null, frames: [], shownAt: null, paintedAt: null, marks: [] });
+// Where the walk stands, to place each long gap: the last mark before a gap began names what it
+// came after (the chooser closed, the file shown, the plan's message posted, its answer).
+const mark = (name) => {
+  if (bench.watching) bench.marks.push([performance.now(), name]);
+};
+bench.mark = mark;
+document.addEventListener('change', () => mark('file picked'), true);
+document.addEventListener('velmorada-bridge:request', (event) => {
+  const text = String(event.detail);
+  if (text.includes('"build_import_plan"') || text.startsWith('{"posted"')) mark('plan posted');
+});
+const fetchPage = window.fetch;
+window.fetch = function (url, init, ...rest) {
+  if (String(url).startsWith('velmorada://app/_post/') && !bench.marks.some(([, n]) => n === 'parts posted'))
+    mark('parts posted');
+  return fetchPage.call(this, url, init, ...rest);
+};
 const isPlanReply = (text) => typeof text === 'string' && text.startsWith('{"ok":true,"value":{"upsert"');
 const isHeldAnswer = (job) => typeof job === 'object' && job !== null && typeof job.fetch === 'string';
 const parse = JSON.parse;
 JSON.parse = function (text, reviver) {
   const plan = isPlanReply(text);
-  if (plan) bench.answers.push({ at: performance.now(), chars: text.length });
+  if (plan) {
+    bench.answers.push({ at: performance.now(), chars: text.length });
+    mark('answer');
+  }
   const value = parse.call(this, text, reviver);
   if (plan) bench.plan = value.value;
   return value;
 };
 const post = Worker.prototype.postMessage;
 Worker.prototype.postMessage = function (message, ...rest) {
-  if (isPlanReply(message) || isHeldAnswer(message))
+  if (isPlanReply(message) || isHeldAnswer(message)) {
     bench.answers.push({ at: performance.now(), chars: typeof message === 'string' ? message.length : null });
+    mark('answer');
+  }
   return post.call(this, message, ...rest);
 };
 const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
@@ -68,7 +90,7 @@ await until('the store lookups to end', () => !document.body.innerText.includes(
 await sleep(500);
 return { path: location.pathname };
 
-//// step: pick_file
+//// step: pick_to_counts
 // The click opens the native open dialog (answered with the file); it comes first, while the step
 // still counts as the user's gesture.
 document.querySelector('[data-testid=import-drop-zone]').click();
@@ -98,20 +120,21 @@ const settled = () => {
   return cards && apply && !/Building plan/.test(apply.textContent) && bench.answers.length > 0;
 };
 const observer = new MutationObserver(() => {
+  if (!bench.marks.some(([, n]) => n === 'file shown') && document.querySelector('[data-testid=import-file-bar]'))
+    bench.mark('file shown');
   if (bench.shownAt !== null || !settled()) return;
   bench.shownAt = performance.now();
+  bench.mark('counts shown');
   requestAnimationFrame(() => {
     bench.paintedAt = performance.now();
     observer.disconnect();
   });
 });
 observer.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
-await until('the picked file', () => document.querySelector('[data-testid=import-file-bar]'), 60000);
-return { file: squash(document.querySelector('[data-testid=import-file-bar]').textContent) };
-
-//// step: counts
-const bench = window.__bench;
-await until('the plan\'s counts', () => bench.paintedAt !== null, 85000);
+// One step from the pick to the counts: the driver keeps a picture of the window after each step,
+// and writing it holds the window's main thread for tens of milliseconds, which is not the screen's.
+await until('the picked file', () => document.querySelector('[data-testid=import-file-bar]'), 40000);
+await until('the plan\'s counts', () => bench.paintedAt !== null, 45000);
 // A few frames more, so a block right after the counts is seen too.
 await sleep(300);
 bench.watching = false;
@@ -142,12 +165,17 @@ const figures = {
   frames: bench.frames.length,
   longestTaskGapMs: Math.max(...bench.ticks.map(([gap]) => gap)),
   worstTicks: [...bench.ticks].sort((a, b) => b[0] - a[0]).slice(0, 4).map(([gap, end]) => [Math.round(gap), Math.round(end - answer.at)]),
-  // The longest gaps, each with where it ended, from the answer.
+  // The longest gaps, each with where it ended, from the answer, and the last mark before it began.
   worst: (() => {
     let t = bench.pickedAt;
-    const ends = bench.frames.map((gap) => [gap, (t += gap) - answer.at]);
-    return ends.sort((a, b) => b[0] - a[0]).slice(0, 6).map(([gap, end]) => [Math.round(gap), Math.round(end)]);
+    const after = (start) => bench.marks.filter(([at]) => at <= start).pop()?.[1] ?? 'the pick';
+    const ends = bench.frames.map((gap) => [gap, (t += gap) - answer.at, after(t - gap)]);
+    return ends
+      .sort((a, b) => b[0] - a[0])
+      .slice(0, 6)
+      .map(([gap, end, mark]) => [Math.round(gap), Math.round(end), mark]);
   })(),
+  marks: bench.marks.map(([at, name]) => [name, Math.round(at - answer.at)]),
 };
 console.log(`BENCH screen ${JSON.stringify(figures)}`);
 return figures;

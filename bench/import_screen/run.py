@@ -185,8 +185,9 @@ def main():
             f = runs[k][-1]
             print(f"round {r + 1}, {rows[k]} rows: answer to counts {f['screen']['answerToCountsMs']:.0f} ms, "
                   f"longest block {f['screen']['longestGapMs']:.0f} ms, web process {f['web_peak_mb']:.0f} MB; "
-                  f"longest gaps [ms, ended at ms from the answer]: {f['screen']['worst']}; timer gaps {f['screen']['worstTicks']}; "
-                  f"resident MB by phase {{{', '.join(f'{k}: {v:.0f}' for k, v in f['phases_mb'].items())}}}",
+                  f"longest gaps [ms, ended at ms from the answer, after]: {f['screen']['worst']}; timer gaps {f['screen']['worstTicks']}; "
+                  f"resident MB by phase {{{', '.join(f'{k}: {v:.0f}' for k, v in f['phases_mb'].items())}}}; "
+                  f"marks [name, ms from the answer]: {f['screen']['marks']}",
                   flush=True)
 
     def med(k, get):

@@ -25,6 +25,17 @@ void warm_chooser_widget() { build_and_drop(gtk_file_chooser_widget_new(GTK_FILE
 using Step = void (*)();
 constexpr Step kWarmSteps[] = {load_icon_theme, warm_places_sidebar, warm_chooser_widget};
 
+// The dialog a chooser shows: GTK makes it, hidden, as the chooser is made, and names it nowhere
+// but among the toplevel windows, as the one that was not there before.
+GtkWidget* new_chooser_dialog(GList* before) {
+  GList* now = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = now; l && !found; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && !g_list_find(before, l->data)) found = GTK_WIDGET(l->data);
+  g_list_free(now);
+  return found;
+}
+
 }  // namespace
 
 OpenDialog::~OpenDialog() {
@@ -52,8 +63,17 @@ gboolean OpenDialog::next_step(gpointer self) {
     kWarmSteps[me->step_++]();
     return G_SOURCE_CONTINUE;
   }
+  if (!me->chooser_) {
+    me->build();
+    return G_SOURCE_CONTINUE;
+  }
+  // A turn of its own for the styles and sizes of the dialog's widgets, worked out on its first
+  // show otherwise.
+  if (me->dialog_) {
+    gtk_widget_realize(me->dialog_);
+    gtk_widget_get_preferred_size(me->dialog_, nullptr, nullptr);
+  }
   me->step_source_ = 0;
-  me->build();
   return G_SOURCE_REMOVE;
 }
 
@@ -61,7 +81,10 @@ void OpenDialog::build() {
   if (chooser_) return;
   any_file_ = GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new()));
   gtk_file_filter_add_pattern(any_file_, "*");
+  GList* before = gtk_window_list_toplevels();
   chooser_ = gtk_file_chooser_native_new("Select File", parent_, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  dialog_ = new_chooser_dialog(before);
+  g_list_free(before);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_), TRUE);
   g_signal_connect(chooser_, "response", G_CALLBACK(&OpenDialog::on_response), this);
 }

@@ -34,6 +34,7 @@ class OpenDialog {
 
   GtkWindow* parent_;
   GtkFileChooserNative* chooser_ = nullptr;
+  GtkWidget* dialog_ = nullptr;                  // the chooser's own window, which it owns
   GtkFileFilter* any_file_ = nullptr;            // for an input without an accept list
   WebKitFileChooserRequest* request_ = nullptr;  // the pick being answered, referenced
   guint step_source_ = 0;

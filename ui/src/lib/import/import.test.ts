@@ -180,7 +180,7 @@ describe('lookups of a file', () => {
     expect(hasImageColumns(header.split(','))).toBe(expected);
   });
 
-  it('products the plan acts on: product rows with a product gid, each once', () => {
+  it('products the plan acts on: product rows with a product gid, each once', async () => {
     const { headers, rows } = parseCsvText(
       [
         'title,TYPE,id',
@@ -191,9 +191,22 @@ describe('lookups of a file', () => {
         'Hat,PRODUCT,gid://shopify/Product/3',
       ].join('\n'),
     );
-    expect(collectActedProducts(headers, cellsOf(rows), [0, 1, 2, 3, 0, 9])).toEqual([
+    expect(await collectActedProducts(headers, cellsOf(rows), [0, 1, 2, 3, 0, 9])).toEqual([
       'gid://shopify/Product/1',
       'gid://shopify/Product/2',
+    ]);
+  });
+
+  it('products the plan acts on, read in steps of 10,000 acted rows: the rows either side of a step', async () => {
+    const { headers, rows } = tableOf(
+      `TYPE,id\nPRODUCT,gid://shopify/Product/1\nPRODUCT,gid://shopify/Product/2\nPRODUCT,gid://shopify/Product/3\nPRODUCT_VARIANT,`,
+    );
+    const filler = Array<number>(9_999).fill(3);
+    const acted = [...filler, 0, 1, ...filler, 2];
+    expect(await collectActedProducts(headers, rows, acted)).toEqual([
+      'gid://shopify/Product/1',
+      'gid://shopify/Product/2',
+      'gid://shopify/Product/3',
     ]);
   });
 });

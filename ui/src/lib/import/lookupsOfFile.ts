@@ -93,14 +93,21 @@ export function hasImageColumns(headers: readonly string[]): boolean {
 /**
  * The existing products among the rows a plan acts on: the product gids of
  * those PRODUCT rows, each once. Only these products' media are looked up, so
- * a large file with a few edits asks the store about a few products.
+ * a large file with a few edits asks the store about a few products. Read in
+ * steps that give the event loop its turns: a plan of a large file acts on
+ * 100,000 rows, read in the task that took its answer.
  */
-export function collectActedProducts(headers: readonly string[], rows: RowCells, acted: readonly number[]): string[] {
+export async function collectActedProducts(
+  headers: readonly string[],
+  rows: RowCells,
+  acted: readonly number[],
+): Promise<string[]> {
   const type = columnIndex(headers, 'TYPE');
   const id = columnIndex(headers, 'id');
   if (type < 0 || id < 0) return [];
   const gids: string[] = [];
-  for (const i of acted) {
+  for (const [n, i] of acted.entries()) {
+    if (n > 0 && n % ROWS_PER_TURN === 0) await nextTurn();
     if (i >= rows.length || rows.cell(i, type).trim() !== 'PRODUCT') continue;
     const gid = rows.cell(i, id).trim();
     if (gid.startsWith(PRODUCT_GID)) gids.push(gid);

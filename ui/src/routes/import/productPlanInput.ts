@@ -85,7 +85,7 @@ export class ProductPlanBuilder {
     // products it writes, these are asked for (kept with the file), and the plan
     // is built again with them.
     const first = await buildImportPlan(input, lines);
-    const written = collectActedProducts(file.headers, file.rows, first.actedRowIndices);
+    const written = await collectActedProducts(file.headers, file.rows, first.actedRowIndices);
     if (written.length === 0) return first;
     const asked = { ...key, products: written.join('\n') };
     const same = (a: typeof asked, b: typeof asked) => sameKey(a, b) && a.products === b.products;
