@@ -236,11 +236,14 @@ bool RowHashBatch::write_into(std::span<char> out) {
   auto text_of = [&](const Entry& e) { return std::string_view(texts_).substr(e.from, e.size); };
   bool ok = true;
   if (const Sha256Form form = sha256_lanes_form(); form != Sha256Form::None) {
-    // Texts of like length side by side, so that few lanes idle while the longest goes on.
+    // Texts of like length side by side, so that few lanes idle while the longest goes on. The
+    // SHA instructions take the texts in pairs, which gain less from that than they lose reading
+    // the texts out of order: rows one after another are mostly of like length anyway.
     by_size_.resize(entries_.size());
     std::iota(by_size_.begin(), by_size_.end(), 0u);
-    std::sort(by_size_.begin(), by_size_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return entries_[a].size < entries_[b].size; });
+    if (form != Sha256Form::ShaNi)
+      std::sort(by_size_.begin(), by_size_.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return entries_[a].size < entries_[b].size; });
     std::string_view texts[kSha256Lanes];
     Sha256Digest digests[kSha256Lanes];
     for (std::size_t i = 0; i < by_size_.size(); i += kSha256Lanes) {

@@ -161,10 +161,12 @@ TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
   };
   const std::vector<std::string> edges = edge_texts();
   bool any = false;
-  for (Sha256Form form : {Sha256Form::Avx2, Sha256Form::Avx512}) {
+  const std::pair<Sha256Form, const char*> forms[] = {
+      {Sha256Form::Avx2, "AVX2"}, {Sha256Form::Avx512, "AVX-512"}, {Sha256Form::ShaNi, "SHA instructions"}};
+  for (const auto& [form, name] : forms) {
     if (!sha256_form_supported(form)) continue;
     any = true;
-    SCOPED_TRACE(form == Sha256Form::Avx2 ? "AVX2" : "AVX-512");
+    SCOPED_TRACE(name);
     std::vector<std::string_view> texts;
     for (const auto& [text, digest] : known) texts.push_back(text);
     std::vector<Sha256Digest> digests(texts.size());
@@ -185,7 +187,7 @@ TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
         }
       }
   }
-  if (!any) GTEST_SKIP() << "no AVX2 here";
+  if (!any) GTEST_SKIP() << "none of the forms runs here";
 }
 
 TEST(RowHashSecondForm, ABatchWritesTheDigitsEachRowHashesTo) {
