@@ -14,6 +14,7 @@
 #include <string>
 
 #include "csv/sha256_lanes.hpp"
+#include "csv/short_bytes.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::csv {
@@ -59,8 +60,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // `cell` with every CR LF as LF, written at `at`; answers the end. Cells are copied a run at a
 // time up to each CR: nearly none holds one, and byte by byte this was the most costly step of a
-// hashed row.
+// hashed row. A short cell without one, most of them, is tested and copied as words.
 char* put_lf(char* at, std::string_view cell) {
+  if (cell.size() <= 16 && !short_has(cell.data(), cell.size(), '\r')) {
+    copy_bytes(at, cell.data(), cell.size());
+    return at + cell.size();
+  }
   while (!cell.empty()) {
     const void* cr = std::memchr(cell.data(), '\r', cell.size());
     if (!cr) {
@@ -78,7 +83,7 @@ char* put_lf(char* at, std::string_view cell) {
 }
 
 char* put(char* at, std::string_view text) {
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  copy_bytes(at, text.data(), text.size());
   return at + text.size();
 }
 

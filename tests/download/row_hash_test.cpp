@@ -90,6 +90,22 @@ TEST(RowHashSecondForm, CellsReadAsTheirValues) {
   for (const auto& c : cases) EXPECT_EQ(canonical_cell(c.cell, c.kind), c.read) << c.cell;
 }
 
+// A CR, alone or before an LF, at every place of cells of every length around the word sizes the
+// short cells are read in: only a CR LF becomes an LF, and every other byte stays where it was.
+TEST(RowHashSecondForm, CarriageReturnsAtEveryPlaceOfACell) {
+  for (std::size_t length = 1; length <= 40; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (bool before_lf : {false, true}) {
+        std::string cell;
+        for (std::size_t i = 0; i < length; ++i) cell += static_cast<char>('a' + i % 26);
+        cell[at] = '\r';
+        if (before_lf && at + 1 < length) cell[at + 1] = '\n';
+        std::string read = cell;
+        if (before_lf && at + 1 < length) read.erase(at, 1);
+        EXPECT_EQ(canonical_cell(cell, CellKind::Text), read) << length << " bytes, CR at " << at;
+      }
+}
+
 TEST(RowHashSecondForm, GoesByColumnNameAndLeavesOutEmptyCells) {
   using V = std::vector<std::string_view>;
   using K = std::vector<CellKind>;
