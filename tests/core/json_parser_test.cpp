@@ -311,3 +311,24 @@ TEST(JsonObjects, FindComparesEveryByteOfTheKey) {
     }
   }
 }
+
+// Objects wider than the room the reader starts with, nested inside each other so that the room
+// grows while outer members wait in it, and then a small line read with the room kept: each value
+// is nlohmann's.
+TEST(JsonObjects, WideNestedObjectsComeOutWhole) {
+  JsonParser parser;
+  std::string wide = "{";
+  for (int outer = 0; outer < 150; ++outer) {
+    wide += (outer ? ",\"k" : "\"k") + std::to_string(outer) + "\":{";
+    for (int inner = 0; inner < 70; ++inner)
+      wide += (inner ? ",\"i" : "\"i") + std::to_string(inner) + "\":" + std::to_string(outer * 100 + inner);
+    wide += "}";
+  }
+  wide += "}";
+  for (const std::string& text : {wide, std::string(R"({"a":{"b":1},"c":[{"d":2}]})"), wide}) {
+    Arena arena;
+    auto ours = parser.parse(text, arena);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(as_nlohmann(**ours), nlohmann::json::parse(text));
+  }
+}
