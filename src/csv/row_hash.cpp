@@ -56,7 +56,13 @@ bool digest(std::span<const Field> fields, char* out) {
   return digest_bytes(joined, out);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Whether every byte of `text` is a decimal digit. A loop of its own: std::all_of took the test
+// as a pointer to a function and called it for every byte of every number cell.
+bool all_digits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 // `cell` with every CR LF as LF, written at `at`; answers the end. Cells are copied a run at a
 // time up to each CR: nearly none holds one, and byte by byte this was the most costly step of a
@@ -100,8 +106,7 @@ char* put_number(char* at, std::string_view text) {
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (whole.empty() && fraction.empty()) return nullptr;
-  if (!std::all_of(whole.begin(), whole.end(), is_digit) || !std::all_of(fraction.begin(), fraction.end(), is_digit))
-    return nullptr;
+  if (!all_digits(whole) || !all_digits(fraction)) return nullptr;
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
   if (negative && (!whole.empty() || !fraction.empty())) *at++ = '-';
