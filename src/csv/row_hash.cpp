@@ -14,6 +14,7 @@
 #include <string>
 
 #include "csv/sha256_lanes.hpp"
+#include "csv/short_bytes.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::csv {
@@ -55,12 +56,22 @@ bool digest(std::span<const Field> fields, char* out) {
   return digest_bytes(joined, out);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Whether every byte of `text` is a decimal digit. A loop of its own: std::all_of took the test
+// as a pointer to a function and called it for every byte of every number cell.
+bool all_digits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 // `cell` with every CR LF as LF, written at `at`; answers the end. Cells are copied a run at a
 // time up to each CR: nearly none holds one, and byte by byte this was the most costly step of a
-// hashed row.
+// hashed row. A short cell without one, most of them, is tested and copied as words.
 char* put_lf(char* at, std::string_view cell) {
+  if (cell.size() <= 16 && !short_has(cell.data(), cell.size(), '\r')) {
+    copy_bytes(at, cell.data(), cell.size());
+    return at + cell.size();
+  }
   while (!cell.empty()) {
     const void* cr = std::memchr(cell.data(), '\r', cell.size());
     if (!cr) {
@@ -78,7 +89,7 @@ char* put_lf(char* at, std::string_view cell) {
 }
 
 char* put(char* at, std::string_view text) {
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  copy_bytes(at, text.data(), text.size());
   return at + text.size();
 }
 
@@ -95,8 +106,7 @@ char* put_number(char* at, std::string_view text) {
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (whole.empty() && fraction.empty()) return nullptr;
-  if (!std::all_of(whole.begin(), whole.end(), is_digit) || !std::all_of(fraction.begin(), fraction.end(), is_digit))
-    return nullptr;
+  if (!all_digits(whole) || !all_digits(fraction)) return nullptr;
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
   if (negative && (!whole.empty() || !fraction.empty())) *at++ = '-';
@@ -236,11 +246,14 @@ bool RowHashBatch::write_into(std::span<char> out) {
   auto text_of = [&](const Entry& e) { return std::string_view(texts_).substr(e.from, e.size); };
   bool ok = true;
   if (const Sha256Form form = sha256_lanes_form(); form != Sha256Form::None) {
-    // Texts of like length side by side, so that few lanes idle while the longest goes on.
+    // Texts of like length side by side, so that few lanes idle while the longest goes on. The
+    // SHA instructions take the texts in pairs, which gain less from that than they lose reading
+    // the texts out of order: rows one after another are mostly of like length anyway.
     by_size_.resize(entries_.size());
     std::iota(by_size_.begin(), by_size_.end(), 0u);
-    std::sort(by_size_.begin(), by_size_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return entries_[a].size < entries_[b].size; });
+    if (form != Sha256Form::ShaNi)
+      std::sort(by_size_.begin(), by_size_.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return entries_[a].size < entries_[b].size; });
     std::string_view texts[kSha256Lanes];
     Sha256Digest digests[kSha256Lanes];
     for (std::size_t i = 0; i < by_size_.size(); i += kSha256Lanes) {

@@ -15,5 +15,6 @@ struct LaneText {
 
 void sha256_lanes_avx2(const LaneText* texts, std::size_t n, unsigned char* digests);
 void sha256_lanes_avx512(const LaneText* texts, std::size_t n, unsigned char* digests);
+void sha256_lanes_shani(const LaneText* texts, std::size_t n, unsigned char* digests);
 
 }  // namespace velmorada::csv

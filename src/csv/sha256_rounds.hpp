@@ -35,9 +35,9 @@ constexpr std::size_t kBlock = 64;
 // padded, in `tail`.
 struct Lane {
   const unsigned char* text = nullptr;
-  std::size_t whole = 0;   // blocks read in place
-  std::size_t blocks = 0;  // all its blocks; 0 for a lane without a text
-  alignas(64) unsigned char tail[2 * kBlock] = {};
+  std::size_t whole = 0;                       // blocks read in place
+  std::size_t blocks = 0;                      // all its blocks; 0 for a lane without a text
+  alignas(64) unsigned char tail[2 * kBlock];  // what set() writes of it is all that is read
 
   void set(const LaneText& t) {
     text = t.bytes;
@@ -45,12 +45,14 @@ struct Lane {
     const std::size_t rest = t.size % kBlock;
     const std::size_t tail_blocks = rest + 9 <= kBlock ? 1 : 2;
     blocks = whole + tail_blocks;
-    std::memset(tail, 0, sizeof tail);
+    // Only the bytes of the blocks read are written: clearing the whole tail for every text (and
+    // every idle lane) took a good part of a short text's time.
     if (rest) std::memcpy(tail, text + whole * kBlock, rest);
     tail[rest] = 0x80;
+    const std::size_t length_at = tail_blocks * kBlock - 8;
+    std::memset(tail + rest + 1, 0, length_at - rest - 1);
     const std::uint64_t bits = static_cast<std::uint64_t>(t.size) * 8;
-    for (std::size_t k = 0; k < 8; ++k)
-      tail[tail_blocks * kBlock - 1 - k] = static_cast<unsigned char>(bits >> (8 * k));
+    for (std::size_t k = 0; k < 8; ++k) tail[length_at + k] = static_cast<unsigned char>(bits >> (56 - 8 * k));
   }
   const unsigned char* block(std::size_t b) const {
     static const unsigned char kNone[kBlock] = {};

@@ -15,17 +15,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "csv/short_bytes.hpp"
+
 namespace velmorada::csv {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-std::uint64_t has_byte(std::uint64_t v, char c) {
-  std::uint64_t x = v ^ (kOnes * static_cast<unsigned char>(c));
-  return (x - kOnes) & ~x & kHighs;
-}
 
 bool special(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
@@ -66,7 +61,7 @@ bool needs_quotes(std::string_view f) {
 // its end.
 char* put_field(char* at, std::string_view f) {
   if (!needs_quotes(f)) {
-    if (!f.empty()) std::memcpy(at, f.data(), f.size());
+    copy_bytes(at, f.data(), f.size());
     return at + f.size();
   }
   *at++ = '"';
@@ -149,8 +144,8 @@ Result<std::size_t> Writer::write_record_marking(std::span<const std::string_vie
       if (i == marked) marked_at = static_cast<std::size_t>(at - text);
       if (!ready(i)) {
         at = put_field(at, fields[i]);
-      } else if (!fields[i].empty()) {
-        std::memcpy(at, fields[i].data(), fields[i].size());
+      } else {
+        copy_bytes(at, fields[i].data(), fields[i].size());
         at += fields[i].size();
       }
     }

@@ -110,6 +110,9 @@ struct JsonParser::State {
   const char* end;
   Arena* arena;  // where unescaped strings and containers go
   std::vector<JValue>& values;
+  // Members of the objects being read, as a stack: the first `members_used` are in use, the rest
+  // is room kept from line to line. Every member of every line is put here, and the vector's own
+  // push_back, which the compiler left out of line in object(), cost more than the rest of it.
   std::vector<JMember>& members;
   std::string& scratch;  // unescaped text of the string being read
   int depth = 0;
@@ -131,6 +134,7 @@ struct JsonParser::State {
   Arena* table_cells = nullptr;
   // parse_as_written: string values with escapes are checked and kept as written.
   bool as_written = false;
+  std::size_t members_used = 0;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -491,7 +495,7 @@ struct JsonParser::State {
   bool object(JValue& out) {
     if (++depth > max_depth) return fail("recursion limit exceeded");
     ++p;
-    std::size_t base = members.size();
+    std::size_t base = members_used;
     skip_ws();
     if (p < end && *p == '}') {
       ++p;
@@ -520,7 +524,11 @@ struct JsonParser::State {
         } else if (!(next_is('"') ? string_value(m.value) : value_here(m.value))) {
           return false;
         }
-        if (build) members.push_back(m);
+        if (build) {
+          if (members_used == members.size()) [[unlikely]]
+            members.resize(2 * members.size() + 64);
+          members[members_used++] = m;
+        }
         if (!next_is(',')) skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -536,11 +544,11 @@ struct JsonParser::State {
     }
     --depth;
     if (!build) return true;
-    std::size_t n = members.size() - base;
+    std::size_t n = members_used - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
     JMember* ms = arena->allocate_array<JMember>(n);
     if (n) std::memcpy(static_cast<void*>(ms), members.data() + base, n * sizeof(JMember));
-    members.resize(base);
+    members_used = base;
     out.kind = JValue::Kind::Object;
     out.size = static_cast<std::uint32_t>(n);
     out.members = ms;
@@ -633,7 +641,6 @@ R<const JValue*> JsonParser::parse_as_written(std::string_view text, Arena& aren
 
 R<const JValue*> JsonParser::parse_value(std::string_view text, Arena& arena, bool as_written) {
   values_.clear();
-  members_.clear();
   keep_scratch_small();
   State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth,
            {},          nullptr};

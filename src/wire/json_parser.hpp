@@ -72,7 +72,7 @@ class JsonParser {
   R<const JValue*> parse_value(std::string_view text, Arena& arena, bool as_written);
   void keep_scratch_small();
   std::vector<JValue> values_;    // elements of the arrays being read, reused across lines
-  std::vector<JMember> members_;  // members of the objects being read
+  std::vector<JMember> members_;  // members of the objects being read, its room reused across lines
   std::string scratch_;           // a string being unescaped, its room reused across lines
 };
 

@@ -282,3 +282,53 @@ TEST(JsonStrings, CompactMembersAcrossBlocks) {
     EXPECT_EQ(as_nlohmann(**ours), nlohmann::json::parse(text));
   }
 }
+
+// A member is found by its whole key, whatever its length: the object holds, for every length up
+// to past two words, keys that differ from the one asked for in a single byte at each place, and
+// the key itself twice, whose last value is the one found.
+TEST(JsonObjects, FindComparesEveryByteOfTheKey) {
+  JsonParser parser;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i) key += static_cast<char>('a' + (i * 7) % 26);
+    std::string text = "{";
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string near = key;
+      near[at] = near[at] == 'z' ? 'y' : static_cast<char>(near[at] + 1);
+      text += "\"" + near + "\":\"near\",";
+    }
+    text += "\"" + key + "\":\"first\",\"" + key + "x\":\"longer\",\"" + key + "\":\"last\"}";
+    SCOPED_TRACE(text);
+    Arena arena;
+    auto v = parser.parse(text, arena);
+    ASSERT_TRUE(v.has_value());
+    const velmorada::wire::JValue* found = (*v)->find(key);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->string(), "last");
+    EXPECT_EQ((*v)->find(key + "y"), nullptr);
+    if (length > 0) {
+      EXPECT_EQ((*v)->find(key.substr(1)), nullptr);
+    }
+  }
+}
+
+// Objects wider than the room the reader starts with, nested inside each other so that the room
+// grows while outer members wait in it, and then a small line read with the room kept: each value
+// is nlohmann's.
+TEST(JsonObjects, WideNestedObjectsComeOutWhole) {
+  JsonParser parser;
+  std::string wide = "{";
+  for (int outer = 0; outer < 150; ++outer) {
+    wide += (outer ? ",\"k" : "\"k") + std::to_string(outer) + "\":{";
+    for (int inner = 0; inner < 70; ++inner)
+      wide += (inner ? ",\"i" : "\"i") + std::to_string(inner) + "\":" + std::to_string(outer * 100 + inner);
+    wide += "}";
+  }
+  wide += "}";
+  for (const std::string& text : {wide, std::string(R"({"a":{"b":1},"c":[{"d":2}]})"), wide}) {
+    Arena arena;
+    auto ours = parser.parse(text, arena);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(as_nlohmann(**ours), nlohmann::json::parse(text));
+  }
+}

@@ -73,6 +73,30 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
   }
 }
 
+// Cells of every length around the word sizes short cells are copied in, plain and ready-made
+// CSV text alike, come out whole and in their places.
+TEST(CsvWriter, CellsOfEveryLengthComeOutWhole) {
+  std::vector<std::string> cells;
+  std::string expected;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string cell;
+    for (std::size_t i = 0; i < length; ++i) cell += static_cast<char>('A' + (length + i) % 26);
+    std::string field;
+    Writer::append_field(field, cell);
+    EXPECT_EQ(field, cell);
+    expected += (length ? "," : "") + cell;
+    cells.push_back(std::move(cell));
+  }
+  expected += '\n';
+  const std::vector<std::string_view> fields(cells.begin(), cells.end());
+  for (bool ready : {false, true}) {
+    Writer w = Writer::in_memory(fields.size());
+    const std::vector<std::uint8_t> as_csv(fields.size(), ready ? 1 : 0);
+    ASSERT_TRUE(w.write_record(fields, as_csv).has_value());
+    EXPECT_EQ(w.take_text(), expected) << (ready ? "ready-made" : "plain");
+  }
+}
+
 TEST(CsvWriter, RecordsEndWithLfAndKeepTheirLength) {
   TempDir dir;
   auto path = dir.path() / "out.csv";

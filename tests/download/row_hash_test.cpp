@@ -90,6 +90,22 @@ TEST(RowHashSecondForm, CellsReadAsTheirValues) {
   for (const auto& c : cases) EXPECT_EQ(canonical_cell(c.cell, c.kind), c.read) << c.cell;
 }
 
+// A CR, alone or before an LF, at every place of cells of every length around the word sizes the
+// short cells are read in: only a CR LF becomes an LF, and every other byte stays where it was.
+TEST(RowHashSecondForm, CarriageReturnsAtEveryPlaceOfACell) {
+  for (std::size_t length = 1; length <= 40; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (bool before_lf : {false, true}) {
+        std::string cell;
+        for (std::size_t i = 0; i < length; ++i) cell += static_cast<char>('a' + i % 26);
+        cell[at] = '\r';
+        if (before_lf && at + 1 < length) cell[at + 1] = '\n';
+        std::string read = cell;
+        if (before_lf && at + 1 < length) read.erase(at, 1);
+        EXPECT_EQ(canonical_cell(cell, CellKind::Text), read) << length << " bytes, CR at " << at;
+      }
+}
+
 TEST(RowHashSecondForm, GoesByColumnNameAndLeavesOutEmptyCells) {
   using V = std::vector<std::string_view>;
   using K = std::vector<CellKind>;
@@ -161,10 +177,12 @@ TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
   };
   const std::vector<std::string> edges = edge_texts();
   bool any = false;
-  for (Sha256Form form : {Sha256Form::Avx2, Sha256Form::Avx512}) {
+  const std::pair<Sha256Form, const char*> forms[] = {
+      {Sha256Form::Avx2, "AVX2"}, {Sha256Form::Avx512, "AVX-512"}, {Sha256Form::ShaNi, "SHA instructions"}};
+  for (const auto& [form, name] : forms) {
     if (!sha256_form_supported(form)) continue;
     any = true;
-    SCOPED_TRACE(form == Sha256Form::Avx2 ? "AVX2" : "AVX-512");
+    SCOPED_TRACE(name);
     std::vector<std::string_view> texts;
     for (const auto& [text, digest] : known) texts.push_back(text);
     std::vector<Sha256Digest> digests(texts.size());
@@ -185,7 +203,7 @@ TEST(Sha256Lanes, EachLaneIsTheTextsDigest) {
         }
       }
   }
-  if (!any) GTEST_SKIP() << "no AVX2 here";
+  if (!any) GTEST_SKIP() << "none of the forms runs here";
 }
 
 TEST(RowHashSecondForm, ABatchWritesTheDigitsEachRowHashesTo) {
