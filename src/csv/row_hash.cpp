@@ -14,7 +14,7 @@
 #include <string>
 
 #include "csv/sha256_lanes.hpp"
-#include "csv/short_bytes.hpp"
+#include "wire/short_bytes.hpp"
 #include "wire/trim.hpp"
 
 namespace velmorada::csv {
@@ -68,8 +68,8 @@ bool all_digits(std::string_view text) {
 // time up to each CR: nearly none holds one, and byte by byte this was the most costly step of a
 // hashed row. A short cell without one, most of them, is tested and copied as words.
 char* put_lf(char* at, std::string_view cell) {
-  if (cell.size() <= 16 && !short_has(cell.data(), cell.size(), '\r')) {
-    copy_bytes(at, cell.data(), cell.size());
+  if (cell.size() <= 16 && !wire::short_has(cell.data(), cell.size(), '\r')) {
+    wire::copy_bytes(at, cell.data(), cell.size());
     return at + cell.size();
   }
   while (!cell.empty()) {
@@ -89,7 +89,7 @@ char* put_lf(char* at, std::string_view cell) {
 }
 
 char* put(char* at, std::string_view text) {
-  copy_bytes(at, text.data(), text.size());
+  wire::copy_bytes(at, text.data(), text.size());
   return at + text.size();
 }
 

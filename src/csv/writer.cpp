@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "csv/short_bytes.hpp"
+#include "wire/short_bytes.hpp"
 
 namespace velmorada::csv {
 namespace {
@@ -48,7 +48,7 @@ bool needs_quotes(std::string_view f) {
   while (n >= 8) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
-    if (has_byte(v, ',') | has_byte(v, '"') | has_byte(v, '\n') | has_byte(v, '\r')) return true;
+    if (wire::has_byte(v, ',') | wire::has_byte(v, '"') | wire::has_byte(v, '\n') | wire::has_byte(v, '\r')) return true;
     p += 8;
     n -= 8;
   }
@@ -61,7 +61,7 @@ bool needs_quotes(std::string_view f) {
 // its end.
 char* put_field(char* at, std::string_view f) {
   if (!needs_quotes(f)) {
-    copy_bytes(at, f.data(), f.size());
+    wire::copy_bytes(at, f.data(), f.size());
     return at + f.size();
   }
   *at++ = '"';
@@ -145,7 +145,7 @@ Result<std::size_t> Writer::write_record_marking(std::span<const std::string_vie
       if (!ready(i)) {
         at = put_field(at, fields[i]);
       } else {
-        copy_bytes(at, fields[i].data(), fields[i].size());
+        wire::copy_bytes(at, fields[i].data(), fields[i].size());
         at += fields[i].size();
       }
     }

@@ -12,15 +12,10 @@
 #endif
 
 #include "wire/hex.hpp"
+#include "wire/short_bytes.hpp"
 
 namespace velmorada::wire {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
-std::uint64_t has_byte_below(std::uint64_t v, std::uint8_t n) { return (v - kOnes * n) & ~v & kHighs; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -91,12 +86,9 @@ bool magnitude_overflows(std::string_view text) {
     p += 16;
   }
 #endif
-  constexpr std::uint64_t kQuotes = kOnes * '"';
-  constexpr std::uint64_t kBackslashes = kOnes * '\\';
   while (end - p >= 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if (has_zero_byte(v ^ kQuotes) | has_zero_byte(v ^ kBackslashes) | has_byte_below(v, 0x20)) break;
+    const auto v = load_word<std::uint64_t>(p);
+    if (has_byte(v, '"') | has_byte(v, '\\') | has_byte_below(v, 0x20)) break;
     p += 8;
   }
   return p;

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "wire/short_bytes.hpp"
+
 namespace velmorada::wire {
 
 struct JMember;
@@ -63,30 +65,6 @@ struct JMember {
 
 inline std::span<const JMember> JValue::object() const { return {members, size}; }
 
-namespace detail {
-
-// Whether `n` bytes at `a` and `b` are the same. Keys are short, and a call to memcmp for each
-// cost more than the comparing: up to 16 bytes are compared as two words that overlap.
-inline bool same_bytes(const char* a, const char* b, std::size_t n) {
-  auto word = [](const char* p, auto w) {
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  };
-  if (n >= 8) {
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    return word(a, std::uint64_t{}) == word(b, std::uint64_t{}) &&
-           word(a + n - 8, std::uint64_t{}) == word(b + n - 8, std::uint64_t{});
-  }
-  if (n >= 4)
-    return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
-           word(a + n - 4, std::uint32_t{}) == word(b + n - 4, std::uint32_t{});
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace detail
-
 // The keys' lengths and first bytes are compared before their texts: most members of an object
 // differ from the key in one of those, and the download finds every cell of every row this way.
 inline const JValue* JValue::find(std::string_view key) const {
@@ -95,7 +73,7 @@ inline const JValue* JValue::find(std::string_view key) const {
   const char first = length ? key.front() : '\0';
   for (std::uint32_t left = size; left > 0; --left) {
     const std::string_view k = members[left - 1].key;
-    if (k.size() == length && (length == 0 || (k.front() == first && detail::same_bytes(k.data(), key.data(), length))))
+    if (k.size() == length && (length == 0 || (k.front() == first && same_bytes(k.data(), key.data(), length))))
       return &members[left - 1].value;
   }
   return nullptr;
