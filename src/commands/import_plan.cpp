@@ -37,7 +37,7 @@ ImportPlan build_import_plan(const Headers& headers, const Rows& rows,
   return plan;
 }
 
-Result<Json> build_import_plan(const args::Args& args, app::App&) {
+Result<wire::AnswerText> build_import_plan(const args::Args& args, app::App&) {
   auto read = args::read_all(
       args.text_list("headers"), args.get_own("rows", ReadRowTable{}),
       args.get("productMetafieldDefs", read_definitions), args.get("variantMetafieldDefs", read_definitions),
@@ -47,8 +47,14 @@ Result<Json> build_import_plan(const args::Args& args, app::App&) {
   if (!read) return std::unexpected(std::move(read.error()));
   auto [headers, rows, product_defs, variant_defs, labels, categories, variant_products, product_variants,
         product_media, store_filled] = std::move(*read);
-  return wire::to_json(build_import_plan(headers, rows.all(), product_defs, variant_defs, labels, categories,
-                                         variant_products, product_variants, product_media, store_filled));
+  // The plan is written as text straight from its record: its tree, tens of megabytes of steps moved
+  // into it and then walked, cost more than the text.
+  return wire::AnswerText{[plan = build_import_plan(headers, rows.all(), product_defs, variant_defs, labels, categories,
+                                                    variant_products, product_variants, product_media, store_filled)] {
+    std::string text;
+    wire::append_record(text, plan);
+    return text;
+  }};
 }
 
 }  // namespace velmorada::commands::import_plan
