@@ -51,7 +51,13 @@ Result<wire::AnswerText> build_import_plan(const args::Args& args, app::App&) {
   // into it and then walked, cost more than the text.
   return wire::AnswerText{[plan = build_import_plan(headers, rows.all(), product_defs, variant_defs, labels, categories,
                                                     variant_products, product_variants, product_media, store_filled)] {
+    // Room for the steps' lines with their escapes (a quote every few bytes) and the rest, so that
+    // the text of the first is not copied again when the next is written after it.
+    std::size_t lines = 0;
+    for (const auto* part : {&plan.upsert, &plan.delete_, &plan.variant_delete, &plan.metafields})
+      if (*part) lines += (*part)->jsonl.size();
     std::string text;
+    text.reserve(lines + lines / 4 + (std::size_t{64} << 10));
     wire::append_record(text, plan);
     return text;
   }};
