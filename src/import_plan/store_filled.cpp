@@ -14,18 +14,19 @@ FilledTable filled_table(std::vector<FilledColumns> records) {
     for (std::size_t i = 0; i < r.columns.size(); ++i) columns[i] = wire::JValue::make_string(r.columns[i]);
     table.entries.push_back({r.owner_id, {columns, r.columns.size()}});
   }
+  index_entries(table);
   return table;
 }
 
-StoreFilled::StoreFilled(const FilledTable* table) {
-  if (!table) return;
-  by_owner_.reserve(table->entries.size());
-  for (const auto& e : table->entries) by_owner_.emplace(e.owner_id, e.columns);
+void index_entries(FilledTable& table) {
+  table.by_owner.reserve(table.entries.size());
+  for (const auto& e : table.entries) table.by_owner.emplace(e.owner_id, e.columns);
 }
 
 bool StoreFilled::filled(std::string_view owner, std::string_view header) const {
+  if (!table_) return false;
   // An owner given more than once has the columns of all its entries.
-  auto [first, last] = by_owner_.equal_range(owner);
+  auto [first, last] = table_->by_owner.equal_range(owner);
   for (auto it = first; it != last; ++it)
     for (const wire::JValue& c : it->second)
       if (c.string() == header) return true;

@@ -39,19 +39,24 @@ struct FilledTable {
   std::vector<FilledColumns> records;  // what the views point into, when read as records
   wire::Arena arena;                   // else: the parsed lookup, whose column lists the views are
   std::vector<FilledView> entries;
+  // The entries by owner gid, made as they are read (index_entries): a large file's lookup has
+  // an entry for each of its rows, and the thread that reads it makes their index too.
+  std::unordered_multimap<std::string_view, std::span<const wire::JValue>> by_owner;
 };
 // The views of records read one by one.
 FilledTable filled_table(std::vector<FilledColumns> records);
+// Makes `by_owner` of the entries read.
+void index_entries(FilledTable& table);
 
-// The lookup's entries by owner gid.
+// What a plan asks of the lookup.
 class StoreFilled {
  public:
-  explicit StoreFilled(const FilledTable* table);
+  explicit StoreFilled(const FilledTable* table) : table_(table) {}
   // Whether the store has a value for column `header` of `owner`; false for an owner not looked up.
   bool filled(std::string_view owner, std::string_view header) const;
 
  private:
-  std::unordered_multimap<std::string_view, std::span<const wire::JValue>> by_owner_;
+  const FilledTable* table_;  // none when not looked up
 };
 
 // The part of the notice for one owner: "tags, vendor of \"Shirt\"".
