@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "import_plan/cells.hpp"
@@ -40,8 +39,10 @@ struct FilledTable {
   wire::Arena arena;                   // else: the parsed lookup, whose column lists the views are
   std::vector<FilledView> entries;
   // The entries by owner gid, made as they are read (index_entries): a large file's lookup has
-  // an entry for each of its rows, and the thread that reads it makes their index too.
-  std::unordered_multimap<std::string_view, std::span<const wire::JValue>> by_owner;
+  // an entry for each of its rows, and the thread that reads it makes their index too. Chained in
+  // two arrays rather than a node per entry: the nodes took as long to make as the lookup to read.
+  std::vector<std::size_t> bucket_first;  // per hash bucket, 1 + its first entry; 0 for none
+  std::vector<std::size_t> bucket_next;   // per entry, 1 + the next entry of its bucket; 0 for none
 };
 // The views of records read one by one.
 FilledTable filled_table(std::vector<FilledColumns> records);
