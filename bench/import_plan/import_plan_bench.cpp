@@ -42,12 +42,25 @@ Json collection_args(int collections) {
                                       "HASH",
                                       "COMMAND"};
   Json rows = Json::array();
+  // What the window reads from the store for the custom collections: the products the file names.
+  Json store_members = Json::array();
   for (int c = 1; c <= collections; ++c) {
     std::string cs = std::to_string(c);
     bool smart = c % 2 == 0;
     std::string members;
-    for (int m = 0; m < 20; ++m)
-      members += (m ? "," : "") + std::string("product-") + std::to_string((c * 7 + m) % 1000);
+    Json ids = Json::array(), handles = Json::array();
+    for (int m = 0; m < 20; ++m) {
+      const int product = (c * 7 + m) % 1000;
+      members += (m ? "," : "") + std::string("product-") + std::to_string(product);
+      ids.push_back("gid://shopify/Product/" + std::to_string(product + 1));
+      handles.push_back("product-" + std::to_string(product));
+    }
+    if (!smart)
+      store_members.push_back({{"collectionId", "gid://shopify/Collection/" + cs},
+                               {"productIds", ids},
+                               {"productHandles", handles},
+                               {"imageSrc", "https://cdn.example.com/c/" + cs + ".jpg"},
+                               {"imageAlt", "Banner " + cs}});
     rows.push_back(Json::array({"collection-" + cs,
                                 "Collection " + cs,
                                 "<p>All about collection " + cs + "</p>",
@@ -87,7 +100,8 @@ Json collection_args(int collections) {
           {"productDefs", Json::array({definition(4, "custom.material", "single_line_text_field")})},
           {"variantDefs", Json::array()},
           {"metaobjectLabels", labels},
-          {"productHandles", handles}};
+          {"productHandles", handles},
+          {"collectionMembers", store_members}};
 }
 
 double median(std::vector<double> v) {

@@ -5,6 +5,7 @@
 #include "args/args.hpp"
 #include "error/error.hpp"
 #include "import_plan/product_plan.hpp"
+#include "wire/answer.hpp"
 
 namespace velmorada::commands::import_plan {
 
@@ -19,6 +20,6 @@ velmorada::import_plan::ImportPlan build_import_plan(
     const std::optional<std::vector<velmorada::import_plan::ProductMedia>>& product_media,
     const std::optional<velmorada::import_plan::FilledTable>& store_filled);
 
-Result<Json> build_import_plan(const args::Args& args, app::App& app);
+Result<wire::AnswerText> build_import_plan(const args::Args& args, app::App& app);
 
 }  // namespace velmorada::commands::import_plan

@@ -4,15 +4,27 @@
 // in command_table.cpp.
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "app/app.hpp"
 #include "args/args.hpp"
 #include "error/error.hpp"
+#include "wire/answer.hpp"
 #include "wire/json_read.hpp"
 
 namespace velmorada::dispatch {
 
 using CommandFn = Result<Json> (*)(const args::Args& args, app::App& app);
+// A command whose answer writes its own text (a plan's, tens of megabytes).
+using TextCommandFn = Result<wire::AnswerText> (*)(const args::Args& args, app::App& app);
+
+// The function of one command, of either kind. Made from the function's name alone, as an
+// overloaded one is too (a command's name is often also that of its typed form).
+struct CommandFunction {
+  constexpr CommandFunction(CommandFn f) : call(f) {}
+  constexpr CommandFunction(TextCommandFn f) : call(f) {}
+  std::variant<CommandFn, TextCommandFn> call;
+};
 
 // What the interface sends a command and gets back, which its bindings are written from
 // (tests/tools/velmorada_commands_ts.cpp): the argument keys the command reads, in its order and
@@ -30,7 +42,7 @@ struct CommandSignature {
 struct CommandEntry {
   std::string_view name;
   bool sync;  // runs inside the dispatch on the calling (event-loop) thread
-  CommandFn fn;
+  CommandFunction fn;
   CommandSignature signature;
   bool reads_text = false;  // takes its arguments as text (args::ArgsText) when the shell has them so
 };

@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -65,11 +66,15 @@ Answer run_command(const CommandEntry& entry, Payload& payload, bool bytes, app:
   auto reader = std::make_unique<args::Args>(make_args(entry, payload, bytes));
   log::Span span(std::string(entry.name), span_fields(*reader));
   try {
-    Result<Json> r = entry.fn(*reader, app);
-    reader.reset();
-    release(payload);
-    if (!r) return wire::error_answer(r.error().display());
-    return wire::ok_answer(*r);
+    return std::visit(
+        [&](auto fn) {
+          auto r = fn(*reader, app);
+          reader.reset();
+          release(payload);
+          if (!r) return wire::error_answer(r.error().display());
+          return wire::ok_answer(std::move(*r));
+        },
+        entry.fn.call);
   } catch (const std::exception& e) {
     log::error("velmorada_lib", "command failed unexpectedly", {{"error", log::quoted(e.what())}});
     return wire::error_answer(e.what());

@@ -101,6 +101,7 @@ bool filled_entries(std::string_view text, FilledTable& table) {
       if (!c.is_string()) return false;
     table.entries.push_back({m[0]->string(), m[1]->array()});
   }
+  index_entries(table);
   return true;
 }
 

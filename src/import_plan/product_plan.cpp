@@ -570,14 +570,14 @@ ImportPlan finish(PlanPiece all, const Headers& headers) {
 // Groups a piece has at the least: a thread for fewer costs more than it saves.
 constexpr std::size_t kGroupsPerPiece = 256;
 
-std::size_t piece_count(std::size_t groups, unsigned workers) {
-  if (workers) return workers;
+// The pieces for `groups` product groups: `asked` when given, else as many as the process may run
+// on, for a file with enough groups to share out.
+std::size_t piece_count(std::size_t groups, std::optional<std::size_t> asked) {
+  if (asked) return *asked;
   return std::clamp<std::size_t>(groups / kGroupsPerPiece, 1, wire::usable_cores());
 }
 
-}  // namespace
-
-ImportPlan build_import_plan_core(const ProductPlanInput& in) {
+ImportPlan plan_products(const ProductPlanInput& in, std::optional<std::size_t> pieces) {
   auto meta = find_meta_columns(in.headers);
   if (!meta) {
     ImportPlan plan;
@@ -589,22 +589,30 @@ ImportPlan build_import_plan_core(const ProductPlanInput& in) {
   const Grouping grouping = group_rows(in.rows, meta->type);
   // Products are planned in pieces side by side; orphan rows come after every group, as in a
   // single pass.
-  auto pieces = wire::in_pieces(grouping.groups.size(), piece_count(grouping.groups.size(), in.workers),
-                                [&](std::size_t first, std::size_t last) {
-                                  GroupPlanner planner(lookups);
-                                  for (std::size_t i = first; i < last; ++i) planner.plan_group(grouping.groups[i]);
-                                  return planner.take();
-                                });
+  auto planned = wire::in_pieces(grouping.groups.size(), piece_count(grouping.groups.size(), pieces),
+                                 [&](std::size_t first, std::size_t last) {
+                                   GroupPlanner planner(lookups);
+                                   for (std::size_t i = first; i < last; ++i) planner.plan_group(grouping.groups[i]);
+                                   return planner.take();
+                                 });
   // The pieces' threads leave what they freed in arenas of their own, each keeping up to its trim
   // threshold (tens of megabytes once large texts have been allocated); handed back to the system
   // now, the joined texts and the answer do not come on top of it.
-  if (pieces.size() > 1) malloc_trim(0);
+  if (planned.size() > 1) malloc_trim(0);
   GroupPlanner orphans(lookups);
   for (std::size_t i : grouping.orphans) orphans.plan_orphan(i);
-  pieces.push_back(orphans.take());
-  PlanPiece all = join(std::move(pieces));
+  planned.push_back(orphans.take());
+  PlanPiece all = join(std::move(planned));
   all.plan.skipped_rows += grouping.other_rows;
   return finish(std::move(all), in.headers);
+}
+
+}  // namespace
+
+ImportPlan build_import_plan_core(const ProductPlanInput& in) { return plan_products(in, std::nullopt); }
+
+ImportPlan build_import_plan_in_pieces(const ProductPlanInput& in, std::size_t pieces) {
+  return plan_products(in, pieces);
 }
 
 }  // namespace velmorada::import_plan

@@ -31,12 +31,15 @@ struct ProductPlanInput {
   // Which columns of the written products and their variants hold a value in the store; none when
   // not looked up (the plan then cannot name the empty cells that keep those values).
   const FilledTable* store_filled;
-  // Threads that plan the products side by side; 0: as many as the process may run on, for a file
-  // with enough products to share out (the plan is the same either way).
-  unsigned workers = 0;
 };
 
+// The product groups are planned in pieces on as many threads as the process may run on, for a
+// file with enough of them to share out.
 ImportPlan build_import_plan_core(const ProductPlanInput& in);
+
+// The same in `pieces` pieces (at most one per product group), each on a thread of its own: what
+// the one above does with the count it picks. The plan is the same for any count.
+ImportPlan build_import_plan_in_pieces(const ProductPlanInput& in, std::size_t pieces);
 
 inline constexpr const char* kProductMetaColumnsMissing =
     "CSV is missing the TYPE/ORDER/id/COMMAND meta columns — not a typed-row export from this app; nothing "

@@ -1,5 +1,7 @@
 #include "import_plan/store_filled.hpp"
 
+#include <functional>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -14,21 +16,40 @@ FilledTable filled_table(std::vector<FilledColumns> records) {
     for (std::size_t i = 0; i < r.columns.size(); ++i) columns[i] = wire::JValue::make_string(r.columns[i]);
     table.entries.push_back({r.owner_id, {columns, r.columns.size()}});
   }
+  index_entries(table);
   return table;
 }
 
-StoreFilled::StoreFilled(const FilledTable* table) {
-  if (!table) return;
-  by_owner_.reserve(table->entries.size());
-  for (const auto& e : table->entries) by_owner_.emplace(e.owner_id, e.columns);
+namespace {
+
+std::size_t bucket_of(std::string_view owner, std::size_t buckets) {
+  return std::hash<std::string_view>{}(owner) & (buckets - 1);
+}
+
+}  // namespace
+
+void index_entries(FilledTable& table) {
+  std::size_t buckets = 1;
+  while (buckets < 2 * table.entries.size()) buckets *= 2;
+  table.bucket_first.assign(buckets, 0);
+  table.bucket_next.assign(table.entries.size(), 0);
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    std::size_t& first = table.bucket_first[bucket_of(table.entries[i].owner_id, buckets)];
+    table.bucket_next[i] = first;
+    first = i + 1;
+  }
 }
 
 bool StoreFilled::filled(std::string_view owner, std::string_view header) const {
+  if (!table_ || table_->bucket_first.empty()) return false;
   // An owner given more than once has the columns of all its entries.
-  auto [first, last] = by_owner_.equal_range(owner);
-  for (auto it = first; it != last; ++it)
-    for (const wire::JValue& c : it->second)
+  for (std::size_t at = table_->bucket_first[bucket_of(owner, table_->bucket_first.size())]; at;
+       at = table_->bucket_next[at - 1]) {
+    const FilledView& e = table_->entries[at - 1];
+    if (e.owner_id != owner) continue;
+    for (const wire::JValue& c : e.columns)
       if (c.string() == header) return true;
+  }
   return false;
 }
 

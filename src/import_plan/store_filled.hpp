@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "import_plan/cells.hpp"
@@ -39,19 +38,26 @@ struct FilledTable {
   std::vector<FilledColumns> records;  // what the views point into, when read as records
   wire::Arena arena;                   // else: the parsed lookup, whose column lists the views are
   std::vector<FilledView> entries;
+  // The entries by owner gid, made as they are read (index_entries): a large file's lookup has
+  // an entry for each of its rows, and the thread that reads it makes their index too. Chained in
+  // two arrays rather than a node per entry: the nodes took as long to make as the lookup to read.
+  std::vector<std::size_t> bucket_first;  // per hash bucket, 1 + its first entry; 0 for none
+  std::vector<std::size_t> bucket_next;   // per entry, 1 + the next entry of its bucket; 0 for none
 };
 // The views of records read one by one.
 FilledTable filled_table(std::vector<FilledColumns> records);
+// Makes `by_owner` of the entries read.
+void index_entries(FilledTable& table);
 
-// The lookup's entries by owner gid.
+// What a plan asks of the lookup.
 class StoreFilled {
  public:
-  explicit StoreFilled(const FilledTable* table);
+  explicit StoreFilled(const FilledTable* table) : table_(table) {}
   // Whether the store has a value for column `header` of `owner`; false for an owner not looked up.
   bool filled(std::string_view owner, std::string_view header) const;
 
  private:
-  std::unordered_multimap<std::string_view, std::span<const wire::JValue>> by_owner_;
+  const FilledTable* table_;  // none when not looked up
 };
 
 // The part of the notice for one owner: "tags, vendor of \"Shirt\"".

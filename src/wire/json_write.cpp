@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "wire/cores.hpp"
+#include "wire/in_pieces.hpp"
 #include "wire/utf8.hpp"
 
 namespace velmorada::wire {
@@ -148,81 +151,158 @@ Block block_at(const unsigned char* p) {
 }
 #endif
 
-}  // namespace
-
-// Two passes: the first finds the escaped size (a word at a time over plain ASCII), the second
-// writes straight into the room made for it. An answer holds hundreds of megabytes of JSON lines,
-// a quote every few bytes, which appended one escape at a time cost more than planning them.
-void append_json_string(std::string& out, std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
+// What escaping some bytes adds to them, and whether any is past ASCII (then to be checked as UTF-8).
+struct EscapeCount {
   std::size_t extra = 0;
   bool beyond_ascii = false;
+};
+
+// The first pass: the escaped size, a word at a time over plain ASCII.
+EscapeCount count_escapes(const unsigned char* p, std::size_t n) {
+  EscapeCount c;
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a block without controls adds one byte per quote and backslash.
   for (; n - i >= 16; i += 16) {
     const Block b = block_at(p + i);
-    beyond_ascii = beyond_ascii || b.high;
+    c.beyond_ascii = c.beyond_ascii || b.high;
     if (!b.control) {
-      extra += static_cast<std::size_t>(kBitsSet[b.special & 0xFF] + kBitsSet[b.special >> 8]);
+      c.extra += static_cast<std::size_t>(kBitsSet[b.special & 0xFF] + kBitsSet[b.special >> 8]);
       continue;
     }
-    for (std::size_t j = i; j < i + 16; ++j) extra += kEscapeExtra[p[j]];
+    for (std::size_t j = i; j < i + 16; ++j) c.extra += kEscapeExtra[p[j]];
   }
 #endif
   while (i < n) {
     if (skip_plain_word(p, n, i)) continue;
     const std::size_t stop = std::min(n, i + 8);
     for (; i < stop; ++i) {
-      extra += kEscapeExtra[p[i]];
-      beyond_ascii = beyond_ascii || p[i] >= 0x80;
+      c.extra += kEscapeExtra[p[i]];
+      c.beyond_ascii = c.beyond_ascii || p[i] >= 0x80;
     }
   }
-  if (beyond_ascii && !is_utf8(s)) {
+  return c;
+}
+
+// The second pass: the `n` bytes at `p` escaped into exactly the n + `extra` bytes at `o`, nothing
+// written past them.
+void write_escaped(char* o, const unsigned char* p, std::size_t n, std::size_t extra) {
+  if (extra == 0) {
+    std::memcpy(o, p, n);
+    return;
+  }
+  std::size_t j = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes are stored whole, and the output moves on only past those before the first
+  // byte to escape, whose escape then follows: a line has a quote every few bytes, and a copy
+  // per run between them cost several times the escape. The store stays inside the room made:
+  // each of the n - j bytes left writes at least one.
+  while (n - j >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+    const Block b = block_at(p + j);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+    const unsigned mask = b.special | b.control;
+    if (!mask) {
+      o += 16;
+      j += 16;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(mask));
+    o = write_escape(o + k, p[j + k]);
+    j += k + 1;
+  }
+#endif
+  for (; j < n; ++j) {
+    if (kEscapeExtra[p[j]]) o = write_escape(o, p[j]);
+    else *o++ = static_cast<char>(p[j]);
+  }
+}
+
+// Room at the end of `out` for a string of `size` bytes with its quotes, which are written; answers
+// where its text goes, which the caller writes. The room is not filled first: for an answer's
+// tens of megabytes that cost as much as writing them.
+char* string_room(std::string& out, std::size_t size) {
+  const std::size_t at = out.size();
+  const std::size_t need = at + size + 2;
+  // Room for what follows a large text too, so that the answer around it is not copied again;
+  // and at least twice the room when it grows, so that a plan's text of many short strings grows
+  // as a string does (it was copied again for every eighth it grew). Made before
+  // resize_and_overwrite, which in this library version hands its operation a larger size than
+  // asked for when it grows the string itself.
+  if (need > out.capacity()) out.reserve(std::max(need + need / 8, 2 * out.capacity()));
+  out.resize_and_overwrite(need, [&](char* p, std::size_t) {
+    p[at] = '"';
+    p[need - 1] = '"';
+    return need;
+  });
+  return out.data() + at + 1;
+}
+
+// Texts from this size on are escaped in pieces side by side, each of at least kEscapePiece bytes:
+// an import plan's answer is tens of megabytes of JSON lines in a few strings, and the window
+// waits for it.
+constexpr std::size_t kEscapeInPiecesFrom = std::size_t{4} << 20;
+constexpr std::size_t kEscapePiece = std::size_t{1} << 20;
+
+// A long text, both passes done in pieces side by side, each piece written where its escaped
+// size puts it. The pieces are cut before an ASCII byte, which no UTF-8 sequence holds, so each
+// is checked as UTF-8 on its own; when one is not, the whole text is written the careful way.
+void append_long_json_string(std::string& out, std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  const std::size_t pieces = std::clamp<std::size_t>(n / kEscapePiece, 1, usable_cores());
+  std::vector<std::size_t> cuts(pieces + 1, n);
+  cuts[0] = 0;
+  for (std::size_t i = 1; i < pieces; ++i) {
+    std::size_t c = std::max(n / pieces * i, cuts[i - 1]);
+    while (c < n && p[c] >= 0x80) ++c;
+    cuts[i] = c;
+  }
+  struct Counted {
+    std::size_t extra;
+    bool utf8;
+  };
+  const auto counted = in_pieces(pieces, pieces, [&](std::size_t i, std::size_t) {
+    const EscapeCount c = count_escapes(p + cuts[i], cuts[i + 1] - cuts[i]);
+    return Counted{c.extra, !c.beyond_ascii || is_utf8(s.substr(cuts[i], cuts[i + 1] - cuts[i]))};
+  });
+  std::size_t extra = 0;
+  for (const Counted& c : counted) {
+    if (!c.utf8) {
+      append_replacing(out, s);
+      return;
+    }
+    extra += c.extra;
+  }
+  char* o = string_room(out, n + extra);
+  std::vector<char*> at(pieces);
+  for (std::size_t i = 0; i < pieces; ++i) {
+    at[i] = o;
+    o += cuts[i + 1] - cuts[i] + counted[i].extra;
+  }
+  in_pieces(pieces, pieces, [&](std::size_t i, std::size_t) {
+    write_escaped(at[i], p + cuts[i], cuts[i + 1] - cuts[i], counted[i].extra);
+    return 0;
+  });
+}
+
+}  // namespace
+
+// Two passes: the first finds the escaped size, the second writes straight into the room made for
+// it. An answer holds tens of megabytes of JSON lines, a quote every few bytes, which appended one
+// escape at a time cost more than planning them.
+void append_json_string(std::string& out, std::string_view s) {
+  if (s.size() >= kEscapeInPiecesFrom) {
+    append_long_json_string(out, s);
+    return;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const EscapeCount c = count_escapes(p, s.size());
+  if (c.beyond_ascii && !is_utf8(s)) {
     append_replacing(out, s);
     return;
   }
-  const std::size_t at = out.size();
-  const std::size_t need = at + n + extra + 2;
-  // Room for what follows a large text too, so that the answer around it is not copied again;
-  // and at least twice the room when it grows, so that a plan's text of many short strings grows
-  // as a string does (it was copied again for every eighth it grew).
-  if (need > out.capacity()) out.reserve(std::max(need + need / 8, 2 * out.capacity()));
-  out.resize(need);  // (resize_and_overwrite loses text with this library version)
-  char* o = out.data() + at;
-  *o++ = '"';
-  if (extra == 0) {
-    std::memcpy(o, p, n);
-    o += n;
-  } else {
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes are stored whole, and the output moves on only past those before the first
-    // byte to escape, whose escape then follows: a line has a quote every few bytes, and a copy
-    // per run between them cost several times the escape. The store stays inside the room made:
-    // each of the n - j bytes left writes at least one.
-    while (n - j >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
-      const Block b = block_at(p + j);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-      const unsigned mask = b.special | b.control;
-      if (!mask) {
-        o += 16;
-        j += 16;
-        continue;
-      }
-      const auto k = static_cast<std::size_t>(__builtin_ctz(mask));
-      o = write_escape(o + k, p[j + k]);
-      j += k + 1;
-    }
-#endif
-    for (; j < n; ++j) {
-      if (kEscapeExtra[p[j]]) o = write_escape(o, p[j]);
-      else *o++ = static_cast<char>(p[j]);
-    }
-  }
-  *o = '"';
+  write_escaped(string_room(out, s.size() + c.extra), p, s.size(), c.extra);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "wire/json_read.hpp"
+#include "wire/json_write.hpp"
 
 namespace velmorada::wire {
 
@@ -164,6 +165,84 @@ Json to_json(const std::vector<T>& list) {
 template <Described T>
 Json to_json(std::vector<T>&& list) {
   return value_json(std::move(list));
+}
+
+// ---- writing as text ----
+
+template <class Tb, class R>
+void append_with(std::string& out, const Tb& table, const R& record);
+
+// The text write_json(value_json(v)) gives, written straight from `v` without building the tree:
+// an answer's tree of a plan's lists, moved into and then walked, cost more than writing the text.
+template <class M>
+void append_value(std::string& out, const M& v) {
+  if constexpr (Described<M>) {
+    append_with(out, table_of<M>(), v);
+  } else if constexpr (is_optional<M>::value) {
+    if (v) append_value(out, *v);
+    else out += "null";
+  } else if constexpr (std::is_floating_point_v<M>) {
+    append_double(out, static_cast<double>(v));  // a non-finite number is written as null
+  } else if constexpr (std::is_same_v<M, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_integral_v<M>) {
+    append_integer(out, v);
+  } else if constexpr (std::is_same_v<M, std::string>) {
+    append_json_string(out, v);
+  } else if constexpr (is_vector<M>::value) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ',';
+      append_value(out, v[i]);
+    }
+    out += ']';
+  } else if constexpr (is_string_map<M>::value) {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, e] : v) {
+      if (!first) out += ',';
+      first = false;
+      append_json_string(out, k);
+      out += ':';
+      append_value(out, e);
+    }
+    out += '}';
+  } else if constexpr (std::is_same_v<M, Json>) {
+    append_json(out, v);
+  } else {
+    static_assert(sizeof(M) == 0, "no JSON text writer for this member type");
+  }
+}
+
+template <class T, class M>
+void append_field(std::string& out, const Field<T, M>& f, const T& record, bool& first) {
+  const M& m = record.*(f.member);
+  if constexpr (is_optional<M>::value) {
+    if (f.absent == Absent::Omit && !m) return;
+  } else if constexpr (is_vector<M>::value) {
+    if (f.absent == Absent::OmitEmpty && m.empty()) return;
+  } else if constexpr (std::is_same_v<M, bool>) {
+    if (f.absent == Absent::OmitFalse && !m) return;
+  }
+  if (!first) out += ',';
+  first = false;
+  append_json_string(out, f.key);
+  out += ':';
+  append_value(out, m);
+}
+
+template <class Tb, class R>
+void append_with(std::string& out, const Tb& table, const R& record) {
+  out += '{';
+  bool first = true;
+  std::apply([&](const auto&... f) { (append_field(out, f, record, first), ...); }, table.fields);
+  out += '}';
+}
+
+// The record's JSON text, as write_json(to_json(record)) writes it.
+template <Described R>
+void append_record(std::string& out, const R& record) {
+  append_value(out, record);
 }
 
 // ---- reading ----

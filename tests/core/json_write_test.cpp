@@ -81,6 +81,30 @@ TEST(JsonWrite, StringWriterEscapesDenseTextToItsLastByte) {
   }
 }
 
+// Texts of several megabytes are escaped in pieces side by side, cut where no UTF-8 sequence is
+// cut: JSON lines with characters of every length, texts dense with escapes up to the end of each
+// piece, one of nothing but two-byte characters (no ASCII byte to cut before), and one invalid byte
+// in a text that is otherwise fine, which is then written the careful way throughout.
+TEST(JsonWrite, LongTextsWriteAsShortOnesDo) {
+  std::string lines;
+  for (int i = 0; lines.size() < (std::size_t{9} << 20); ++i)
+    lines += "{\"input\":{\"title\":\"caf\xC3\xA9 \xE2\x80\x94 " + std::to_string(i) +
+             " \xF0\x9F\x98\x80\",\"tags\":[\"a\\\\b\",\"\x01\"]}}\n";
+  std::string dense;
+  const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1F", "\xC3\xA9"};
+  for (std::size_t i = 0; dense.size() < (std::size_t{5} << 20); ++i) dense += specials[i % std::size(specials)];
+  std::string bad = lines;
+  bad[bad.size() - 100] = '\xFF';
+  std::string wide;
+  while (wide.size() < (std::size_t{5} << 20)) wide += "\xC3\xA9";
+  for (const std::string* text : {&lines, &dense, &bad, &wide}) {
+    std::string out = "x";
+    append_json_string(out, *text);
+    EXPECT_TRUE(out == "x" + Json(*text).dump(-1, ' ', false, Json::error_handler_t::replace))
+        << text->size() << " bytes, starting " << text->substr(0, 40);
+  }
+}
+
 // Non-integers in answers take their shortest round-trip digits, laid out by the decimal exponent:
 // plain within -5..15, otherwise with an unpadded exponent (the library would write "1e-07").
 TEST(JsonWrite, WritesDoublesInTheirShortestForm) {

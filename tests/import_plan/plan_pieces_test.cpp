@@ -53,19 +53,18 @@ struct PlanFile {
     if (refs.contains("storeFilled")) store_filled = value_of(ip::ReadFilledTable{}(refs["storeFilled"]));
   }
 
-  ip::ImportPlan plan(unsigned workers) const {
-    ip::ProductPlanInput in{headers,
-                            rows,
-                            product_defs,
-                            variant_defs,
-                            labels.empty() ? nullptr : &labels,
-                            categories,
-                            variant_products,
-                            product_variants,
-                            product_media,
-                            store_filled ? &*store_filled : nullptr};
-    in.workers = workers;
-    return ip::build_import_plan_core(in);
+  ip::ImportPlan plan(std::size_t pieces) const {
+    const ip::ProductPlanInput in{headers,
+                                  rows,
+                                  product_defs,
+                                  variant_defs,
+                                  labels.empty() ? nullptr : &labels,
+                                  categories,
+                                  variant_products,
+                                  product_variants,
+                                  product_media,
+                                  store_filled ? &*store_filled : nullptr};
+    return ip::build_import_plan_in_pieces(in, pieces);
   }
 };
 
@@ -76,8 +75,8 @@ std::string text_of(ip::ImportPlan plan) {
 // The plan of one pass beside the plans of 2, 3 and as many pieces as the file has products.
 void expect_same_in_pieces(const PlanFile& file, const std::string& what) {
   const std::string one = text_of(file.plan(1));
-  for (unsigned workers : {2u, 3u, static_cast<unsigned>(file.rows.size() + 1)})
-    EXPECT_EQ(text_of(file.plan(workers)), one) << what << " in " << workers << " pieces";
+  for (std::size_t pieces : {std::size_t{2}, std::size_t{3}, file.rows.size() + 1})
+    EXPECT_EQ(text_of(file.plan(pieces)), one) << what << " in " << pieces << " pieces";
 }
 
 TEST(PlanPieces, EveryFixturePlansTheSameInPieces) {

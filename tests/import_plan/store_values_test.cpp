@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/fake_admin.hpp"
+#include "import_plan/arg_readers.hpp"
 #include "plan_fixture.hpp"
 #include "support/invoke.hpp"
 #include "support/test_app.hpp"
@@ -108,6 +109,33 @@ TEST(FilledColumns, LookupNamesTheColumnsWithAStoreValueAndAsksInChunks) {
       std::make_shared<velmorada::testing::TestApp>());
   EXPECT_EQ(failed.error(),
             "Could not look up the store values of products 1 to 1 (of 1): Shopify GraphQL error: Throttled");
+}
+
+// The lookup read from its text and from its value answers alike: an owner given in several
+// entries has the columns of all of them, an owner or a column not given has none, and so has an
+// empty lookup or none at all.
+TEST(FilledColumns, LookupAnswersForEveryEntryOfAnOwner) {
+  namespace ip = velmorada::import_plan;
+  Json entries = Json::array();
+  for (int i = 0; i < 300; ++i)
+    entries.push_back({{"ownerId", "gid://shopify/Product/" + std::to_string(i)}, {"columns", {"tags"}}});
+  entries.push_back({{"ownerId", "gid://shopify/Product/7"}, {"columns", {"vendor", "title"}}});
+  entries.push_back({{"ownerId", "gid://shopify/Product/7"}, {"columns", Json::array()}});
+  const std::string text = entries.dump();
+  auto from_text = ip::ReadFilledTable{}(std::string_view(text));
+  auto from_value = ip::ReadFilledTable{}(entries);
+  ASSERT_TRUE(from_text && from_value);
+  for (const ip::FilledTable* table : {&*from_text, &*from_value}) {
+    const ip::StoreFilled store(table);
+    for (const char* column : {"tags", "vendor", "title"}) EXPECT_TRUE(store.filled("gid://shopify/Product/7", column));
+    EXPECT_TRUE(store.filled("gid://shopify/Product/299", "tags"));
+    EXPECT_FALSE(store.filled("gid://shopify/Product/299", "vendor"));
+    EXPECT_FALSE(store.filled("gid://shopify/Product/300", "tags"));
+  }
+  auto empty = ip::ReadFilledTable{}(std::string_view("[]"));
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(ip::StoreFilled(&*empty).filled("gid://shopify/Product/1", "tags"));
+  EXPECT_FALSE(ip::StoreFilled(nullptr).filled("gid://shopify/Product/1", "tags"));
 }
 
 TEST(FilledColumns, PlansNameTheEmptiedCellsThatKeepTheStoreValue) {

@@ -29,12 +29,16 @@ using namespace velmorada;
 
 namespace {
 
-// Written, read and written again: the same text, and the same text when the record is moved in.
+// Written, read and written again: the same text, the same text when the record is moved in, and
+// the same text written straight from the record without its tree.
 template <class T>
 void expect_round_trip(const T& record) {
   std::string text = wire::write_json(wire::to_json(record));
   T copy = record;
   EXPECT_EQ(wire::write_json(wire::to_json(std::move(copy))), text) << "moved";
+  std::string direct = "[";  // written after what the text already holds
+  wire::append_record(direct, record);
+  EXPECT_EQ(direct, "[" + text) << "written as text";
   auto parsed = wire::parse(text);
   ASSERT_TRUE(parsed) << text;
   auto back = wire::read<T>(*parsed);
