@@ -48,7 +48,8 @@ bool needs_quotes(std::string_view f) {
   while (n >= 8) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
-    if (wire::has_byte(v, ',') | wire::has_byte(v, '"') | wire::has_byte(v, '\n') | wire::has_byte(v, '\r')) return true;
+    if (wire::has_byte(v, ',') | wire::has_byte(v, '"') | wire::has_byte(v, '\n') | wire::has_byte(v, '\r'))
+      return true;
     p += 8;
     n -= 8;
   }
