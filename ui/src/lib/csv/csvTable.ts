@@ -13,8 +13,10 @@ const CR = 13;
 
 // What JSON.stringify writes otherwise than as it stands: quotes, backslashes, control characters
 // and (when unpaired) surrogates; a text with any of them is left to JSON.stringify.
+// Line breaks are left out: a cell without quotes never holds one, so in the text of plain rows
+// they are the breaks between the rows.
 // eslint-disable-next-line no-control-regex -- the control characters are what is looked for
-const JSON_ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
+const JSON_ESCAPED_BUT_BREAKS = /["\\\u0000-\u0009\u000b\u000c\u000e-\u001f\ud800-\udfff]/;
 
 const BLOCK_BITS = 16;
 const BLOCK = 1 << BLOCK_BITS;
@@ -142,24 +144,75 @@ export class CsvTable implements RowCells, RowList {
     return rows;
   }
 
+  /** The line break between cell `k - 1` and cell `k`, which begins a record; null when more lies between them. */
+  private breakBefore(k: number): string | null {
+    const e = this.end.at(k - 1);
+    const gap = this.start.at(k) - e;
+    if (gap === 2) return this.text.charCodeAt(e) === CR && this.text.charCodeAt(e + 1) === LF ? '\r\n' : null;
+    if (gap !== 1) return null;
+    const c = this.text.charCodeAt(e);
+    return c === LF ? '\n' : c === CR ? '\r' : null;
+  }
+
   /**
    * Appends to `out` the texts that, joined, are `JSON.stringify(this.slice(from, to))` without its
-   * brackets: each row's JSON, with a comma between rows. A row of plain cells (no quotes, nothing
-   * JSON escapes) is written from the text itself, as its own text with each comma written as
-   * `","`: most rows of a large file make one string rather than one per cell, and nothing here is
-   * joined, so the only copy of a row is the one the caller makes when it joins the texts.
+   * brackets: each row's JSON, with a comma between rows. Cells without quotes one after another
+   * (in a row, and on into the next rows while the same line break ends each) are written from
+   * the text itself when nothing in them is escaped by JSON: their text with each comma written
+   * as `","` and each line break as `"],["`. A step's rows then make a few strings, not several
+   * per row, whose garbage held the page's memory up by a hundred megabytes while a large file's
+   * plan message was written. Nothing here is joined, so the only copy of a cell is the one the
+   * caller makes when it joins the texts.
    */
   appendRowsJson(from: number, to: number, out: TextOut): void {
-    for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) {
-      if (r > Math.max(0, from)) out.push(',');
-      const k0 = this.first.at(r + 1);
-      const k1 = this.first.at(r + 2);
-      let plain = k1 > k0;
-      for (let k = k0; plain && k < k1; k++) plain = this.start.at(k) >= 0;
-      const raw = plain ? this.text.slice(this.start.at(k0), this.end.at(k1 - 1)) : '';
-      if (plain && !JSON_ESCAPED.test(raw)) out.push('["', raw.replaceAll(',', '","'), '"]');
-      else out.push(JSON.stringify(this.row(r)));
+    const lo = Math.max(0, from);
+    const hi = Math.min(to, this.length);
+    if (lo >= hi) return;
+    out.push('[');
+    let k = this.first.at(lo + 1);
+    for (let r = lo; r < hi;) {
+      if (k === this.first.at(r + 2)) {
+        r += 1;
+        if (r < hi) out.push('],[');
+        continue;
+      }
+      if (k > this.first.at(r + 1)) out.push(',');
+      if (this.start.at(k) < 0) {
+        out.push(JSON.stringify(this.value(k)));
+        k += 1;
+        continue;
+      }
+      // Cells k .. j - 1 hold no quotes, the last of them in row jr; `eol` ends each row before it
+      // (every record holds a cell, so the cell after a line break begins the next row).
+      let j = k + 1;
+      let jr = r;
+      let eol: string | null = null;
+      for (; j < this.first.at(hi + 1) && this.start.at(j) >= 0; j++) {
+        if (j < this.first.at(jr + 2)) continue;
+        const gap = this.breakBefore(j);
+        if (gap === null || (eol !== null && gap !== eol)) break;
+        eol = gap;
+        jr += 1;
+      }
+      const raw = this.text.slice(this.start.at(k), this.end.at(j - 1));
+      if (!JSON_ESCAPED_BUT_BREAKS.test(raw)) {
+        const cells = raw.replaceAll(',', '","');
+        out.push('"', eol === null ? cells : cells.replaceAll(eol, '"],["'), '"');
+        k = j;
+        r = jr;
+        continue;
+      }
+      // Something in them is escaped: each cell as JSON.stringify writes it.
+      out.push(JSON.stringify(this.value(k)));
+      for (k += 1; k < j; k++) {
+        if (k === this.first.at(r + 2)) {
+          r += 1;
+          out.push('],[');
+        } else out.push(',');
+        out.push(JSON.stringify(this.value(k)));
+      }
     }
+    out.push(']');
   }
 
   /** Every data row as a list of cells. */
