@@ -13,8 +13,10 @@ const CR = 13;
 
 // What JSON.stringify writes otherwise than as it stands: quotes, backslashes, control characters
 // and (when unpaired) surrogates; a text with any of them is left to JSON.stringify.
+// Line breaks are left out: a cell without quotes never holds one, so in the text of plain rows
+// they are the breaks between the rows.
 // eslint-disable-next-line no-control-regex -- the control characters are what is looked for
-const JSON_ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
+const JSON_ESCAPED_BUT_BREAKS = /["\\\u0000-\u0009\u000b\u000c\u000e-\u001f\ud800-\udfff]/;
 
 const BLOCK_BITS = 16;
 const BLOCK = 1 << BLOCK_BITS;
@@ -90,18 +92,19 @@ export interface TextOut {
 /** The stored records of a CSV text: the first is the header row, the others the rows. */
 export class CsvTable implements RowCells, RowList {
   private readonly text: string;
-  // Cell k spans text[start[k], end[k]); a negative start -(s + 1) marks a cell with quotes.
+  // Cell k begins at text[start[k]]; a negative start -(s + 1) marks a cell with quotes.
   private readonly start: Offsets;
-  private readonly end: Offsets;
-  // Record r holds cells first[r] .. first[r + 1] - 1.
+  // Record r holds cells first[r] .. first[r + 1] - 1, and its last cell ends at text[last[r]]:
+  // the others end at the comma before the next, so an end per cell would hold every offset twice.
   private readonly first: Offsets;
+  private readonly last: Offsets;
   readonly headers: string[];
 
-  constructor(text: string, start: Offsets, end: Offsets, first: Offsets) {
+  constructor(text: string, start: Offsets, first: Offsets, last: Offsets) {
     this.text = text;
     this.start = start;
-    this.end = end;
     this.first = first;
+    this.last = last;
     this.headers = first.length > 1 ? this.record(0) : [];
   }
 
@@ -110,16 +113,24 @@ export class CsvTable implements RowCells, RowList {
     return Math.max(0, this.first.length - 2);
   }
 
-  private value(k: number): string {
+  /** Where cell `k` of record `r` ends. */
+  private endOf(k: number, r: number): number {
+    if (k + 1 >= this.first.at(r + 1)) return this.last.at(r);
+    const next = this.start.at(k + 1);
+    return (next >= 0 ? next : -next - 1) - 1;
+  }
+
+  /** The value of cell `k` of record `r`. */
+  private value(k: number, r: number): string {
     const s = this.start.at(k);
-    const e = this.end.at(k);
+    const e = this.endOf(k, r);
     return s >= 0 ? this.text.slice(s, e) : unquote(this.text.slice(-s - 1, e));
   }
 
   private record(r: number): string[] {
     const cells: string[] = [];
     const last = this.first.at(r + 1);
-    for (let k = this.first.at(r); k < last; k++) cells.push(this.value(k));
+    for (let k = this.first.at(r); k < last; k++) cells.push(this.value(k, r));
     return cells;
   }
 
@@ -127,7 +138,7 @@ export class CsvTable implements RowCells, RowList {
   cell(row: number, column: number): string {
     if (column < 0 || row < 0 || row >= this.length) return '';
     const k = this.first.at(row + 1) + column;
-    return k < this.first.at(row + 2) ? this.value(k) : '';
+    return k < this.first.at(row + 2) ? this.value(k, row + 1) : '';
   }
 
   /** The cells of data row `row` (a new list each time). */
@@ -142,24 +153,75 @@ export class CsvTable implements RowCells, RowList {
     return rows;
   }
 
+  /** The line break after data row `r`, whose next cell `k` begins the next row; null when more lies between them. */
+  private breakAfter(r: number, k: number): string | null {
+    const e = this.last.at(r + 1);
+    const gap = this.start.at(k) - e;
+    if (gap === 2) return this.text.charCodeAt(e) === CR && this.text.charCodeAt(e + 1) === LF ? '\r\n' : null;
+    if (gap !== 1) return null;
+    const c = this.text.charCodeAt(e);
+    return c === LF ? '\n' : c === CR ? '\r' : null;
+  }
+
   /**
    * Appends to `out` the texts that, joined, are `JSON.stringify(this.slice(from, to))` without its
-   * brackets: each row's JSON, with a comma between rows. A row of plain cells (no quotes, nothing
-   * JSON escapes) is written from the text itself, as its own text with each comma written as
-   * `","`: most rows of a large file make one string rather than one per cell, and nothing here is
-   * joined, so the only copy of a row is the one the caller makes when it joins the texts.
+   * brackets: each row's JSON, with a comma between rows. Cells without quotes one after another
+   * (in a row, and on into the next rows while the same line break ends each) are written from
+   * the text itself when nothing in them is escaped by JSON: their text with each comma written
+   * as `","` and each line break as `"],["`. A step's rows then make a few strings, not several
+   * per row, whose garbage held the page's memory up by a hundred megabytes while a large file's
+   * plan message was written. Nothing here is joined, so the only copy of a cell is the one the
+   * caller makes when it joins the texts.
    */
   appendRowsJson(from: number, to: number, out: TextOut): void {
-    for (let r = Math.max(0, from); r < Math.min(to, this.length); r++) {
-      if (r > Math.max(0, from)) out.push(',');
-      const k0 = this.first.at(r + 1);
-      const k1 = this.first.at(r + 2);
-      let plain = k1 > k0;
-      for (let k = k0; plain && k < k1; k++) plain = this.start.at(k) >= 0;
-      const raw = plain ? this.text.slice(this.start.at(k0), this.end.at(k1 - 1)) : '';
-      if (plain && !JSON_ESCAPED.test(raw)) out.push('["', raw.replaceAll(',', '","'), '"]');
-      else out.push(JSON.stringify(this.row(r)));
+    const lo = Math.max(0, from);
+    const hi = Math.min(to, this.length);
+    if (lo >= hi) return;
+    out.push('[');
+    let k = this.first.at(lo + 1);
+    for (let r = lo; r < hi;) {
+      if (k === this.first.at(r + 2)) {
+        r += 1;
+        if (r < hi) out.push('],[');
+        continue;
+      }
+      if (k > this.first.at(r + 1)) out.push(',');
+      if (this.start.at(k) < 0) {
+        out.push(JSON.stringify(this.value(k, r + 1)));
+        k += 1;
+        continue;
+      }
+      // Cells k .. j - 1 hold no quotes, the last of them in row jr; `eol` ends each row before it
+      // (every record holds a cell, so the cell after a line break begins the next row).
+      let j = k + 1;
+      let jr = r;
+      let eol: string | null = null;
+      for (; j < this.first.at(hi + 1) && this.start.at(j) >= 0; j++) {
+        if (j < this.first.at(jr + 2)) continue;
+        const gap = this.breakAfter(jr, j);
+        if (gap === null || (eol !== null && gap !== eol)) break;
+        eol = gap;
+        jr += 1;
+      }
+      const raw = this.text.slice(this.start.at(k), this.endOf(j - 1, jr + 1));
+      if (!JSON_ESCAPED_BUT_BREAKS.test(raw)) {
+        const cells = raw.replaceAll(',', '","');
+        out.push('"', eol === null ? cells : cells.replaceAll(eol, '"],["'), '"');
+        k = j;
+        r = jr;
+        continue;
+      }
+      // Something in them is escaped: each cell as JSON.stringify writes it.
+      out.push(JSON.stringify(this.value(k, r + 1)));
+      for (k += 1; k < j; k++) {
+        if (k === this.first.at(r + 2)) {
+          r += 1;
+          out.push('],[');
+        } else out.push(',');
+        out.push(JSON.stringify(this.value(k, r + 1)));
+      }
     }
+    out.push(']');
   }
 
   /** Every data row as a list of cells. */
@@ -173,10 +235,12 @@ export class CsvTableScanner {
   private readonly text: string;
   private pos = 0;
   private readonly start = new Offsets();
-  private readonly end = new Offsets();
   private readonly first = new Offsets();
+  private readonly last = new Offsets();
   private records = 0;
   private cellStart = 0;
+  // Where the cell ended last ends.
+  private cellEnd = 0;
   // Set once the current cell has held a quoted section, so a later quote in it is stray.
   private cellQuoted = false;
   private inQuotes = false;
@@ -205,25 +269,25 @@ export class CsvTableScanner {
 
   private endCell(at: number): void {
     this.start.push(this.cellQuoted ? -this.cellStart - 1 : this.cellStart);
-    this.end.push(at);
+    this.cellEnd = at;
     this.cellQuoted = false;
   }
 
   /** Stores the record just ended, unless it is one empty cell. */
   private endRecord(): void {
-    const k = this.start.length - 1;
-    if (this.open === 1 && this.isEmpty(k)) {
+    if (this.open === 1 && this.lastCellIsEmpty()) {
       this.start.pop();
-      this.end.pop();
       return;
     }
     this.first.push(this.start.length);
+    this.last.push(this.cellEnd);
     this.records += 1;
   }
 
-  private isEmpty(k: number): boolean {
-    const s = this.start.at(k);
-    const e = this.end.at(k);
+  /** Whether the cell just ended is empty. */
+  private lastCellIsEmpty(): boolean {
+    const s = this.start.at(this.start.length - 1);
+    const e = this.cellEnd;
     if (s >= 0) return s === e;
     return unquote(this.text.slice(-s - 1, e)) === '';
   }
@@ -288,17 +352,14 @@ export class CsvTableScanner {
     const at = this.text.length;
     if (at > this.cellStart || this.cellQuoted || this.open > 0) {
       this.endCell(at);
-      const k = this.start.length - 1;
       // A last cell that is empty ends nothing unless its record already holds cells.
-      if (this.open === 1 && this.isEmpty(k)) {
-        this.start.pop();
-        this.end.pop();
-      } else this.endRecord();
+      if (this.open === 1 && this.lastCellIsEmpty()) this.start.pop();
+      else this.endRecord();
     }
     if (this.inQuotes) {
       this.issues.push({ kind: 'unterminated', offset: this.openOffset, record: this.openRecord });
     }
-    const table = new CsvTable(this.text, this.start, this.end, this.first);
+    const table = new CsvTable(this.text, this.start, this.first, this.last);
     return { table, quoteIssues: this.issues };
   }
 }

@@ -1,6 +1,6 @@
 // The CSV reader on generated texts and records (fast-check, shrinking a failure to a small case),
 // starting from the seed files of tests/fuzz/seeds/csv. With VELMORADA_FUZZ_SECONDS set (the test
-// command's fuzz stage) the four properties share that many seconds; otherwise they run a few
+// command's fuzz stage) the five properties share that many seconds; otherwise they run a few
 // hundred cases each, as part of the unit tests.
 import { readdirSync, readFileSync } from 'node:fs';
 import fc from 'fast-check';
@@ -8,7 +8,7 @@ import { describe, expect, it } from 'vitest';
 import { CsvTableScanner } from './csvTable';
 import { parseCsvText, withLines, type ParsedCsv } from './parseCsvText';
 
-const propertyMs = (Number(process.env.VELMORADA_FUZZ_SECONDS ?? 0) * 1000) / 4;
+const propertyMs = (Number(process.env.VELMORADA_FUZZ_SECONDS ?? 0) * 1000) / 5;
 const budget =
   propertyMs > 0
     ? { numRuns: Number.MAX_SAFE_INTEGER, interruptAfterTimeLimit: propertyMs, markInterruptAsFailure: false }
@@ -120,6 +120,38 @@ describe('parseCsvText on generated input', () => {
           },
         ),
         budget,
+      );
+    },
+    timeout,
+  );
+
+  it(
+    'writes the JSON of any rows of a table as JSON.stringify writes them',
+    () => {
+      // Line breaks of every kind, blank lines, quoted and plain cells, and what JSON escapes in them.
+      const text = fc
+        .array(
+          fc.oneof(
+            { weight: 4, arbitrary: fc.constantFrom('a', ',', '\n', '\r\n', '\r') },
+            { weight: 4, arbitrary: csvChar },
+            { weight: 1, arbitrary: fc.constantFrom('\\', '\t', '\ud800') },
+          ),
+          { maxLength: 200 },
+        )
+        .map((chars) => chars.join(''));
+      fc.assert(
+        fc.property(text, fc.nat(12), fc.nat(12), (csv, a, b) => {
+          const { table } = new CsvTableScanner(csv).finish();
+          for (const [from, to] of [
+            [0, table.length],
+            [Math.min(a, b), Math.max(a, b)],
+          ] as const) {
+            const out: string[] = [];
+            table.appendRowsJson(from, to, out);
+            expect(`[${out.join('')}]`).toBe(JSON.stringify(table.slice(from, to)));
+          }
+        }),
+        { ...budget, examples: seeds.map((seed) => [seed, 1, 3] as [string, number, number]) },
       );
     },
     timeout,

@@ -4,7 +4,7 @@ import { readFileText } from './fileText';
 const utf8 = (text: string) => new TextEncoder().encode(text);
 const bytes = (...parts: (Uint8Array | number[])[]) => new Uint8Array(parts.flatMap((p) => [...p]));
 
-/** A file of `content` made of parts of 4,097 bytes, which a file's stream hands out one by one. */
+/** A file of `content` made of parts of 4,097 bytes. */
 function inPieces(content: Uint8Array<ArrayBuffer>): Blob {
   const parts: Uint8Array<ArrayBuffer>[] = [];
   for (let at = 0; at < content.length; at += 4097) parts.push(content.subarray(at, at + 4097));
@@ -27,6 +27,17 @@ describe('readFileText', () => {
     ['many pieces of multi-byte characters', long],
     ['malformed bytes, replaced', malformed],
     ['a sequence cut at the end', bytes(utf8('id'), [0xe2, 0x82])],
+    [
+      'characters across the ends of the megabytes read at a time',
+      bytes(
+        utf8('a'.repeat((1 << 20) - 1)),
+        utf8('€'),
+        utf8('b'.repeat((1 << 20) - 2)),
+        utf8('𝄞'),
+        [0xe2, 0x82],
+        utf8('x'),
+      ),
+    ],
   ])('gives the text Blob.text() gives: %s', async (_name, content) => {
     const file = inPieces(content);
     expect(await readFileText(file)).toBe(await file.text());

@@ -71,6 +71,21 @@ describe('CsvTable.appendRowsJson', () => {
         expect(rowsJson(table, from, to)).toBe(JSON.stringify(table.slice(from, to)));
     }
   });
+
+  it('writes rows of plain cells as they are, whatever line breaks and blank lines lie between them', async () => {
+    const texts = [
+      'h\na,b\nc,d\r\ne,f\rg,h\n\ni,j\r\n\r\nk,l\n',
+      'h\r\na\r\nb\r\n\nc\r\nd\re\n',
+      'h\n1,2\n3,"4"\n5,6\n7,8\t\n9,10',
+      'h\n,\n,,\nx\n',
+    ];
+    for (const text of texts) {
+      const { table } = await readCsvTableInSteps(text);
+      for (let from = 0; from <= table.length; from++)
+        for (let to = from; to <= table.length; to++)
+          expect(rowsJson(table, from, to)).toBe(JSON.stringify(table.slice(from, to)));
+    }
+  });
 });
 
 describe('parseOffThread', () => {
