@@ -13,6 +13,7 @@ namespace velmorada::download {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+constexpr std::size_t kOutPerWorker = 4;  // chunks out, made or not yet written, per worker
 
 // A line where a new chunk may begin: it starts a record for sure. A line without the text
 // "__parentId" cannot be a child line (one that has it may still be a record's first line, but
@@ -216,8 +217,11 @@ void ChunkedRows::send() {
           gate_.ids_found ? gate_.ids_found(lines_) : 0};
   std::unique_lock lock(mutex_);
   // A few chunks per worker may be out; past that the reading waits for the writing (and, with a
-  // label gate, for the labels the oldest chunk needs).
-  room_.wait(lock, [&] { return failed_ || sent_ - written_ < 2 * threads_.size(); });
+  // label gate, for the labels the oldest chunk needs). The chunks are written in order, so one
+  // worker that loses its core for a while holds up all the others' finished chunks: four per
+  // worker let the reading go on through such a pause, where two stopped it (and the transfer
+  // behind it) with every chunk but the oldest one already made.
+  room_.wait(lock, [&] { return failed_ || sent_ - written_ < kOutPerWorker * threads_.size(); });
   ++sent_;
   jobs_.push_back(std::move(job));
   wake_.notify_one();

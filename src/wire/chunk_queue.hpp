@@ -16,7 +16,9 @@ namespace velmorada::wire {
 class ChunkQueue {
  public:
   static constexpr std::size_t kBlock = 256 * 1024;
-  static constexpr std::size_t kWaiting = 8;  // 2 MiB of full blocks at most
+  // 4 MiB of full blocks at most: enough for the receiving to go on while the reading thread
+  // waits a few milliseconds for its own readers, instead of leaving the socket unread.
+  static constexpr std::size_t kWaiting = 16;
 
   // Receiving side. False once the reader has stopped: the transfer should end.
   bool put(std::string_view chunk) {
