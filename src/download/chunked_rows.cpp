@@ -151,6 +151,10 @@ void ChunkedRows::work() {
       // failure like any other, which the reading thread answers in the file's order.
       try {
         rows = worker.rows_of(std::move(job.chunk), layout_, std::move(buffer));
+        // The chunk's copied text is read: its room goes round now rather than once the chunk's
+        // turn to be written comes, so the finished chunks that wait behind a late one hold only
+        // their CSV text.
+        give_back(std::move(rows.spent));
       } catch (const std::exception& e) {
         log::error(kTarget, "chunk rows failed unexpectedly", {{"error", log::quoted(e.what())}});
         rows.failure = AppError(e.what());
@@ -201,7 +205,6 @@ void ChunkedRows::write(ChunkRows rows) {
   rows_ += rows.rows;
   counts_.add(rows.counts);
   give_back(std::move(rows.csv));
-  give_back(std::move(rows.spent));
 }
 
 bool ChunkedRows::add_line(std::string_view raw, bool trailing, const BodyPiece* piece) {
