@@ -46,7 +46,7 @@ struct FilledTable {
 };
 // The views of records read one by one.
 FilledTable filled_table(std::vector<FilledColumns> records);
-// Makes `by_owner` of the entries read.
+// Makes the index by owner (bucket_first, bucket_next) of the entries read.
 void index_entries(FilledTable& table);
 
 // What a plan asks of the lookup.
