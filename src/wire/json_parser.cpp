@@ -72,26 +72,40 @@ bool magnitude_overflows(std::string_view text) {
   return point - first_sig + exponent > 0;
 }
 
-// The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
-// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight. Every
-// string and key of a line starts with it, most of them short, so it is inlined into its callers.
-[[gnu::always_inline]] inline const char* plain_run(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below_space = _mm_set1_epi8(0x1F);
+// The bytes of the sixteen at `p` that end a run of plain string text, one bit each.
+[[gnu::always_inline]] inline std::uint32_t run_ends16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);  // v <= 0x1F, unsigned
+  const __m128i quote_or_backslash =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(quote_or_backslash, control)));
+}
+#endif
+
+// The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
+// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight. Near the
+// end of the text (which starts at `begin`), its last sixteen bytes are read at once, those before
+// `p` left out, so that only a text shorter than that leaves bytes to be read singly. Every string
+// and key of a line starts with it, most of them short, so it is inlined into its callers.
+[[gnu::always_inline]] inline const char* plain_run(const char* begin, const char* p, const char* end) {
+#if defined(__SSE2__)
   while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v);  // v <= 0x1F, unsigned
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    if (const std::uint32_t mask = run_ends16(p)) return p + __builtin_ctz(mask);
     p += 16;
   }
-#endif
+  if (end - begin < 16) return p;
+  const std::uint32_t mask = run_ends16(end - 16) >> (16 - (end - p));
+  return mask ? p + __builtin_ctz(mask) : end;
+#else
+  (void)begin;
   while (end - p >= 8) {
     const auto v = load_word<std::uint64_t>(p);
     if (has_byte(v, '"') | has_byte(v, '\\') | has_byte_below(v, 0x20)) break;
     p += 8;
   }
   return p;
+#endif
 }
 
 }  // namespace
@@ -159,7 +173,7 @@ struct JsonParser::State {
   // first scan; the rest go on out of line, so the plain case stays small enough to inline.
   [[gnu::always_inline]] bool string(std::string_view& out) {
     const char* start = ++p;
-    p = plain_run(start, end);
+    p = plain_run(begin, start, end);
     if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
       out = {start, static_cast<std::size_t>(p - start)};
       ++p;
@@ -188,7 +202,7 @@ struct JsonParser::State {
   // only checked, and kept as written.
   [[gnu::always_inline]] bool string_as_written(JValue& out) {
     const char* start = ++p;
-    p = plain_run(start, end);
+    p = plain_run(begin, start, end);
     if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
       if (build) out = JValue::make_string({start, static_cast<std::size_t>(p - start)});
       ++p;
@@ -322,7 +336,7 @@ struct JsonParser::State {
   template <bool Write>
   [[gnu::always_inline]] void scan_run(char*& w) {
     const char* run = p;
-    p = plain_run(p, end);
+    p = plain_run(begin, p, end);
     if constexpr (Write) {
       std::memcpy(w, run, static_cast<std::size_t>(p - run));
       w += p - run;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -220,51 +222,66 @@ TEST(JsonAsWritten, RefusesAsParseDoesAndUnescapesToTheSameTexts) {
   }
 }
 
-// The string scan reads many bytes at a time and falls back to single bytes near the end of the
-// text: a quote, a backslash or a control byte must end a plain run wherever it stands in a block,
+// The string scan reads sixteen bytes at a time and, near the end of the text, the text's last
+// sixteen at once (those before the scan's place left out), or single bytes in a text shorter than
+// that: a quote, a backslash or a control byte must end a plain run wherever it stands in a block,
 // and a run must stop at the text's end, for every way of reading a line. Each text is judged
-// against nlohmann's reader; a refused control byte is named at its own column.
+// against nlohmann's reader; a refused control byte is named at its own column, and a string the
+// text ends inside is refused at the end.
 TEST(JsonStrings, SpecialBytesAtEveryPlaceInABlock) {
   const std::string specials[] = {
       R"(\")",   R"(\\)",     R"(\n)", R"(\/)", R"(\u00e9)", R"(\ud83d\ude00)",  "\"",
       "\x01",    "\x1F",      "\t",    "\x7F",  "\xC3\xA9",  "\xF0\x9F\x98\x80", R"(\q)",
       R"(\u12)", R"(\ud800)", " ",
   };
+  // Around the string: in a list, alone, and alone without its closing quote.
+  const std::pair<std::string, std::string> wrappings[] = {{"[\"", "\"]"}, {"\"", "\""}, {"\"", ""}};
   JsonParser parser;
-  for (std::size_t before = 0; before <= 70; ++before)
-    for (std::size_t after : {0, 1, 7, 15, 16, 17, 31, 33, 64})
-      for (const std::string& special : specials) {
-        const std::string text = "[\"" + std::string(before, 'a') + special + std::string(after, 'b') + "\"]";
-        SCOPED_TRACE(::testing::Message()
-                     << before << " plain bytes, then " << ::testing::PrintToString(special) << ", then " << after);
-        const auto theirs = nlohmann::json::parse(text, nullptr, false);
-        Arena arena;
-        auto ours = parser.parse(text, arena);
-        ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
-        std::vector<std::string_view> strings;
-        EXPECT_EQ(parser.string_values(text, arena, strings), ours.has_value());
-        auto written = parser.parse_as_written(text, arena);
-        ASSERT_EQ(written.has_value(), ours.has_value());
-        auto outline = parser.outline(text, arena);
-        EXPECT_EQ(outline.has_value(), ours.has_value());
-        if (!ours) {
-          EXPECT_EQ(written.error().text, ours.error().text);
-          if (static_cast<unsigned char>(special[0]) < 0x20) {
-            EXPECT_EQ(ours.error().text,
-                      "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
-                          std::to_string(before + 3));
+  for (const auto& [open, close] : wrappings)
+    for (std::size_t before = 0; before <= 70; ++before)
+      for (std::size_t after : {0, 1, 7, 14, 15, 16, 17, 31, 32, 33, 64})
+        for (const std::string& special : specials) {
+          const std::string text = open + std::string(before, 'a') + special + std::string(after, 'b') + close;
+          SCOPED_TRACE(::testing::Message() << open << " " << before << " plain bytes, then "
+                                            << ::testing::PrintToString(special) << ", then " << after << " " << close);
+          const auto theirs = nlohmann::json::parse(text, nullptr, false);
+          Arena arena;
+          auto ours = parser.parse(text, arena);
+          ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
+          std::vector<std::string_view> strings;
+          EXPECT_EQ(parser.string_values(text, arena, strings), ours.has_value());
+          auto written = parser.parse_as_written(text, arena);
+          ASSERT_EQ(written.has_value(), ours.has_value());
+          auto outline = parser.outline(text, arena);
+          EXPECT_EQ(outline.has_value(), ours.has_value());
+          if (!ours) {
+            EXPECT_EQ(written.error().text, ours.error().text);
+            if (static_cast<unsigned char>(special[0]) < 0x20) {
+              EXPECT_EQ(ours.error().text,
+                        "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                            std::to_string(open.size() + before + 1));
+            } else if (close.empty() && !nlohmann::json::parse(text + "\"", nullptr, false).is_discarded()) {
+              EXPECT_EQ(ours.error().text,
+                        "EOF while parsing a string at line 1 column " + std::to_string(text.size() + 1));
+            }
+            continue;
           }
-          continue;
+          std::vector<std::string> values;
+          if (theirs.is_string()) values.push_back(theirs.get<std::string>());
+          else
+            for (const auto& e : theirs) values.push_back(e.get<std::string>());
+          const std::span<const velmorada::wire::JValue> ours_values =
+              (*ours)->is_string() ? std::span(*ours, 1) : (*ours)->array();
+          const std::span<const velmorada::wire::JValue> written_values =
+              (*written)->is_string() ? std::span(*written, 1) : (*written)->array();
+          ASSERT_EQ(ours_values.size(), values.size());
+          ASSERT_EQ(strings.size(), values.size());
+          for (std::size_t n = 0; n < values.size(); ++n) {
+            EXPECT_EQ(ours_values[n].string(), values[n]);
+            EXPECT_EQ(parser.unescaped(written_values[n], arena), values[n]);
+            EXPECT_EQ(strings[n], values[n]);
+          }
         }
-        std::vector<std::string> values;
-        for (const auto& e : theirs) values.push_back(e.get<std::string>());
-        ASSERT_EQ((*ours)->size, values.size());
-        for (std::size_t n = 0; n < values.size(); ++n) {
-          EXPECT_EQ((*ours)->array()[n].string(), values[n]);
-          EXPECT_EQ(parser.unescaped((*written)->array()[n], arena), values[n]);
-          EXPECT_EQ(strings.at(n), values[n]);
-        }
-      }
 }
 
 // Keys and values of a compact object, of every width around a block, so that one block holds the
