@@ -108,21 +108,66 @@ bool magnitude_overflows(std::string_view text) {
 #endif
 }
 
+// The elements (or members) of the lists (or objects) being read, one stack for them all: those of
+// a list go on top of those of the lists around it and are taken off when it ends. Its room is a
+// vector kept from line to line. Every member of every line is put here, so a push is a compare and
+// a store: the vector's own push_back, which the compiler left out of line, cost more than the rest
+// of the member's work.
+template <class T>
+class ReadStack {
+ public:
+  explicit ReadStack(std::vector<T>& room) : room_(room), top_(room.data()), end_(room.data() + room.size()) {}
+
+  std::size_t height() const { return static_cast<std::size_t>(top_ - room_.data()); }
+
+  void push(const T& v) {
+    if (top_ == end_) [[unlikely]]
+      grow();
+    *top_++ = v;
+  }
+
+  // Moves the elements above `height` into `arena`, in order, and takes them off.
+  const T* pop_into(Arena& arena, std::size_t height) {
+    const std::size_t n = this->height() - height;
+    T* out = arena.allocate_array<T>(n);
+    if (n) std::memcpy(static_cast<void*>(out), room_.data() + height, n * sizeof(T));
+    top_ = room_.data() + height;
+    return out;
+  }
+
+ private:
+  [[gnu::noinline]] void grow() {
+    const std::size_t h = height();
+    room_.resize(2 * room_.size() + 64);
+    top_ = room_.data() + h;
+    end_ = room_.data() + room_.size();
+  }
+
+  std::vector<T>& room_;
+  T* top_;
+  T* end_;
+};
+
 }  // namespace
 
 struct JsonParser::State {
+  State(std::string_view text, Arena& into, JsonParser& parser)
+      : begin(text.data()),
+        p(text.data()),
+        end(text.data() + text.size()),
+        arena(&into),
+        values(parser.values_),
+        members(parser.members_),
+        scratch(parser.scratch_) {}
+
   const char* begin;
   const char* p;
   const char* end;
   Arena* arena;  // where unescaped strings and containers go
-  std::vector<JValue>& values;
-  // Members of the objects being read, as a stack: the first `members_used` are in use, the rest
-  // is room kept from line to line. Every member of every line is put here, and the vector's own
-  // push_back, which the compiler left out of line in object(), cost more than the rest of it.
-  std::vector<JMember>& members;
+  ReadStack<JValue> values;
+  ReadStack<JMember> members;
   std::string& scratch;  // unescaped text of the string being read
   int depth = 0;
-  int max_depth;
   std::string error;
   // When set, string values are listed here.
   std::vector<std::string_view>* strings = nullptr;
@@ -140,7 +185,6 @@ struct JsonParser::State {
   Arena* table_cells = nullptr;
   // parse_as_written: string values with escapes are checked and kept as written.
   bool as_written = false;
-  std::size_t members_used = 0;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -429,7 +473,7 @@ struct JsonParser::State {
   // A list at `p` ('['), each element read by `element`.
   template <class F>
   bool list(F element) {
-    if (++depth > max_depth) return fail("recursion limit exceeded");
+    if (++depth > kMaxDepth) return fail("recursion limit exceeded");
     ++p;
     skip_ws();
     if (p < end && *p == ']') {
@@ -457,23 +501,20 @@ struct JsonParser::State {
   }
 
   bool array(JValue& out) {
-    std::size_t base = values.size();
+    const std::size_t base = values.height();
     bool read = list([&] {
       JValue v;
       if (!(next_is('"') ? string_value(v) : value_here(v))) return false;
-      if (build) values.push_back(v);
+      if (build) values.push(v);
       return true;
     });
     if (!read) return false;
     if (!build) return true;
-    std::size_t n = values.size() - base;
+    const std::size_t n = values.height() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("list too long");
-    JValue* items = arena->allocate_array<JValue>(n);
-    if (n) std::memcpy(static_cast<void*>(items), values.data() + base, n * sizeof(JValue));
-    values.resize(base);
     out.kind = JValue::Kind::Array;
     out.size = static_cast<std::uint32_t>(n);
-    out.items = items;
+    out.items = values.pop_into(*arena, base);
     return true;
   }
 
@@ -499,9 +540,9 @@ struct JsonParser::State {
   }
 
   bool object(JValue& out) {
-    if (++depth > max_depth) return fail("recursion limit exceeded");
+    if (++depth > kMaxDepth) return fail("recursion limit exceeded");
     ++p;
-    std::size_t base = members_used;
+    const std::size_t base = members.height();
     skip_ws();
     if (p < end && *p == '}') {
       ++p;
@@ -531,9 +572,7 @@ struct JsonParser::State {
           return false;
         }
         if (build) {
-          if (members_used == members.size()) [[unlikely]]
-            members.resize(2 * members.size() + 64);
-          members[members_used++] = m;
+          members.push(m);
         }
         if (!next_is(',')) skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
@@ -550,14 +589,11 @@ struct JsonParser::State {
     }
     --depth;
     if (!build) return true;
-    std::size_t n = members_used - base;
+    const std::size_t n = members.height() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
-    JMember* ms = arena->allocate_array<JMember>(n);
-    if (n) std::memcpy(static_cast<void*>(ms), members.data() + base, n * sizeof(JMember));
-    members_used = base;
     out.kind = JValue::Kind::Object;
     out.size = static_cast<std::uint32_t>(n);
-    out.members = ms;
+    out.members = members.pop_into(*arena, base);
     return true;
   }
 
@@ -646,10 +682,8 @@ R<const JValue*> JsonParser::parse_as_written(std::string_view text, Arena& aren
 }
 
 R<const JValue*> JsonParser::parse_value(std::string_view text, Arena& arena, bool as_written) {
-  values_.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth,
-           {},          nullptr};
+  State st(text, arena, *this);
   st.as_written = as_written;
   JValue root;
   if (!st.value(root)) return refuse(std::move(st.error));
@@ -668,7 +702,7 @@ std::string_view JsonParser::unescaped(const JValue& v, Arena& arena) {
   // The text as written still stands between its quotes in the line it was read from, which
   // parse_as_written checked: read again from its opening quote, it unescapes without a fault.
   const char* open = v.str - 1;
-  State st{open, open, v.str + v.size + 1, &arena, values_, members_, scratch_, 0, kMaxDepth, {}, nullptr};
+  State st({open, v.size + 2}, arena, *this);
   std::string_view out;
   (void)st.string(out);
   return out;
@@ -677,8 +711,9 @@ std::string_view JsonParser::unescaped(const JValue& v, Arena& arena) {
 bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth, {},
-           &out,        false};
+  State st(text, arena, *this);
+  st.strings = &out;
+  st.build = false;
   JValue root;
   if (!st.value(root)) return false;
   st.skip_ws();
@@ -689,11 +724,9 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
                                            Arena* table_cells) {
   Outline out;
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(),
-           &arena,      values_,     members_,
-           scratch_,    0,           kMaxDepth,
-           {},          nullptr,     false,
-           &out.members};
+  State st(text, arena, *this);
+  st.build = false;
+  st.outline = &out.members;
   if (inner) {
     st.inner = &out;
     st.inner_key = *inner;
@@ -714,8 +747,8 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
 bool JsonParser::string_table(std::string_view text, Arena& arena, StringTable& rows) {
   rows.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth, {},
-           nullptr,     false};
+  State st(text, arena, *this);
+  st.build = false;
   st.skip_ws();
   if (!st.string_table(rows)) return false;
   st.skip_ws();
