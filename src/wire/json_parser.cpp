@@ -19,6 +19,9 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // Writes the UTF-8 form of `cp` at `w`; the position after it.
 char* put_utf8(char* w, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -393,6 +396,12 @@ struct JsonParser::State {
     return nullptr;
   }
 
+  // `v` followed by the `n` digits at `q`, as a number that must fit 64 bits.
+  static std::uint64_t digits_value(const char* q, std::size_t n, std::uint64_t v = 0) {
+    for (const char* stop = q + n; q < stop; ++q) v = v * 10 + static_cast<std::uint64_t>(*q - '0');
+    return v;
+  }
+
   bool number(JValue& out) {
     const char* s = p;
     bool negative = false;
@@ -401,6 +410,7 @@ struct JsonParser::State {
       ++p;
     }
     if (p >= end) return fail("EOF while parsing a value");
+    const char* int_start = p;
     if (*p == '0') {
       ++p;
       if (p < end && is_digit(*p)) return fail("invalid number");
@@ -410,30 +420,41 @@ struct JsonParser::State {
       return fail("invalid number");
     }
     const char* int_end = p;
-    bool is_float = false;
+    const char* fraction = p;  // its digits, up to `fraction_end`
+    const char* fraction_end = p;
+    bool exponent = false;
     if (p < end && *p == '.') {
       ++p;
       if (p >= end || !is_digit(*p)) return fail(p >= end ? "EOF while parsing a value" : "invalid number");
+      fraction = p;
       while (p < end && is_digit(*p)) ++p;
-      is_float = true;
+      fraction_end = p;
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
       ++p;
       if (p < end && (*p == '+' || *p == '-')) ++p;
       if (p >= end || !is_digit(*p)) return fail(p >= end ? "EOF while parsing a value" : "invalid number");
       while (p < end && is_digit(*p)) ++p;
-      is_float = true;
+      exponent = true;
     }
+    const auto int_digits = static_cast<std::size_t>(int_end - int_start);
+    const auto fraction_digits = static_cast<std::size_t>(fraction_end - fraction);
+    const bool is_float = exponent || fraction_end != int_end;
+    // Up to 19 digits fit 64 bits; a longer integer is counted with a check at each digit.
     if (!is_float) {
       std::uint64_t v = 0;
       bool overflow = false;
-      for (const char* q = s + (negative ? 1 : 0); q < int_end; ++q) {
-        auto d = static_cast<std::uint64_t>(*q - '0');
-        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
-          overflow = true;
-          break;
+      if (int_digits <= 19) {
+        v = digits_value(int_start, int_digits);
+      } else {
+        for (const char* q = int_start; q < int_end; ++q) {
+          auto d = static_cast<std::uint64_t>(*q - '0');
+          if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
+            overflow = true;
+            break;
+          }
+          v = v * 10 + d;
         }
-        v = v * 10 + d;
       }
       if (!overflow) {
         if (!negative) {
@@ -448,6 +469,16 @@ struct JsonParser::State {
           return true;
         }
       }
+    }
+    // A decimal of at most 15 digits without an exponent is its digits over a power of ten, both
+    // exact as doubles: the one division rounds to the nearest double, as from_chars does.
+    if (!exponent && int_digits + fraction_digits <= 15) {
+      const double digits =
+          static_cast<double>(digits_value(fraction, fraction_digits, digits_value(int_start, int_digits)));
+      const double magnitude = digits / kPowersOfTen[fraction_digits];
+      out.kind = JValue::Kind::Float;
+      out.d = negative ? -magnitude : magnitude;
+      return true;
     }
     double d = 0;
     auto [ptr, ec] = std::from_chars(s, p, d);

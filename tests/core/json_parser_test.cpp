@@ -2,7 +2,11 @@
 // one parser reads line after line, so each string must come out whole whatever stood before it.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
@@ -282,6 +286,73 @@ TEST(JsonStrings, SpecialBytesAtEveryPlaceInABlock) {
             EXPECT_EQ(strings[n], values[n]);
           }
         }
+}
+
+// Numbers: integers of up to 19 digits and decimals of up to 15 digits without an exponent are
+// read without the general path, so every length around those limits, each sign and a fraction of
+// every length must read as the general path reads them: the same kind, and for a float the very
+// double std::from_chars gives (its sign included).
+TEST(JsonNumbers, ReadAsTheGeneralPathReadsThem) {
+  using Kind = velmorada::wire::JValue::Kind;
+  std::mt19937_64 rng(7);
+  auto digits = [&](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('0' + (i == 0 && n > 1 ? 1 + rng() % 9 : rng() % 10));
+    return out;
+  };
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "0.0",
+                                    "-0.0",
+                                    "-0.000",
+                                    "9007199254740993",
+                                    "0.1",
+                                    "0.30000000000000004",
+                                    "999999999999999.9",
+                                    "99999999999999.99",
+                                    "9223372036854775807",
+                                    "-9223372036854775808",
+                                    "-9223372036854775809",
+                                    "18446744073709551615",
+                                    "18446744073709551616",
+                                    "99999999999999999999",
+                                    "1e5",
+                                    "-2.5E-3",
+                                    "0.000001e1"};
+  for (std::size_t whole = 1; whole <= 21; ++whole)
+    for (std::size_t fraction = 0; fraction <= 18; ++fraction)
+      for (const char* sign : {"", "-"})
+        for (int draw = 0; draw < 3; ++draw)
+          texts.push_back(sign + (draw == 0 ? std::string(whole, '9') : digits(whole)) +
+                          (fraction ? "." + (draw == 1 ? std::string(fraction, '9') : digits(fraction)) : ""));
+  JsonParser parser;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Arena arena;
+    auto ours = parser.parse(text, arena);
+    ASSERT_TRUE(ours.has_value());
+    const velmorada::wire::JValue& v = **ours;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    const char* stop = text.data() + text.size();
+    auto whole = [&](std::from_chars_result r) { return r.ec == std::errc() && r.ptr == stop; };
+    if (text.find_first_of(".eE") == std::string::npos && text != "-0") {
+      if (text[0] != '-' && whole(std::from_chars(text.data(), stop, u))) {
+        ASSERT_EQ(v.kind, Kind::UInt);
+        EXPECT_EQ(v.u, u);
+        continue;
+      }
+      if (text[0] == '-' && whole(std::from_chars(text.data(), stop, i))) {
+        ASSERT_EQ(v.kind, Kind::Int);
+        EXPECT_EQ(v.i, i);
+        continue;
+      }
+    }
+    double d = 0;
+    ASSERT_TRUE(whole(std::from_chars(text.data(), stop, d)));
+    ASSERT_EQ(v.kind, Kind::Float);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v.d), std::bit_cast<std::uint64_t>(d)) << v.d << " for " << d;
+  }
 }
 
 // Keys and values of a compact object, of every width around a block, so that one block holds the
