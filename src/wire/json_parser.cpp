@@ -151,6 +151,19 @@ class ReadStack {
   T* end_;
 };
 
+// What a reading makes of the text: fixed for each of the reader's uses, so that a member of a line
+// that parse() reads (the download's every cell) is tested for none of the others'.
+struct Reading {
+  bool build;       // the value is built
+  bool as_written;  // string values with escapes are checked and kept as written
+  bool strings;     // string values are listed in State::strings
+  bool outline;     // the outermost object's members are listed in State::outline
+};
+constexpr Reading kParse{.build = true, .as_written = false, .strings = false, .outline = false};
+constexpr Reading kParseAsWritten{.build = true, .as_written = true, .strings = false, .outline = false};
+constexpr Reading kStringValues{.build = false, .as_written = false, .strings = true, .outline = false};
+constexpr Reading kOutline{.build = false, .as_written = false, .strings = false, .outline = true};
+
 }  // namespace
 
 struct JsonParser::State {
@@ -172,11 +185,10 @@ struct JsonParser::State {
   std::string& scratch;  // unescaped text of the string being read
   int depth = 0;
   std::string error;
-  // When set, string values are listed here.
+  // Reading::strings: string values are listed here.
   std::vector<std::string_view>* strings = nullptr;
-  // When false, no value is built (the text is only checked).
-  bool build = true;
-  // When set, the members of the outermost object are listed here with the text of their values.
+  // Reading::outline: the members of the outermost object are listed here with the text of their
+  // values.
   std::vector<MemberText>* outline = nullptr;
   // When set (with `outline`), the members of the outermost object's member named `inner_key`
   // are listed in its `inner`, when that member's value is an object.
@@ -186,8 +198,6 @@ struct JsonParser::State {
   // When set (with `inner`), a member of the inner object whose value is a list of lists of
   // strings is read as that table in the same pass, its unescaped cells going here.
   Arena* table_cells = nullptr;
-  // parse_as_written: string values with escapes are checked and kept as written.
-  bool as_written = false;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -245,13 +255,13 @@ struct JsonParser::State {
     return fail("EOF while parsing a string");
   }
 
-  // A string value for parse_as_written, at its opening quote: as string(), but a text with escapes is
-  // only checked, and kept as written.
+  // A string value for parse_as_written (which builds the value), at its opening quote: as string(),
+  // but a text with escapes is only checked, and kept as written.
   [[gnu::always_inline]] bool string_as_written(JValue& out) {
     const char* start = ++p;
     p = plain_run(begin, start, end);
     if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
-      if (build) out = JValue::make_string({start, static_cast<std::size_t>(p - start)});
+      out = JValue::make_string({start, static_cast<std::size_t>(p - start)});
       ++p;
       return true;
     }
@@ -268,10 +278,8 @@ struct JsonParser::State {
         const char* close = escaped ? p - 1 : p;
         if (close - start > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
         if (!escaped) ++p;
-        if (build) {
-          out = JValue::make_string({start, static_cast<std::size_t>(close - start)});
-          out.escaped = escaped;
-        }
+        out = JValue::make_string({start, static_cast<std::size_t>(close - start)});
+        out.escaped = escaped;
         return true;
       }
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
@@ -531,16 +539,17 @@ struct JsonParser::State {
     return true;
   }
 
+  template <Reading R>
   bool array(JValue& out) {
     const std::size_t base = values.height();
     bool read = list([&] {
       JValue v;
-      if (!(next_is('"') ? string_value(v) : value_here(v))) return false;
-      if (build) values.push(v);
+      if (!(next_is('"') ? string_value<R>(v) : value_here<R>(v))) return false;
+      if constexpr (R.build) values.push(v);
       return true;
     });
     if (!read) return false;
-    if (!build) return true;
+    if constexpr (!R.build) return true;
     const std::size_t n = values.height() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("list too long");
     out.kind = JValue::Kind::Array;
@@ -570,6 +579,7 @@ struct JsonParser::State {
     });
   }
 
+  template <Reading R>
   bool object(JValue& out) {
     if (++depth > kMaxDepth) return fail("recursion limit exceeded");
     ++p;
@@ -594,17 +604,15 @@ struct JsonParser::State {
         ++p;
         skip_ws();
         const char* value_start = p;
-        if (outline) {
+        if constexpr (R.outline) {
           if (inner && depth == 1) begin_inner(m.key);
           std::shared_ptr<const StringTable> table = in_inner && depth == 2 ? inner_table() : nullptr;
-          if (!table && !value_here(m.value)) return false;
+          if (!table && !value_here<R>(m.value)) return false;
           list_member(m.key, value_start, std::move(table));
-        } else if (!(next_is('"') ? string_value(m.value) : value_here(m.value))) {
+        } else if (!(next_is('"') ? string_value<R>(m.value) : value_here<R>(m.value))) {
           return false;
         }
-        if (build) {
-          members.push(m);
-        }
+        if constexpr (R.build) members.push(m);
         if (!next_is(',')) skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -619,7 +627,7 @@ struct JsonParser::State {
       }
     }
     --depth;
-    if (!build) return true;
+    if constexpr (!R.build) return true;
     const std::size_t n = members.height() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
     out.kind = JValue::Kind::Object;
@@ -667,29 +675,32 @@ struct JsonParser::State {
     inner->inner_object = p < end && *p == '{';
   }
 
+  template <Reading R>
   bool value(JValue& out) {
     skip_ws();
-    return value_here(out);
+    return value_here<R>(out);
   }
 
   // A string value at its opening quote. Most values of a line are strings: the readers of members
   // and elements take them here themselves, without a call to value_here each.
+  template <Reading R>
   [[gnu::always_inline]] bool string_value(JValue& out) {
-    if (as_written) return string_as_written(out);
+    if constexpr (R.as_written) return string_as_written(out);
     std::string_view s;
     if (!string(s)) return false;
-    if (strings) strings->push_back(s);
-    if (build) out = JValue::make_string(s);
+    if constexpr (R.strings) strings->push_back(s);
+    if constexpr (R.build) out = JValue::make_string(s);
     return true;
   }
 
   // A value at `p`, white space before it skipped.
+  template <Reading R>
   bool value_here(JValue& out) {
     if (p >= end) return fail("EOF while parsing a value");
     switch (*p) {
-      case '{': return object(out);
-      case '[': return array(out);
-      case '"': return string_value(out);
+      case '{': return object<R>(out);
+      case '[': return array<R>(out);
+      case '"': return string_value<R>(out);
       case 't': return literal("true", 4, JValue::Kind::True, out);
       case 'f': return literal("false", 5, JValue::Kind::False, out);
       case 'n': return literal("null", 4, JValue::Kind::Null, out);
@@ -715,9 +726,8 @@ R<const JValue*> JsonParser::parse_as_written(std::string_view text, Arena& aren
 R<const JValue*> JsonParser::parse_value(std::string_view text, Arena& arena, bool as_written) {
   keep_scratch_small();
   State st(text, arena, *this);
-  st.as_written = as_written;
   JValue root;
-  if (!st.value(root)) return refuse(std::move(st.error));
+  if (!(as_written ? st.value<kParseAsWritten>(root) : st.value<kParse>(root))) return refuse(std::move(st.error));
   st.skip_ws();
   if (st.p != st.end) {
     st.fail("trailing characters");
@@ -744,9 +754,8 @@ bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<
   keep_scratch_small();
   State st(text, arena, *this);
   st.strings = &out;
-  st.build = false;
   JValue root;
-  if (!st.value(root)) return false;
+  if (!st.value<kStringValues>(root)) return false;
   st.skip_ws();
   return st.p == st.end;
 }
@@ -756,7 +765,6 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
   Outline out;
   keep_scratch_small();
   State st(text, arena, *this);
-  st.build = false;
   st.outline = &out.members;
   if (inner) {
     st.inner = &out;
@@ -766,7 +774,7 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
   JValue root;
-  if (!st.value(root)) return refuse(std::move(st.error));
+  if (!st.value<kOutline>(root)) return refuse(std::move(st.error));
   st.skip_ws();
   if (st.p != st.end) {
     st.fail("trailing characters");
@@ -779,7 +787,6 @@ bool JsonParser::string_table(std::string_view text, Arena& arena, StringTable& 
   rows.clear();
   keep_scratch_small();
   State st(text, arena, *this);
-  st.build = false;
   st.skip_ws();
   if (!st.string_table(rows)) return false;
   st.skip_ws();
