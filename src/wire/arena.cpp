@@ -9,31 +9,32 @@ namespace {
 constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
 }  // namespace
 
-void* Arena::allocate(std::size_t bytes, std::size_t align) {
-  if (bytes == 0) bytes = 1;
-  while (current_ < blocks_.size()) {
-    Block& b = blocks_[current_];
-    std::size_t start = (b.used + align - 1) & ~(align - 1);
-    if (start + bytes <= b.size) {
-      b.used = start + bytes;
-      return b.data.get() + start;
+void Arena::use_block(std::size_t index, std::size_t used) {
+  current_ = index;
+  Block& b = blocks_[index];
+  next_ = b.data.get() + used;
+  limit_ = b.data.get() + b.size;
+}
+
+void* Arena::next_block(std::size_t bytes, std::size_t align) {
+  // A request for nothing gets a byte of its own, which the current block may still have.
+  if (bytes == 0) return allocate(1, align);
+  // Blocks after the current one were kept by reset() or left by rollback(): whole room each.
+  while (current_ + 1 < blocks_.size()) {
+    use_block(current_ + 1, 0);
+    if (bytes <= blocks_[current_].size) {
+      next_ += bytes;
+      return blocks_[current_].data.get();
     }
-    if (current_ + 1 < blocks_.size()) {
-      ++current_;
-      blocks_[current_].used = 0;
-      continue;
-    }
-    break;
   }
+  // operator new[] aligns a block to the default new alignment; its size is made a multiple of it.
+  constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
   Block nb;
-  nb.size = std::max(block_size_, bytes);
+  nb.size = (std::max(block_size_, bytes) + kAlign - 1) & ~(kAlign - 1);
   nb.data = std::make_unique_for_overwrite<char[]>(nb.size);
   blocks_.push_back(std::move(nb));
-  current_ = blocks_.size() - 1;
-  // operator new[] aligns to the default new alignment, which covers every value stored here.
-  Block& b = blocks_.back();
-  b.used = bytes;
-  return b.data.get();
+  use_block(blocks_.size() - 1, bytes);
+  return blocks_.back().data.get();
 }
 
 std::string_view Arena::copy(std::string_view text) {
@@ -44,13 +45,12 @@ std::string_view Arena::copy(std::string_view text) {
 
 Arena::Mark Arena::mark() const {
   if (blocks_.empty()) return {};
-  return {current_, blocks_[current_].used};
+  return {current_, static_cast<std::size_t>(next_ - blocks_[current_].data.get())};
 }
 
 void Arena::rollback(Mark m) {
   if (blocks_.empty()) return;
-  current_ = m.block;
-  blocks_[current_].used = m.used;
+  use_block(m.block, m.used);
 }
 
 void Arena::reset() {
@@ -60,8 +60,12 @@ void Arena::reset() {
     kept += blocks_[keep_count++].size;
   if (keep_count == 0 && !blocks_.empty() && blocks_[0].size <= kKeptBytes) keep_count = 1;
   blocks_.resize(keep_count);
-  for (auto& b : blocks_) b.used = 0;
-  current_ = 0;
+  if (blocks_.empty()) {
+    current_ = 0;
+    next_ = limit_ = nullptr;
+  } else {
+    use_block(0, 0);
+  }
 }
 
 std::size_t Arena::reserved_bytes() const {

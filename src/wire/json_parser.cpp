@@ -19,6 +19,9 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // Writes the UTF-8 form of `cp` at `w`; the position after it.
 char* put_utf8(char* w, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -72,49 +75,120 @@ bool magnitude_overflows(std::string_view text) {
   return point - first_sig + exponent > 0;
 }
 
-// The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
-// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight. Every
-// string and key of a line starts with it, most of them short, so it is inlined into its callers.
-[[gnu::always_inline]] inline const char* plain_run(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), below_space = _mm_set1_epi8(0x1F);
+// The bytes of the sixteen at `p` that end a run of plain string text, one bit each.
+[[gnu::always_inline]] inline std::uint32_t run_ends16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);  // v <= 0x1F, unsigned
+  const __m128i quote_or_backslash =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(quote_or_backslash, control)));
+}
+#endif
+
+// The first byte at or after `p` that ends a run of plain string text: a quote, a backslash or a
+// control character (or `end`). Sixteen bytes at a time where SSE2 is there, else eight. Near the
+// end of the text (which starts at `begin`), its last sixteen bytes are read at once, those before
+// `p` left out, so that only a text shorter than that leaves bytes to be read singly. Every string
+// and key of a line starts with it, most of them short, so it is inlined into its callers.
+[[gnu::always_inline]] inline const char* plain_run(const char* begin, const char* p, const char* end) {
+#if defined(__SSE2__)
   while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v);  // v <= 0x1F, unsigned
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    if (const std::uint32_t mask = run_ends16(p)) return p + __builtin_ctz(mask);
     p += 16;
   }
-#endif
+  if (end - begin < 16) return p;
+  const std::uint32_t mask = run_ends16(end - 16) >> (16 - (end - p));
+  return mask ? p + __builtin_ctz(mask) : end;
+#else
+  (void)begin;
   while (end - p >= 8) {
     const auto v = load_word<std::uint64_t>(p);
     if (has_byte(v, '"') | has_byte(v, '\\') | has_byte_below(v, 0x20)) break;
     p += 8;
   }
   return p;
+#endif
 }
+
+// The elements (or members) of the lists (or objects) being read, one stack for them all: those of
+// a list go on top of those of the lists around it and are taken off when it ends. Its room is a
+// vector kept from line to line. Every member of every line is put here, so a push is a compare and
+// a store: the vector's own push_back, which the compiler left out of line, cost more than the rest
+// of the member's work.
+template <class T>
+class ReadStack {
+ public:
+  explicit ReadStack(std::vector<T>& room) : room_(room), top_(room.data()), end_(room.data() + room.size()) {}
+
+  std::size_t height() const { return static_cast<std::size_t>(top_ - room_.data()); }
+
+  void push(const T& v) {
+    if (top_ == end_) [[unlikely]]
+      grow();
+    *top_++ = v;
+  }
+
+  // Moves the elements above `height` into `arena`, in order, and takes them off.
+  const T* pop_into(Arena& arena, std::size_t height) {
+    const std::size_t n = this->height() - height;
+    T* out = arena.allocate_array<T>(n);
+    if (n) std::memcpy(static_cast<void*>(out), room_.data() + height, n * sizeof(T));
+    top_ = room_.data() + height;
+    return out;
+  }
+
+ private:
+  [[gnu::noinline]] void grow() {
+    const std::size_t h = height();
+    room_.resize(2 * room_.size() + 64);
+    top_ = room_.data() + h;
+    end_ = room_.data() + room_.size();
+  }
+
+  std::vector<T>& room_;
+  T* top_;
+  T* end_;
+};
+
+// What a reading makes of the text: fixed for each of the reader's uses, so that a member of a line
+// that parse() reads (the download's every cell) is tested for none of the others'.
+struct Reading {
+  bool build;       // the value is built
+  bool as_written;  // string values with escapes are checked and kept as written
+  bool strings;     // string values are listed in State::strings
+  bool outline;     // the outermost object's members are listed in State::outline
+};
+constexpr Reading kParse{.build = true, .as_written = false, .strings = false, .outline = false};
+constexpr Reading kParseAsWritten{.build = true, .as_written = true, .strings = false, .outline = false};
+constexpr Reading kStringValues{.build = false, .as_written = false, .strings = true, .outline = false};
+constexpr Reading kOutline{.build = false, .as_written = false, .strings = false, .outline = true};
 
 }  // namespace
 
 struct JsonParser::State {
+  State(std::string_view text, Arena& into, JsonParser& parser)
+      : begin(text.data()),
+        p(text.data()),
+        end(text.data() + text.size()),
+        arena(&into),
+        values(parser.values_),
+        members(parser.members_),
+        scratch(parser.scratch_) {}
+
   const char* begin;
   const char* p;
   const char* end;
   Arena* arena;  // where unescaped strings and containers go
-  std::vector<JValue>& values;
-  // Members of the objects being read, as a stack: the first `members_used` are in use, the rest
-  // is room kept from line to line. Every member of every line is put here, and the vector's own
-  // push_back, which the compiler left out of line in object(), cost more than the rest of it.
-  std::vector<JMember>& members;
+  ReadStack<JValue> values;
+  ReadStack<JMember> members;
   std::string& scratch;  // unescaped text of the string being read
   int depth = 0;
-  int max_depth;
   std::string error;
-  // When set, string values are listed here.
+  // Reading::strings: string values are listed here.
   std::vector<std::string_view>* strings = nullptr;
-  // When false, no value is built (the text is only checked).
-  bool build = true;
-  // When set, the members of the outermost object are listed here with the text of their values.
+  // Reading::outline: the members of the outermost object are listed here with the text of their
+  // values.
   std::vector<MemberText>* outline = nullptr;
   // When set (with `outline`), the members of the outermost object's member named `inner_key`
   // are listed in its `inner`, when that member's value is an object.
@@ -124,9 +198,6 @@ struct JsonParser::State {
   // When set (with `inner`), a member of the inner object whose value is a list of lists of
   // strings is read as that table in the same pass, its unescaped cells going here.
   Arena* table_cells = nullptr;
-  // parse_as_written: string values with escapes are checked and kept as written.
-  bool as_written = false;
-  std::size_t members_used = 0;
 
   bool fail(const char* what) {
     error = fmt::format("{} at line 1 column {}", what, p - begin + 1);
@@ -159,7 +230,7 @@ struct JsonParser::State {
   // first scan; the rest go on out of line, so the plain case stays small enough to inline.
   [[gnu::always_inline]] bool string(std::string_view& out) {
     const char* start = ++p;
-    p = plain_run(start, end);
+    p = plain_run(begin, start, end);
     if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
       out = {start, static_cast<std::size_t>(p - start)};
       ++p;
@@ -184,13 +255,13 @@ struct JsonParser::State {
     return fail("EOF while parsing a string");
   }
 
-  // A string value for parse_as_written, at its opening quote: as string(), but a text with escapes is
-  // only checked, and kept as written.
+  // A string value for parse_as_written (which builds the value), at its opening quote: as string(),
+  // but a text with escapes is only checked, and kept as written.
   [[gnu::always_inline]] bool string_as_written(JValue& out) {
     const char* start = ++p;
-    p = plain_run(start, end);
+    p = plain_run(begin, start, end);
     if (p < end && *p == '"' && p - start <= std::numeric_limits<std::uint32_t>::max()) {
-      if (build) out = JValue::make_string({start, static_cast<std::size_t>(p - start)});
+      out = JValue::make_string({start, static_cast<std::size_t>(p - start)});
       ++p;
       return true;
     }
@@ -207,10 +278,8 @@ struct JsonParser::State {
         const char* close = escaped ? p - 1 : p;
         if (close - start > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
         if (!escaped) ++p;
-        if (build) {
-          out = JValue::make_string({start, static_cast<std::size_t>(close - start)});
-          out.escaped = escaped;
-        }
+        out = JValue::make_string({start, static_cast<std::size_t>(close - start)});
+        out.escaped = escaped;
         return true;
       }
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
@@ -322,7 +391,7 @@ struct JsonParser::State {
   template <bool Write>
   [[gnu::always_inline]] void scan_run(char*& w) {
     const char* run = p;
-    p = plain_run(p, end);
+    p = plain_run(begin, p, end);
     if constexpr (Write) {
       std::memcpy(w, run, static_cast<std::size_t>(p - run));
       w += p - run;
@@ -335,6 +404,12 @@ struct JsonParser::State {
     return nullptr;
   }
 
+  // `v` followed by the `n` digits at `q`, as a number that must fit 64 bits.
+  static std::uint64_t digits_value(const char* q, std::size_t n, std::uint64_t v = 0) {
+    for (const char* stop = q + n; q < stop; ++q) v = v * 10 + static_cast<std::uint64_t>(*q - '0');
+    return v;
+  }
+
   bool number(JValue& out) {
     const char* s = p;
     bool negative = false;
@@ -343,6 +418,7 @@ struct JsonParser::State {
       ++p;
     }
     if (p >= end) return fail("EOF while parsing a value");
+    const char* int_start = p;
     if (*p == '0') {
       ++p;
       if (p < end && is_digit(*p)) return fail("invalid number");
@@ -352,30 +428,41 @@ struct JsonParser::State {
       return fail("invalid number");
     }
     const char* int_end = p;
-    bool is_float = false;
+    const char* fraction = p;  // its digits, up to `fraction_end`
+    const char* fraction_end = p;
+    bool exponent = false;
     if (p < end && *p == '.') {
       ++p;
       if (p >= end || !is_digit(*p)) return fail(p >= end ? "EOF while parsing a value" : "invalid number");
+      fraction = p;
       while (p < end && is_digit(*p)) ++p;
-      is_float = true;
+      fraction_end = p;
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
       ++p;
       if (p < end && (*p == '+' || *p == '-')) ++p;
       if (p >= end || !is_digit(*p)) return fail(p >= end ? "EOF while parsing a value" : "invalid number");
       while (p < end && is_digit(*p)) ++p;
-      is_float = true;
+      exponent = true;
     }
+    const auto int_digits = static_cast<std::size_t>(int_end - int_start);
+    const auto fraction_digits = static_cast<std::size_t>(fraction_end - fraction);
+    const bool is_float = exponent || fraction_end != int_end;
+    // Up to 19 digits fit 64 bits; a longer integer is counted with a check at each digit.
     if (!is_float) {
       std::uint64_t v = 0;
       bool overflow = false;
-      for (const char* q = s + (negative ? 1 : 0); q < int_end; ++q) {
-        auto d = static_cast<std::uint64_t>(*q - '0');
-        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
-          overflow = true;
-          break;
+      if (int_digits <= 19) {
+        v = digits_value(int_start, int_digits);
+      } else {
+        for (const char* q = int_start; q < int_end; ++q) {
+          auto d = static_cast<std::uint64_t>(*q - '0');
+          if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
+            overflow = true;
+            break;
+          }
+          v = v * 10 + d;
         }
-        v = v * 10 + d;
       }
       if (!overflow) {
         if (!negative) {
@@ -390,6 +477,16 @@ struct JsonParser::State {
           return true;
         }
       }
+    }
+    // A decimal of at most 15 digits without an exponent is its digits over a power of ten, both
+    // exact as doubles: the one division rounds to the nearest double, as from_chars does.
+    if (!exponent && int_digits + fraction_digits <= 15) {
+      const double digits =
+          static_cast<double>(digits_value(fraction, fraction_digits, digits_value(int_start, int_digits)));
+      const double magnitude = digits / kPowersOfTen[fraction_digits];
+      out.kind = JValue::Kind::Float;
+      out.d = negative ? -magnitude : magnitude;
+      return true;
     }
     double d = 0;
     auto [ptr, ec] = std::from_chars(s, p, d);
@@ -415,7 +512,7 @@ struct JsonParser::State {
   // A list at `p` ('['), each element read by `element`.
   template <class F>
   bool list(F element) {
-    if (++depth > max_depth) return fail("recursion limit exceeded");
+    if (++depth > kMaxDepth) return fail("recursion limit exceeded");
     ++p;
     skip_ws();
     if (p < end && *p == ']') {
@@ -442,24 +539,22 @@ struct JsonParser::State {
     return true;
   }
 
+  template <Reading R>
   bool array(JValue& out) {
-    std::size_t base = values.size();
+    const std::size_t base = values.height();
     bool read = list([&] {
       JValue v;
-      if (!(next_is('"') ? string_value(v) : value_here(v))) return false;
-      if (build) values.push_back(v);
+      if (!(next_is('"') ? string_value<R>(v) : value_here<R>(v))) return false;
+      if constexpr (R.build) values.push(v);
       return true;
     });
     if (!read) return false;
-    if (!build) return true;
-    std::size_t n = values.size() - base;
+    if constexpr (!R.build) return true;
+    const std::size_t n = values.height() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("list too long");
-    JValue* items = arena->allocate_array<JValue>(n);
-    if (n) std::memcpy(static_cast<void*>(items), values.data() + base, n * sizeof(JValue));
-    values.resize(base);
     out.kind = JValue::Kind::Array;
     out.size = static_cast<std::uint32_t>(n);
-    out.items = items;
+    out.items = values.pop_into(*arena, base);
     return true;
   }
 
@@ -484,10 +579,11 @@ struct JsonParser::State {
     });
   }
 
+  template <Reading R>
   bool object(JValue& out) {
-    if (++depth > max_depth) return fail("recursion limit exceeded");
+    if (++depth > kMaxDepth) return fail("recursion limit exceeded");
     ++p;
-    std::size_t base = members_used;
+    const std::size_t base = members.height();
     skip_ws();
     if (p < end && *p == '}') {
       ++p;
@@ -508,19 +604,15 @@ struct JsonParser::State {
         ++p;
         skip_ws();
         const char* value_start = p;
-        if (outline) {
+        if constexpr (R.outline) {
           if (inner && depth == 1) begin_inner(m.key);
           std::shared_ptr<const StringTable> table = in_inner && depth == 2 ? inner_table() : nullptr;
-          if (!table && !value_here(m.value)) return false;
+          if (!table && !value_here<R>(m.value)) return false;
           list_member(m.key, value_start, std::move(table));
-        } else if (!(next_is('"') ? string_value(m.value) : value_here(m.value))) {
+        } else if (!(next_is('"') ? string_value<R>(m.value) : value_here<R>(m.value))) {
           return false;
         }
-        if (build) {
-          if (members_used == members.size()) [[unlikely]]
-            members.resize(2 * members.size() + 64);
-          members[members_used++] = m;
-        }
+        if constexpr (R.build) members.push(m);
         if (!next_is(',')) skip_ws();
         if (p >= end) return fail("EOF while parsing an object");
         if (*p == ',') {
@@ -535,15 +627,12 @@ struct JsonParser::State {
       }
     }
     --depth;
-    if (!build) return true;
-    std::size_t n = members_used - base;
+    if constexpr (!R.build) return true;
+    const std::size_t n = members.height() - base;
     if (n > std::numeric_limits<std::uint32_t>::max()) return fail("object too large");
-    JMember* ms = arena->allocate_array<JMember>(n);
-    if (n) std::memcpy(static_cast<void*>(ms), members.data() + base, n * sizeof(JMember));
-    members_used = base;
     out.kind = JValue::Kind::Object;
     out.size = static_cast<std::uint32_t>(n);
-    out.members = ms;
+    out.members = members.pop_into(*arena, base);
     return true;
   }
 
@@ -586,29 +675,32 @@ struct JsonParser::State {
     inner->inner_object = p < end && *p == '{';
   }
 
+  template <Reading R>
   bool value(JValue& out) {
     skip_ws();
-    return value_here(out);
+    return value_here<R>(out);
   }
 
   // A string value at its opening quote. Most values of a line are strings: the readers of members
   // and elements take them here themselves, without a call to value_here each.
+  template <Reading R>
   [[gnu::always_inline]] bool string_value(JValue& out) {
-    if (as_written) return string_as_written(out);
+    if constexpr (R.as_written) return string_as_written(out);
     std::string_view s;
     if (!string(s)) return false;
-    if (strings) strings->push_back(s);
-    if (build) out = JValue::make_string(s);
+    if constexpr (R.strings) strings->push_back(s);
+    if constexpr (R.build) out = JValue::make_string(s);
     return true;
   }
 
   // A value at `p`, white space before it skipped.
+  template <Reading R>
   bool value_here(JValue& out) {
     if (p >= end) return fail("EOF while parsing a value");
     switch (*p) {
-      case '{': return object(out);
-      case '[': return array(out);
-      case '"': return string_value(out);
+      case '{': return object<R>(out);
+      case '[': return array<R>(out);
+      case '"': return string_value<R>(out);
       case 't': return literal("true", 4, JValue::Kind::True, out);
       case 'f': return literal("false", 5, JValue::Kind::False, out);
       case 'n': return literal("null", 4, JValue::Kind::Null, out);
@@ -632,13 +724,10 @@ R<const JValue*> JsonParser::parse_as_written(std::string_view text, Arena& aren
 }
 
 R<const JValue*> JsonParser::parse_value(std::string_view text, Arena& arena, bool as_written) {
-  values_.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth,
-           {},          nullptr};
-  st.as_written = as_written;
+  State st(text, arena, *this);
   JValue root;
-  if (!st.value(root)) return refuse(std::move(st.error));
+  if (!(as_written ? st.value<kParseAsWritten>(root) : st.value<kParse>(root))) return refuse(std::move(st.error));
   st.skip_ws();
   if (st.p != st.end) {
     st.fail("trailing characters");
@@ -654,7 +743,7 @@ std::string_view JsonParser::unescaped(const JValue& v, Arena& arena) {
   // The text as written still stands between its quotes in the line it was read from, which
   // parse_as_written checked: read again from its opening quote, it unescapes without a fault.
   const char* open = v.str - 1;
-  State st{open, open, v.str + v.size + 1, &arena, values_, members_, scratch_, 0, kMaxDepth, {}, nullptr};
+  State st({open, v.size + 2}, arena, *this);
   std::string_view out;
   (void)st.string(out);
   return out;
@@ -663,10 +752,10 @@ std::string_view JsonParser::unescaped(const JValue& v, Arena& arena) {
 bool JsonParser::string_values(std::string_view text, Arena& arena, std::vector<std::string_view>& out) {
   out.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth, {},
-           &out,        false};
+  State st(text, arena, *this);
+  st.strings = &out;
   JValue root;
-  if (!st.value(root)) return false;
+  if (!st.value<kStringValues>(root)) return false;
   st.skip_ws();
   return st.p == st.end;
 }
@@ -675,11 +764,8 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
                                            Arena* table_cells) {
   Outline out;
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(),
-           &arena,      values_,     members_,
-           scratch_,    0,           kMaxDepth,
-           {},          nullptr,     false,
-           &out.members};
+  State st(text, arena, *this);
+  st.outline = &out.members;
   if (inner) {
     st.inner = &out;
     st.inner_key = *inner;
@@ -688,7 +774,7 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
   st.skip_ws();
   out.object = st.p < st.end && *st.p == '{';
   JValue root;
-  if (!st.value(root)) return refuse(std::move(st.error));
+  if (!st.value<kOutline>(root)) return refuse(std::move(st.error));
   st.skip_ws();
   if (st.p != st.end) {
     st.fail("trailing characters");
@@ -700,8 +786,7 @@ R<JsonParser::Outline> JsonParser::outline(std::string_view text, Arena& arena, 
 bool JsonParser::string_table(std::string_view text, Arena& arena, StringTable& rows) {
   rows.clear();
   keep_scratch_small();
-  State st{text.data(), text.data(), text.data() + text.size(), &arena, values_, members_, scratch_, 0, kMaxDepth, {},
-           nullptr,     false};
+  State st(text, arena, *this);
   st.skip_ws();
   if (!st.string_table(rows)) return false;
   st.skip_ws();

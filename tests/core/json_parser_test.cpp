@@ -2,8 +2,14 @@
 // one parser reads line after line, so each string must come out whole whatever stood before it.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -220,51 +226,133 @@ TEST(JsonAsWritten, RefusesAsParseDoesAndUnescapesToTheSameTexts) {
   }
 }
 
-// The string scan reads many bytes at a time and falls back to single bytes near the end of the
-// text: a quote, a backslash or a control byte must end a plain run wherever it stands in a block,
+// The string scan reads sixteen bytes at a time and, near the end of the text, the text's last
+// sixteen at once (those before the scan's place left out), or single bytes in a text shorter than
+// that: a quote, a backslash or a control byte must end a plain run wherever it stands in a block,
 // and a run must stop at the text's end, for every way of reading a line. Each text is judged
-// against nlohmann's reader; a refused control byte is named at its own column.
+// against nlohmann's reader; a refused control byte is named at its own column, and a string the
+// text ends inside is refused at the end.
 TEST(JsonStrings, SpecialBytesAtEveryPlaceInABlock) {
   const std::string specials[] = {
       R"(\")",   R"(\\)",     R"(\n)", R"(\/)", R"(\u00e9)", R"(\ud83d\ude00)",  "\"",
       "\x01",    "\x1F",      "\t",    "\x7F",  "\xC3\xA9",  "\xF0\x9F\x98\x80", R"(\q)",
       R"(\u12)", R"(\ud800)", " ",
   };
+  // Around the string: in a list, alone, and alone without its closing quote.
+  const std::pair<std::string, std::string> wrappings[] = {{"[\"", "\"]"}, {"\"", "\""}, {"\"", ""}};
   JsonParser parser;
-  for (std::size_t before = 0; before <= 70; ++before)
-    for (std::size_t after : {0, 1, 7, 15, 16, 17, 31, 33, 64})
-      for (const std::string& special : specials) {
-        const std::string text = "[\"" + std::string(before, 'a') + special + std::string(after, 'b') + "\"]";
-        SCOPED_TRACE(::testing::Message()
-                     << before << " plain bytes, then " << ::testing::PrintToString(special) << ", then " << after);
-        const auto theirs = nlohmann::json::parse(text, nullptr, false);
-        Arena arena;
-        auto ours = parser.parse(text, arena);
-        ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
-        std::vector<std::string_view> strings;
-        EXPECT_EQ(parser.string_values(text, arena, strings), ours.has_value());
-        auto written = parser.parse_as_written(text, arena);
-        ASSERT_EQ(written.has_value(), ours.has_value());
-        auto outline = parser.outline(text, arena);
-        EXPECT_EQ(outline.has_value(), ours.has_value());
-        if (!ours) {
-          EXPECT_EQ(written.error().text, ours.error().text);
-          if (static_cast<unsigned char>(special[0]) < 0x20) {
-            EXPECT_EQ(ours.error().text,
-                      "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
-                          std::to_string(before + 3));
+  for (const auto& [open, close] : wrappings)
+    for (std::size_t before = 0; before <= 70; ++before)
+      for (std::size_t after : {0, 1, 7, 14, 15, 16, 17, 31, 32, 33, 64})
+        for (const std::string& special : specials) {
+          const std::string text = open + std::string(before, 'a') + special + std::string(after, 'b') + close;
+          SCOPED_TRACE(::testing::Message() << open << " " << before << " plain bytes, then "
+                                            << ::testing::PrintToString(special) << ", then " << after << " " << close);
+          const auto theirs = nlohmann::json::parse(text, nullptr, false);
+          Arena arena;
+          auto ours = parser.parse(text, arena);
+          ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
+          std::vector<std::string_view> strings;
+          EXPECT_EQ(parser.string_values(text, arena, strings), ours.has_value());
+          auto written = parser.parse_as_written(text, arena);
+          ASSERT_EQ(written.has_value(), ours.has_value());
+          auto outline = parser.outline(text, arena);
+          EXPECT_EQ(outline.has_value(), ours.has_value());
+          if (!ours) {
+            EXPECT_EQ(written.error().text, ours.error().text);
+            if (static_cast<unsigned char>(special[0]) < 0x20) {
+              EXPECT_EQ(ours.error().text,
+                        "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                            std::to_string(open.size() + before + 1));
+            } else if (close.empty() && !nlohmann::json::parse(text + "\"", nullptr, false).is_discarded()) {
+              EXPECT_EQ(ours.error().text,
+                        "EOF while parsing a string at line 1 column " + std::to_string(text.size() + 1));
+            }
+            continue;
           }
-          continue;
+          std::vector<std::string> values;
+          if (theirs.is_string()) values.push_back(theirs.get<std::string>());
+          else
+            for (const auto& e : theirs) values.push_back(e.get<std::string>());
+          const std::span<const velmorada::wire::JValue> ours_values =
+              (*ours)->is_string() ? std::span(*ours, 1) : (*ours)->array();
+          const std::span<const velmorada::wire::JValue> written_values =
+              (*written)->is_string() ? std::span(*written, 1) : (*written)->array();
+          ASSERT_EQ(ours_values.size(), values.size());
+          ASSERT_EQ(strings.size(), values.size());
+          for (std::size_t n = 0; n < values.size(); ++n) {
+            EXPECT_EQ(ours_values[n].string(), values[n]);
+            EXPECT_EQ(parser.unescaped(written_values[n], arena), values[n]);
+            EXPECT_EQ(strings[n], values[n]);
+          }
         }
-        std::vector<std::string> values;
-        for (const auto& e : theirs) values.push_back(e.get<std::string>());
-        ASSERT_EQ((*ours)->size, values.size());
-        for (std::size_t n = 0; n < values.size(); ++n) {
-          EXPECT_EQ((*ours)->array()[n].string(), values[n]);
-          EXPECT_EQ(parser.unescaped((*written)->array()[n], arena), values[n]);
-          EXPECT_EQ(strings.at(n), values[n]);
-        }
+}
+
+// Numbers: integers of up to 19 digits and decimals of up to 15 digits without an exponent are
+// read without the general path, so every length around those limits, each sign and a fraction of
+// every length must read as the general path reads them: the same kind, and for a float the very
+// double std::from_chars gives (its sign included).
+TEST(JsonNumbers, ReadAsTheGeneralPathReadsThem) {
+  using Kind = velmorada::wire::JValue::Kind;
+  std::mt19937_64 rng(7);
+  auto digits = [&](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += static_cast<char>('0' + (i == 0 && n > 1 ? 1 + rng() % 9 : rng() % 10));
+    return out;
+  };
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "0.0",
+                                    "-0.0",
+                                    "-0.000",
+                                    "9007199254740993",
+                                    "0.1",
+                                    "0.30000000000000004",
+                                    "999999999999999.9",
+                                    "99999999999999.99",
+                                    "9223372036854775807",
+                                    "-9223372036854775808",
+                                    "-9223372036854775809",
+                                    "18446744073709551615",
+                                    "18446744073709551616",
+                                    "99999999999999999999",
+                                    "1e5",
+                                    "-2.5E-3",
+                                    "0.000001e1"};
+  for (std::size_t whole = 1; whole <= 21; ++whole)
+    for (std::size_t fraction = 0; fraction <= 18; ++fraction)
+      for (const char* sign : {"", "-"})
+        for (int draw = 0; draw < 3; ++draw)
+          texts.push_back(sign + (draw == 0 ? std::string(whole, '9') : digits(whole)) +
+                          (fraction ? "." + (draw == 1 ? std::string(fraction, '9') : digits(fraction)) : ""));
+  JsonParser parser;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Arena arena;
+    auto ours = parser.parse(text, arena);
+    ASSERT_TRUE(ours.has_value());
+    const velmorada::wire::JValue& v = **ours;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    const char* stop = text.data() + text.size();
+    auto whole = [&](std::from_chars_result r) { return r.ec == std::errc() && r.ptr == stop; };
+    if (text.find_first_of(".eE") == std::string::npos && text != "-0") {
+      if (text[0] != '-' && whole(std::from_chars(text.data(), stop, u))) {
+        ASSERT_EQ(v.kind, Kind::UInt);
+        EXPECT_EQ(v.u, u);
+        continue;
       }
+      if (text[0] == '-' && whole(std::from_chars(text.data(), stop, i))) {
+        ASSERT_EQ(v.kind, Kind::Int);
+        EXPECT_EQ(v.i, i);
+        continue;
+      }
+    }
+    double d = 0;
+    ASSERT_TRUE(whole(std::from_chars(text.data(), stop, d)));
+    ASSERT_EQ(v.kind, Kind::Float);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v.d), std::bit_cast<std::uint64_t>(d)) << v.d << " for " << d;
+  }
 }
 
 // Keys and values of a compact object, of every width around a block, so that one block holds the
