@@ -73,6 +73,24 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
   }
 }
 
+// Each byte that makes a field need quotes, at every place of cells of every length around the
+// sizes cells are looked at in (words, and blocks of sixteen with a last one that overlaps): the
+// field is quoted, whatever place the byte has, and every other byte stays where it was.
+TEST(CsvWriter, AByteThatNeedsQuotesIsFoundAtEveryPlaceOfACell) {
+  for (char special : {',', '"', '\n', '\r'})
+    for (std::size_t length = 1; length <= 40; ++length)
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string cell;
+        for (std::size_t i = 0; i < length; ++i) cell += static_cast<char>('a' + i % 26);
+        cell[at] = special;
+        std::string written = "\"" + cell + "\"";
+        if (special == '"') written.insert(at + 1, 1, '"');
+        std::string out;
+        Writer::append_field(out, cell);
+        EXPECT_EQ(out, written) << length << " bytes, " << static_cast<int>(special) << " at " << at;
+      }
+}
+
 // Cells of every length around the word sizes short cells are copied in, plain and ready-made
 // CSV text alike, come out whole and in their places.
 TEST(CsvWriter, CellsOfEveryLengthComeOutWhole) {
