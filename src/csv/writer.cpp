@@ -91,17 +91,18 @@ Result<void> Writer::write_record(std::span<const std::string_view> fields, std:
 
 Result<std::size_t> Writer::write_record_marking(std::span<const std::string_view> fields,
                                                  std::span<const std::uint8_t> as_csv, std::size_t marked) {
-  if (fields_per_record_ == 0) {
-    fields_per_record_ = fields.size();
-  } else if (fields.size() != fields_per_record_) {
-    return fail(fmt::format("found record with {} fields, but the previous record has {} fields", fields.size(),
-                            fields_per_record_));
-  }
   // Room for the record at its longest (every cell quoted, every byte a quote doubled; a field of
   // CSV text already is taken as one more) is made once, and the cells are copied straight in:
   // most of a download's time in this writer went to growing the text cell by cell.
-  std::size_t longest = 1;
+  std::size_t longest = 1, count = fields.size();
   for (std::string_view f : fields) longest += 2 * f.size() + 3;
+  for (std::uint8_t n : as_csv.first(std::min(as_csv.size(), fields.size()))) count += n ? n - 1u : 0u;
+  if (fields_per_record_ == 0) {
+    fields_per_record_ = count;
+  } else if (count != fields_per_record_) {
+    return fail(
+        fmt::format("found record with {} fields, but the previous record has {} fields", count, fields_per_record_));
+  }
   std::size_t marked_at = 0;
   buffer_.resize_and_overwrite(buffer_.size() + longest, [&, start = buffer_.size()](char* text, std::size_t) {
     char* at = text + start;

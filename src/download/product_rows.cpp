@@ -91,10 +91,17 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
 void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink) {
   sink.shared_scratch.reset();
   sink.shared.clear();
-  sink.shared_columns.clear();
-  sink.shared_csv.assign(columns.size(), std::string_view{});
-  sink.shared_as_csv.assign(columns.size(), 0);
+  sink.shared_record.clear();
+  sink.shared_as_csv.clear();
+  sink.own_cells.clear();
   sink.shared_parts.assign(columns.size(), std::nullopt);
+  // The CSV text of the shared cells next to each other, as the record's last field; a field
+  // counts at most 255 cells.
+  std::string* run = nullptr;
+  auto end_run = [&] {
+    if (run) sink.shared_record.back() = *run;
+    run = nullptr;
+  };
   const RowView row{&product, nullptr, {}, true};
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const ProductColumn& col = columns[c];
@@ -104,21 +111,32 @@ void share_variant_row_cells(const JValue& product, const std::vector<ProductCol
     if (!cell && col.variant_paths_from == col.paths.size()) cell = std::string_view{};
     if (cell && col.labelled) cell = sink.labels->apply(*cell, sink.shared_scratch);
     sink.shared.push_back(cell);
-    if (!cell) continue;
-    sink.shared_columns.push_back(c);
-    sink.shared_as_csv[c] = 1;
+    if (!cell) {
+      end_run();
+      sink.own_cells.emplace_back(sink.shared_record.size(), c);
+      sink.shared_record.emplace_back();
+      sink.shared_as_csv.push_back(0);
+      continue;
+    }
+    if (run && sink.shared_as_csv.back() < 255) {
+      *run += ',';
+    } else {
+      end_run();
+      run = &sink.shared_scratch.next();
+      sink.shared_record.emplace_back();
+      sink.shared_as_csv.push_back(0);
+    }
+    ++sink.shared_as_csv.back();
+    csv::Writer::append_field(*run, *cell);
     sink.shared_parts[c] = std::string_view{};
-    if (cell->empty()) continue;
-    std::string& text = sink.shared_scratch.next();
-    csv::Writer::append_field(text, *cell);
-    sink.shared_csv[c] = text;
-    if (!sink.include_hash) continue;
+    if (!sink.include_hash || cell->empty()) continue;
     // The cell's kind is the same on every variant row too: a metafield column whose cell is
     // shared reads its type by a path the variant paths come after.
     std::string& part = sink.shared_scratch.next();
     product_fingerprint(columns, sink).append_part(c, *cell, cell_kind(row, col), part);
     sink.shared_parts[c] = part;
   }
+  end_run();
 }
 
 std::vector<ImageRef> product_images(const Record& record) {
@@ -181,10 +199,10 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
     sink.cells.pop_back();
   }
   const std::size_t hash_index = csv::assemble_record(
-      sink.record, sink.cells, type, order_text, id,
+      sink.record, shared ? std::span(sink.shared_record) : std::span(sink.cells), type, order_text, id,
       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, sizeof hash)) : std::nullopt);
   if (shared)
-    for (std::size_t c : sink.shared_columns) sink.record[c] = sink.shared_csv[c];
+    for (const auto& [field, column] : sink.own_cells) sink.record[field] = sink.cells[column];
   const auto as_csv = shared ? std::span(sink.shared_as_csv) : std::span<const std::uint8_t>{};
   if (!sink.include_hash || !sink.hashes) {
     if (auto w = sink.writer->write_record(sink.record, as_csv); !w)

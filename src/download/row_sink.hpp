@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "csv/row_hash.hpp"
@@ -22,14 +23,16 @@ struct RowSink {
   CellScratch scratch;
   std::vector<std::string_view> cells;
   // The cells every variant row of the current product has alike (none where the variant decides),
-  // made once per product with what the rows take of them: their CSV text (the fields flagged in
-  // `shared_as_csv`), and with row hashes their part of the hash. The rows copy these instead of
-  // quoting and reading the same cells again.
+  // made once per product with what the rows take of them: the data fields of a variant row's
+  // record with the shared cells' CSV text in place, those next to each other as one field (its
+  // entry in `shared_as_csv` says how many), and where the row's own cells go (`own_cells`: field,
+  // column); and with row hashes their part of the hash. The rows copy these instead of quoting,
+  // reading and handing on the same cells again.
   CellScratch shared_scratch;
   std::vector<std::optional<std::string_view>> shared;
-  std::vector<std::size_t> shared_columns;  // where `shared` holds a cell
-  std::vector<std::string_view> shared_csv;
+  std::vector<std::string_view> shared_record;
   std::vector<std::uint8_t> shared_as_csv;
+  std::vector<std::pair<std::size_t, std::size_t>> own_cells;
   std::vector<std::optional<std::string_view>> shared_parts;
   std::vector<std::string_view> record;
   // The fingerprint over this download's columns, made with its first hashed row (a sink serves

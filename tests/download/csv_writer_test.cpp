@@ -115,6 +115,23 @@ TEST(CsvWriter, CellsOfEveryLengthComeOutWhole) {
   }
 }
 
+// CSV text given for several fields at once goes in as it is and counts as those fields: a record
+// is refused when the fields it stands for are not as many as the first record's.
+TEST(CsvWriter, ReadyTextCountsAsTheFieldsItHolds) {
+  Writer w = Writer::in_memory(0);
+  const std::vector<std::string_view> plain = {"a", "b,c", "d", "e"};
+  ASSERT_TRUE(w.write_record(plain).has_value());
+  const std::vector<std::string_view> joined = {"a,\"b,c\",d", "e"};
+  ASSERT_TRUE(w.write_record(joined, std::vector<std::uint8_t>{3, 0}).has_value());
+  const std::vector<std::string_view> middle = {"x", "y,z", "w"};
+  ASSERT_TRUE(w.write_record(middle, std::vector<std::uint8_t>{0, 2}).has_value());
+  const std::vector<std::string_view> three = {"x", "y,z"};
+  auto bad = w.write_record(three, std::vector<std::uint8_t>{1, 2});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().display(), "found record with 3 fields, but the previous record has 4 fields");
+  EXPECT_EQ(w.take_text(), "a,\"b,c\",d,e\na,\"b,c\",d,e\nx,y,z,w\n");
+}
+
 TEST(CsvWriter, RecordsEndWithLfAndKeepTheirLength) {
   TempDir dir;
   auto path = dir.path() / "out.csv";
