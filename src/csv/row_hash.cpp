@@ -14,6 +14,7 @@
 #include <string>
 
 #include "csv/sha256_lanes.hpp"
+#include "wire/copy_finding.hpp"
 #include "wire/short_bytes.hpp"
 #include "wire/trim.hpp"
 
@@ -56,22 +57,8 @@ bool digest(std::span<const Field> fields, char* out) {
   return digest_bytes(joined, out);
 }
 
-// Whether every byte of `text` is a decimal digit. A loop of its own: std::all_of took the test
-// as a pointer to a function and called it for every byte of every number cell.
-bool all_digits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// `cell` with every CR LF as LF, written at `at`; answers the end. Cells are copied a run at a
-// time up to each CR: nearly none holds one, and byte by byte this was the most costly step of a
-// hashed row. A short cell without one, most of them, is tested and copied as words.
-char* put_lf(char* at, std::string_view cell) {
-  if (cell.size() <= 16 && !wire::short_has(cell.data(), cell.size(), '\r')) {
-    wire::copy_bytes(at, cell.data(), cell.size());
-    return at + cell.size();
-  }
+// put_lf for a cell that holds a CR: written again a run at a time up to each CR.
+[[gnu::noinline]] char* put_lf_runs(char* at, std::string_view cell) {
   while (!cell.empty()) {
     const void* cr = std::memchr(cell.data(), '\r', cell.size());
     if (!cr) {
@@ -88,33 +75,48 @@ char* put_lf(char* at, std::string_view cell) {
   return at;
 }
 
+// `cell` with every CR LF as LF, written at `at`; answers the end. Nearly no cell holds a CR: the
+// cell is copied as it is looked at, and only one that holds a CR is written again.
+[[gnu::always_inline]] inline char* put_lf(char* at, std::string_view cell) {
+  if (!wire::copy_finding<'\r'>(at, cell.data(), cell.size())) [[likely]]
+    return at + cell.size();
+  return put_lf_runs(at, cell);
+}
+
 char* put(char* at, std::string_view text) {
   wire::copy_bytes(at, text.data(), text.size());
   return at + text.size();
 }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
 // The plain decimal form of a number cell, written at `at`; answers its end, or null (nothing
 // written) when the text is not an optionally signed run of digits with an optional fraction.
-// It is at most one byte longer than the text (".5" is "0.5").
+// It is at most one byte longer than the text (".5" is "0.5"). The text is read once, byte by
+// byte: number cells are short, and a search for the point and then a test of each part cost more.
 char* put_number(char* at, std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
   bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* whole = p;
+  while (p != end && digit(*p)) ++p;
+  const char* const whole_end = p;
+  const char* fraction = p;
+  if (p != end && *p == '.') {
+    fraction = ++p;
+    while (p != end && digit(*p)) ++p;
   }
-  std::size_t point = text.find('.');
-  std::string_view whole = text.substr(0, point);
-  std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return nullptr;
-  if (!all_digits(whole) || !all_digits(fraction)) return nullptr;
-  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (negative && (!whole.empty() || !fraction.empty())) *at++ = '-';
-  if (whole.empty()) *at++ = '0';
-  else at = put(at, whole);
-  if (!fraction.empty()) {
+  const char* fraction_end = p;
+  if (p != end || (whole == whole_end && fraction == fraction_end)) return nullptr;
+  while (whole != whole_end && *whole == '0') ++whole;
+  while (fraction_end != fraction && fraction_end[-1] == '0') --fraction_end;
+  if (negative && (whole != whole_end || fraction != fraction_end)) *at++ = '-';
+  if (whole == whole_end) *at++ = '0';
+  else at = put(at, {whole, static_cast<std::size_t>(whole_end - whole)});
+  if (fraction != fraction_end) {
     *at++ = '.';
-    at = put(at, fraction);
+    at = put(at, {fraction, static_cast<std::size_t>(fraction_end - fraction)});
   }
   return at;
 }
@@ -128,40 +130,39 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 // At most kCanonicalGrowth bytes longer than the cell.
 constexpr std::size_t kCanonicalGrowth = 1;
 
-char* put_canonical(char* at, std::string_view cell, CellKind kind) {
+// put_canonical for a number or boolean cell: out of line, as text cells, most of them, are the
+// case inlined into the loop over a row's cells.
+[[gnu::noinline]] char* put_value(char* at, std::string_view cell, CellKind kind) {
+  const std::string_view t = wire::trim_view(cell);
   if (kind == CellKind::Number) {
-    if (char* end = put_number(at, wire::trim_view(cell))) return end;
-  } else if (kind == CellKind::Boolean) {
-    std::string_view t = wire::trim_view(cell);
-    for (std::string_view b : {"true", "false"})
+    if (char* end = put_number(at, t)) return end;
+  } else {
+    for (std::string_view b : {std::string_view("true"), std::string_view("false")})
       if (ascii_iequals(t, b)) return put(at, b);
   }
   return put_lf(at, cell);
 }
 
-// The most a cell's part takes: its name, 0x1E, its canonical text and 0x1F.
-std::size_t part_room(std::string_view name, std::string_view cell) {
-  return cell.empty() ? 0 : name.size() + cell.size() + kCanonicalGrowth + 2;
+[[gnu::always_inline]] inline char* put_canonical(char* at, std::string_view cell, CellKind kind) {
+  if (kind != CellKind::Text) return put_value(at, cell, kind);
+  return put_lf(at, cell);
 }
 
-// A non-empty cell as its name, 0x1E, its canonical text and 0x1F, written at `at` (which has
-// part_room for it); nothing for an empty one, or one whose canonical text is empty. Answers the end.
-char* put_cell_part(char* at, std::string_view name, std::string_view cell, CellKind kind) {
+// The most a non-empty cell's part takes: its key (name and 0x1E), its canonical text and 0x1F.
+std::size_t part_room(std::string_view key, std::string_view cell) {
+  return cell.empty() ? 0 : key.size() + cell.size() + kCanonicalGrowth + 1;
+}
+
+// A non-empty cell as its key, its canonical text and 0x1F, written at `at` (which has part_room
+// for it); nothing for an empty one, or one whose canonical text is empty. Answers the end.
+[[gnu::always_inline]] inline char* put_cell_part(char* at, std::string_view key, std::string_view cell,
+                                                  CellKind kind) {
   if (cell.empty()) return at;
-  char* const mark = at;
-  at = put(at, name);
-  *at++ = kNameEnd;
-  char* const value_at = at;
-  at = put_canonical(at, cell, kind);
-  if (at == value_at) return mark;
-  *at++ = kSeparator;
-  return at;
-}
-
-void append_cell_part(std::string& out, std::string_view name, std::string_view cell, CellKind kind) {
-  out.resize_and_overwrite(out.size() + part_room(name, cell), [&, start = out.size()](char* text, std::size_t) {
-    return static_cast<std::size_t>(put_cell_part(text + start, name, cell, kind) - text);
-  });
+  char* const value_at = put(at, key);
+  char* const end = put_canonical(value_at, cell, kind);
+  if (end == value_at) return at;
+  *end = kSeparator;
+  return end + 1;
 }
 
 template <class Field>
@@ -199,15 +200,28 @@ std::string canonical_cell(std::string_view cell, CellKind kind) {
   return out;
 }
 
-RowFingerprint::RowFingerprint(std::vector<std::string> names) : names_(std::move(names)) {
-  by_name_.resize(names_.size());
-  for (std::size_t i = 0; i < by_name_.size(); ++i) by_name_[i] = i;
+RowFingerprint::RowFingerprint(std::vector<std::string> names) : key_of_(names.size()) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    key_of_[i] = {keys_.size(), names[i].size() + 1};
+    keys_ += names[i];
+    keys_ += kNameEnd;
+    fixed_room_ += key_of_[i].size + kCanonicalGrowth + 1;
+  }
+  by_name_.resize(names.size());
+  for (std::size_t i = 0; i < by_name_.size(); ++i) by_name_[i] = {i, key_of_[i]};
   std::stable_sort(by_name_.begin(), by_name_.end(),
-                   [this](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
+                   [&names](const Column& a, const Column& b) { return names[a.index] < names[b.index]; });
+}
+
+std::string_view RowFingerprint::key(std::size_t index) const {
+  return std::string_view(keys_).substr(key_of_[index].from, key_of_[index].size);
 }
 
 void RowFingerprint::append_part(std::size_t index, std::string_view cell, CellKind kind, std::string& out) const {
-  append_cell_part(out, names_[index], cell, kind);
+  const std::string_view k = key(index);
+  out.resize_and_overwrite(out.size() + part_room(k, cell), [&, start = out.size()](char* text, std::size_t) {
+    return static_cast<std::size_t>(put_cell_part(text + start, k, cell, kind) - text);
+  });
 }
 
 bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
@@ -222,21 +236,22 @@ bool RowFingerprint::hash_into(std::span<const std::string_view> cells, std::spa
 
 // The parts of the cells in name order, written in one go into room made once for the row at its
 // longest: appending them piece by piece, each append checking and growing the text, cost more
-// than the copying itself.
+// than the copying itself. The room is taken as what every column's key and separator may take
+// and every cell and part given, which is quicker to add up than each column's own part.
 void RowFingerprint::append_text(std::span<const std::string_view> cells, std::span<const CellKind> kinds,
                                  std::string& out, std::span<const std::optional<std::string_view>> parts) const {
-  auto part = [&](std::size_t i) { return i < parts.size() && parts[i] ? &*parts[i] : nullptr; };
-  std::size_t room = 0;
-  for (std::size_t i : by_name_) {
-    if (const std::string_view* p = part(i)) room += p->size();
-    else if (i < cells.size()) room += part_room(names_[i], cells[i]);
-  }
+  std::size_t room = fixed_room_;
+  for (std::string_view cell : cells.first(std::min(cells.size(), by_name_.size()))) room += cell.size();
+  for (const std::optional<std::string_view>& part : parts) room += part ? part->size() : 0;
   out.resize_and_overwrite(out.size() + room, [&, start = out.size()](char* text, std::size_t) {
+    const char* const keys = keys_.data();
     char* at = text + start;
-    for (std::size_t i : by_name_) {
-      if (const std::string_view* p = part(i)) at = put(at, *p);
+    for (const Column& col : by_name_) {
+      const std::size_t i = col.index;
+      if (i < parts.size() && parts[i]) at = put(at, *parts[i]);
       else if (i < cells.size())
-        at = put_cell_part(at, names_[i], cells[i], i < kinds.size() ? kinds[i] : CellKind::Text);
+        at = put_cell_part(at, {keys + col.key.from, col.key.size}, cells[i],
+                           i < kinds.size() ? kinds[i] : CellKind::Text);
     }
     return static_cast<std::size_t>(at - text);
   });

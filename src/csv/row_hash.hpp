@@ -58,7 +58,7 @@ std::string canonical_cell(std::string_view cell, CellKind kind);
 class RowFingerprint {
  public:
   explicit RowFingerprint(std::vector<std::string> names);
-  std::size_t size() const { return names_.size(); }
+  std::size_t size() const { return key_of_.size(); }
   // "v2:" and 16 hex digits. `cells` and `kinds` are in the order of the names; a missing cell
   // (beyond the end of `cells`) is empty.
   // A cell whose entry in `parts` is set is taken as that part (see append_part), not read again.
@@ -74,8 +74,23 @@ class RowFingerprint {
                    std::span<const std::optional<std::string_view>> parts = {}) const;
 
  private:
-  std::vector<std::string> names_;
-  std::vector<std::size_t> by_name_;  // indices of names_, sorted by name (stable)
+  // Where a column's key stands in keys_: its name and 0x1E, what the part of each of its
+  // non-empty cells begins with.
+  struct Key {
+    std::size_t from = 0, size = 0;
+  };
+  struct Column {
+    std::size_t index = 0;
+    Key key;
+  };
+  std::string_view key(std::size_t index) const;
+
+  std::string keys_;
+  std::vector<Key> key_of_;      // by column index
+  std::vector<Column> by_name_;  // the columns sorted by name (stable)
+  // What every column's key, separator and canonical growth take together: the room of a row
+  // beyond its cells.
+  std::size_t fixed_room_ = 0;
 };
 
 // The hashes of many rows taken together: a writer that hashes every row writes each row with

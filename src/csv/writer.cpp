@@ -11,10 +11,7 @@
 
 #include <fmt/format.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "wire/copy_finding.hpp"
 #include "wire/short_bytes.hpp"
 
 namespace velmorada::csv {
@@ -22,49 +19,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-bool special(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
-
-// Cells are checked sixteen bytes at a time where SSE2 is there (every x86-64), else eight: nearly
-// all of them need no quotes, and the long ones (descriptions) are where the time goes.
-bool needs_quotes(std::string_view f) {
-  const char* p = f.data();
-  std::size_t n = f.size();
-#if defined(__SSE2__)
-  if (n >= 16) {
-    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r');
-    auto hit = [&](const char* at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-      return _mm_movemask_epi8(m) != 0;
-    };
-    for (; n >= 16; p += 16, n -= 16)
-      if (hit(p)) return true;
-    // The last bytes as one more block ending at the cell's end (it overlaps bytes already seen).
-    return n > 0 && hit(p + n - 16);
-  }
-#endif
-  while (n >= 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if (wire::has_byte(v, ',') | wire::has_byte(v, '"') | wire::has_byte(v, '\n') | wire::has_byte(v, '\r'))
-      return true;
-    p += 8;
-    n -= 8;
-  }
-  for (; n > 0; --n, ++p)
-    if (special(*p)) return true;
-  return false;
-}
-
-// One field's CSV text at `at`, which has room for it quoted with every byte doubled; answers
-// its end.
-char* put_field(char* at, std::string_view f) {
-  if (!needs_quotes(f)) {
-    wire::copy_bytes(at, f.data(), f.size());
-    return at + f.size();
-  }
+// A field that needs quotes, written at `at` (see put_field). Out of line, so that put_field's
+// usual case needs no registers saved and goes inline into the loop over a record's fields.
+[[gnu::noinline]] char* put_quoted(char* at, std::string_view f) {
   *at++ = '"';
   while (!f.empty()) {
     const std::size_t run = std::min(f.find('"'), f.size() - 1) + 1;  // up to and with the next quote
@@ -75,6 +32,15 @@ char* put_field(char* at, std::string_view f) {
   }
   *at++ = '"';
   return at;
+}
+
+// One field's CSV text at `at`, which has room for it quoted with every byte doubled; answers
+// its end. Nearly every field needs no quotes: it is copied as it is looked at, and only one that
+// needs them is written again.
+[[gnu::always_inline]] inline char* put_field(char* at, std::string_view f) {
+  if (!wire::copy_finding<',', '"', '\n', '\r'>(at, f.data(), f.size())) [[likely]]
+    return at + f.size();
+  return put_quoted(at, f);
 }
 
 }  // namespace
@@ -125,32 +91,34 @@ Result<void> Writer::write_record(std::span<const std::string_view> fields, std:
 
 Result<std::size_t> Writer::write_record_marking(std::span<const std::string_view> fields,
                                                  std::span<const std::uint8_t> as_csv, std::size_t marked) {
+  // Room for the record at its longest (every cell quoted, every byte a quote doubled; a field of
+  // CSV text already is taken as one more) is made once, and the cells are copied straight in:
+  // most of a download's time in this writer went to growing the text cell by cell.
+  std::size_t longest = 1, count = fields.size();
+  for (std::string_view f : fields) longest += 2 * f.size() + 3;
+  for (std::uint8_t n : as_csv.first(std::min(as_csv.size(), fields.size()))) count += n ? n - 1u : 0u;
   if (fields_per_record_ == 0) {
-    fields_per_record_ = fields.size();
-  } else if (fields.size() != fields_per_record_) {
-    return fail(fmt::format("found record with {} fields, but the previous record has {} fields", fields.size(),
-                            fields_per_record_));
+    fields_per_record_ = count;
+  } else if (count != fields_per_record_) {
+    return fail(
+        fmt::format("found record with {} fields, but the previous record has {} fields", count, fields_per_record_));
   }
-  auto ready = [&](std::size_t i) { return i < as_csv.size() && as_csv[i] != 0; };
-  // Room for the record at its longest (every cell quoted, every byte a quote doubled) is made
-  // once, and the cells are copied straight in: most of a download's time in this writer went to
-  // growing the text cell by cell.
-  std::size_t longest = fields.size() + 1;
-  for (std::size_t i = 0; i < fields.size(); ++i) longest += ready(i) ? fields[i].size() : 2 * fields[i].size() + 2;
   std::size_t marked_at = 0;
   buffer_.resize_and_overwrite(buffer_.size() + longest, [&, start = buffer_.size()](char* text, std::size_t) {
     char* at = text + start;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i) *at++ = ',';
       if (i == marked) marked_at = static_cast<std::size_t>(at - text);
-      if (!ready(i)) {
-        at = put_field(at, fields[i]);
-      } else {
+      if (i < as_csv.size() && as_csv[i]) {
         wire::copy_bytes(at, fields[i].data(), fields[i].size());
         at += fields[i].size();
+      } else {
+        at = put_field(at, fields[i]);
       }
+      *at++ = ',';
     }
-    *at++ = '\n';
+    // The last field's comma is the record's LF.
+    if (fields.empty()) ++at;
+    at[-1] = '\n';
     return static_cast<std::size_t>(at - text);
   });
   if (fd_ >= 0 && buffer_.size() >= kBufferSize)

@@ -29,8 +29,10 @@ class Writer {
   ~Writer();  // writes out what is still buffered (errors cannot be reported here) and closes
 
   Result<void> write_record(std::span<const std::string_view> fields);
-  // The same, but a field whose flag in `as_csv` is set is CSV text already (made by append_field)
-  // and goes in as it is: a cell many records share is then quoted once, not once per record.
+  // The same, but a field whose entry `n` in `as_csv` is not 0 is CSV text already: the text of
+  // `n` fields (made by append_field, with commas between), which goes in as it is and counts as
+  // those `n` fields. Cells many records share are then quoted once, not once per record, and
+  // those next to each other go in as one.
   Result<void> write_record(std::span<const std::string_view> fields, std::span<const std::uint8_t> as_csv);
   // The same into an in-memory writer, answering where the text of field `marked` begins in
   // text(): the caller fills in that field's placeholder bytes later.

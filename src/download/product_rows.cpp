@@ -37,26 +37,31 @@ void log_flush(const Record& record, std::size_t variant_count, bool only_defaul
 // A path whose value on a variant row is the variant's: into the variant record, or its "id".
 bool depends_on_variant(const PlannedPath& path) { return !path.empty() && (path.front().variant || path.front().id); }
 
-// The kind of each cell of the row, then the ORDER cell's, into sink.kinds.
-void cell_kinds(const RowView& row, const std::vector<ProductColumn>& columns, RowSink& sink) {
-  sink.kinds.clear();
-  for (const ProductColumn& col : columns) {
-    csv::CellKind kind = col.kind;
-    if (col.type_path)
-      if (Reached r = walk(row, *col.type_path); r.value && r.value->is_string())
-        kind = csv::metafield_cell_kind(r.value->string());
-    sink.kinds.push_back(kind);
-  }
-  sink.kinds.push_back(csv::CellKind::Number);
+// A cell's kind on this row: its column's, or for a metafield column the kind of its metafield's type.
+csv::CellKind cell_kind(const RowView& row, const ProductColumn& col) {
+  if (col.type_path)
+    if (Reached r = walk(row, *col.type_path); r.value && r.value->is_string())
+      return csv::metafield_cell_kind(r.value->string());
+  return col.kind;
 }
 
-// The data column names and then "ORDER": what a product file's fingerprint is taken over.
-csv::RowFingerprint product_fingerprint(const std::vector<ProductColumn>& columns) {
+// The fingerprint over the data column names and then "ORDER", made with the download's first
+// hashed row, and with it sink.kinds set to each column's kind (then the ORDER cell's) and
+// sink.typed_columns to the columns whose kind each row reads again.
+const csv::RowFingerprint& product_fingerprint(const std::vector<ProductColumn>& columns, RowSink& sink) {
+  if (sink.fingerprint) return *sink.fingerprint;
   std::vector<std::string> names;
   names.reserve(columns.size() + 1);
-  for (const auto& c : columns) names.push_back(c.header);
+  sink.kinds.clear();
+  sink.typed_columns.clear();
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    names.push_back(columns[c].header);
+    sink.kinds.push_back(columns[c].kind);
+    if (columns[c].type_path) sink.typed_columns.push_back(c);
+  }
   names.emplace_back(csv::kOrderHeader);
-  return csv::RowFingerprint(std::move(names));
+  sink.kinds.push_back(csv::CellKind::Number);
+  return sink.fingerprint.emplace(std::move(names));
 }
 
 }  // namespace
@@ -86,11 +91,17 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
 void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink) {
   sink.shared_scratch.reset();
   sink.shared.clear();
-  sink.shared_columns.clear();
-  sink.shared_csv.assign(columns.size(), std::string_view{});
-  sink.shared_as_csv.assign(columns.size(), 0);
+  sink.shared_record.clear();
+  sink.shared_as_csv.clear();
+  sink.own_cells.clear();
   sink.shared_parts.assign(columns.size(), std::nullopt);
-  sink.shared_part_kinds.assign(columns.size(), csv::CellKind::Text);
+  // The CSV text of the shared cells next to each other, as the record's last field; a field
+  // counts at most 255 cells.
+  std::string* run = nullptr;
+  auto end_run = [&] {
+    if (run) sink.shared_record.back() = *run;
+    run = nullptr;
+  };
   const RowView row{&product, nullptr, {}, true};
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const ProductColumn& col = columns[c];
@@ -100,14 +111,32 @@ void share_variant_row_cells(const JValue& product, const std::vector<ProductCol
     if (!cell && col.variant_paths_from == col.paths.size()) cell = std::string_view{};
     if (cell && col.labelled) cell = sink.labels->apply(*cell, sink.shared_scratch);
     sink.shared.push_back(cell);
-    if (!cell) continue;
-    sink.shared_columns.push_back(c);
-    sink.shared_as_csv[c] = 1;
-    if (cell->empty()) continue;
-    std::string& text = sink.shared_scratch.next();
-    csv::Writer::append_field(text, *cell);
-    sink.shared_csv[c] = text;
+    if (!cell) {
+      end_run();
+      sink.own_cells.emplace_back(sink.shared_record.size(), c);
+      sink.shared_record.emplace_back();
+      sink.shared_as_csv.push_back(0);
+      continue;
+    }
+    if (run && sink.shared_as_csv.back() < 255) {
+      *run += ',';
+    } else {
+      end_run();
+      run = &sink.shared_scratch.next();
+      sink.shared_record.emplace_back();
+      sink.shared_as_csv.push_back(0);
+    }
+    ++sink.shared_as_csv.back();
+    csv::Writer::append_field(*run, *cell);
+    sink.shared_parts[c] = std::string_view{};
+    if (!sink.include_hash || cell->empty()) continue;
+    // The cell's kind is the same on every variant row too: a metafield column whose cell is
+    // shared reads its type by a path the variant paths come after.
+    std::string& part = sink.shared_scratch.next();
+    product_fingerprint(columns, sink).append_part(c, *cell, cell_kind(row, col), part);
+    sink.shared_parts[c] = part;
   }
+  end_run();
 }
 
 std::vector<ImageRef> product_images(const Record& record) {
@@ -153,34 +182,27 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
   char hash[csv::kRowHashV2Size];
   std::size_t hashes_from = 0;
   if (sink.include_hash) {
-    if (!sink.fingerprint) sink.fingerprint.emplace(product_fingerprint(columns));
-    cell_kinds(row, columns, sink);
+    const csv::RowFingerprint& fingerprint = product_fingerprint(columns, sink);
+    // A shared cell's kind is left as it was: the hash takes the part made with the product.
+    for (std::size_t c : sink.typed_columns)
+      if (!shared || !sink.shared[c]) sink.kinds[c] = cell_kind(row, columns[c]);
     sink.cells.push_back(order_text);
-    if (shared)
-      for (std::size_t c : sink.shared_columns)
-        // Made once per product, and again should a row read the cell as another kind.
-        if (!sink.shared_parts[c] || sink.shared_part_kinds[c] != sink.kinds[c]) {
-          std::string& part = sink.shared_scratch.next();
-          sink.fingerprint->append_part(c, *sink.shared[c], sink.kinds[c], part);
-          sink.shared_parts[c] = part;
-          sink.shared_part_kinds[c] = sink.kinds[c];
-        }
     const auto parts = shared ? std::span(sink.shared_parts) : std::span<const std::optional<std::string_view>>{};
     if (sink.hashes) {
       hashes_from = sink.hashes->text().size();
-      sink.fingerprint->append_text(sink.cells, sink.kinds, sink.hashes->text(), parts);
+      fingerprint.append_text(sink.cells, sink.kinds, sink.hashes->text(), parts);
       std::copy(csv::kRowHashV2Prefix.begin(), csv::kRowHashV2Prefix.end(), hash);
       std::fill(hash + csv::kRowHashV2Prefix.size(), hash + sizeof hash, '0');
-    } else if (!sink.fingerprint->hash_into(sink.cells, sink.kinds, hash, parts)) {
+    } else if (!fingerprint.hash_into(sink.cells, sink.kinds, hash, parts)) {
       return std::unexpected(AppError(std::string(csv::kRowHashUnavailableText)));
     }
     sink.cells.pop_back();
   }
   const std::size_t hash_index = csv::assemble_record(
-      sink.record, sink.cells, type, order_text, id,
+      sink.record, shared ? std::span(sink.shared_record) : std::span(sink.cells), type, order_text, id,
       sink.include_hash ? std::optional<std::string_view>(std::string_view(hash, sizeof hash)) : std::nullopt);
   if (shared)
-    for (std::size_t c : sink.shared_columns) sink.record[c] = sink.shared_csv[c];
+    for (const auto& [field, column] : sink.own_cells) sink.record[field] = sink.cells[column];
   const auto as_csv = shared ? std::span(sink.shared_as_csv) : std::span<const std::uint8_t>{};
   if (!sink.include_hash || !sink.hashes) {
     if (auto w = sink.writer->write_record(sink.record, as_csv); !w)

@@ -56,10 +56,7 @@ const uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const uint
 
 }  // namespace
 
-std::string_view trim_view(std::string_view s) {
-  // Most cells begin and end with a visible ASCII character: nothing to remove.
-  auto visible = [](char c) { return c > 0x20 && c < 0x7f; };
-  if (s.empty() || (visible(s.front()) && visible(s.back()))) return s;
+std::string_view trim_view_ends(std::string_view s) {
   const auto n = static_cast<int32_t>(s.size());
   int32_t b = first_non_space(bytes_of(s), n);
   int32_t e = end_non_space(bytes_of(s), b, n);

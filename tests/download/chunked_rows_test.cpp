@@ -139,6 +139,31 @@ TEST(ChunkedRows, EveryFixtureGivesTheSameFileWhateverTheChunks) {
   }
 }
 
+// A variant row takes the shared cells next to each other as one field of CSV text, which counts
+// at most 255 cells: with more columns than that between its own cells, the row still has every
+// field, in its place.
+TEST(ChunkedRows, VariantRowsKeepEveryFieldOfAFarRunOfSharedCells) {
+  std::vector<std::string> headers = {"handle"};
+  for (int i = 0; i < 600; ++i) headers.push_back(fmt::format("metafields.custom.m{}", i));
+  headers.push_back("sku");
+  const Layout layout = product_layout(headers, true);
+  const std::string body =
+      R"({"id":"gid://shopify/Product/1","handle":"shirt","mf_custom_m0":{"value":"a","type":"single_line_text_field"}})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/11","sku":"S-1","__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/12","sku":"S-2","__parentId":"gid://shopify/Product/1"})"
+      "\n";
+  const Written w = write_all(body, layout, {}, kPlans[0]);
+  ASSERT_EQ(w.error, "");
+  EXPECT_EQ(w.rows, 3u);
+  const std::string empties(601, ',');
+  EXPECT_NE(w.csv.find("\nshirt" + empties + "S-1,PRODUCT_VARIANT,1,gid://shopify/ProductVariant/11,v2:"),
+            std::string::npos)
+      << w.csv.substr(w.csv.size() - 200);
+  EXPECT_NE(w.csv.find("\nshirt" + empties + "S-2,PRODUCT_VARIANT,2,"), std::string::npos);
+}
+
 TEST(ChunkedRows, ManyRecordsWithBlankLinesAnOrphanAndATrailingLine) {
   std::string body = products_body(300) + R"({"id":"gid://shopify/Product/999","handle":"last"})";
   const Written reference = write_all(body, shirts(), {}, kPlans[0]);

@@ -73,6 +73,24 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
   }
 }
 
+// Each byte that makes a field need quotes, at every place of cells of every length around the
+// sizes cells are looked at in (words, and blocks of sixteen with a last one that overlaps): the
+// field is quoted, whatever place the byte has, and every other byte stays where it was.
+TEST(CsvWriter, AByteThatNeedsQuotesIsFoundAtEveryPlaceOfACell) {
+  for (char special : {',', '"', '\n', '\r'})
+    for (std::size_t length = 1; length <= 40; ++length)
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string cell;
+        for (std::size_t i = 0; i < length; ++i) cell += static_cast<char>('a' + i % 26);
+        cell[at] = special;
+        std::string written = "\"" + cell + "\"";
+        if (special == '"') written.insert(at + 1, 1, '"');
+        std::string out;
+        Writer::append_field(out, cell);
+        EXPECT_EQ(out, written) << length << " bytes, " << static_cast<int>(special) << " at " << at;
+      }
+}
+
 // Cells of every length around the word sizes short cells are copied in, plain and ready-made
 // CSV text alike, come out whole and in their places.
 TEST(CsvWriter, CellsOfEveryLengthComeOutWhole) {
@@ -95,6 +113,23 @@ TEST(CsvWriter, CellsOfEveryLengthComeOutWhole) {
     ASSERT_TRUE(w.write_record(fields, as_csv).has_value());
     EXPECT_EQ(w.take_text(), expected) << (ready ? "ready-made" : "plain");
   }
+}
+
+// CSV text given for several fields at once goes in as it is and counts as those fields: a record
+// is refused when the fields it stands for are not as many as the first record's.
+TEST(CsvWriter, ReadyTextCountsAsTheFieldsItHolds) {
+  Writer w = Writer::in_memory(0);
+  const std::vector<std::string_view> plain = {"a", "b,c", "d", "e"};
+  ASSERT_TRUE(w.write_record(plain).has_value());
+  const std::vector<std::string_view> joined = {"a,\"b,c\",d", "e"};
+  ASSERT_TRUE(w.write_record(joined, std::vector<std::uint8_t>{3, 0}).has_value());
+  const std::vector<std::string_view> middle = {"x", "y,z", "w"};
+  ASSERT_TRUE(w.write_record(middle, std::vector<std::uint8_t>{0, 2}).has_value());
+  const std::vector<std::string_view> three = {"x", "y,z"};
+  auto bad = w.write_record(three, std::vector<std::uint8_t>{1, 2});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().display(), "found record with 3 fields, but the previous record has 4 fields");
+  EXPECT_EQ(w.take_text(), "a,\"b,c\",d,e\na,\"b,c\",d,e\nx,y,z,w\n");
 }
 
 TEST(CsvWriter, RecordsEndWithLfAndKeepTheirLength) {

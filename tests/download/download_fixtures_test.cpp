@@ -128,3 +128,79 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
   EXPECT_EQ(rows[1], Json(std::vector<std::string>{cells[0], cells[1], cells[2], cells[3], "PRODUCT", "",
                                                    "gid://shopify/Product/1", hash, "UPDATE"}));
 }
+
+// The hash the export writes on each row is the second form over the cells a CSV reader gets back
+// from the file, with the kinds the planners give them: the same whether a cell is a product's
+// that every variant row shares (made once per product) or the row's own, and whatever the cell
+// holds: quotes, commas, CR LF and a lone CR, nothing, numbers not in their plain form, booleans.
+TEST(DownloadFixtures, EveryRowHashIsTheFingerprintOfTheCellsReadBack) {
+  using csv::CellKind;
+  struct Column {
+    const char* header;
+    CellKind kind;
+  };
+  const std::vector<Column> columns = {
+      {"handle", CellKind::Text},
+      {"title", CellKind::Text},
+      {"description", CellKind::Text},
+      {"tags", CellKind::Text},
+      {"totalInventory", CellKind::Number},
+      {"price", CellKind::Number},
+      {"compareAtPrice", CellKind::Number},
+      {"sku", CellKind::Text},
+      {"taxable", CellKind::Boolean},
+      {"metafields.custom.rating", CellKind::Number},
+      {"variantMetafields.custom.pack", CellKind::Number},
+  };
+  const char* const result =
+      R"({"id":"gid://shopify/Product/1","handle":"mug","title":"Mug, \"large\"\r\nline 2","descriptionHtml":"<p>A lone\rCR in a cell longer than two blocks of sixteen bytes</p>","tags":["a,b","c"],"totalInventory":"0040","hasOnlyDefaultVariant":false,"mf_custom_rating":{"value":"4.50","type":"number_decimal"}})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/11","sku":"M-\"1\"","price":"10.50","compareAtPrice":"012.00","taxable":true,"mf_custom_pack":{"value":"02","type":"number_integer"},"__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/12","sku":"","price":" 7 ","compareAtPrice":null,"taxable":false,"__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/13","sku":"M,3","price":"-0.50","compareAtPrice":"1e3","taxable":true,"mf_custom_pack":{"value":"x\r\ny","type":"single_line_text_field"},"__parentId":"gid://shopify/Product/1"})"
+      "\n"
+      R"({"id":"gid://shopify/Product/2","handle":"cap","title":"","descriptionHtml":"","tags":[],"totalInventory":3,"hasOnlyDefaultVariant":true,"mf_custom_rating":{"value":"5.0","type":"number_decimal"}})"
+      "\n"
+      R"({"id":"gid://shopify/ProductVariant/21","sku":"C\r\n1","price":"20.00","taxable":true,"mf_custom_pack":{"value":"1.0","type":"number_integer"},"__parentId":"gid://shopify/Product/2"})"
+      "\n";
+  std::vector<std::string> headers, names;
+  std::vector<CellKind> kinds;
+  for (const Column& c : columns) {
+    headers.push_back(c.header);
+    names.push_back(c.header);
+    kinds.push_back(c.kind);
+  }
+  names.push_back("ORDER");
+  kinds.push_back(CellKind::Number);
+  DownloadRun d;
+  d.job(headers, true, true);
+  auto r = d.run(d.serve(result));
+  ASSERT_TRUE(r.ok) << r.json;
+  std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
+  std::string out;
+  FILE* p = popen(("python3 '" + script + "' '" + d.dest().string() + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  const auto rows = Json::parse(out).get<std::vector<std::vector<std::string>>>();
+  ASSERT_EQ(rows.size(), 6u);  // the header, the mug and its three variants, the cap
+  const auto at = [&](const char* header) {
+    return static_cast<std::size_t>(std::find(rows[0].begin(), rows[0].end(), header) - rows[0].begin());
+  };
+  const csv::RowFingerprint fingerprint(names);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::vector<std::string_view> cells(rows[i].begin(), rows[i].begin() + static_cast<std::ptrdiff_t>(columns.size()));
+    cells.push_back(rows[i][at("ORDER")]);
+    EXPECT_EQ(rows[i][at("HASH")], fingerprint.hash(cells, kinds).value()) << ::testing::PrintToString(rows[i]);
+  }
+  // The cells the hash would read otherwise are there as the result gave them.
+  EXPECT_EQ(rows[1][at("title")], "Mug, \"large\"\r\nline 2");
+  EXPECT_EQ(rows[2][at("title")], rows[1][at("title")]);
+  EXPECT_EQ(rows[2][at("totalInventory")], "0040");
+  EXPECT_EQ(rows[3][at("price")], " 7 ");
+  EXPECT_EQ(rows[4][at("variantMetafields.custom.pack")], "x\r\ny");
+}
