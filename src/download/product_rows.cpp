@@ -85,10 +85,15 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
     }
     out.push_back(std::move(col));
   }
+  std::uint32_t slot = 0;
+  for (ProductColumn& col : out) {
+    slot = number_slots(col.paths, slot);
+    if (col.type_path) slot = number_slots(std::span(&*col.type_path, 1), slot);
+  }
   return out;
 }
 
-void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink) {
+void share_variant_row_cells(MemberPositions& product, const std::vector<ProductColumn>& columns, RowSink& sink) {
   sink.shared_scratch.reset();
   sink.shared.clear();
   sink.shared_record.clear();
@@ -225,25 +230,28 @@ RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& 
   log_flush(record, variant_count, only_default);
 
   std::vector<ImageRef> images = product_images(record);
+  sink.product_record.read(product);
   if (variant_count == 0) {
-    RowView row{&product, nullptr, images, false};
+    RowView row{&sink.product_record, nullptr, images, false};
     if (auto w = write_row(row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
     return 1;
   }
   if (variant_count == 1) {
     const JValue* v = (*variants)[0];
-    VariantView variant(v, only_default && v->is_object() && v->size > 0);
-    RowView row{&product, &variant, images, false};
+    sink.variant_record.read(*v);
+    VariantView variant(sink.variant_record, only_default && v->is_object() && v->size > 0);
+    RowView row{&sink.product_record, &variant, images, false};
     if (auto w = write_row(row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
     return 1;
   }
-  RowView product_row{&product, nullptr, images, false};
+  RowView product_row{&sink.product_record, nullptr, images, false};
   if (auto w = write_row(product_row, columns, sink, "PRODUCT", std::nullopt); !w) return std::unexpected(w.error());
-  share_variant_row_cells(product, columns, sink);
+  share_variant_row_cells(sink.product_record, columns, sink);
   std::uint64_t n = 0;
   for (const JValue* v : *variants) {
-    VariantView variant(v, false);
-    RowView row{&product, &variant, {}, true};
+    sink.variant_record.read(*v);
+    VariantView variant(sink.variant_record, false);
+    RowView row{&sink.product_record, &variant, {}, true};
     if (auto w = write_row(row, columns, sink, "PRODUCT_VARIANT", ++n, true); !w) return std::unexpected(w.error());
   }
   return 1 + n;

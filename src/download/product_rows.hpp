@@ -38,7 +38,7 @@ RowsResult flush_parent(const Record& record, const std::vector<ProductColumn>& 
 
 // Fills sink.shared with the cells that every variant row of `product` has alike, one per column:
 // the cell when a path before the column's variant paths reached a value, else none.
-void share_variant_row_cells(const JValue& product, const std::vector<ProductColumn>& columns, RowSink& sink);
+void share_variant_row_cells(MemberPositions& product, const std::vector<ProductColumn>& columns, RowSink& sink);
 
 // One row; `order` is the ORDER number of a variant row. With `shared`, the columns it holds a
 // cell for take that cell and the others are read from their variant paths on.

@@ -21,6 +21,10 @@ struct RowSink {
   download::Substituter* labels = nullptr;
   bool include_hash = false;
   CellScratch scratch;
+  // Where the current product's and variant's keys are among their members, kept from record to
+  // record while the records keep the same keys; by the slots of this download's columns.
+  MemberPositions product_record;
+  MemberPositions variant_record;
   std::vector<std::string_view> cells;
   // The cells every variant row of the current product has alike (none where the variant decides),
   // made once per product with what the rows take of them: the data fields of a variant row's

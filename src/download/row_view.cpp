@@ -26,10 +26,10 @@ int option_key_number(std::string_view key, bool& is_value) {
 
 }  // namespace
 
-VariantView::VariantView(const JValue* node, bool strip_options) : node_(node), strip_options_(strip_options) {
-  if (!node_->is_object()) return;
-  if (const JValue* opts = node_->find("selectedOptions"); opts && opts->is_array()) options_ = opts;
-  if (const JValue* item = node_->find("inventoryItem"); item && item->is_object()) {
+VariantView::VariantView(MemberPositions& node, bool strip_options) : node_(&node), strip_options_(strip_options) {
+  if (!this->node()->is_object()) return;
+  if (const JValue* opts = this->node()->find("selectedOptions"); opts && opts->is_array()) options_ = opts;
+  if (const JValue* item = this->node()->find("inventoryItem"); item && item->is_object()) {
     const JValue* tracked = item->find("tracked");
     if (tracked && tracked->is_bool()) tracked_ = &text_value(tracked->is_true() ? "1" : "0");
   }
@@ -38,7 +38,7 @@ VariantView::VariantView(const JValue* node, bool strip_options) : node_(node), 
 const JValue* VariantView::member(std::string_view key) const { return member(PathKey(key)); }
 
 const JValue* VariantView::member(const PathKey& key) const {
-  if (!node_->is_object()) return nullptr;
+  if (!node()->is_object()) return nullptr;
   if (strip_options_ && key.option_key) return nullptr;
   if (options_ && key.option > 0 && static_cast<std::uint32_t>(key.option) <= options_->size) {
     const JValue& element = options_->array()[key.option - 1];
@@ -46,15 +46,15 @@ const JValue* VariantView::member(const PathKey& key) const {
     return v ? v : &JValue::null_value();
   }
   if (tracked_ && key.tracked) return tracked_;
-  return node_->find(key.text);
+  return node_->find(key.text, key.slot);
 }
 
 std::vector<std::pair<std::string_view, const JValue*>> VariantView::members() const {
   std::vector<std::pair<std::string_view, const JValue*>> out;
-  if (!node_->is_object()) return out;
+  if (!node()->is_object()) return out;
   static constexpr std::string_view kOptionKeys[] = {"_option1_name",  "_option1_value", "_option2_name",
                                                      "_option2_value", "_option3_name",  "_option3_value"};
-  for (const auto& m : node_->object()) out.emplace_back(m.key, nullptr);
+  for (const auto& m : node()->object()) out.emplace_back(m.key, nullptr);
   if (options_)
     for (std::size_t k = 0; k < std::min<std::size_t>(options_->size, 3) * 2; ++k)
       out.emplace_back(kOptionKeys[k], nullptr);
@@ -99,11 +99,11 @@ PathKey::PathKey(std::string_view key)
 }
 
 Reached RowView::member(const PathKey& key) const {
-  if (!record->is_object()) return {};
+  if (!record->record().is_object()) return {};
   if (variant_row) {
     if (key.metafield || key.image_key) return {};
     if (key.id && variant)
-      if (const JValue* id = variant->node()->find("id")) return {id, nullptr};
+      if (const JValue* id = variant->member(key)) return {id, nullptr};
   }
   if (variant && key.variant) return {nullptr, variant};
   if (key.image > 0 && key.image <= images.size()) {
@@ -111,7 +111,7 @@ Reached RowView::member(const PathKey& key) const {
     if (!key.image_alt) return {img.url, nullptr};
     if (img.alt) return {img.alt, nullptr};
   }
-  return {record->find(key.text), nullptr};
+  return {record->find(key.text, key.slot), nullptr};
 }
 
 PlannedPath plan_path(const KeyPath& path) {
@@ -121,8 +121,14 @@ PlannedPath plan_path(const KeyPath& path) {
   return planned;
 }
 
+std::uint32_t number_slots(std::span<PlannedPath> paths, std::uint32_t next) {
+  for (PlannedPath& path : paths)
+    for (PathKey& key : path) key.slot = next++;
+  return next;
+}
+
 Reached walk(const RowView& row, const PlannedPath& path) {
-  if (path.empty()) return {row.record, nullptr};
+  if (path.empty()) return {&row.record->record(), nullptr};
   Reached cur = row.member(path[0]);
   for (std::size_t i = 1; i < path.size(); ++i) {
     if (cur.variant) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "download/member_positions.hpp"
 #include "wire/json_value.hpp"
 
 namespace velmorada::download {
@@ -35,6 +36,8 @@ struct PathKey {
   int option = 0;             // j of "_option<j>_name" / "_option<j>_value" (1..3), else 0
   bool option_value = false;  // which of the two
   bool tracked = false;       // "_inventory_tracked"
+  // The key's number among the keys laid out for the rows (number_slots), for MemberPositions.
+  std::uint32_t slot = MemberPositions::kNoSlot;
 
   explicit PathKey(std::string_view key);
 };
@@ -44,17 +47,18 @@ struct PathKey {
 // its default variant) no key beginning with "_option" is visible.
 class VariantView {
  public:
-  VariantView(const JValue* node, bool strip_options);
+  // `node` has read the variant's child object and outlives the view.
+  VariantView(MemberPositions& node, bool strip_options);
   // The member's value, or null when the record has no such key.
   const JValue* member(std::string_view key) const;
   const JValue* member(const PathKey& key) const;
-  const JValue* node() const { return node_; }
+  const JValue* node() const { return &node_->record(); }
   bool strip_options() const { return strip_options_; }
   // Every visible key with its value, as an object of this record would list them.
   std::vector<std::pair<std::string_view, const JValue*>> members() const;
 
  private:
-  const JValue* node_;
+  MemberPositions* node_;
   bool strip_options_;
   const JValue* options_ = nullptr;  // "selectedOptions" when it is an array
   const JValue* tracked_ = nullptr;  // "_inventory_tracked" when "inventoryItem.tracked" is a boolean
@@ -68,7 +72,7 @@ struct Reached {
 };
 
 struct RowView {
-  const JValue* record = nullptr;
+  MemberPositions* record = nullptr;     // has read the row's record
   const VariantView* variant = nullptr;  // set as "__variant" on this row
   std::span<const ImageRef> images;      // the media step's image keys (PRODUCT rows only)
   bool variant_row = false;              // a PRODUCT_VARIANT row
@@ -81,6 +85,8 @@ using KeyPath = std::vector<std::string>;
 // A key path with each key's meaning worked out (PathKey).
 using PlannedPath = std::vector<PathKey>;
 PlannedPath plan_path(const KeyPath& path);
+// Gives every key of `paths` a slot of its own, numbered on from `next`; answers the next free one.
+std::uint32_t number_slots(std::span<PlannedPath> paths, std::uint32_t next);
 
 // Follows `path` key by key through objects only; a missing key or a non-object ends it.
 Reached walk(const RowView& row, const PlannedPath& path);

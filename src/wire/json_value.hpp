@@ -45,6 +45,8 @@ struct JValue {
 
   // The member's value (its last occurrence), or null when this is not an object or lacks it.
   const JValue* find(std::string_view key) const;
+  // The position of that member among members, or -1.
+  std::int64_t member_position(std::string_view key) const;
   // Sets `out` to the member's text when it is a JSON string.
   bool string_member(std::string_view key, std::string_view& out) const;
 
@@ -67,16 +69,21 @@ inline std::span<const JMember> JValue::object() const { return {members, size};
 
 // The keys' lengths and first bytes are compared before their texts: most members of an object
 // differ from the key in one of those, and the download finds every cell of every row this way.
-inline const JValue* JValue::find(std::string_view key) const {
-  if (kind != Kind::Object) return nullptr;
+inline std::int64_t JValue::member_position(std::string_view key) const {
+  if (kind != Kind::Object) return -1;
   const std::size_t length = key.size();
   const char first = length ? key.front() : '\0';
   for (std::uint32_t left = size; left > 0; --left) {
     const std::string_view k = members[left - 1].key;
     if (k.size() == length && (length == 0 || (k.front() == first && same_bytes(k.data(), key.data(), length))))
-      return &members[left - 1].value;
+      return left - 1;
   }
-  return nullptr;
+  return -1;
+}
+
+inline const JValue* JValue::find(std::string_view key) const {
+  const std::int64_t at = member_position(key);
+  return at < 0 ? nullptr : &members[at].value;
 }
 
 inline bool JValue::string_member(std::string_view key, std::string_view& out) const {

@@ -86,14 +86,21 @@ TEST(RowView, PathsReachMadeUpKeysAndTheLastOfRepeatedMembers) {
       {Kind::StrippedVariant, {"__variant", "_option3_name"}, std::nullopt},
       {Kind::StrippedVariant, {"__variant", "_inventory_tracked"}, "1"},
   };
-  const VariantView variant(variant_node, false);
-  const VariantView stripped(variant_node, true);
+  MemberPositions record, variant_record;
+  record.read(*product);
+  variant_record.read(*variant_node);
+  const VariantView variant(variant_record, false);
+  const VariantView stripped(variant_record, true);
+  std::uint32_t next_slot = 0;
   for (const Case& c : cases) {
-    RowView row{product, nullptr, images, false};
+    RowView row{&record, nullptr, images, false};
     if (c.kind == Kind::ProductWithVariant) row.variant = &variant;
     if (c.kind == Kind::StrippedVariant) row.variant = &stripped;
-    if (c.kind == Kind::VariantRow) row = RowView{product, &variant, {}, true};
-    const Reached r = walk(row, plan_path(c.path));
+    if (c.kind == Kind::VariantRow) row = RowView{&record, &variant, {}, true};
+    // With slots, as the rows' own paths have them.
+    PlannedPath path = plan_path(c.path);
+    next_slot = number_slots(std::span(&path, 1), next_slot);
+    const Reached r = walk(row, path);
     std::string shown;
     for (const auto& k : c.path) shown += "/" + k;
     ASSERT_EQ(r.found(), c.cell.has_value()) << shown;
@@ -114,8 +121,11 @@ TEST(RowView, WholeVariantRecordListsTheMadeUpKeysInOrder) {
   const JValue* node = *parser.parse(
       R"({"sku":"a","selectedOptions":[{"name":"Color","value":"Red"}],"inventoryItem":{"tracked":false},"sku":"b"})",
       arena);
-  const VariantView variant(node, false);
-  const RowView row{product, &variant, {}, false};
+  MemberPositions record, variant_record;
+  record.read(*product);
+  variant_record.read(*node);
+  const VariantView variant(variant_record, false);
+  const RowView row{&record, &variant, {}, false};
   CellScratch scratch;
   EXPECT_EQ(cell_text(walk(row, plan_path({"__variant"})), scratch),
             R"({"_inventory_tracked":"0","_option1_name":"Color","_option1_value":"Red",)"
