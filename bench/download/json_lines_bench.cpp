@@ -22,6 +22,7 @@
 
 #include "child_runs.hpp"
 #include "generate.hpp"
+#include "support/json_tree.hpp"
 #include "support/temp_dir.hpp"
 #include "wire/json_parser.hpp"
 
@@ -29,29 +30,7 @@ namespace {
 
 using namespace velmorada;
 
-nlohmann::json as_nlohmann(const wire::JValue& v) {
-  using Kind = wire::JValue::Kind;
-  switch (v.kind) {
-    case Kind::Null: return nullptr;
-    case Kind::False: return false;
-    case Kind::True: return true;
-    case Kind::Int: return v.i;
-    case Kind::UInt: return v.u;
-    case Kind::Float: return v.d;
-    case Kind::String: return std::string(v.string());
-    case Kind::Array: {
-      auto out = nlohmann::json::array();
-      for (const auto& e : v.array()) out.push_back(as_nlohmann(e));
-      return out;
-    }
-    case Kind::Object: {
-      auto out = nlohmann::json::object();
-      for (const auto& m : v.object()) out[std::string(m.key)] = as_nlohmann(m.value);
-      return out;
-    }
-  }
-  return nullptr;
-}
+using velmorada::testing::as_nlohmann;
 
 // Members of every line's top object, summed: both loops must find the same.
 [[gnu::noinline]] std::uint64_t parse_ours(const std::vector<std::string_view>& lines) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/json_tree.hpp"
 #include "wire/json_parser.hpp"
 
 using velmorada::wire::Arena;
@@ -31,30 +32,7 @@ std::vector<std::string> strings_of(JsonParser& parser, const std::string& line)
   return out;
 }
 
-// The same value as nlohmann's tree, a repeated key holding its last value as there.
-nlohmann::json as_nlohmann(const velmorada::wire::JValue& v) {
-  using Kind = velmorada::wire::JValue::Kind;
-  switch (v.kind) {
-    case Kind::Null: return nullptr;
-    case Kind::False: return false;
-    case Kind::True: return true;
-    case Kind::Int: return v.i;
-    case Kind::UInt: return v.u;
-    case Kind::Float: return v.d;
-    case Kind::String: return std::string(v.string());
-    case Kind::Array: {
-      auto out = nlohmann::json::array();
-      for (const auto& e : v.array()) out.push_back(as_nlohmann(e));
-      return out;
-    }
-    case Kind::Object: {
-      auto out = nlohmann::json::object();
-      for (const auto& m : v.object()) out[std::string(m.key)] = as_nlohmann(m.value);
-      return out;
-    }
-  }
-  return nullptr;
-}
+using velmorada::testing::as_nlohmann;
 
 }  // namespace
 

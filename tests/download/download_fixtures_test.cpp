@@ -35,6 +35,26 @@ void run_fixture(const FixtureCase& c) {
   EXPECT_EQ(read_text(d.dest()), expected);
 }
 
+// The file's records as Python's csv module reads them back (read_csv.py), as JSON text: a second
+// CSV reader, so a quoting fault cannot hide behind our own reader's matching one.
+std::string read_back_with_python(const std::filesystem::path& csv) {
+  const std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
+  std::string out;
+  FILE* p = popen(("python3 '" + script + "' '" + csv.string() + "'").c_str(), "r");
+  if (!p) {
+    ADD_FAILURE() << "python3 could not be started";
+    return "[]";
+  }
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) {
+    ADD_FAILURE() << out;
+    return "[]";
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(DownloadFixtures, ProductRows) {
@@ -108,14 +128,7 @@ TEST(DownloadFixtures, PythonCsvReaderGetsTheCellsBack) {
       R"({"id":"gid://shopify/Product/1","handle":" lead","title":"Mug, \"large\"\r\nline 2","tags":["a,b","c"],"descriptionHtml":"caf\u00e9 \u65e5\u672c"})"
       "\n"));
   ASSERT_TRUE(r.ok) << r.json;
-  std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
-  std::string out;
-  FILE* p = popen(("python3 '" + script + "' '" + d.dest().string() + "'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+  const std::string out = read_back_with_python(d.dest());
   Json rows = Json::parse(out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], Json::parse(R"(["handle","title","tags","description","TYPE","ORDER","id","HASH","COMMAND"])"));
@@ -178,14 +191,7 @@ TEST(DownloadFixtures, EveryRowHashIsTheFingerprintOfTheCellsReadBack) {
   d.job(headers, true, true);
   auto r = d.run(d.serve(result));
   ASSERT_TRUE(r.ok) << r.json;
-  std::string script = std::string(VELMORADA_SOURCE_DIR) + "/tests/download/read_csv.py";
-  std::string out;
-  FILE* p = popen(("python3 '" + script + "' '" + d.dest().string() + "'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+  const std::string out = read_back_with_python(d.dest());
   const auto rows = Json::parse(out).get<std::vector<std::vector<std::string>>>();
   ASSERT_EQ(rows.size(), 6u);  // the header, the mug and its three variants, the cap
   const auto at = [&](const char* header) {
