@@ -111,8 +111,10 @@ ChunkedRows::ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool i
       gate_(std::move(gate)) {
   if (gate_.labels)
     gate_.labels->on_change([this] {
+      // Most answers let no chunk start yet (the oldest one waits for later ids): the workers are
+      // woken only for one that may.
       std::lock_guard lock(mutex_);
-      wake_.notify_all();
+      if (!jobs_.empty() && may_start(jobs_.front())) wake_.notify_all();
     });
   const unsigned workers = std::max(plan_.workers, 1u);
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
@@ -175,18 +177,26 @@ void ChunkedRows::done(std::uint64_t index, ChunkRows rows) {
   ready_.emplace(index, std::move(rows));
   if (writing_) return;  // the writing worker takes this one too when its turn comes
   writing_ = true;
+  // The reading thread is woken outside the lock, so it does not wake only to wait for the lock.
+  bool wake_reader = false;
   for (auto next = ready_.find(written_); next != ready_.end() && !failed_; next = ready_.find(written_)) {
     ChunkRows turn = std::move(next->second);
     ready_.erase(next);
     lock.unlock();
+    if (wake_reader) room_.notify_all();
     write(std::move(turn));
     lock.lock();
     ++written_;
-    room_.notify_all();
+    wake_reader = reader_may_go();
   }
   writing_ = false;
-  room_.notify_all();
+  lock.unlock();
+  if (wake_reader) room_.notify_all();
 }
+
+std::uint64_t ChunkedRows::out_limit() const { return kOutPerWorker * threads_.size(); }
+
+bool ChunkedRows::reader_may_go() const { return failed_ || sent_ - written_ <= out_limit() / 2; }
 
 void ChunkedRows::write(ChunkRows rows) {
   auto stop = [&] {
@@ -218,16 +228,22 @@ bool ChunkedRows::add_line(std::string_view raw, bool trailing, const BodyPiece*
 void ChunkedRows::send() {
   Job job{sent_, std::exchange(filling_, LineChunk(lines_ + 1, chunk_buffer())),
           gate_.ids_found ? gate_.ids_found(lines_) : 0};
-  std::unique_lock lock(mutex_);
-  // A few chunks per worker may be out; past that the reading waits for the writing (and, with a
-  // label gate, for the labels the oldest chunk needs). The chunks are written in order, so one
-  // worker that loses its core for a while holds up all the others' finished chunks: four per
-  // worker let the reading go on through such a pause, where two stopped it (and the transfer
-  // behind it) with every chunk but the oldest one already made.
-  room_.wait(lock, [&] { return failed_ || sent_ - written_ < kOutPerWorker * threads_.size(); });
-  ++sent_;
-  jobs_.push_back(std::move(job));
-  wake_.notify_one();
+  bool startable = false;
+  {
+    std::unique_lock lock(mutex_);
+    // A few chunks per worker may be out; past that the reading waits for the writing (and, with
+    // a label gate, for the labels the oldest chunk needs). The chunks are written in order, so
+    // one worker that loses its core for a while holds up all the others' finished chunks: four
+    // per worker let the reading go on through such a pause, where two stopped it (and the
+    // transfer behind it) with every chunk but the oldest one already made. Once stopped, the
+    // reading waits until half of them are written, so it is woken once for several chunks
+    // rather than once for each.
+    if (sent_ - written_ >= out_limit()) room_.wait(lock, [&] { return reader_may_go(); });
+    ++sent_;
+    jobs_.push_back(std::move(job));
+    startable = may_start(jobs_.front());
+  }
+  if (startable) wake_.notify_one();
 }
 
 std::string ChunkedRows::chunk_buffer() {

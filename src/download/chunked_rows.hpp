@@ -82,6 +82,10 @@ class ChunkedRows {
     std::uint64_t ids_needed = 0;  // answered ids the chunk waits for
   };
   bool may_start(const Job& job) const;
+  // Chunks out, made or not yet written, at most; and whether the reading, stopped there, may go
+  // on (under the lock).
+  std::uint64_t out_limit() const;
+  bool reader_may_go() const;
   void work();
   void send();
   // A worker's finished chunk. The chunks are written in the file's order by whichever worker

@@ -7,8 +7,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "csv/export_columns.hpp"
 #include "csv/export_layout.hpp"
@@ -232,6 +235,58 @@ TEST(ChunkedRows, LabelsAnsweredDuringTheWriteReachEveryChunk) {
                      return lines;
                    }};
     EXPECT_EQ(write_all(body, layout, {}, plan, gate, [&] { ++fed; }), reference);
+  }
+}
+
+// The store answers on a thread of its own, one id per answer, so the answer that completes a
+// chunk's ids mostly comes after the chunk was handed over (and, for the last chunk, while the
+// reading waits for the rows): that answer must start it, and the ones before must not.
+TEST(ChunkedRows, AChunkStartsOnTheAnswerThatCompletesItsIds) {
+  std::string body;
+  LabelMap all;
+  for (int p = 1; p <= 300; ++p) {
+    std::string gid = fmt::format("gid://shopify/Metaobject/{}", p);
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}","mf_custom_color":{{"value":"{}"}}}})", p,
+                        p, gid) +
+            "\n";
+    all[gid] = fmt::format("Colour {}", p);
+  }
+  const Layout layout = product_layout({"handle", "metafields.custom.color"}, false);
+  const Written reference = write_all(body, layout, all, kPlans[0]);
+  for (const ChunkPlan& plan : kPlans) {
+    SCOPED_TRACE(fmt::format("chunk {} bytes, {} workers", plan.chunk_bytes, plan.workers));
+    LiveLabels live;
+    std::mutex mutex;
+    std::condition_variable asked_more;
+    std::uint64_t asked = 0;  // line p holds id p
+    bool over = false;
+    std::thread store([&] {
+      std::unique_lock lock(mutex);
+      for (std::uint64_t answered = 0;;) {
+        asked_more.wait(lock, [&] { return over || asked > answered; });
+        if (asked == answered) return;
+        const std::uint64_t to = asked;
+        lock.unlock();
+        for (; answered < to; ++answered) {
+          std::string gid = fmt::format("gid://shopify/Metaobject/{}", answered + 1);
+          live.answered(1, {{gid, all.at(gid)}});
+        }
+        lock.lock();
+      }
+    });
+    LabelGate gate{&live, [&](std::uint64_t lines) {
+                     std::lock_guard lock(mutex);
+                     asked = lines;
+                     asked_more.notify_one();
+                     return lines;
+                   }};
+    EXPECT_EQ(write_all(body, layout, {}, plan, gate), reference);
+    {
+      std::lock_guard lock(mutex);
+      over = true;
+      asked_more.notify_one();
+    }
+    store.join();
   }
 }
 
