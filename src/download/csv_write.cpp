@@ -177,7 +177,7 @@ Result<std::uint64_t> WriteDuringScan::close() {
 
 // The copy's lines from `from` on, read no further than the scan has gone, until the scan is over.
 void WriteDuringScan::read_copy(std::uint64_t from) {
-  std::string block(1 << 20, '\0');
+  std::unique_ptr<char[]> block = ResultCopy::read_block();
   wire::LineCutter cutter;
   auto take = [&](std::string_view line) { return write_.add(line, false); };
   for (std::uint64_t at = from;;) {
@@ -185,11 +185,11 @@ void WriteDuringScan::read_copy(std::uint64_t from) {
     const bool over = scan_over_;
     const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
     if (ready > at) {
-      long n = copy_->read_at(block.data(), std::min<std::uint64_t>(block.size(), ready - at), at);
+      long n = copy_->read_at(block.get(), std::min<std::uint64_t>(ResultCopy::kReadBlock, ready - at), at);
       if (n <= 0) return;
       at += static_cast<std::uint64_t>(n);
       // A line that fails ends the rows, and the failure is theirs to answer.
-      if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)), take)) break;
+      if (!cutter.feed(std::string_view(block.get(), static_cast<std::size_t>(n)), take)) break;
       if (cutter.rest().empty()) {
         std::lock_guard lock(mutex_);  // so a wait that has just found it behind does not miss it
         read_lines_to_ = at;

@@ -13,7 +13,6 @@ namespace velmorada::download {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
-constexpr std::size_t kBlock = 1 << 20;
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -93,10 +92,10 @@ StreamOutcome ResultCopy::replay(const std::function<bool(long)>& on_ok_status, 
     out.kind = StreamOutcome::Kind::Stopped;
     return out;
   }
-  std::string block(kBlock, '\0');
+  std::unique_ptr<char[]> block = read_block();
   wire::LineCutter cutter;
   for (std::uint64_t at = 0;;) {
-    const long n = read_at(block.data(), block.size(), at);
+    const long n = read_at(block.get(), kReadBlock, at);
     if (n < 0) {
       out.kind = StreamOutcome::Kind::BodyFailed;
       out.error = "reading the private copy of the result file failed";
@@ -104,7 +103,7 @@ StreamOutcome ResultCopy::replay(const std::function<bool(long)>& on_ok_status, 
     }
     if (n == 0) break;
     at += static_cast<std::uint64_t>(n);
-    if (!cutter.feed(std::string_view(block.data(), static_cast<std::size_t>(n)),
+    if (!cutter.feed(std::string_view(block.get(), static_cast<std::size_t>(n)),
                      [&](std::string_view line) { return on_line(line, false); })) {
       out.kind = StreamOutcome::Kind::Stopped;
       return out;
