@@ -16,9 +16,12 @@ namespace velmorada::wire {
 class ChunkQueue {
  public:
   static constexpr std::size_t kBlock = 256 * 1024;
-  // 4 MiB of full blocks at most: enough for the receiving to go on while the reading thread
-  // waits a few milliseconds for its own readers, instead of leaving the socket unread.
-  static constexpr std::size_t kWaiting = 16;
+  // 2 MiB of full blocks at most: enough for the receiving to go on while the reading thread
+  // waits a few milliseconds for its own readers, instead of leaving the socket unread. Every
+  // block costs its memory's first touch once, and while the reading keeps up fewer wait anyway.
+  // Once stopped at that, the receiving waits until half of them are taken, so it is woken once
+  // for several blocks rather than once for each.
+  static constexpr std::size_t kWaiting = 8;
 
   // Receiving side. False once the reader has stopped: the transfer should end.
   bool put(std::string_view chunk) {
@@ -47,7 +50,10 @@ class ChunkQueue {
     if (full_.empty()) return std::nullopt;
     std::string block = std::move(full_.front());
     full_.pop_front();
-    room_.notify_all();
+    const bool room = full_.size() <= kWaiting / 2;
+    lock.unlock();
+    // Outside the lock, so the receiving side does not wake only to wait for it.
+    if (room) room_.notify_all();
     return block;
   }
   void recycle(std::string block) {
@@ -69,7 +75,7 @@ class ChunkQueue {
   }
   void hand_over() {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return full_.size() < kWaiting || stopped_; });
+    if (full_.size() >= kWaiting) room_.wait(lock, [&] { return full_.size() <= kWaiting / 2 || stopped_; });
     if (stopped_) {
       filling_.clear();
       return;
@@ -80,6 +86,7 @@ class ChunkQueue {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
     }
+    lock.unlock();
     ready_.notify_all();
   }
 
