@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
 constexpr std::size_t kOutPerWorker = 4;  // chunks out, made or not yet written, per worker
+// The rows' hash texts are digested whenever they reach this size, not once for the whole chunk:
+// a chunk's texts are larger than its CSV, and gathered whole they took a worker that much fresh
+// memory (twice over, as they grew), to be read back once the cache had lost them. This many still
+// give the digests hundreds of texts to share out among their lanes.
+constexpr std::size_t kHashTextBytes = 256 * 1024;
 
 // A line where a new chunk may begin: it starts a record for sure. A line without the text
 // "__parentId" cannot be a child line (one that has it may still be a record's first line, but
@@ -87,6 +92,10 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
         return;
       }
       out.rows += *r;
+      if (hashes_.text().size() >= kHashTextBytes && !hashes_.write_into(writer_.text())) {
+        failed = AppError(std::string(csv::kRowHashUnavailableText));
+        return;
+      }
     }
   });
   if (failed) return fail_with(std::move(*failed));

@@ -175,6 +175,19 @@ TEST(ChunkedRows, ManyRecordsWithBlankLinesAnOrphanAndATrailingLine) {
   expect_same_for_every_plan(body, shirts());
 }
 
+// A chunk whose rows' hash texts outgrow what is digested at once digests them in several goes:
+// every row keeps its own hash, as rows cut into small chunks get theirs.
+TEST(ChunkedRows, AChunkLargerThanOneDigestingKeepsEveryRowsHash) {
+  const std::string body = products_body(5000);
+  ASSERT_GT(body.size(), std::size_t{1} << 20);
+  const Written whole = write_all(body, shirts(), {}, kPlans[0]);
+  EXPECT_EQ(whole.error, "");
+  for (const ChunkPlan& plan : {ChunkPlan{200, 2}, ChunkPlan{4096, 6}}) {
+    SCOPED_TRACE(fmt::format("chunk {} bytes, {} workers", plan.chunk_bytes, plan.workers));
+    EXPECT_TRUE(write_all(body, shirts(), {}, plan) == whole);
+  }
+}
+
 TEST(ChunkedRows, AFailureNamesTheSameLineWhateverTheChunks) {
   struct Case {
     const char* what;
