@@ -27,8 +27,8 @@ std::string body_of(std::size_t size) {
 
 TEST(ChunkQueue, EveryByteComesOutOnceInOrderHoweverTheChunksAreCut) {
   const std::string body = body_of((ChunkQueue::kWaiting * 3 + 1) * ChunkQueue::kBlock + 12345);
-  for (std::size_t chunk : {std::size_t{7}, std::size_t{4096}, ChunkQueue::kBlock - 1, ChunkQueue::kBlock,
-                            3 * ChunkQueue::kBlock + 5}) {
+  for (std::size_t chunk :
+       {std::size_t{7}, std::size_t{4096}, ChunkQueue::kBlock - 1, ChunkQueue::kBlock, 3 * ChunkQueue::kBlock + 5}) {
     SCOPED_TRACE(chunk);
     ChunkQueue queue;
     bool all_put = true;
