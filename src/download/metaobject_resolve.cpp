@@ -237,7 +237,9 @@ class Lookups {
   std::optional<LabelLookup> lookup;
   std::optional<std::string> failure;  // the request that failed
 
-  void run(GidBatches& batches, std::string_view domain, const std::string& token, LiveLabels* live) {
+  // `kept` goes to the asker of the first batch.
+  void run(GidBatches& batches, std::string_view domain, const std::string& token, LiveLabels* live,
+           std::shared_ptr<http::Session> kept) {
     std::optional<std::vector<std::string>> first = batches.take();
     if (!first) return;
     auto made = graphql::ShopifyClient::from_raw_domain(domain, token);
@@ -255,9 +257,10 @@ class Lookups {
     for (unsigned i = 1; i < kInFlight; ++i)
       others.emplace_back([&, spans = log::open_spans()]() mutable {
         log::CarriedSpans carried(std::move(spans));  // its requests log inside the download's span
-        ask_in_turn(std::nullopt, batches, live);
+        ask_in_turn(std::nullopt, batches, live, std::make_shared<http::Session>());
       });
-    ask_in_turn(Numbered{0, std::move(*first)}, batches, live);
+    ask_in_turn(Numbered{0, std::move(*first)}, batches, live,
+                kept ? std::move(kept) : std::make_shared<http::Session>());
     for (auto& t : others) t.join();
   }
 
@@ -272,10 +275,12 @@ class Lookups {
     std::optional<Answer> answer;
   };
 
-  // One asker: takes the next batch, asks for it, and takes its answer in its turn.
-  void ask_in_turn(std::optional<Numbered> batch, GidBatches& batches, LiveLabels* live) {
+  // One asker: takes the next batch, asks for it over its own kept connection, and takes its
+  // answer in its turn.
+  void ask_in_turn(std::optional<Numbered> batch, GidBatches& batches, LiveLabels* live,
+                   std::shared_ptr<http::Session> session) {
     graphql::ShopifyClient asker = *client;
-    asker.session = std::make_shared<http::Session>();
+    asker.session = std::move(session);
     for (; batch || (batch = next(batches)); batch.reset()) {
       std::optional<Answer> answer;
       if (!failed()) answer = ask_guarded(asker, batch->ids);
@@ -335,7 +340,8 @@ class Lookups {
 }  // namespace
 
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
-                              download::LabelMap& labels, download::ResultCopy* copy, ScanFollower* follower) {
+                              download::LabelMap& labels, download::ResultCopy* copy, ScanFollower* follower,
+                              std::shared_ptr<http::Session> kept) {
   // The scan reads the file on a thread of its own; this one asks for each batch of new ids as soon
   // as it is full, so the lookups mostly overlap the transfer instead of following it.
   GidBatches batches(kBatchSize);
@@ -345,7 +351,7 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
     batches.close();
   });
   Lookups lookups;
-  lookups.run(batches, domain, token, follower ? &follower->live : nullptr);
+  lookups.run(batches, domain, token, follower ? &follower->live : nullptr, std::move(kept));
   scanner.join();
 
   std::uint64_t unresolved = 0;
