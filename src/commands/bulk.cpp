@@ -103,12 +103,14 @@ const wire::RecordSpec<RunBulkData>& run_bulk_data_spec() {
 }
 
 Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view domain, std::string token,
-                                                              std::string_view op_id) {
+                                                              std::string_view op_id,
+                                                              std::shared_ptr<http::Session> session) {
   log::Span span(
       "fetch_bulk_operation_query",
       {{"domain", log::quoted(domain)}, {"token_len", std::to_string(token.size())}, {"op_id", log::quoted(op_id)}});
   auto client = graphql::ShopifyClient::from_raw_domain(domain, std::move(token));
   if (!client) return std::unexpected(error::from(client.error()));
+  client->session = std::move(session);
   auto data = client->query(kQueryReadBack, Json{{"id", std::string(op_id)}});
   if (!data) return std::unexpected(error::from(data.error()));
   const Json* node = member(*data, "node");

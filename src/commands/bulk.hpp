@@ -4,6 +4,7 @@
 // stored query text (the download finds its job line there), and what every bulk launch shares:
 // the user-error list, the reader and the check of a start's answer, the run-query answer and the
 // typed request that lets GraphQL errors win.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +51,11 @@ records::BulkOperationDetails parse_bulk_operation_node(const Json& node);
 std::optional<std::string> query_from_node(const Json& node);
 
 // The stored query or mutation text of one operation, exactly as the platform keeps it; none when
-// no operation has that id, the id names another kind of object, or the text is empty.
+// no operation has that id, the id names another kind of object, or the text is empty. With
+// `session`, the request's connection is kept there for the queries that follow.
 Result<std::optional<std::string>> fetch_bulk_operation_query(std::string_view domain, std::string token,
-                                                              std::string_view op_id);
+                                                              std::string_view op_id,
+                                                              std::shared_ptr<http::Session> session = {});
 
 // Commands.
 Result<Json> get_bulk_operations(const args::Args& args, app::App& app);

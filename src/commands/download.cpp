@@ -67,7 +67,10 @@ Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
                                              {"dest_path", log::quoted(dest_path)},
                                              {"dest", log::quoted(dest_path)}});
 
-  auto query = bulk::fetch_bulk_operation_query(domain, token, op_id);
+  // The read-back's connection to the store is kept for the first label lookup, which then
+  // skips a connection's setup while the rows wait for its answer.
+  auto kept = std::make_shared<http::Session>();
+  auto query = bulk::fetch_bulk_operation_query(domain, token, op_id, kept);
   if (!query) return std::unexpected(query.error());
   if (!*query) return fail(std::string(kNoQueryText));
   auto meta = records::job_meta::extract(**query);
@@ -92,7 +95,7 @@ Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
   StreamOutcome scan;
   {
     WriteDuringScan during(spec, copy.get());
-    unresolved = download::complete_labels(url, domain, token, labels, copy.get(), &during);
+    unresolved = download::complete_labels(url, domain, token, labels, copy.get(), &during, std::move(kept));
     scan = during.transfer;
     if (during.holds()) written = during.close();
     else log::debug(kTarget, "rows made during the scan are dropped; they are written again");

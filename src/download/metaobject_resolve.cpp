@@ -1,6 +1,7 @@
 #include "download/metaobject_resolve.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -141,29 +142,64 @@ Result<GidSet> scan_jsonl_for_metaobject_gids(const std::string& url, const down
 }
 
 std::pair<std::string, Json> build_resolver_query(const std::vector<std::string>& gids) {
+  // Put together piece by piece: a download builds one for every batch, and formatting each
+  // piece cost more than all the rest of the batch's own work.
   std::string declarations, selections;
+  declarations.reserve(gids.size() * 14);
+  selections.reserve(gids.size() * 56);
+  std::vector<std::string> names;  // "id0", "id1", …
+  names.reserve(gids.size());
   for (std::size_t i = 0; i < gids.size(); ++i) {
+    const std::string n = std::to_string(i);
     if (i) declarations += ", ";
-    declarations += fmt::format("$id{}: ID!", i);
-    selections += fmt::format("  m{0}: metaobject(id: $id{0}) {{ displayName handle }}\n", i);
+    declarations.append("$id").append(n).append(": ID!");
+    selections.append("  m").append(n).append(": metaobject(id: $id").append(n).append(") { displayName handle }\n");
+    names.push_back("id" + n);
   }
-  // Variables in ascending key order, as every object this program builds.
-  std::vector<std::pair<std::string, std::size_t>> names;
-  for (std::size_t i = 0; i < gids.size(); ++i) names.emplace_back(fmt::format("id{}", i), i);
-  std::sort(names.begin(), names.end());
+  // Variables in ascending key order, as every object this program builds. The names differ, so
+  // each goes in without a search for the same one.
+  std::vector<std::size_t> order(gids.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
   Json variables = Json::object();
-  for (const auto& [name, i] : names) variables[name] = gids[i];
-  return {fmt::format("query Resolve({}) {{\n{}}}", declarations, selections), std::move(variables)};
+  auto& members = variables.get_ref<Json::object_t&>();
+  members.reserve(gids.size());
+  for (std::size_t i : order) members.Json::object_t::Container::emplace_back(std::move(names[i]), gids[i]);
+  std::string document = "query Resolve(";
+  document.reserve(document.size() + declarations.size() + selections.size() + 4);
+  document.append(declarations).append(") {\n").append(selections).append("}");
+  return {std::move(document), std::move(variables)};
 }
+
+namespace {
+
+// The batch position an answer's member stands for: "m7" for the eighth id, as the lookup
+// document names them; none for any other key.
+std::optional<std::size_t> alias_position(std::string_view key) {
+  if (key.size() < 2 || key[0] != 'm' || (key[1] == '0' && key.size() > 2)) return std::nullopt;
+  std::size_t n = 0;
+  const char* end = key.data() + key.size();
+  auto [stop, ec] = std::from_chars(key.data() + 1, end, n);
+  if (ec != std::errc{} || stop != end) return std::nullopt;
+  return n;
+}
+
+}  // namespace
 
 Result<AnsweredLabels> ask_batch(const graphql::ShopifyClient& client, const std::vector<std::string>& batch) {
   auto [document, variables] = build_resolver_query(batch);
   auto data = client.query(document, variables);
   if (!data) return std::unexpected(error::from(data.error()));
+  // Each id's member, found in one pass over the answer rather than a search per alias; of a
+  // member given twice, the first counts.
+  std::vector<const Json*> member_of(batch.size(), nullptr);
+  if (data->is_object())
+    for (const auto& [key, value] : data->get_ref<const Json::object_t&>())
+      if (auto i = alias_position(key); i && *i < batch.size() && !member_of[*i]) member_of[*i] = &value;
   AnsweredLabels out;
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    auto it = data->find(fmt::format("m{}", i));
-    if (it == data->end() || !it->is_object()) continue;
+    const Json* it = member_of[i];
+    if (!it || !it->is_object()) continue;
     auto text_of = [&](const char* key) -> std::optional<std::string_view> {
       auto m = it->find(key);
       if (m == it->end() || !m->is_string()) return std::nullopt;
@@ -237,7 +273,9 @@ class Lookups {
   std::optional<LabelLookup> lookup;
   std::optional<std::string> failure;  // the request that failed
 
-  void run(GidBatches& batches, std::string_view domain, const std::string& token, LiveLabels* live) {
+  // `kept` goes to the asker of the first batch.
+  void run(GidBatches& batches, std::string_view domain, const std::string& token, LiveLabels* live,
+           std::shared_ptr<http::Session> kept) {
     std::optional<std::vector<std::string>> first = batches.take();
     if (!first) return;
     auto made = graphql::ShopifyClient::from_raw_domain(domain, token);
@@ -255,9 +293,10 @@ class Lookups {
     for (unsigned i = 1; i < kInFlight; ++i)
       others.emplace_back([&, spans = log::open_spans()]() mutable {
         log::CarriedSpans carried(std::move(spans));  // its requests log inside the download's span
-        ask_in_turn(std::nullopt, batches, live);
+        ask_in_turn(std::nullopt, batches, live, std::make_shared<http::Session>());
       });
-    ask_in_turn(Numbered{0, std::move(*first)}, batches, live);
+    ask_in_turn(Numbered{0, std::move(*first)}, batches, live,
+                kept ? std::move(kept) : std::make_shared<http::Session>());
     for (auto& t : others) t.join();
   }
 
@@ -272,10 +311,12 @@ class Lookups {
     std::optional<Answer> answer;
   };
 
-  // One asker: takes the next batch, asks for it, and takes its answer in its turn.
-  void ask_in_turn(std::optional<Numbered> batch, GidBatches& batches, LiveLabels* live) {
+  // One asker: takes the next batch, asks for it over its own kept connection, and takes its
+  // answer in its turn.
+  void ask_in_turn(std::optional<Numbered> batch, GidBatches& batches, LiveLabels* live,
+                   std::shared_ptr<http::Session> session) {
     graphql::ShopifyClient asker = *client;
-    asker.session = std::make_shared<http::Session>();
+    asker.session = std::move(session);
     for (; batch || (batch = next(batches)); batch.reset()) {
       std::optional<Answer> answer;
       if (!failed()) answer = ask_guarded(asker, batch->ids);
@@ -335,7 +376,8 @@ class Lookups {
 }  // namespace
 
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
-                              download::LabelMap& labels, download::ResultCopy* copy, ScanFollower* follower) {
+                              download::LabelMap& labels, download::ResultCopy* copy, ScanFollower* follower,
+                              std::shared_ptr<http::Session> kept) {
   // The scan reads the file on a thread of its own; this one asks for each batch of new ids as soon
   // as it is full, so the lookups mostly overlap the transfer instead of following it.
   GidBatches batches(kBatchSize);
@@ -345,7 +387,7 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
     batches.close();
   });
   Lookups lookups;
-  lookups.run(batches, domain, token, follower ? &follower->live : nullptr);
+  lookups.run(batches, domain, token, follower ? &follower->live : nullptr, std::move(kept));
   scanner.join();
 
   std::uint64_t unresolved = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -134,9 +135,10 @@ class ScanFollower {
 };
 
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
-// without a label. Never fails.
+// without a label. Never fails. `kept` holds the connection of a query just made to the store, if
+// any: the first batch goes over it, so it is asked without a new connection's setup.
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
                               download::LabelMap& labels, download::ResultCopy* copy = nullptr,
-                              ScanFollower* follower = nullptr);
+                              ScanFollower* follower = nullptr, std::shared_ptr<http::Session> kept = {});
 
 }  // namespace velmorada::download

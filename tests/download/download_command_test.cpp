@@ -693,3 +693,34 @@ TEST_F(DownloadCommand, RowsOfLinesTheCacheLabelsNeedNoCopyUntilAnIdItLacks) {
               !c.lookup_fails || c.first_new == kProducts);
   }
 }
+
+// The read-back of the operation leaves its connection to the store open, and the first batch of
+// ids goes over it rather than over a new connection; the store receives the same requests in the
+// same order.
+TEST_F(DownloadCommand, TheFirstLookupGoesOverTheReadBacksConnection) {
+  d.job({"handle", "metafields.custom.color"}, false, false);
+  std::string body;
+  for (int i = 0; i < 120; ++i) {
+    const std::string id = fmt::format("gid://shopify/Metaobject/{}", i);
+    d.live[id] = {{"displayName", fmt::format("Colour {}", i)}};
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"p{}","mf_custom_color":{{"value":"{}"}}}})", i,
+                        i, id) +
+            "\n";
+  }
+  auto r = d.run(d.serve(body));
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(read_text(d.dest()).find("gid://shopify/Metaobject/"), std::string::npos);
+  const std::vector<RecordedRequest> sent = d.fake.graphql_requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].root_field, "node");
+  std::vector<std::string> first_ids;
+  int first_batch_port = 0;
+  for (const auto& asked : d.label_requests()) {
+    first_ids.push_back(asked.variables.value("id0", ""));
+    if (first_ids.back() == "gid://shopify/Metaobject/0") first_batch_port = asked.remote_port;
+  }
+  std::sort(first_ids.begin(), first_ids.end());
+  EXPECT_EQ(first_ids, (std::vector<std::string>{"gid://shopify/Metaobject/0", "gid://shopify/Metaobject/100",
+                                                 "gid://shopify/Metaobject/50"}));
+  EXPECT_EQ(first_batch_port, sent[0].remote_port);
+}

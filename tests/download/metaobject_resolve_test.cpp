@@ -67,6 +67,54 @@ TEST(MetaobjectResolve, QueryTextOfOneBatch) {
   record_document(text);  // the schema check validates it
 }
 
+// Past ten ids the variables' names no longer sort as their numbers do; the text of a full batch
+// and the order of its variables are what the store has always received.
+TEST(MetaobjectResolve, VariablesOfALargerBatchInAscendingKeyOrder) {
+  std::vector<std::string> gids;
+  std::string keys;
+  for (int i = 0; i < 12; ++i) gids.push_back(gid(100 + i));
+  auto [text, vars] = mr::build_resolver_query(gids);
+  for (auto it = vars.begin(); it != vars.end(); ++it)
+    keys += it.key() + "=" + it.value().get<std::string>().substr(25) + " ";
+  EXPECT_EQ(keys, "id0=100 id1=101 id10=110 id11=111 id2=102 id3=103 id4=104 id5=105 id6=106 id7=107 id8=108 id9=109 ");
+  EXPECT_TRUE(text.starts_with("query Resolve($id0: ID!, $id1: ID!, $id2: ID!, "));
+  EXPECT_NE(text.find("$id10: ID!, $id11: ID!) {\n  m0: metaobject(id: $id0) { displayName handle }\n"),
+            std::string::npos);
+  EXPECT_TRUE(
+      text.ends_with("  m10: metaobject(id: $id10) { displayName handle }\n"
+                     "  m11: metaobject(id: $id11) { displayName handle }\n}"));
+  record_document(text);
+}
+
+// The labels are read from the answer's members by the aliases the document gave: in any order,
+// only an alias of an id asked for, and of a member given twice the first one.
+TEST(MetaobjectResolve, AnswerMembersAreTakenByTheirAlias) {
+  struct Case {
+    const char* answer;
+    std::vector<std::pair<std::string, std::string>> labels;
+  };
+  const std::vector<Case> cases = {
+      {R"({"m2":{"displayName":"C"},"m0":{"displayName":"A"},"m1":null})", {{gid(0), "A"}, {gid(2), "C"}}},
+      {R"({"m01":{"displayName":"X"},"m3":{"displayName":"Y"},"mm":{},"m":{},"m1":{"displayName":"B"}})",
+       {{gid(1), "B"}}},
+      {R"({"m0":"A","m0":{"displayName":"A"},"m1":{"displayName":"B"},"m1":{"displayName":"later"}})", {{gid(1), "B"}}},
+      {R"({"m-1":{"displayName":"Z"},"m+1":{"displayName":"Z"},"m1 ":{"displayName":"Z"},"M1":{"displayName":"Z"}})",
+       {}},
+      {R"(["m0"])", {}},
+  };
+  DownloadRun d;
+  auto client = graphql::ShopifyClient::from_raw_domain(FakeAdmin::kShop, "tok");
+  ASSERT_TRUE(client.has_value());
+  for (const auto& c : cases) {
+    d.fake.on("metaobject", [&](const RecordedRequest&) {
+      return FakeReply::text(std::string(R"({"data":)") + c.answer + "}", 200, "application/json; charset=utf-8");
+    });
+    auto labels = mr::ask_batch(*client, {gid(0), gid(1), gid(2)});
+    ASSERT_TRUE(labels.has_value()) << c.answer << ": " << labels.error().display();
+    EXPECT_EQ(*labels, c.labels) << c.answer;
+  }
+}
+
 TEST(MetaobjectResolve, AsksInBatchesOfFifty) {
   LogCapture::get().clear();
   DownloadRun d;
