@@ -278,6 +278,34 @@ TEST(MetaobjectResolve, RawReadingChecksUtf8AtEveryPlace) {
         }
 }
 
+// The scan fails at the first line that is not UTF-8, naming the fault by its place in the line
+// as the file has it (white space before it included), whatever else the line holds.
+TEST(MetaobjectResolve, ScanNamesTheFirstFaultOfALineThatIsNotUtf8) {
+  struct Case {
+    std::string body;
+    const char* error;
+  };
+  const std::string good = R"({"v":"gid://shopify/Metaobject/1"})"
+                           "\n";
+  const std::vector<Case> cases = {
+      {good + "  {\"v\":\"\xC3(\"}\n", "scan: non-utf8 line: invalid utf-8 sequence of 1 bytes from index 8"},
+      // A fault after an escape that sends the line to the parse, and after a new id.
+      {good + "{\"v\":\"gid:\\/\\/x\",\"w\":\"" + std::string(40, 'w') + "caf\xC3\xA9 \xE2\x82\"}\n" + good,
+       "scan: non-utf8 line: invalid utf-8 sequence of 2 bytes from index 68"},
+      {good + "{\"v\":\"gid://shopify/Metaobject/2\",\"w\":\"" + std::string(40, 'w') + "\xED\xA0\x80\"}\n",
+       "scan: non-utf8 line: invalid utf-8 sequence of 1 bytes from index 79"},
+      {good + "{\"v\":\"\xF0\x9F\x98", "scan: non-utf8 trailing line: incomplete utf-8 byte sequence from index 6"},
+  };
+  DownloadRun d;
+  const download::LabelMap none;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string url = d.fake.serve_file(fmt::format("/results/not-utf8-{}.jsonl", i), cases[i].body);
+    auto found = mr::scan_jsonl_for_metaobject_gids(url, none);
+    ASSERT_FALSE(found.has_value()) << cases[i].body;
+    EXPECT_EQ(found.error().display(), cases[i].error) << cases[i].body;
+  }
+}
+
 // A line whose raw text shows only known ids is not parsed; each line here also holds a new id
 // in a form only a parse can read, which the scan must still find.
 TEST(MetaobjectResolve, ScanFindsIdsInEveryWrittenForm) {
