@@ -81,19 +81,19 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
   auto on_line = [&](std::string_view raw, bool trailing) {
     // After a bad line the scan is over; with a copy the transfer goes on, for the copy's sake.
     if (pass.line_error) return true;
-    if (auto bad = wire::utf8_error(raw)) {
-      pass.line_error = with_cause(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *bad);
+    const download::RawRead read = download::read_raw_line(raw, raw_ids);
+    if (read == download::RawRead::NotUtf8) {
+      pass.line_error =
+          with_cause(trailing ? "scan: non-utf8 trailing line" : "scan: non-utf8 line", *wire::utf8_error(raw));
       return copy != nullptr;
     }
-    std::string_view line = wire::trim_view(raw);
     // Most lines hold only ids met before, or none: their raw text tells, and they need no parse.
-    const bool nothing_new =
-        line.empty() || (download::raw_metaobject_gids(line, raw_ids) &&
-                         std::ranges::all_of(raw_ids, [&](std::string_view id) { return collector.knows(id); }));
+    const bool nothing_new = read == download::RawRead::IdsTold &&
+                             std::ranges::all_of(raw_ids, [&](std::string_view id) { return collector.knows(id); });
     if (!nothing_new) {
       // Only the line's strings matter here, so no value is built; a line that does not parse counts for nothing.
       arena.reset();
-      if (parser.string_values(line, arena, strings))
+      if (parser.string_values(wire::trim_view(raw), arena, strings))
         for (std::string_view s : strings) collector.text(s);
     }
     if (follower) follower->line(raw, trailing, pass.found.size(), &piece);

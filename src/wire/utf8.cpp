@@ -99,6 +99,17 @@ bool is_utf8(std::string_view s) {
 
 std::size_t utf8_sequence_length(std::string_view s) { return s.empty() ? 0 : step(bytes_of(s), s.size()).length; }
 
+std::size_t utf8_run_end(std::string_view s, std::size_t from) {
+  const auto* p = bytes_of(s);
+  std::size_t i = from;
+  while (i < s.size() && p[i] >= 0x80) {
+    std::size_t len = step(p + i, s.size() - i).length;
+    if (len == 0) return std::string_view::npos;
+    i += len;
+  }
+  return i;
+}
+
 std::string_view utf8_prefix(std::string_view text, std::size_t code_points) {
   const auto* p = bytes_of(text);
   std::size_t i = 0;

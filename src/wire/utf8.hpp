@@ -17,6 +17,11 @@ bool is_utf8(std::string_view bytes);
 // Bytes of the well-formed sequence that starts `bytes`, or 0 when none does (also for empty input).
 std::size_t utf8_sequence_length(std::string_view bytes);
 
+// For a reader that finds the non-ASCII bytes of a text itself: where the run of them that starts
+// at `from` ends (the next ASCII byte, or the size) when the run is well-formed sequences, or npos
+// when it is not (utf8_error then tells what is wrong).
+std::size_t utf8_run_end(std::string_view bytes, std::size_t from);
+
 // The first `code_points` code points of `text`; a byte that starts no well-formed sequence
 // counts as one.
 std::string_view utf8_prefix(std::string_view text, std::size_t code_points);

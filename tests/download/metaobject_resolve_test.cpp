@@ -29,6 +29,13 @@ std::set<std::string> gids_in(std::string_view json) {
 
 std::string gid(int n) { return "gid://shopify/Metaobject/" + std::to_string(n); }
 
+// The forms of the raw reading this processor runs: the baseline, and the quickest one.
+std::vector<mr::RawReadForm> forms_to_check() {
+  std::vector<mr::RawReadForm> forms{mr::RawReadForm::Baseline};
+  if (mr::raw_read_form() != mr::RawReadForm::Baseline) forms.push_back(mr::raw_read_form());
+  return forms;
+}
+
 // A result file of `n` products, product i referring to metaobject i.
 std::string products_referring_to(int n) {
   std::string body;
@@ -256,23 +263,94 @@ TEST(MetaobjectResolve, RawTextTellsWhichLinesNeedAParse) {
       {R"(gid://shopify/Metaobject/1)", std::nullopt},
   };
   std::vector<std::string_view> ids;
-  for (const auto& c : cases) {
-    bool told = mr::raw_metaobject_gids(c.line, ids);
-    EXPECT_EQ(told, c.ids.has_value()) << c.line;
-    if (told && c.ids) {
-      EXPECT_EQ(ids, *c.ids) << c.line;
+  for (mr::RawReadForm form : forms_to_check())
+    for (const auto& c : cases) {
+      mr::RawRead read = mr::read_raw_line(c.line, ids, form);
+      EXPECT_EQ(read, c.ids ? mr::RawRead::IdsTold : mr::RawRead::NeedsParse) << c.line;
+      if (read == mr::RawRead::IdsTold && c.ids) {
+        EXPECT_EQ(ids, *c.ids) << c.line;
+      }
     }
-  }
 }
 
 TEST(MetaobjectResolve, RawTextFindsTheIdAtAnyPlace) {
   std::vector<std::string_view> ids;
-  for (std::size_t pad = 0; pad < 48; ++pad) {
-    for (const char* tail : {"", R"(,"z":"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz")"}) {
-      const std::string line = R"({")" + std::string(pad, 'g') + R"(":"gid://shopify/Metaobject/7")" + tail + "}";
-      ASSERT_TRUE(mr::raw_metaobject_gids(line, ids)) << line;
-      EXPECT_EQ(ids, std::vector<std::string_view>{"gid://shopify/Metaobject/7"}) << line;
+  for (mr::RawReadForm form : forms_to_check())
+    for (std::size_t pad = 0; pad < 80; ++pad) {
+      for (const char* tail : {"", R"(,"z":"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz")"}) {
+        const std::string line = R"({")" + std::string(pad, 'g') + R"(":"gid://shopify/Metaobject/7")" + tail + "}";
+        ASSERT_EQ(mr::read_raw_line(line, ids, form), mr::RawRead::IdsTold) << line;
+        EXPECT_EQ(ids, std::vector<std::string_view>{"gid://shopify/Metaobject/7"}) << line;
+      }
     }
+}
+
+// The reading that finds the ids checks the line's UTF-8 on the way: a fault anywhere fails the
+// line, also after a place that already sent it to the parse, and a sequence read across the
+// blocks the line is read in stays one sequence. Each piece goes to every place of a line.
+TEST(MetaobjectResolve, RawReadingChecksUtf8AtEveryPlace) {
+  struct Case {
+    std::string piece;
+    mr::RawRead read;
+    std::vector<std::string> ids;
+  };
+  const std::string id = "gid://shopify/Metaobject/7";
+  std::string run;  // forty two-byte sequences, longer than any block
+  for (int i = 0; i < 40; ++i) run += "\xC3\xA9";
+  const std::vector<Case> cases = {
+      {"\xC3\xA9", mr::RawRead::IdsTold, {}},
+      {"\xE2\x82\xAC x \xF0\x9F\x98\x80", mr::RawRead::IdsTold, {}},
+      {run, mr::RawRead::IdsTold, {}},
+      {run + "\xFF", mr::RawRead::NotUtf8, {}},
+      {"\xC3(", mr::RawRead::NotUtf8, {}},
+      {"\xED\xA0\x80", mr::RawRead::NotUtf8, {}},  // a surrogate
+      {"\xC0\xAF", mr::RawRead::NotUtf8, {}},      // overlong
+      {"\\/ \xC3\xA9", mr::RawRead::NeedsParse, {}},
+      {"\\/ " + run + "x\x80", mr::RawRead::NotUtf8, {}},  // faulty after what sends the line to the parse
+      {"\\u0067 \xE2\x82", mr::RawRead::NotUtf8, {}},
+      {"\",\"v\":\"" + id + "\xC3\xA9", mr::RawRead::IdsTold, {id + "\xC3\xA9"}},
+      {"\",\"v\":\"" + id + "\",\"w\":\"\xF4\x90\x80\x80", mr::RawRead::NotUtf8, {}},
+  };
+  std::vector<std::string_view> ids;
+  for (mr::RawReadForm form : forms_to_check())
+    for (const auto& c : cases)
+      for (std::size_t pad = 0; pad < 80; ++pad)
+        for (std::size_t after : {0u, 1u, 30u}) {
+          const std::string line =
+              R"({"k":")" + std::string(pad, 'a') + c.piece + R"(","z":")" + std::string(after, 'z') + R"("})";
+          const mr::RawRead read = mr::read_raw_line(line, ids, form);
+          ASSERT_EQ(read, c.read) << line;
+          if (read == mr::RawRead::IdsTold) {
+            ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.end()), c.ids) << line;
+          }
+        }
+}
+
+// The scan fails at the first line that is not UTF-8, naming the fault by its place in the line
+// as the file has it (white space before it included), whatever else the line holds.
+TEST(MetaobjectResolve, ScanNamesTheFirstFaultOfALineThatIsNotUtf8) {
+  struct Case {
+    std::string body;
+    const char* error;
+  };
+  const std::string good = R"({"v":"gid://shopify/Metaobject/1"})"
+                           "\n";
+  const std::vector<Case> cases = {
+      {good + "  {\"v\":\"\xC3(\"}\n", "scan: non-utf8 line: invalid utf-8 sequence of 1 bytes from index 8"},
+      // A fault after an escape that sends the line to the parse, and after a new id.
+      {good + "{\"v\":\"gid:\\/\\/x\",\"w\":\"" + std::string(40, 'w') + "caf\xC3\xA9 \xE2\x82\"}\n" + good,
+       "scan: non-utf8 line: invalid utf-8 sequence of 2 bytes from index 68"},
+      {good + "{\"v\":\"gid://shopify/Metaobject/2\",\"w\":\"" + std::string(40, 'w') + "\xED\xA0\x80\"}\n",
+       "scan: non-utf8 line: invalid utf-8 sequence of 1 bytes from index 79"},
+      {good + "{\"v\":\"\xF0\x9F\x98", "scan: non-utf8 trailing line: incomplete utf-8 byte sequence from index 6"},
+  };
+  DownloadRun d;
+  const download::LabelMap none;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string url = d.fake.serve_file(fmt::format("/results/not-utf8-{}.jsonl", i), cases[i].body);
+    auto found = mr::scan_jsonl_for_metaobject_gids(url, none);
+    ASSERT_FALSE(found.has_value()) << cases[i].body;
+    EXPECT_EQ(found.error().display(), cases[i].error) << cases[i].body;
   }
 }
 
