@@ -136,7 +136,7 @@ class ChunkWorker {
   CurrentParent parent_;
   const LiveLabels* live_;
   const bool lines_checked_;
-  LabelMap live_copy_;
+  LabelIndex live_index_;
   std::size_t live_seen_ = 0;
   Substituter labels_;
   csv::Writer writer_;

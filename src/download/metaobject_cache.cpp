@@ -113,10 +113,11 @@ LabelMap load_label_map(const Result<std::filesystem::path>& data_dir, std::stri
 }
 
 const std::string* Substituter::find(std::string_view gid) const {
-  if (auto it = labels_.find(gid); it != labels_.end()) return &it->second;
-  if (!more_) return nullptr;
-  auto it = more_->find(gid);
-  return it == more_->end() ? nullptr : &it->second;
+  // An empty map is not asked: asking would hash the id all the same (as it is when the store
+  // answers every label).
+  if (!labels_.empty())
+    if (auto it = labels_.find(gid); it != labels_.end()) return &it->second;
+  return more_ ? more_->find(gid) : nullptr;
 }
 
 std::string_view Substituter::apply(std::string_view cell, download::CellScratch& scratch) {

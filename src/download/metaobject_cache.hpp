@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "download/cell_text.hpp"
+#include "download/label_index.hpp"
 #include "error/error.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
@@ -62,14 +63,14 @@ std::string substitute_labels(std::string_view cell, const LabelMap& labels);
 class Substituter {
  public:
   // `more`, when given, holds labels that `labels` lacks.
-  explicit Substituter(const LabelMap& labels, const LabelMap* more = nullptr) : labels_(labels), more_(more) {}
+  explicit Substituter(const LabelMap& labels, const LabelIndex* more = nullptr) : labels_(labels), more_(more) {}
   std::string_view apply(std::string_view cell, download::CellScratch& scratch);
 
  private:
   const std::string* find(std::string_view gid) const;
 
   const LabelMap& labels_;
-  const LabelMap* more_;
+  const LabelIndex* more_;
   wire::JsonParser parser_;
   wire::Arena arena_{4096};
 };
