@@ -25,7 +25,7 @@ bool starts_record(std::string_view raw) {
 
 }  // namespace
 
-ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live,
+ChunkWorker::ChunkWorker(const LabelIndex& labels, bool include_hash, std::size_t fields, const LiveLabels* live,
                          bool lines_checked)
     : live_(live),
       lines_checked_(lines_checked),
@@ -103,7 +103,7 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
 ChunkedRows::ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields,
                          csv::Writer& out, ChunkPlan plan, LabelGate gate)
     : layout_(layout),
-      labels_(labels),
+      labels_(index_of(labels)),
       include_hash_(include_hash),
       fields_(fields),
       out_(out),

@@ -142,7 +142,8 @@ TEST(LabelCache, AnswersFillInWhatTheCacheLacks) {
       {{}, "gid://shopify/Metaobject/3", "gid://shopify/Metaobject/3"},
   };
   for (const auto& c : cases) {
-    download::Substituter sub(c.cache, &answers);
+    const download::LabelIndex cached = download::index_of(c.cache);
+    download::Substituter sub(cached, &answers);
     download::CellScratch scratch;
     EXPECT_EQ(sub.apply(c.cell, scratch), c.out) << c.cell << " with " << c.cache.size() << " cached";
   }

@@ -311,7 +311,7 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   download::LabelIndex all, after_first;
   follower.live.index_since(0, all);
   follower.live.index_since(50, after_first);
-  for (int i = 0; i < 250; ++i) EXPECT_EQ(after_first.find(gid(i)) != nullptr, i >= 50) << i;
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(after_first.find(gid(i)).has_value(), i >= 50) << i;
   EXPECT_EQ(all.size(), 250u);
   EXPECT_EQ(most_out, 2);
   EXPECT_EQ(asked_before_the_first_answer, 5) << "the other asker goes on while the first batch is out";
