@@ -30,11 +30,11 @@ bool starts_record(std::string_view raw) {
 
 }  // namespace
 
-ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live,
+ChunkWorker::ChunkWorker(const LabelIndex& labels, bool include_hash, std::size_t fields, const LiveLabels* live,
                          bool lines_checked)
     : live_(live),
       lines_checked_(lines_checked),
-      labels_(labels, &live_copy_),
+      labels_(labels, &live_index_),
       writer_(csv::Writer::in_memory(fields)) {
   sink_.writer = &writer_;
   sink_.labels = &labels_;
@@ -45,7 +45,7 @@ ChunkWorker::ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t 
 ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::string spare) {
   ChunkRows out;
   parent_.reset();
-  if (live_) live_seen_ = live_->copy_since(live_seen_, live_copy_);
+  if (live_) live_seen_ = live_->index_since(live_seen_, live_index_);
   // Lines are numbered as the file has them (blank ones included), so a failure names the line
   // the user can find in the result file.
   std::uint64_t line_number = chunk.first_line() - 1;
@@ -112,7 +112,7 @@ ChunkRows ChunkWorker::rows_of(LineChunk chunk, const RowLayout& layout, std::st
 ChunkedRows::ChunkedRows(const RowLayout& layout, const LabelMap& labels, bool include_hash, std::size_t fields,
                          csv::Writer& out, ChunkPlan plan, LabelGate gate)
     : layout_(layout),
-      labels_(labels),
+      labels_(index_of(labels)),
       include_hash_(include_hash),
       fields_(fields),
       out_(out),

@@ -99,7 +99,7 @@ class ChunkedRows {
   void give_back(std::string buffer);
 
   const RowLayout& layout_;
-  const LabelMap& labels_;
+  const LabelIndex labels_;  // the cache's labels, shared by the workers
   const bool include_hash_;
   const std::size_t fields_;
   csv::Writer& out_;
@@ -131,7 +131,7 @@ class ChunkedRows {
 // One chunk's rows, on the calling thread, with the state one worker keeps from chunk to chunk.
 class ChunkWorker {
  public:
-  ChunkWorker(const LabelMap& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr,
+  ChunkWorker(const LabelIndex& labels, bool include_hash, std::size_t fields, const LiveLabels* live = nullptr,
               bool lines_checked = false);
   // `spare` becomes the buffer of the next chunk's CSV text.
   ChunkRows rows_of(LineChunk chunk, const RowLayout& layout, std::string spare = {});
@@ -140,7 +140,7 @@ class ChunkWorker {
   CurrentParent parent_;
   const LiveLabels* live_;
   const bool lines_checked_;
-  LabelMap live_copy_;
+  LabelIndex live_index_;
   std::size_t live_seen_ = 0;
   Substituter labels_;
   csv::Writer writer_;

@@ -1,9 +1,11 @@
 #pragma once
 // Labels the store answers while the rows are already being made. Each answered batch is
-// appended; a worker copies what it has not seen yet into a map of its own before each chunk, so
-// no map is read while another thread writes it.
+// appended, and what is appended stays where it is (a deque does not move its elements as it
+// grows): before each chunk a worker adds what it has not seen yet to an index of its own, so no
+// index is read while another thread adds to it, and no worker copies the labels.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -11,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "download/metaobject_cache.hpp"
+#include "download/label_index.hpp"
 
 namespace velmorada::download {
 
@@ -37,10 +39,11 @@ class LiveLabels {
   std::uint64_t ids_answered() const { return answered_; }
   bool given_up() const { return answered_ == std::numeric_limits<std::uint64_t>::max(); }
 
-  // Worker side: the labels from position `from` on go into `into`. Answers the next position.
-  std::size_t copy_since(std::size_t from, LabelMap& into) const {
+  // Worker side: the labels from position `from` on go into `into`, which may use them for as
+  // long as this lives. Answers the next position.
+  std::size_t index_since(std::size_t from, LabelIndex& into) const {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = from; i < added_.size(); ++i) into.insert_or_assign(added_[i].first, added_[i].second);
+    for (std::size_t i = from; i < added_.size(); ++i) into.add(added_[i].first, added_[i].second);
     return added_.size();
   }
   // Called (under this object's lock) whenever more ids are answered.
@@ -51,7 +54,7 @@ class LiveLabels {
 
  private:
   mutable std::mutex mutex_;
-  AnsweredLabels added_;
+  std::deque<std::pair<std::string, std::string>> added_;
   std::atomic<std::uint64_t> answered_ = 0;
   std::function<void()> on_change_;
 };

@@ -112,11 +112,15 @@ LabelMap load_label_map(const Result<std::filesystem::path>& data_dir, std::stri
   return labels;
 }
 
-const std::string* Substituter::find(std::string_view gid) const {
-  if (auto it = labels_.find(gid); it != labels_.end()) return &it->second;
-  if (!more_) return nullptr;
-  auto it = more_->find(gid);
-  return it == more_->end() ? nullptr : &it->second;
+LabelIndex index_of(const LabelMap& labels) {
+  LabelIndex index(labels.size());
+  for (const auto& [gid, label] : labels) index.add(gid, label);
+  return index;
+}
+
+std::optional<std::string_view> Substituter::find(std::string_view gid) const {
+  if (auto label = labels_.find(gid)) return label;
+  return more_ ? more_->find(gid) : std::nullopt;
 }
 
 std::string_view Substituter::apply(std::string_view cell, download::CellScratch& scratch) {
@@ -125,8 +129,7 @@ std::string_view Substituter::apply(std::string_view cell, download::CellScratch
   if (t.empty()) return cell;
   constexpr std::string_view kGidPrefix = "gid://shopify/";
   if (t.size() >= kGidPrefix.size() && t.starts_with(kGidPrefix)) {
-    const std::string* label = find(t);
-    return label ? std::string_view(*label) : cell;
+    return find(t).value_or(cell);
   }
   if (t.front() != '[') return cell;
   arena_.reset();
@@ -139,7 +142,7 @@ std::string_view Substituter::apply(std::string_view cell, download::CellScratch
     if (!first) out += ',';
     first = false;
     if (e.is_string()) {
-      if (const std::string* label = find(e.string())) {
+      if (auto label = find(e.string())) {
         wire::append_json_string(out, *label);
         continue;
       }
@@ -151,7 +154,8 @@ std::string_view Substituter::apply(std::string_view cell, download::CellScratch
 }
 
 std::string substitute_labels(std::string_view cell, const LabelMap& labels) {
-  Substituter sub(labels);
+  const LabelIndex index = index_of(labels);
+  Substituter sub(index);
   download::CellScratch scratch;
   return std::string(sub.apply(cell, scratch));
 }

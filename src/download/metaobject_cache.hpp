@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "download/cell_text.hpp"
+#include "download/label_index.hpp"
 #include "error/error.hpp"
 #include "wire/arena.hpp"
 #include "wire/json_parser.hpp"
@@ -58,18 +59,21 @@ std::optional<std::string_view> label_of(std::string_view display_name, std::opt
 // every cell while the map is empty, passes through unchanged.
 std::string substitute_labels(std::string_view cell, const LabelMap& labels);
 
+// The index the rows find the labels of `labels` by; `labels` must stay unchanged while it is used.
+LabelIndex index_of(const LabelMap& labels);
+
 // The same for the row writers, without a copy for cells that stay unchanged.
 class Substituter {
  public:
   // `more`, when given, holds labels that `labels` lacks.
-  explicit Substituter(const LabelMap& labels, const LabelMap* more = nullptr) : labels_(labels), more_(more) {}
+  explicit Substituter(const LabelIndex& labels, const LabelIndex* more = nullptr) : labels_(labels), more_(more) {}
   std::string_view apply(std::string_view cell, download::CellScratch& scratch);
 
  private:
-  const std::string* find(std::string_view gid) const;
+  std::optional<std::string_view> find(std::string_view gid) const;
 
-  const LabelMap& labels_;
-  const LabelMap* more_;
+  const LabelIndex& labels_;
+  const LabelIndex* more_;
   wire::JsonParser parser_;
   wire::Arena arena_{4096};
 };

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "database/migrations.hpp"
 #include "download/metaobject_cache.hpp"
@@ -114,4 +115,36 @@ TEST(LabelCache, SubstitutesLabelsInCells) {
   for (const auto& c : cases) EXPECT_EQ(download::substitute_labels(c.cell, red), c.out) << c.cell;
   // With no labels every cell passes through, lists with blanks included.
   for (const auto& c : cases) EXPECT_EQ(download::substitute_labels(c.cell, {}), c.cell);
+}
+
+// The rows' substitution with the store's answers beside the cache: the cache's label wins, an
+// answer fills in what the cache lacks, and an empty cache still lets every answer through.
+TEST(LabelCache, AnswersFillInWhatTheCacheLacks) {
+  const std::string one = "gid://shopify/Metaobject/1", two = "gid://shopify/Metaobject/2";
+  const std::string rouge = "Rouge", blue = "Blue";
+  download::LabelIndex answers;
+  answers.add(one, rouge);
+  answers.add(two, blue);
+  struct Case {
+    LabelMap cache;
+    std::string cell;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{{one, "Red"}}, one, "Red"},
+      {{{one, "Red"}}, two, "Blue"},
+      {{{one, "Red"}},
+       R"([")" + one + R"(",")" + two + R"(","gid://shopify/Metaobject/3"])",
+       R"(["Red","Blue","gid://shopify/Metaobject/3"])"},
+      {{}, one, "Rouge"},
+      {{}, " " + two + " ", "Blue"},
+      {{}, R"([")" + two + R"("])", R"(["Blue"])"},
+      {{}, "gid://shopify/Metaobject/3", "gid://shopify/Metaobject/3"},
+  };
+  for (const auto& c : cases) {
+    const download::LabelIndex cached = download::index_of(c.cache);
+    download::Substituter sub(cached, &answers);
+    download::CellScratch scratch;
+    EXPECT_EQ(sub.apply(c.cell, scratch), c.out) << c.cell << " with " << c.cache.size() << " cached";
+  }
 }

@@ -434,10 +434,10 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
   EXPECT_EQ(LogCapture::get().count({"raw GraphQL response"}), 5u);
   EXPECT_EQ(LogCapture::get().count({"download_bulk_csv{store_id=\"s\"}", "raw GraphQL response"}), 5u);
   EXPECT_EQ(answered, (std::vector<std::uint64_t>{50, 100, 150, 200, 250}));
-  download::LabelMap all, after_first;
-  follower.live.copy_since(0, all);
-  follower.live.copy_since(50, after_first);
-  for (int i = 0; i < 250; ++i) EXPECT_EQ(after_first.contains(gid(i)), i >= 50) << i;
+  download::LabelIndex all, after_first;
+  follower.live.index_since(0, all);
+  follower.live.index_since(50, after_first);
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(after_first.find(gid(i)).has_value(), i >= 50) << i;
   EXPECT_EQ(all.size(), 250u);
   EXPECT_EQ(most_out, 2);
   EXPECT_EQ(asked_before_the_first_answer, 5) << "the other asker goes on while the first batch is out";

@@ -1,0 +1,62 @@
+// The workers' index of the store's answers: ids found by their text, whatever string holds it.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "download/label_index.hpp"
+
+using namespace velmorada;
+using download::LabelIndex;
+
+namespace {
+
+std::string gid(int n) { return fmt::format("gid://shopify/Metaobject/{}", n); }
+
+}  // namespace
+
+TEST(LabelIndex, FindsTheLabelOfEachIdAndNoOther) {
+  struct Case {
+    std::string id;  // a string of its own: found by its text, not where it lies
+    std::optional<std::string_view> label;
+  };
+  const std::vector<Case> cases = {
+      {gid(1), "Label 1"},
+      {gid(7), "Seven"},
+      {gid(1000), "Label 1000"},
+      {gid(1001), std::nullopt},
+      {gid(10000), std::nullopt},
+      {gid(1) + " ", std::nullopt},
+      {"gid://shopify/Metaobject/", std::nullopt},
+      {"", std::nullopt},
+  };
+  // Grown from nothing, from too little room and made with room for all: growing moves the ids
+  // and puts some past others in their way. The texts stay where they are, as the answers do.
+  for (std::size_t room : {0, 3, 1000}) {
+    SCOPED_TRACE(room);
+    std::deque<std::pair<std::string, std::string>> kept;
+    LabelIndex index(room);
+    for (int n = 1; n <= 1000; ++n) {
+      kept.emplace_back(gid(n), fmt::format("Label {}", n));
+      index.add(kept.back().first, kept.back().second);
+    }
+    // A later answer for an id replaces its label without counting the id twice.
+    kept.emplace_back(gid(7), "Seven");
+    index.add(kept.back().first, kept.back().second);
+    EXPECT_EQ(index.size(), 1000u);
+    for (const Case& c : cases) EXPECT_EQ(index.find(c.id), c.label) << c.id;
+    for (int n = 1; n <= 1000; ++n) ASSERT_TRUE(index.find(gid(n))) << n;
+  }
+}
+
+TEST(LabelIndex, EmptyIndexFindsNothing) {
+  const LabelIndex index;
+  EXPECT_TRUE(index.empty());
+  EXPECT_EQ(index.find(gid(1)), std::nullopt);
+  EXPECT_EQ(index.find(""), std::nullopt);
+}
