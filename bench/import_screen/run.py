@@ -171,7 +171,7 @@ def main():
     ap.add_argument("--driver", required=True)
     ap.add_argument("--standin", required=True)
     ap.add_argument("--lib", required=True)
-    ap.add_argument("--artifacts", default=os.path.join(os.getcwd(), "artifacts", "bench"))
+    ap.add_argument("--artifacts", default=os.path.join(os.getcwd(), "build", "artifacts", "bench"))
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--products", type=int, default=20000)
     args = ap.parse_args()
