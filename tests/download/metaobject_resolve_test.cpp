@@ -401,11 +401,12 @@ TEST(MetaobjectResolve, BatchesAskedTwoAtATimeAreTakenInTheOrderFound) {
     ++asked;
     for (int seen = most_out; now > seen && !most_out.compare_exchange_weak(seen, now);) {
     }
-    // The second batch is answered once the first is in, and the first some time later.
+    // The second batch is answered once the first is in, and the first once every other batch has
+    // been asked (or, should the other asker wait for it, after a bound that fails the check below).
     const std::string first_id = r.variables.value("id0", "");
     if (first_id == gid(0)) {
       first_in = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      for (int i = 0; i < 1000 && asked < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       asked_before_the_first_answer = asked.load();
     } else if (first_id == gid(50)) {
       for (int i = 0; i < 500 && !first_in; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
