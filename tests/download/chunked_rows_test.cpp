@@ -113,6 +113,20 @@ std::string products_body(int products) {
 
 Layout shirts() { return product_layout({"handle", "title", "variants.sku", "variants.price"}, true); }
 
+// Products 1..n, product p with metaobject id p in its colour metafield, and each id's label.
+std::pair<std::string, LabelMap> colour_products(int n) {
+  std::string body;
+  LabelMap all;
+  for (int p = 1; p <= n; ++p) {
+    std::string gid = fmt::format("gid://shopify/Metaobject/{}", p);
+    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}","mf_custom_color":{{"value":"{}"}}}})", p,
+                        p, gid) +
+            "\n";
+    all[gid] = fmt::format("Colour {}", p);
+  }
+  return {std::move(body), std::move(all)};
+}
+
 }  // namespace
 
 TEST(ChunkedRows, EveryFixtureGivesTheSameFileWhateverTheChunks) {
@@ -218,15 +232,7 @@ TEST(ChunkedRows, AFailureNamesTheSameLineWhateverTheChunks) {
 
 // Labels the store answers while the rows are made reach every worker, whichever chunk it takes.
 TEST(ChunkedRows, LabelsAnsweredDuringTheWriteReachEveryChunk) {
-  std::string body;
-  LabelMap all;
-  for (int p = 1; p <= 400; ++p) {
-    std::string gid = fmt::format("gid://shopify/Metaobject/{}", p);
-    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}","mf_custom_color":{{"value":"{}"}}}})", p,
-                        p, gid) +
-            "\n";
-    all[gid] = fmt::format("Colour {}", p);
-  }
+  const auto [body, all] = colour_products(400);
   const Layout layout = product_layout({"handle", "metafields.custom.color"}, false);
   const Written reference = write_all(body, layout, all, kPlans[0]);
   ASSERT_NE(reference.csv.find(",Colour 400,"), std::string::npos) << reference.csv.substr(0, 200);
@@ -255,15 +261,7 @@ TEST(ChunkedRows, LabelsAnsweredDuringTheWriteReachEveryChunk) {
 // chunk's ids mostly comes after the chunk was handed over (and, for the last chunk, while the
 // reading waits for the rows): that answer must start it, and the ones before must not.
 TEST(ChunkedRows, AChunkStartsOnTheAnswerThatCompletesItsIds) {
-  std::string body;
-  LabelMap all;
-  for (int p = 1; p <= 300; ++p) {
-    std::string gid = fmt::format("gid://shopify/Metaobject/{}", p);
-    body += fmt::format(R"({{"id":"gid://shopify/Product/{}","handle":"h{}","mf_custom_color":{{"value":"{}"}}}})", p,
-                        p, gid) +
-            "\n";
-    all[gid] = fmt::format("Colour {}", p);
-  }
+  const auto [body, all] = colour_products(300);
   const Layout layout = product_layout({"handle", "metafields.custom.color"}, false);
   const Written reference = write_all(body, layout, all, kPlans[0]);
   for (const ChunkPlan& plan : kPlans) {
