@@ -201,6 +201,10 @@ class LineReading {
 template <class Form>
 RawRead read_in(std::string_view line, std::vector<std::string_view>& ids) {
   constexpr std::size_t kWidth = Form::kWidth;
+  // Fewer than kWidth + kSecond bytes are left for the copy: as many blocks as that takes (three
+  // of 16 bytes, two of 32), the last of them reading kSecond bytes past itself.
+  constexpr std::size_t kTailBlocks = (kWidth + kSecond - 1 + kWidth - 1) / kWidth;
+  constexpr std::size_t kTailBytes = kTailBlocks * kWidth + kSecond;
   LineReading reading(line, ids);
   const std::size_t n = line.size();
   std::size_t at = 0;
@@ -208,7 +212,7 @@ RawRead read_in(std::string_view line, std::vector<std::string_view>& ids) {
   for (; going && n - at >= kWidth + kSecond; at += kWidth)
     if (const auto m = Form::marks(line.data() + at); m.any()) going = reading.take(at, m, kWidth);
   if (going && at < n) {
-    std::array<char, 2 * kWidth + kSecond> tail{};  // fewer than kWidth + kSecond bytes, in two blocks at most
+    std::array<char, kTailBytes> tail{};
     std::memcpy(tail.data(), line.data() + at, n - at);
     for (std::size_t k = 0; going && at + k < n; k += kWidth)
       going = reading.take(at + k, Form::marks(tail.data() + k), std::min(kWidth, n - at - k));
