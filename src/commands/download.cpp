@@ -1,5 +1,7 @@
 #include "commands/download.hpp"
 
+#include <future>
+
 #include <fmt/format.h>
 
 #include "commands/bulk.hpp"
@@ -67,6 +69,17 @@ Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
                                              {"dest_path", log::quoted(dest_path)},
                                              {"dest", log::quoted(dest_path)}});
 
+  // The label cache is read, and the result file's transfer started, while the store reads back
+  // the operation's query: by its answer the cache is in, and the storage host's connection, its
+  // TLS and the file's first blocks are done. A read-back that fails leaves before either is used;
+  // the transfer is then stopped and waited for, and the cache's read too.
+  auto cache_read =
+      std::async(std::launch::async, [data_dir = app.app_data_dir(), &store_id, spans = log::open_spans()]() mutable {
+        log::CarriedSpans carried(std::move(spans));
+        return download::load_label_map(data_dir, store_id);
+      });
+  download::StartedTransfer early = download::start_transfer(url);
+
   // The read-back's connection to the store is kept for the first label lookup, which then
   // skips a connection's setup while the rows wait for its answer.
   auto kept = std::make_shared<http::Session>();
@@ -80,7 +93,7 @@ Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
   auto columns = csv::reconstruct_columns(meta->columns, meta->include_variants);
   const std::vector<std::string> recorded_headers = meta->columns;
 
-  auto labels = download::load_label_map(app.app_data_dir(), store_id);
+  LabelMap labels = cache_read.get();
   // The scan keeps a private copy of what it reads while the store is asked for labels, so the
   // file crosses the network once, and the rows are written from its lines as it goes. When the
   // scan or a lookup failed, the rows are written again from the copy, or, when the copy cannot be
@@ -95,7 +108,8 @@ Result<Json> download_bulk_csv(const args::Args& args, app::App& app) {
   StreamOutcome scan;
   {
     WriteDuringScan during(spec, copy.get());
-    unresolved = download::complete_labels(url, domain, token, labels, copy.get(), &during, std::move(kept));
+    unresolved =
+        download::complete_labels(url, domain, token, labels, copy.get(), &during, std::move(kept), std::move(early));
     scan = during.transfer;
     if (during.holds()) written = during.close();
     else log::debug(kTarget, "rows made during the scan are dropped; they are written again");

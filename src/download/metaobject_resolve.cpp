@@ -69,7 +69,7 @@ struct ScanPass {
 
 // The pass itself, which logs nothing, so it can run on a thread of its own.
 ScanPass scan_pass(const std::string& url, const download::LabelMap& known, download::ResultCopy* copy,
-                   GidBatches* batches, ScanFollower* follower = nullptr) {
+                   GidBatches* batches, ScanFollower* follower = nullptr, download::StartedTransfer started = {}) {
   ScanPass pass;
   GidCollector collector(pass.found, known, batches);
   wire::JsonParser parser;
@@ -111,7 +111,8 @@ ScanPass scan_pass(const std::string& url, const download::LabelMap& known, down
       if (copy) copy->add(*p);
       piece = p;
     };
-  pass.outcome = download::stream_lines(url, on_ok_status, on_line, on_body);
+  pass.outcome = download::stream_lines(started ? std::move(started) : download::start_transfer(url), on_ok_status,
+                                        on_line, on_body);
   return pass;
 }
 
@@ -377,13 +378,13 @@ class Lookups {
 
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
                               download::LabelMap& labels, download::ResultCopy* copy, ScanFollower* follower,
-                              std::shared_ptr<http::Session> kept) {
+                              std::shared_ptr<http::Session> kept, download::StartedTransfer started) {
   // The scan reads the file on a thread of its own; this one asks for each batch of new ids as soon
   // as it is full, so the lookups mostly overlap the transfer instead of following it.
   GidBatches batches(kBatchSize);
   ScanPass pass;
   std::thread scanner([&] {
-    pass = scan_pass(url, labels, copy, &batches, follower);
+    pass = scan_pass(url, labels, copy, &batches, follower, std::move(started));
     batches.close();
   });
   Lookups lookups;

@@ -136,9 +136,11 @@ class ScanFollower {
 
 // Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
 // without a label. Never fails. `kept` holds the connection of a query just made to the store, if
-// any: the first batch goes over it, so it is asked without a new connection's setup.
+// any: the first batch goes over it, so it is asked without a new connection's setup. `started`,
+// when given, is the transfer of `url` begun earlier, which the scan reads instead of its own.
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
                               download::LabelMap& labels, download::ResultCopy* copy = nullptr,
-                              ScanFollower* follower = nullptr, std::shared_ptr<http::Session> kept = {});
+                              ScanFollower* follower = nullptr, std::shared_ptr<http::Session> kept = {},
+                              download::StartedTransfer started = {});
 
 }  // namespace velmorada::download

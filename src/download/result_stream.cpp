@@ -51,11 +51,20 @@ bool StreamOutcome::worth_fetching_again() const {
   return false;
 }
 
+StartedTransfer start_transfer(const std::string& url) {
+  return std::make_unique<http::TransferThread>(http::result_file_request(url));
+}
+
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
+                           const LineHandler& on_line, const BodyHandler& on_body) {
+  return stream_lines(start_transfer(url), on_ok_status, on_line, on_body);
+}
+
+StreamOutcome stream_lines(StartedTransfer started, const std::function<bool(long)>& on_ok_status,
                            const LineHandler& on_line, const BodyHandler& on_body) {
   // The transfer and its TLS run on a thread of their own while this one handles the lines, so
   // the two overlap; the status goes over with the body, so both handlers run on this thread.
-  http::TransferThread transfer(http::result_file_request(url));
+  http::TransferThread& transfer = *started;
 
   StreamOutcome out;
   bool got_status = false;

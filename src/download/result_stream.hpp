@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "http/transfer_thread.hpp"
+
 namespace velmorada::download {
 
 struct StreamOutcome {
@@ -41,6 +43,15 @@ using BodyPiece = std::shared_ptr<const std::string>;
 using LineHandler = std::function<bool(std::string_view line, bool trailing)>;
 using BodyHandler = std::function<void(const BodyPiece& piece)>;
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,
+                           const LineHandler& on_line, const BodyHandler& on_body = {});
+
+// The file's transfer started before its reader is ready for it (while the store is still asked
+// about the operation), so that its connection, TLS and first blocks are done by then. The reader
+// takes it over once; one never taken is stopped and waited for when it goes.
+using StartedTransfer = std::unique_ptr<http::TransferThread>;
+StartedTransfer start_transfer(const std::string& url);
+// As above, with the lines of a transfer already under way.
+StreamOutcome stream_lines(StartedTransfer transfer, const std::function<bool(long)>& on_ok_status,
                            const LineHandler& on_line, const BodyHandler& on_body = {});
 
 // "403 Forbidden".

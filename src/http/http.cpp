@@ -34,6 +34,7 @@ constexpr long kStreamReadBytes = 512 * 1024;
 struct Transfer {
   const std::function<bool(long)>* on_status = nullptr;
   const std::function<bool(std::string_view)>* on_chunk = nullptr;
+  const std::function<bool()>* go_on = nullptr;
   std::string* sink = nullptr;
   std::vector<Header>* headers = nullptr;
   CURL* curl = nullptr;
@@ -84,6 +85,15 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
     return 0;
   }
   return size * n;
+}
+
+// Asked by the client now and then, also while it connects or waits for the head, when no chunk
+// comes that could tell it to stop.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if ((*t->go_on)()) return 0;
+  t->stopped_by_caller = true;
+  return 1;
 }
 
 struct CurlDeleter {
@@ -236,6 +246,11 @@ CURLcode run(const Request& req, Transfer& t, long& status, bool& connected, Ses
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  if (t.go_on && *t.go_on) {
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
 
@@ -349,12 +364,14 @@ std::expected<Response, Error> perform(const Request& req, Session* session) {
 }
 
 std::expected<long, Error> perform_streaming(const Request& req, const std::function<bool(long)>& on_status,
-                                             const std::function<bool(std::string_view)>& on_chunk) {
+                                             const std::function<bool(std::string_view)>& on_chunk,
+                                             const std::function<bool()>& go_on) {
   if (auto refused = refusal(req)) return std::unexpected(std::move(*refused));
   std::vector<Header> headers;
   Transfer t;
   t.on_status = &on_status;
   t.on_chunk = &on_chunk;
+  t.go_on = &go_on;
   t.headers = &headers;
   long status = 0;
   bool connected = false;
@@ -363,7 +380,7 @@ std::expected<long, Error> perform_streaming(const Request& req, const std::func
     t.status_reported = true;
     on_status(status);  // an empty body still reports its status
   }
-  if (code == CURLE_WRITE_ERROR && t.stopped_by_caller) return status;
+  if ((code == CURLE_WRITE_ERROR || code == CURLE_ABORTED_BY_CALLBACK) && t.stopped_by_caller) return status;
   if (code != CURLE_OK) return std::unexpected(error_of(code, t, connected));
   return status;
 }

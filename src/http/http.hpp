@@ -96,9 +96,14 @@ std::expected<Response, Error> perform(const Request& req, Session* session = nu
 
 // Sends the request and hands the body to `on_chunk` as it arrives (return false to stop).
 // `on_status` is called once with the status before the first chunk; return false to skip the body.
-// Answers the status; fails when no head arrived or the transfer broke or ended short.
+// `go_on`, when given, is asked now and then (at least about once a second), also while the
+// connection is made and the head awaited; false stops as `on_chunk` does, so a transfer no longer
+// wanted ends without waiting for a slow server's first bytes.
+// Answers the status (0 when stopped before the head); fails when no head arrived or the transfer
+// broke or ended short.
 std::expected<long, Error> perform_streaming(const Request& req, const std::function<bool(long)>& on_status,
-                                             const std::function<bool(std::string_view)>& on_chunk);
+                                             const std::function<bool(std::string_view)>& on_chunk,
+                                             const std::function<bool()>& go_on = {});
 
 // Test-only routing: every connection goes to 127.0.0.1:`port`, trusting `ca_file` instead of the
 // system store. Nothing in the application calls this; the test programs do.

@@ -9,7 +9,10 @@ TransferThread::TransferThread(Request req) : req_(std::move(req)) {
       status_ = status;
       return status >= 200 && status <= 299;
     };
-    outcome_ = perform_streaming(req_, on_status, [this](std::string_view chunk) { return queue_.put(chunk); });
+    // A stop ends the transfer also before its first chunk, while it connects or awaits the head.
+    outcome_ = perform_streaming(
+        req_, on_status, [this](std::string_view chunk) { return queue_.put(chunk); },
+        [this] { return !queue_.stopped(); });
     queue_.close();
   });
 }

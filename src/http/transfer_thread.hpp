@@ -27,12 +27,13 @@ class TransferThread {
   // block back with recycle() when done with it, so blocks go round instead of being made anew.
   std::optional<std::string> take() { return queue_.take(); }
   void recycle(std::string block) { queue_.recycle(std::move(block)); }
-  // No more blocks are wanted: the transfer ends at its next chunk.
+  // No more blocks are wanted: the transfer ends at its next chunk or, while it still connects or
+  // waits for its head, within about a second.
   void stop() { queue_.stop(); }
   // The response's status, once its head has arrived (always before its first block).
   std::optional<long> status() const;
   // Waits for the end of the transfer: its status, or its failure as perform_streaming answers.
-  // A transfer ended by stop() answers its status.
+  // A transfer ended by stop() answers its status (0 when stopped before its head).
   std::expected<long, Error> finish();
 
  private:

@@ -67,12 +67,13 @@ class ChunkQueue {
     stopped_ = true;
     room_.notify_all();
   }
-
- private:
+  // Either side: whether the reader has stopped.
   bool stopped() {
     std::lock_guard lock(mutex_);
     return stopped_;
   }
+
+ private:
   void hand_over() {
     std::unique_lock lock(mutex_);
     if (full_.size() >= kWaiting) room_.wait(lock, [&] { return full_.size() <= kWaiting / 2 || stopped_; });

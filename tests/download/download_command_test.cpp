@@ -17,6 +17,7 @@
 #include "download/csv_write.hpp"
 #include "download/download_harness.hpp"
 #include "http/http.hpp"
+#include "support/event.hpp"
 #include "support/log_capture.hpp"
 
 using namespace velmorada;
@@ -89,32 +90,81 @@ TEST_F(DownloadCommand, ResultFileIsFetchedWithoutTheTokenAndNeverLogged) {
                    .empty());
 }
 
+// The result file's transfer starts while the operation's query is read back. When the read-back
+// fails or finds no job line, that transfer is stopped without waiting for the file's server (here
+// it holds its answer until the test ends), and the answer is the read-back's as ever.
 TEST_F(DownloadCommand, RefusesOperationsWithoutAJobLine) {
+  auto node = [](const Json& query) {
+    return FakeReply::data({{"node", {{"id", DownloadRun::kOpId}, {"query", query}}}});
+  };
   struct Case {
-    Json query;
+    const char* what;
+    FakeReply read_back;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"", kNoQueryText},
-      {nullptr, kNoQueryText},
-      {"{ products { edges { node { id } } } }", "Could not parse export column metadata from the bulk operation."},
-      {"# @meta: {not json}\n{ products { edges { node { id } } } }",
+      {"an empty query", node(""), kNoQueryText},
+      {"no query", node(nullptr), kNoQueryText},
+      {"no job line", node("{ products { edges { node { id } } } }"),
        "Could not parse export column metadata from the bulk operation."},
+      {"a job line that is not JSON", node("# @meta: {not json}\n{ products { edges { node { id } } } }"),
+       "Could not parse export column metadata from the bulk operation."},
+      {"no operation", FakeReply::data(Json::object()), "Bulk operation not found"},
+      {"a refused token", FakeReply::text("{\"errors\":\"bad\"}", 401),
+       "Invalid Admin API access token. Please check your token."},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto asked = std::make_shared<Event>(), released = std::make_shared<Event>();
+    auto answered_unreleased = std::make_shared<std::atomic<bool>>(false);
     DownloadRun run;
-    run.stored_query(c.query);
-    auto r = run.run(run.serve(product_line(1, "a")));
+    run.fake.on_path("GET", "/results/op777.jsonl", [=](const RecordedRequest&) {
+      asked->raise();
+      if (!released->wait()) *answered_unreleased = true;
+      return FakeReply::text(product_line(1, "a"), 200, "application/jsonl");
+    });
+    // The store answers once the file is asked for, so the early transfer is surely under way.
+    run.fake.on("node", [=, reply = c.read_back](const RecordedRequest&) {
+      asked->wait();
+      return reply;
+    });
+    auto r = run.run(std::string("https://storage.test/results/op777.jsonl?") + DownloadRun::kSecret);
+    EXPECT_FALSE(*answered_unreleased) << "the download waited for the file's server";
+    released->raise();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error(), c.error);
     EXPECT_TRUE(run.app->notifications().empty());
-    EXPECT_TRUE(run.result_requests().empty());
+    EXPECT_LE(run.result_requests().size(), 1u) << "only the early transfer";
     EXPECT_FALSE(std::filesystem::exists(run.dest()));
   }
-  DownloadRun missing;
-  missing.fake.on_data("node", Json::object());
-  auto r = missing.run(missing.serve(""));
-  EXPECT_EQ(r.error(), "Bulk operation not found");
+}
+
+// The scan reads the transfer started while the operation's query was read back (here the store
+// answers only once the file is asked for): the file is fetched once.
+TEST_F(DownloadCommand, TheResultFileIsAskedForWhileTheQueryIsReadBack) {
+  auto asked = std::make_shared<Event>();
+  auto read_back_waited_out = std::make_shared<std::atomic<bool>>(false);
+  const std::string body = product_line(1, "a") + product_line(2, "b");
+  d.fake.on_path("GET", "/results/op777.jsonl", [=](const RecordedRequest&) {
+    asked->raise();
+    return FakeReply::text(body, 200, "application/jsonl");
+  });
+  const Json query = records::job_meta::prepend("{ products { edges { node { id handle } } } }", [] {
+    records::job_meta::JobMeta meta;
+    meta.kind = "products_export";
+    meta.columns = {"handle"};
+    return meta;
+  }());
+  d.fake.on("node", [=](const RecordedRequest&) {
+    if (!asked->wait()) *read_back_waited_out = true;
+    return FakeReply::data({{"node", {{"id", DownloadRun::kOpId}, {"query", query}}}});
+  });
+  auto r = d.run(std::string("https://storage.test/results/op777.jsonl?") + DownloadRun::kSecret);
+  EXPECT_FALSE(*read_back_waited_out) << "the file was asked for only after the read-back";
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), 2);
+  EXPECT_EQ(d.result_requests().size(), 1u);
+  EXPECT_NE(read_text(d.dest()).find("\nb,"), std::string::npos) << read_text(d.dest());
 }
 
 TEST_F(DownloadCommand, BadStatusCreatesNoFile) {
