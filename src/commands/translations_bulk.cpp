@@ -111,7 +111,7 @@ Result<Json> prepare_translations_download(const args::Args& args, app::App&) {
     // not read again; a line the cache could not be read back with fails the download as that
     // read would.
     LineFacets facets(market_name, wire::workers_for(wire::usable_cores()));
-    auto bytes = fetch_jsonl_to_temp(url, path, [&](std::string block) { return facets.add(std::move(block)); });
+    auto bytes = fetch_jsonl_to_temp(url, path, [&](wire::Block block) { return facets.add(std::move(block)); });
     if (!bytes) return std::unexpected(bytes.error());
     log::info(kTarget, "buffered translations JSONL to temp", {{"bytes", std::to_string(*bytes)}});
     auto counted = facets.finish();

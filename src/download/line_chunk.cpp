@@ -6,7 +6,7 @@ void LineChunk::add(std::string_view raw, bool trailing, const BodyPiece* piece)
   const std::size_t size = raw.size() + (trailing ? 0 : 1);
   bytes_ += size;
   // The line with its LF must lie wholly in the piece; the stream cuts lines at the LF it holds.
-  const std::string* held = piece ? piece->get() : nullptr;
+  const wire::Block* held = piece ? piece->get() : nullptr;
   const bool in_piece = held && raw.data() >= held->data() && size <= held->size() &&
                         raw.data() - held->data() <= static_cast<std::ptrdiff_t>(held->size() - size) &&
                         (trailing || raw.data()[raw.size()] == '\n');

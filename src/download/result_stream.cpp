@@ -24,12 +24,12 @@ namespace {
 // the transfer has ended is simply freed.
 struct GivenBack {
   std::mutex mutex;
-  std::vector<std::string> pieces;
+  std::vector<wire::Block> pieces;
 };
 
-BodyPiece lend(std::string block, const std::shared_ptr<GivenBack>& given_back) {
-  return BodyPiece(new std::string(std::move(block)), [given_back](const std::string* piece) {
-    std::string* owned = const_cast<std::string*>(piece);  // made here, so never truly const
+BodyPiece lend(wire::Block block, const std::shared_ptr<GivenBack>& given_back) {
+  return BodyPiece(new wire::Block(std::move(block)), [given_back](const wire::Block* piece) {
+    wire::Block* owned = const_cast<wire::Block*>(piece);  // made here, so never truly const
     {
       std::lock_guard lock(given_back->mutex);
       given_back->pieces.push_back(std::move(*owned));
@@ -85,8 +85,8 @@ StreamOutcome stream_lines(StartedTransfer started, const std::function<bool(lon
   };
   wire::LineCutter cutter;
   auto given_back = std::make_shared<GivenBack>();
-  std::vector<std::string> refill;
-  while (std::optional<std::string> block = transfer.take()) {
+  std::vector<wire::Block> refill;
+  while (std::optional<wire::Block> block = transfer.take()) {
     take_status();  // a body's status always arrives before its first byte
     if (stopped) {
       transfer.recycle(std::move(*block));
@@ -102,7 +102,7 @@ StreamOutcome stream_lines(StartedTransfer started, const std::function<bool(lon
       std::lock_guard lock(given_back->mutex);
       refill.swap(given_back->pieces);
     }
-    for (std::string& piece : refill) transfer.recycle(std::move(piece));
+    for (wire::Block& piece : refill) transfer.recycle(std::move(piece));
     refill.clear();
     if (stopped) {
       if (out.kind == StreamOutcome::Kind::Done) out.kind = StreamOutcome::Kind::Stopped;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "http/transfer_thread.hpp"
+#include "wire/block.hpp"
 
 namespace velmorada::download {
 
@@ -39,7 +40,7 @@ struct StreamOutcome {
 // The lines of a piece lie in it (all but one that began in the piece before), so whoever holds the
 // piece may keep its lines past their handler without copying them; the piece is filled again
 // once nobody holds it.
-using BodyPiece = std::shared_ptr<const std::string>;
+using BodyPiece = std::shared_ptr<const wire::Block>;
 using LineHandler = std::function<bool(std::string_view line, bool trailing)>;
 using BodyHandler = std::function<void(const BodyPiece& piece)>;
 StreamOutcome stream_lines(const std::string& url, const std::function<bool(long)>& on_ok_status,

@@ -31,7 +31,7 @@ std::optional<long> TransferThread::status() const {
 std::expected<long, Error> TransferThread::finish() {
   if (thread_.joinable()) {
     // Blocks still waiting are not wanted any more; the transfer may be waiting for room for them.
-    while (std::optional<std::string> block = queue_.take()) queue_.recycle(std::move(*block));
+    while (std::optional<wire::Block> block = queue_.take()) queue_.recycle(std::move(*block));
     thread_.join();
   }
   return outcome_;

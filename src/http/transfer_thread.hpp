@@ -25,8 +25,8 @@ class TransferThread {
 
   // The next block of the body in order; none at its end, or once stop() was called. Give each
   // block back with recycle() when done with it, so blocks go round instead of being made anew.
-  std::optional<std::string> take() { return queue_.take(); }
-  void recycle(std::string block) { queue_.recycle(std::move(block)); }
+  std::optional<wire::Block> take() { return queue_.take(); }
+  void recycle(wire::Block block) { queue_.recycle(std::move(block)); }
   // No more blocks are wanted: the transfer ends at its next chunk or, while it still connects or
   // waits for its head, within about a second.
   void stop() { queue_.stop(); }

@@ -71,7 +71,7 @@ bool success(long status) { return status >= 200 && status <= 299; }
 }  // namespace
 
 Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
-                                          const std::function<std::string(std::string block)>& on_body) {
+                                          const std::function<wire::Block(wire::Block block)>& on_body) {
   PartialFile partial(unique_partial_path(cache_path));
 
   // The transfer and its TLS run on a thread of their own; this one writes the file and hands
@@ -88,7 +88,7 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
     if (!status || !success(*status)) return;
     if (auto c = partial.create(); !c) file_failure = c.error();
   };
-  while (std::optional<std::string> block = transfer.take()) {
+  while (std::optional<wire::Block> block = transfer.take()) {
     open_file();
     // A failed write ends the transfer.
     if (file_failure) {
@@ -100,8 +100,8 @@ Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::files
       transfer.stop();
       break;
     }
-    std::string spent = on_body ? on_body(std::move(*block)) : std::move(*block);
-    if (spent.capacity() > 0) transfer.recycle(std::move(spent));
+    wire::Block spent = on_body ? on_body(std::move(*block)) : std::move(*block);
+    if (spent.has_room()) transfer.recycle(std::move(spent));
   }
   std::expected<long, http::Error> done = transfer.finish();
   if (done) open_file();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "error/error.hpp"
+#include "wire/block.hpp"
 
 namespace velmorada::translations {
 
@@ -18,6 +19,6 @@ namespace velmorada::translations {
 // another thread than the transfer's), so whatever the file is read for is done in the same pass;
 // it answers a block it is done with (or an empty one), which the transfer fills again.
 Result<std::uint64_t> fetch_jsonl_to_temp(std::string_view url, const std::filesystem::path& cache_path,
-                                          const std::function<std::string(std::string block)>& on_body = {});
+                                          const std::function<wire::Block(wire::Block block)>& on_body = {});
 
 }  // namespace velmorada::translations

@@ -6,11 +6,6 @@
 #include "translations/cache_reader.hpp"
 
 namespace velmorada::translations {
-namespace {
-// A chunk text at least this large was a block of the body.
-constexpr std::size_t kSpentBytes = 256 * 1024;
-}  // namespace
-
 LineFacets::Count::Count(std::size_t n) { ::sem_init(&sem_, 0, static_cast<unsigned>(n)); }
 
 LineFacets::Count::~Count() { ::sem_destroy(&sem_); }
@@ -37,33 +32,33 @@ void LineFacets::close() {
   threads_.clear();
 }
 
-std::string LineFacets::add(std::string block) {
+wire::Block LineFacets::add(wire::Block block) {
   Chunk chunk;
   std::size_t from = 0;
   if (!carry_.empty()) {
-    const std::size_t lf = block.find('\n');
+    const std::size_t lf = std::string_view(block).find('\n');
     if (lf == std::string::npos) {
-      carry_ += block;
+      carry_ += std::string_view(block);
       return block;
     }
-    carry_.append(block, 0, lf + 1);
+    carry_.append(std::string_view(block).substr(0, lf + 1));
     chunk.carried = std::exchange(carry_, std::string());
     from = lf + 1;
   }
-  const std::size_t last = block.rfind('\n');
+  const std::size_t last = std::string_view(block).rfind('\n');
   if (last == std::string::npos || last < from) {
-    carry_.append(block, from);
+    carry_.append(std::string_view(block).substr(from));
     if (!chunk.carried.empty()) send(std::move(chunk));
     return block;
   }
-  carry_.assign(block, last + 1);
+  carry_.assign(std::string_view(block).substr(last + 1));
   chunk.from = from;
   chunk.to = last + 1;
   chunk.text = std::move(block);
   send(std::move(chunk));
   std::lock_guard lock(mutex_);
   if (spent_.empty()) return {};
-  std::string spent = std::move(spent_.back());
+  wire::Block spent = std::move(spent_.back());
   spent_.pop_back();
   return spent;
 }
@@ -102,10 +97,10 @@ void LineFacets::work() {
         if (!line) failure = std::move(line.error());
         else counter.add_line(*line, market_name_);
       }
-    // Only the texts of whole blocks go back (not a carried line's, nor a short text that was never
-    // one), and no more than wait in the queue, or the blocks they displaced would pile up here.
+    // Only blocks go back (a chunk of a carried line alone has none), and no more than wait in the
+    // queue, or the blocks they displaced would pile up here.
     std::lock_guard lock(mutex_);
-    if (chunk.text.capacity() >= kSpentBytes && spent_.size() < limit_) spent_.push_back(std::move(chunk.text));
+    if (chunk.text.has_room() && spent_.size() < limit_) spent_.push_back(std::move(chunk.text));
   }
   std::lock_guard lock(mutex_);
   counted_.merge(counter);

@@ -18,6 +18,7 @@
 
 #include "error/error.hpp"
 #include "translations/facets.hpp"
+#include "wire/block.hpp"
 
 namespace velmorada::translations {
 
@@ -30,7 +31,7 @@ class LineFacets {
 
   // The next block of the body, as fetched. Answers a block the workers are done with, for the
   // transfer to fill again (empty when none is), so the blocks go round instead of being made anew.
-  std::string add(std::string block);
+  wire::Block add(wire::Block block);
   // After the last line: the facets of them all, or the failure of a line that the cache could not
   // be read back with (as the cache reader words it).
   Result<TranslationDownloadFacets> finish();
@@ -40,7 +41,7 @@ class LineFacets {
   // those of text[from, to); each with its line feed but maybe the last of the body.
   struct Chunk {
     std::string carried;
-    std::string text;
+    wire::Block text;
     std::size_t from = 0;
     std::size_t to = 0;
   };
@@ -71,7 +72,7 @@ class LineFacets {
   std::string carry_;        // the start of a line the last block ended in
   std::mutex mutex_;         // guards chunks_, spent_, counted_ and failure_
   std::deque<Chunk> chunks_;
-  std::vector<std::string> spent_;  // texts of chunks counted
+  std::vector<wire::Block> spent_;  // texts of chunks counted
   FacetCounter counted_;            // the workers' counters, merged as each ends
   std::optional<AppError> failure_;
   std::vector<std::thread> threads_;

@@ -2,7 +2,7 @@
 // Hands a transfer's body from the thread that receives it (and decrypts it) to the thread that
 // reads its lines, in order. Chunks are gathered into blocks of kBlock bytes; at most kWaiting
 // full blocks wait at a time and blocks are reused, so memory stays a few MiB whatever the body's
-// size.
+// size. The blocks' room is a wire::Block's, which costs few page faults at its first touch.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/block.hpp"
+
 namespace velmorada::wire {
 
 class ChunkQueue {
  public:
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kBlock = Block::kBytes;
   // 2 MiB of full blocks at most: enough for the receiving to go on while the reading thread
   // waits a few milliseconds for its own readers, instead of leaving the socket unread. Every
   // block costs its memory's first touch once, and while the reading keeps up fewer wait anyway.
@@ -27,11 +29,11 @@ class ChunkQueue {
   bool put(std::string_view chunk) {
     while (!chunk.empty()) {
       if (stopped()) return false;
-      if (filling_.capacity() < kBlock) filling_.reserve(kBlock);
-      std::size_t n = std::min(chunk.size(), kBlock - filling_.size());
+      if (!filling_.has_room()) filling_ = Block::with_room();
+      std::size_t n = std::min(chunk.size(), filling_.room_left());
       filling_.append(chunk.substr(0, n));
       chunk.remove_prefix(n);
-      if (filling_.size() == kBlock) hand_over();
+      if (filling_.room_left() == 0) hand_over();
     }
     return !stopped();
   }
@@ -44,11 +46,11 @@ class ChunkQueue {
   }
 
   // Reading side: the next block (empty optional at the end). Give it back with recycle().
-  std::optional<std::string> take() {
+  std::optional<Block> take() {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return !full_.empty() || closed_; });
     if (full_.empty()) return std::nullopt;
-    std::string block = std::move(full_.front());
+    Block block = std::move(full_.front());
     full_.pop_front();
     const bool room = full_.size() <= kWaiting / 2;
     lock.unlock();
@@ -56,7 +58,7 @@ class ChunkQueue {
     if (room) room_.notify_all();
     return block;
   }
-  void recycle(std::string block) {
+  void recycle(Block block) {
     block.clear();
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(block));
@@ -82,7 +84,7 @@ class ChunkQueue {
       return;
     }
     full_.push_back(std::move(filling_));
-    filling_ = std::string();
+    filling_ = Block();
     if (!spare_.empty()) {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
@@ -91,12 +93,12 @@ class ChunkQueue {
     ready_.notify_all();
   }
 
-  std::string filling_;  // receiving side only
+  Block filling_;  // receiving side only
   std::mutex mutex_;
   std::condition_variable ready_;  // a full block or the end
   std::condition_variable room_;   // space in the queue or a stop
-  std::deque<std::string> full_;
-  std::vector<std::string> spare_;
+  std::deque<Block> full_;
+  std::vector<Block> spare_;
   bool closed_ = false;
   bool stopped_ = false;
 };

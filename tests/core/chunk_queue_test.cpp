@@ -12,6 +12,7 @@
 
 #include "wire/chunk_queue.hpp"
 
+using velmorada::wire::Block;
 using velmorada::wire::ChunkQueue;
 
 namespace {
@@ -38,9 +39,9 @@ TEST(ChunkQueue, EveryByteComesOutOnceInOrderHoweverTheChunksAreCut) {
       queue.close();
     });
     std::string read;
-    while (std::optional<std::string> block = queue.take()) {
+    while (std::optional<Block> block = queue.take()) {
       EXPECT_LE(block->size(), ChunkQueue::kBlock);
-      read += *block;
+      read += std::string_view(*block);
       queue.recycle(std::move(*block));
     }
     receiving.join();

@@ -64,8 +64,11 @@ Written write_all(std::string_view body, const Layout& layout, const LabelMap& l
     ChunkedRows rows(layout.rows, labels, true, layout.fields, *writer, plan, gate);
     wire::LineCutter cutter;
     bool go_on = true;
-    for (std::size_t at = 0; go_on && at < body.size(); at += piece_bytes ? piece_bytes : body.size()) {
-      auto bytes = std::make_shared<std::string>(body.substr(at, piece_bytes ? piece_bytes : body.size()));
+    // Without pieces to hold, the body comes in blocks as a transfer's would, but none is handed over.
+    const std::size_t step = piece_bytes ? piece_bytes : wire::Block::kBytes;
+    for (std::size_t at = 0; go_on && at < body.size(); at += step) {
+      auto bytes = std::make_shared<wire::Block>(wire::Block::with_room());
+      bytes->append(body.substr(at, step));
       const BodyPiece piece = bytes;
       go_on = cutter.feed(*piece, [&](std::string_view line) {
         if (before_line) before_line();
@@ -73,7 +76,7 @@ Written write_all(std::string_view body, const Layout& layout, const LabelMap& l
       });
       // A piece nobody else holds now is overwritten: a chunk that kept its lines without holding
       // it would write these bytes.
-      if (bytes.use_count() == 2) std::fill(bytes->begin(), bytes->end(), '#');
+      if (bytes.use_count() == 2) std::fill_n(bytes->data(), bytes->size(), '#');
     }
     if (go_on && !cutter.rest().empty()) rows.add_line(cutter.rest(), true);
     auto made = rows.finish();

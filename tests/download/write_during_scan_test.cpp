@@ -85,25 +85,30 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
       }
     });
 
-    // The scan: the body arrives in one piece, then its lines, each after its new id is found.
+    // The scan: the body arrives in blocks, each before its lines, and each line after its new id
+    // is found.
     during.start(batches);
-    const BodyPiece piece = std::make_shared<const std::string>(body);
-    copy->add(*piece);
     std::uint64_t found = 0;
     std::set<int> seen;
     wire::LineCutter cutter;
     int i = 0;
-    cutter.feed(*piece, [&](std::string_view line) {
-      if (i == 50) first_answered.get_future().wait();  // every id found so far answered
-      const int id = id_of(i);
-      if (id >= 100 && seen.insert(id).second) {
-        batches.add(colour_id(id));
-        ++found;
-      }
-      during.line(line, false, found, &piece);
-      ++i;
-      return true;
-    });
+    for (std::size_t at = 0; at < body.size(); at += wire::Block::kBytes) {
+      auto block = wire::Block::with_room();
+      block.append(std::string_view(body).substr(at, wire::Block::kBytes));
+      const BodyPiece piece = std::make_shared<const wire::Block>(std::move(block));
+      copy->add(*piece);
+      cutter.feed(*piece, [&](std::string_view line) {
+        if (i == 50) first_answered.get_future().wait();  // every id found so far answered
+        const int id = id_of(i);
+        if (id >= 100 && seen.insert(id).second) {
+          batches.add(colour_id(id));
+          ++found;
+        }
+        during.line(line, false, found, &piece);
+        ++i;
+        return true;
+      });
+    }
     batches.close();
     lookups.join();
     copy->finish();

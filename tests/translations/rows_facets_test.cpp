@@ -5,6 +5,7 @@
 #include "commands/translations_bulk.hpp"
 #include "translations/facet_lines.hpp"
 #include "translations/translations_support.hpp"
+#include "wire/block.hpp"
 #include "wire/utf8.hpp"
 
 namespace tb = velmorada::commands::translations_bulk;
@@ -13,6 +14,14 @@ using velmorada::testing::TmpdirScope;
 using velmorada::testing::write_file;
 
 namespace {
+
+// A block of the body as the transfer hands one over: at most wire::Block::kBytes.
+velmorada::wire::Block block_of(std::string_view bytes) {
+  velmorada::wire::Block block = velmorada::wire::Block::with_room();
+  EXPECT_LE(bytes.size(), block.room_left());
+  block.append(bytes.substr(0, block.room_left()));
+  return block;
+}
 
 std::vector<velmorada::translations::ParsedResource> fixture_resources() {
   auto r = velmorada::translations::read_resources_from_temp(std::filesystem::path(VELMORADA_SOURCE_DIR) /
@@ -324,11 +333,11 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
     for (const std::string& line : lines) body += line + "\n";
     for (bool last_lf : {true, false}) {
       const std::string_view text(body.data(), body.size() - (last_lf ? 0 : 1));
-      for (std::size_t piece : {std::size_t{7}, std::size_t{1} << 20, text.size()})
+      for (std::size_t piece : {std::size_t{7}, std::size_t{4096}, velmorada::wire::Block::kBytes})
         for (unsigned workers : {1u, 2u, 4u}) {
           SCOPED_TRACE(::testing::Message() << workers << " workers, pieces of " << piece << ", LF " << last_lf);
           velmorada::translations::LineFacets counted(market, workers);
-          for (std::size_t at = 0; at < text.size(); at += piece) counted.add(std::string(text.substr(at, piece)));
+          for (std::size_t at = 0; at < text.size(); at += piece) counted.add(block_of(text.substr(at, piece)));
           auto facets = counted.finish();
           ASSERT_TRUE(facets.has_value()) << facets.error().display();
           EXPECT_TRUE(*facets == expected);
@@ -338,8 +347,8 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
   for (std::size_t bad_at : {std::size_t{0}, lines.size() / 2, lines.size() - 1}) {
     velmorada::translations::LineFacets counted(std::nullopt, 3);
     for (std::size_t i = 0; i < lines.size(); ++i)
-      counted.add((i == bad_at ? std::string("{\"resourceId\":\"\xFF\"}") : lines[i]) +
-                  (i + 1 < lines.size() ? "\n" : ""));
+      counted.add(block_of((i == bad_at ? std::string("{\"resourceId\":\"\xFF\"}") : lines[i]) +
+                           (i + 1 < lines.size() ? "\n" : "")));
     auto facets = counted.finish();
     ASSERT_FALSE(facets.has_value()) << bad_at;
     EXPECT_EQ(facets.error().display(), "read temp line: stream did not contain valid UTF-8");
@@ -348,6 +357,6 @@ TEST(TranslationFacets, CountedOnWorkersTheyEqualOneCountInOrder) {
   // a time: the workers count what was sent and end, so its end returns.
   {
     velmorada::translations::LineFacets left(std::nullopt, 2);
-    for (const std::string& line : lines) left.add(line + "\n");
+    for (const std::string& line : lines) left.add(block_of(line + "\n"));
   }
 }
