@@ -21,11 +21,6 @@ bool likely_child(std::string_view line) {
   return line.substr(line.size() > kTail ? line.size() - kTail : 0).find("__parentId") != std::string_view::npos;
 }
 
-const JValue* parent_id_of(const JValue& v) {
-  const JValue* p = v.find("__parentId");
-  return p && p->is_string() ? p : nullptr;
-}
-
 // Names the two ids (as far as a message shows outside text).
 AppError without_parent(const JValue& child, const JValue& record) {
   std::string_view parent_id, record_id = "(none)";
@@ -65,8 +60,9 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   auto parsed = parse_into(first_try, line);
   if (!parsed) return std::unexpected(std::move(parsed.error()).wrap(std::string(kUnreadableLine)));
   const JValue* value = *parsed;
+  ChildKeys keys(*value);
 
-  if (parent_id_of(*value)) {
+  if (keys.parent_id) {
     if (!parent_) {
       first_try.rollback(mark);
       counts_.orphan();
@@ -76,13 +72,14 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     if (&first_try != &arenas_[current_]) {  // "__parentId" not at the end, or written with escapes
       first_try.rollback(mark);
       value = *parse_into(arenas_[current_], line);
+      keys = ChildKeys(*value);  // its unescaped texts were in the arena rolled back
     }
-    std::string_view type_name = child_type_name(*value);
+    std::string_view type_name = child_type_name(keys);
     counts_.child(type_name);
     if (log::enabled(log::Level::Trace, kTarget))
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
     if (!parent_->value().is_object()) return std::unexpected(AppError("parent is not an object"));
-    if (!parent_->is_parent_of(*value)) return std::unexpected(without_parent(*value, parent_->value()));
+    if (!parent_->is_parent_of(keys)) return std::unexpected(without_parent(*value, parent_->value()));
     parent_->attach(type_name, value);
     return 0;
   }

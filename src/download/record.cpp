@@ -7,7 +7,24 @@ namespace {
 constexpr std::string_view kVariantType = "ProductVariant";
 }
 
+ChildKeys::ChildKeys(const JValue& child) {
+  if (!child.is_object()) return;
+  bool type_seen = false, id_seen = false, parent_seen = false;
+  auto take = [](const JValue& v, bool& seen, std::optional<std::string_view>& out) {
+    if (seen) return;
+    seen = true;
+    if (v.is_string()) out = v.string();
+  };
+  const auto members = child.object();
+  for (auto m = members.rbegin(); m != members.rend() && !(type_seen && id_seen && parent_seen); ++m) {
+    if (m->key == "__parentId") take(m->value, parent_seen, parent_id);
+    else if (m->key == "id") take(m->value, id_seen, id);
+    else if (m->key == "__typename") take(m->value, type_seen, type_name);
+  }
+}
+
 Record::Record(const JValue* value) : value_(value) {
+  if (std::string_view id; value_->string_member("id", id)) id_ = id;
   // A record that already carries "_children" (not something our export queries produce) keeps
   // those groups; child lines are added after them.
   const JValue* existing = value_->find("_children");
@@ -49,27 +66,26 @@ void Record::attach(std::string_view type_name, const JValue* child) {
   // The platform delivers a product's media on child lines of their own; keep those with an
   // image URL so the product row can number them into its image columns.
   if (type_name == kVariantType || !image_url(*child)) return;
-  std::string_view own_id, parent_id;
-  if (value_->string_member("id", own_id) && child->string_member("__parentId", parent_id) && own_id == parent_id)
-    media_.push_back(child);
+  std::string_view parent_id;
+  if (id_ && child->string_member("__parentId", parent_id) && *id_ == parent_id) media_.push_back(child);
 }
 
-bool Record::is_parent_of(const JValue& child) const {
-  std::string_view parent_id, id;
-  if (!child.string_member("__parentId", parent_id)) return false;
-  if (value_->string_member("id", id) && id == parent_id) return true;
+bool Record::is_parent_of(const ChildKeys& child) const {
+  if (!child.parent_id) return false;
+  const std::string_view parent_id = *child.parent_id;
+  if (id_ == parent_id) return true;
+  std::string_view id;
   for (const auto& g : groups_)
     for (const JValue* c : g.children)
       if (c->string_member("id", id) && id == parent_id) return true;
   return false;
 }
 
-std::string_view child_type_name(const JValue& child) {
-  std::string_view s;
-  if (child.string_member("__typename", s)) return s;
+std::string_view child_type_name(const ChildKeys& child) {
+  if (child.type_name) return *child.type_name;
   constexpr std::string_view kGidPrefix = "gid://shopify/";
-  if (child.string_member("id", s) && s.starts_with(kGidPrefix)) {
-    std::string_view rest = s.substr(kGidPrefix.size());
+  if (child.id && child.id->starts_with(kGidPrefix)) {
+    std::string_view rest = child.id->substr(kGidPrefix.size());
     std::string_view type = rest.substr(0, rest.find('/'));
     if (!type.empty()) return type;
   }
