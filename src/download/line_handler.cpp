@@ -44,10 +44,10 @@ Result<const JValue*> CurrentParent::parse_into(Arena& arena, std::string_view l
 }
 
 RowsResult CurrentParent::flush(const RowLayout& layout, RowSink& sink) {
-  if (!parent_) return 0;
-  RowsResult r = layout.collection_mode ? flush_collection(*parent_, layout.collection_columns, sink)
-                                        : flush_parent(*parent_, layout.product_columns, sink);
-  parent_.reset();
+  if (!has_parent_) return 0;
+  RowsResult r = layout.collection_mode ? flush_collection(parent_, layout.collection_columns, sink)
+                                        : flush_parent(parent_, layout.product_columns, sink);
+  has_parent_ = false;
   arenas_[current_].reset();
   return r;
 }
@@ -63,7 +63,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   ChildKeys keys(*value);
 
   if (keys.parent_id) {
-    if (!parent_) {
+    if (!has_parent_) {
       first_try.rollback(mark);
       counts_.orphan();
       log::trace(kTarget, "orphan child with no current parent \u2014 skipping");
@@ -78,9 +78,9 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     counts_.child(type_name);
     if (log::enabled(log::Level::Trace, kTarget))
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
-    if (!parent_->value().is_object()) return std::unexpected(AppError("parent is not an object"));
-    if (!parent_->is_parent_of(keys)) return std::unexpected(without_parent(*value, parent_->value()));
-    parent_->attach(type_name, value);
+    if (!parent_.value().is_object()) return std::unexpected(AppError("parent is not an object"));
+    if (!parent_.is_parent_of(keys)) return std::unexpected(without_parent(*value, parent_.value()));
+    parent_.attach(type_name, value);
     return 0;
   }
 
@@ -94,14 +94,15 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     return rows;
   }
   current_ = 1 - current_;
-  parent_.emplace(value);
+  parent_.start(value);
+  has_parent_ = true;
   return rows;
 }
 
 RowsResult CurrentParent::finish(const RowLayout& layout, RowSink& sink) { return flush(layout, sink); }
 
 void CurrentParent::reset() {
-  parent_.reset();
+  has_parent_ = false;
   arenas_[0].reset();
   arenas_[1].reset();
 }

@@ -2,6 +2,7 @@
 // One top-level object of a result file (a product or a collection) with the child lines that
 // followed it, grouped by child type name in file order.
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,11 @@ struct ChildKeys {
 
 class Record {
  public:
-  explicit Record(const JValue* value);
+  explicit Record(const JValue* value) { start(value); }
+  // Becomes the record of `value` with no child lines, keeping the room its lists had: a
+  // download's records follow one another in one Record, and fresh lists for each took several
+  // allocations a record as its variants and media were attached.
+  void start(const JValue* value);
 
   const JValue& value() const { return *value_; }
   // The children of one type, or null when none arrived.
@@ -47,7 +52,13 @@ class Record {
  private:
   const JValue* value_;
   std::optional<std::string_view> id_;  // the record's "id" when it is a string, which each child line is compared with
+  // The record's groups are the first groups_used_; the others are left from earlier records for
+  // their room.
+  std::span<const ChildGroup> groups() const { return {groups_.data(), groups_used_}; }
+  ChildGroup& add_group(std::string_view type_name);
+
   std::vector<ChildGroup> groups_;
+  std::size_t groups_used_ = 0;
   std::vector<const JValue*> media_;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "download/record.hpp"
 #include "wire/json_parser.hpp"
@@ -62,5 +64,53 @@ TEST(Record, ARecordWithoutAStringIdOwnsOnlyItsChildrensLines) {
     EXPECT_FALSE(record.is_parent_of(ChildKeys(**parser.parse(R"({"__parentId":"7"})", arena)))) << line;
     EXPECT_FALSE(record.is_parent_of(ChildKeys(**parser.parse(R"({"__parentId":"P0"})", arena)))) << line;
     EXPECT_TRUE(record.is_parent_of(ChildKeys(**parser.parse(R"({"__parentId":"M1"})", arena)))) << line;
+  }
+}
+
+// One Record serves a download's records one after another: what the next record shows of its
+// children is its own, whatever the one before it had.
+TEST(Record, ANewRecordShowsOnlyItsOwnChildren) {
+  Arena arena;
+  JsonParser parser;
+  auto parse = [&](const char* line) { return *parser.parse(line, arena); };
+  const char* kImage = R"({"image":{"url":"u"},"__parentId":"P1"})";
+  Record record(parse(R"({"id":"P1"})"));
+  record.attach("ProductVariant", parse(R"({"id":"V1","__parentId":"P1"})"));
+  record.attach("MediaImage", parse(kImage));
+  record.attach("Metafield", parse(R"({"__parentId":"P1"})"));
+  ASSERT_EQ(record.type_names(), (std::vector<std::string_view>{"MediaImage", "Metafield", "ProductVariant"}));
+  ASSERT_EQ(record.media().size(), 1u);
+
+  struct Case {
+    const char* record;
+    std::vector<std::string_view> type_names;  // after one "Metafield" child of its own
+    std::size_t metafields;
+    bool v1_is_a_child;  // a line under "V1" belongs to it
+  };
+  const Case kCases[] = {
+      {R"({"id":"P2"})", {"Metafield"}, 1, false},
+      {R"({"id":"P3","_children":{"ProductVariant":[{"id":"V1"}],"Metafield":[{},{}]}})",
+       {"Metafield", "ProductVariant"},
+       3,
+       true},
+      {R"({"id":"P4","_children":{"Metafield":[{}],"Metafield":[{},{}]}})", {"Metafield"}, 3, false},
+      {R"({"id":7})", {"Metafield"}, 1, false},
+  };
+  std::string before = R"({"__parentId":"P1"})";
+  for (const Case& c : kCases) {
+    record.start(parse(c.record));
+    EXPECT_EQ(record.group("MediaImage"), nullptr) << c.record;
+    EXPECT_TRUE(record.media().empty()) << c.record;
+    // Not even a line under the record before it.
+    EXPECT_FALSE(record.is_parent_of(ChildKeys(*parse(before.c_str())))) << c.record;
+    before = std::string(R"({"__parentId":")") + std::string(c.record).substr(7, 2) + "\"}";
+    record.attach("Metafield", parse(R"({"__parentId":"x"})"));
+    EXPECT_EQ(record.type_names(), c.type_names) << c.record;
+    ASSERT_NE(record.group("Metafield"), nullptr) << c.record;
+    EXPECT_EQ(record.group("Metafield")->size(), c.metafields) << c.record;
+    EXPECT_EQ(record.is_parent_of(ChildKeys(*parse(R"({"__parentId":"V1"})"))), c.v1_is_a_child) << c.record;
+    // Its own media still count.
+    record.attach("MediaImage", parse(R"({"image":{"url":"u"},"__parentId":"P2"})"));
+    EXPECT_EQ(record.media().size(), std::string_view(c.record).starts_with(R"({"id":"P2")") ? 1u : 0u) << c.record;
   }
 }
