@@ -21,11 +21,6 @@ bool likely_child(std::string_view line) {
   return line.substr(line.size() > kTail ? line.size() - kTail : 0).find("__parentId") != std::string_view::npos;
 }
 
-const JValue* parent_id_of(const JValue& v) {
-  const JValue* p = v.find("__parentId");
-  return p && p->is_string() ? p : nullptr;
-}
-
 // Names the two ids (as far as a message shows outside text).
 AppError without_parent(const JValue& child, const JValue& record) {
   std::string_view parent_id, record_id = "(none)";
@@ -49,10 +44,10 @@ Result<const JValue*> CurrentParent::parse_into(Arena& arena, std::string_view l
 }
 
 RowsResult CurrentParent::flush(const RowLayout& layout, RowSink& sink) {
-  if (!parent_) return 0;
-  RowsResult r = layout.collection_mode ? flush_collection(*parent_, layout.collection_columns, sink)
-                                        : flush_parent(*parent_, layout.product_columns, sink);
-  parent_.reset();
+  if (!has_parent_) return 0;
+  RowsResult r = layout.collection_mode ? flush_collection(parent_, layout.collection_columns, sink)
+                                        : flush_parent(parent_, layout.product_columns, sink);
+  has_parent_ = false;
   arenas_[current_].reset();
   return r;
 }
@@ -65,9 +60,10 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
   auto parsed = parse_into(first_try, line);
   if (!parsed) return std::unexpected(std::move(parsed.error()).wrap(std::string(kUnreadableLine)));
   const JValue* value = *parsed;
+  ChildKeys keys(*value);
 
-  if (parent_id_of(*value)) {
-    if (!parent_) {
+  if (keys.parent_id) {
+    if (!has_parent_) {
       first_try.rollback(mark);
       counts_.orphan();
       log::trace(kTarget, "orphan child with no current parent \u2014 skipping");
@@ -76,14 +72,15 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     if (&first_try != &arenas_[current_]) {  // "__parentId" not at the end, or written with escapes
       first_try.rollback(mark);
       value = *parse_into(arenas_[current_], line);
+      keys = ChildKeys(*value);  // its unescaped texts were in the arena rolled back
     }
-    std::string_view type_name = child_type_name(*value);
+    std::string_view type_name = child_type_name(keys);
     counts_.child(type_name);
     if (log::enabled(log::Level::Trace, kTarget))
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
-    if (!parent_->value().is_object()) return std::unexpected(AppError("parent is not an object"));
-    if (!parent_->is_parent_of(*value)) return std::unexpected(without_parent(*value, parent_->value()));
-    parent_->attach(type_name, value);
+    if (!parent_.value().is_object()) return std::unexpected(AppError("parent is not an object"));
+    if (!parent_.is_parent_of(keys)) return std::unexpected(without_parent(*value, parent_.value()));
+    parent_.attach(type_name, value);
     return 0;
   }
 
@@ -97,14 +94,15 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
     return rows;
   }
   current_ = 1 - current_;
-  parent_.emplace(value);
+  parent_.start(value);
+  has_parent_ = true;
   return rows;
 }
 
 RowsResult CurrentParent::finish(const RowLayout& layout, RowSink& sink) { return flush(layout, sink); }
 
 void CurrentParent::reset() {
-  parent_.reset();
+  has_parent_ = false;
   arenas_[0].reset();
   arenas_[1].reset();
 }

@@ -55,7 +55,7 @@ class LineCounts {
 // The record being assembled, carried from line to line.
 class CurrentParent {
  public:
-  bool has_parent() const { return parent_.has_value(); }
+  bool has_parent() const { return has_parent_; }
 
   // One trimmed, non-empty line, whose text stays until its record is written. Answers the rows
   // written because the line completed a record.
@@ -78,7 +78,9 @@ class CurrentParent {
   Arena arenas_[2];
   int current_ = 0;
   JsonParser parser_;
-  std::optional<Record> parent_;
+  // The record being assembled when has_parent_; one Record serves them all, for its room.
+  Record parent_{&JValue::null_value()};
+  bool has_parent_ = false;
   LineCounts counts_;
 };
 

@@ -34,6 +34,19 @@ void log_flush(const Record& record, std::size_t variant_count, bool only_defaul
               {"has_only_default_variant", only_default ? "true" : "false"}});
 }
 
+// The row's own "id" key, read for its ID field. It has the first slot, which product_columns
+// leaves to it, so the records keep where their "id" is as they keep the columns' keys: searched
+// for on every row, it cost as much as reading several cells.
+constexpr std::uint32_t kIdSlot = 0;
+const PathKey& id_key() {
+  static const PathKey key = [] {
+    PathKey k("id");
+    k.slot = kIdSlot;
+    return k;
+  }();
+  return key;
+}
+
 // A path whose value on a variant row is the variant's: into the variant record, or its "id".
 bool depends_on_variant(const PlannedPath& path) { return !path.empty() && (path.front().variant || path.front().id); }
 
@@ -85,7 +98,7 @@ std::vector<ProductColumn> product_columns(const std::vector<csv::ColumnSpec>& s
     }
     out.push_back(std::move(col));
   }
-  std::uint32_t slot = 0;
+  std::uint32_t slot = kIdSlot + 1;
   for (ProductColumn& col : out) {
     slot = number_slots(col.paths, slot);
     if (col.type_path) slot = number_slots(std::span(&*col.type_path, 1), slot);
@@ -177,8 +190,7 @@ Result<void> write_row(const RowView& row, const std::vector<ProductColumn>& col
     sink.cells.push_back(cell);
   }
   std::string_view id;
-  static const PathKey kId("id");
-  if (Reached r = row.member(kId); r.value && r.value->is_string()) id = r.value->string();
+  if (Reached r = row.member(id_key()); r.value && r.value->is_string()) id = r.value->string();
   char order_buf[24];
   std::string_view order_text;
   if (order)

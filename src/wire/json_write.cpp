@@ -368,6 +368,67 @@ void write_pretty(const Json& v, std::string& out, std::size_t depth) {
   out += object ? '}' : ']';
 }
 
+// The shortest round-trip digits of a number (no leading or trailing zeros, "0" for zero) and
+// the decimal exponent of the first: d.ddd × 10^exponent.
+struct DecimalDigits {
+  char digits[32];
+  std::size_t count = 0;
+  int exponent = 0;
+};
+
+// The digits of a finite `d` >= 0 from the library's shortest scientific form.
+void shortest_digits(double d, DecimalDigits& out) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  // buf holds "d[.ddd]e±xx"
+  const char* e = buf;
+  while (e < res.ptr && *e != 'e') ++e;
+  out.count = 0;
+  for (const char* q = buf; q < e; ++q)
+    if (*q != '.') out.digits[out.count++] = *q;
+  // to_chars does not end its text with a NUL: read the exponent within the written range only.
+  const char* exp_text = e + 1;
+  if (exp_text < res.ptr && *exp_text == '+') ++exp_text;
+  out.exponent = 0;
+  std::from_chars(exp_text, res.ptr, out.exponent);
+}
+
+// The digits of a finite `d` >= 0 that is a decimal of at most 15 significant digits (a weight, an
+// amount: nearly every non-integer of a result file), or false. The library's shortest form and the
+// reading of its text took some 900 instructions a number, this about a third of that.
+//
+// `d` is scaled by 10^k for k = 0, 1, ... until the whole number m the product rounds to gives
+// back `d` exactly when divided by 10^k (m and 10^k are exact doubles, and the division is
+// rounded correctly, so m / 10^k is a decimal that reads as `d`). As a double tells every decimal
+// of at most 15 significant digits apart from all others of as many (DBL_DIG), m / 10^k is then the
+// one such decimal that reads as `d`, and no shorter one does: its digits are the shortest form's.
+// Past 15 digits two decimals may read as the same double, and the library's rule picks among them.
+bool short_decimal_digits(double d, DecimalDigits& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr double kLimit = 1e15;  // m below it has at most 15 digits
+  if (d == 0) {
+    out.digits[0] = '0';
+    out.count = 1;
+    out.exponent = 0;
+    return true;
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
+    // Rounded half up: a product that misses its whole number only sends the number on to the
+    // library, as the division below tells.
+    const double scaled = d * kPowers[k];
+    if (scaled >= kLimit) return false;
+    const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    if (m == 0 || static_cast<double>(m) / kPowers[k] != d) continue;
+    char* end = std::to_chars(out.digits, out.digits + sizeof out.digits, m).ptr;
+    out.exponent = static_cast<int>(end - out.digits) - 1 - k;
+    while (end[-1] == '0') --end;  // m > 0: its first digit is not a zero
+    out.count = static_cast<std::size_t>(end - out.digits);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void append_double(std::string& out, double d) {
@@ -375,52 +436,44 @@ void append_double(std::string& out, double d) {
     out += "null";
     return;
   }
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  // buf holds "[-]d[.ddd]e±xx"
-  const char* p = buf;
-  if (*p == '-') {
-    out += '-';
-    ++p;
-  }
-  const char* e = p;
-  while (e < res.ptr && *e != 'e') ++e;
-  char digits[32];
-  std::size_t nd = 0;
-  for (const char* q = p; q < e; ++q)
-    if (*q != '.') digits[nd++] = *q;
-  // to_chars does not end its text with a NUL: read the exponent within the written range only.
-  int exponent = 0;
-  const char* exp_text = e + 1;
-  if (exp_text < res.ptr && *exp_text == '+') ++exp_text;
-  std::from_chars(exp_text, res.ptr, exponent);
+  const bool negative = std::signbit(d);
+  DecimalDigits n;
+  if (negative) d = -d;
+  if (!short_decimal_digits(d, n)) shortest_digits(d, n);
+  // The text is laid out in a buffer and appended once: it is at most a sign, 17 digits, a point,
+  // 5 zeros after it or 15 before it, and an exponent.
+  const char* const digits = n.digits;
+  const std::size_t nd = n.count;
+  const int exponent = n.exponent;
+  char text[48];
+  char* at = text;
+  if (negative) *at++ = '-';
+  auto put = [&at](const char* from, std::size_t count) { at = std::copy(from, from + count, at); };
   if (exponent < -5 || exponent > 15) {
-    out += digits[0];
+    *at++ = digits[0];
     if (nd > 1) {
-      out += '.';
-      out.append(digits + 1, nd - 1);
+      *at++ = '.';
+      put(digits + 1, nd - 1);
     }
-    out += 'e';
-    out += exponent < 0 ? '-' : '+';
-    append_integer(out, std::abs(exponent));
-    return;
-  }
-  if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out.append(digits, nd);
-    return;
-  }
-  auto int_len = static_cast<std::size_t>(exponent) + 1;
-  if (nd <= int_len) {
-    out.append(digits, nd);
-    out.append(int_len - nd, '0');
-    out += ".0";
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    at = std::to_chars(at, text + sizeof text, std::abs(exponent)).ptr;
+  } else if (exponent < 0) {
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, -exponent - 1, '0');
+    put(digits, nd);
+  } else if (const auto int_len = static_cast<std::size_t>(exponent) + 1; nd <= int_len) {
+    put(digits, nd);
+    at = std::fill_n(at, int_len - nd, '0');
+    *at++ = '.';
+    *at++ = '0';
   } else {
-    out.append(digits, int_len);
-    out += '.';
-    out.append(digits + int_len, nd - int_len);
+    put(digits, int_len);
+    *at++ = '.';
+    put(digits + int_len, nd - int_len);
   }
+  out.append(text, at);
 }
 
 std::string json_quoted(std::string_view s) {

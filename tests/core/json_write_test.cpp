@@ -1,7 +1,11 @@
 // The one JSON writer: the library's compact text for everything but non-integer numbers, fast
 // path or not; its number, string and integer rules; and the pretty form of files.
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -130,6 +134,75 @@ TEST(JsonWrite, WritesDoublesInTheirShortestForm) {
     EXPECT_EQ(write_json(Json::array({d})), std::string("[") + text + "]") << text;
   }
   EXPECT_EQ(write_json(Json(std::numeric_limits<double>::infinity())), "null");
+}
+
+// Decimals of up to 15 significant digits take their digits without the library's shortest form;
+// these are the edges of that: the last scale it tries (10^22), the last digit count (15), products
+// that land beside a whole number (2.675 * 100), trailing zeros, and what goes on to the library.
+TEST(JsonWrite, ShortDecimalsTakeTheShortestDigits) {
+  const std::pair<double, const char*> kCases[] = {
+      {1.234, "1.234"},
+      {2.675, "2.675"},
+      {1.005, "1.005"},
+      {0.3, "0.3"},
+      {4.0, "4.0"},
+      {1500.0, "1500.0"},
+      {-1.25, "-1.25"},
+      {0.001, "0.001"},
+      {123456789012345.0, "123456789012345.0"},
+      {999999999999999.0, "999999999999999.0"},
+      {0.123456789012345, "0.123456789012345"},
+      {999999999999999.9, "999999999999999.9"},
+      {0.1234567890123456, "0.1234567890123456"},
+      {4.35, "4.35"},
+      {1e-22, "1e-22"},
+      {1.5e-22, "1.5e-22"},
+      {1e-23, "1e-23"},
+      {2.2250738585072014e-308, "2.2250738585072014e-308"},
+      {1e14 + 0.5, "100000000000000.5"},
+  };
+  for (const auto& [d, text] : kCases) {
+    std::string out = "x";
+    append_double(out, d);
+    EXPECT_EQ(out, std::string("x") + text);
+  }
+}
+
+// Whatever path a number takes, its text reads back as the same double and has the digits of the
+// library's shortest scientific form: over decimals of every length and scale, and over doubles of
+// any bits.
+TEST(JsonWrite, EveryDoubleTakesTheLibrarysShortestDigits) {
+  auto digits_of = [](std::string_view text) {
+    std::string digits;
+    for (char c : text.substr(0, text.find('e')))
+      if (c >= '0' && c <= '9') digits += c;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits;
+  };
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    double d;
+    if (i % 4 == 3) {
+      const std::uint64_t bits = rng();
+      std::memcpy(&d, &bits, sizeof d);
+      if (!std::isfinite(d)) continue;
+    } else {
+      std::uint64_t below = 1;  // 10^1 .. 10^17: decimals of 1 to 17 digits
+      for (auto n = 1 + rng() % 17; n > 0; --n) below *= 10;
+      const std::uint64_t m = rng() % below;
+      d = static_cast<double>(m) / std::pow(10.0, static_cast<double>(rng() % 25));
+    }
+    std::string out;
+    append_double(out, d);
+    double back = 0;
+    const auto read = std::from_chars(out.data(), out.data() + out.size(), back);
+    ASSERT_TRUE(read.ec == std::errc{} && read.ptr == out.data() + out.size() && back == d) << out;
+    char shortest[64];
+    const char* end =
+        std::to_chars(shortest, shortest + sizeof shortest, std::fabs(d), std::chars_format::scientific).ptr;
+    ASSERT_EQ(digits_of(out), digits_of(std::string_view(shortest, end - shortest))) << out;
+  }
 }
 
 // Numbers where the library and the one writer part ways, and the edges of the number rule: an
