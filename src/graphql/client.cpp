@@ -31,8 +31,7 @@ struct Envelope {
   std::vector<std::string> errors;
 };
 
-std::optional<wire::Error> read_envelope(const Json& body, Envelope& env,
-                                         const std::function<std::optional<wire::Error>(const Json&)>& read_data) {
+std::optional<wire::Error> read_envelope(Json& body, Envelope& env, const detail::DataTaker& read_data) {
   auto read_errors = [&](const Json& v) -> std::optional<wire::Error> {
     if (v.is_null()) return std::nullopt;
     auto list = wire::read_list(v, error_spec().reader());
@@ -40,7 +39,7 @@ std::optional<wire::Error> read_envelope(const Json& body, Envelope& env,
     for (auto& e : *list) env.errors.push_back(std::move(e.message));
     return std::nullopt;
   };
-  auto take_data = [&](const Json& v) -> std::optional<wire::Error> {
+  auto take_data = [&](Json& v) -> std::optional<wire::Error> {
     if (v.is_null()) return std::nullopt;
     env.has_data = true;
     return read_data(v);
@@ -109,19 +108,32 @@ std::string ShopifyClient::endpoint() const {
 }
 
 std::expected<Json, ShopifyError> ShopifyClient::query(std::string_view query_text, const Json& variables) const {
-  return post_admin_graphql<Json>(*this, query_text, variables, wire::read_any);
+  // The answer's `data` is taken out of the parsed answer, not copied: a lookup's answer holds
+  // a member for each of its ids.
+  Json data;
+  auto r = detail::post(*this, query_text, variables, [&](Json& v) -> std::optional<wire::Error> {
+    data = std::move(v);
+    return std::nullopt;
+  });
+  if (!r) return std::unexpected(r.error());
+  return data;
 }
 
 std::string request_body(std::string_view query_text, const Json& variables) {
-  Json body = Json::object();
-  body["query"] = std::string(query_text);
-  if (!variables.is_null()) body["variables"] = variables;
-  return wire::write_json(body);
+  // Written member by member, as write_json writes the object {query, variables}: building that
+  // object first copied the document and every variable once more for each request.
+  std::string body = "{\"query\":";
+  wire::append_json_string(body, query_text);
+  if (!variables.is_null()) {
+    body += ",\"variables\":";
+    wire::append_json(body, variables);
+  }
+  body += '}';
+  return body;
 }
 
-std::expected<bool, ShopifyError> detail::post(
-    const ShopifyClient& client, std::string_view query_text, const Json& variables,
-    const std::function<std::optional<wire::Error>(const Json&)>& read_data) {
+std::expected<bool, ShopifyError> detail::post(const ShopifyClient& client, std::string_view query_text,
+                                               const Json& variables, const DataTaker& read_data) {
   // The one gate before a token leaves the process: it goes to a bare store host only, so a text
   // that merely ends like one ("other.test/x.myshopify.com") or hides a user part never gets it.
   if (!store_address::is_store_host(client.host))

@@ -48,9 +48,11 @@ template <class T>
 using DataReader = std::function<wire::R<T>(const Json&)>;
 
 namespace detail {
+// Given the answer's `data` member, which it may move from: the parsed answer is the request's own.
+using DataTaker = std::function<std::optional<wire::Error>(Json&)>;
 // Sends the request and reads the envelope; `read_data` is given the `data` member when present.
 std::expected<bool, ShopifyError> post(const ShopifyClient& client, std::string_view query_text, const Json& variables,
-                                       const std::function<std::optional<wire::Error>(const Json&)>& read_data);
+                                       const DataTaker& read_data);
 }  // namespace detail
 
 // One POST of one query or mutation; the data read by `reader`, or the failure with its fixed text.

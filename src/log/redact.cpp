@@ -1,7 +1,11 @@
 // Log redaction of the secrets that answers carry: signed links (result files, partial results,
 // staged-upload targets) hold their credentials in the query string, and a staged-upload target's
 // form parameters are credentials themselves.
+#include <string.h>  // memmem
+
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "log/redact.hpp"
 
@@ -9,6 +13,16 @@ namespace velmorada::log {
 namespace {
 
 constexpr std::string_view kRedacted = "[redacted]";
+constexpr std::string_view kStagedTargetsKey = "\"stagedTargets\"";
+constexpr std::string_view kParametersKey = "\"parameters\"";
+
+// Where `key` next occurs in `s` from `from` on, or npos. Every key starts with a quote, and an
+// answer has one every few bytes: a search led by its first byte stopped at each of them.
+std::size_t find_key(std::string_view s, std::string_view key, std::size_t from) {
+  if (from >= s.size()) return std::string_view::npos;
+  const void* at = ::memmem(s.data() + from, s.size() - from, key.data(), key.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
+}
 
 // The end of the JSON string that starts with the quote at `open` (one past its closing quote).
 std::size_t string_end(std::string_view s, std::size_t open) {
@@ -62,10 +76,10 @@ std::size_t copy_with_values_hidden(std::string_view text, std::size_t i, std::s
 // Hides the values inside every "stagedTargets" member: a staged upload's target URL and form
 // parameters (policy, signature, credential) grant the upload and must not reach a log.
 std::string hide_staged_targets(std::string_view text) {
-  constexpr std::string_view kKey = "\"stagedTargets\"";
+  constexpr std::string_view kKey = kStagedTargetsKey;
   std::string out;
   std::size_t i = 0;
-  for (std::size_t at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, i)) {
+  for (std::size_t at = find_key(text, kKey, 0); at != std::string_view::npos; at = find_key(text, kKey, i)) {
     std::size_t v = skip_space(text, at + kKey.size());
     if (v >= text.size() || text[v] != ':') {
       out.append(text.substr(i, v - i));
@@ -116,12 +130,12 @@ std::size_t redact_parameter_values(std::string_view s, std::size_t open, std::s
 
 // Every "parameters": [ … ] list with its entries' values redacted.
 std::string redact_parameters(std::string_view s) {
-  constexpr std::string_view kKey = "\"parameters\"";
+  constexpr std::string_view kKey = kParametersKey;
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    std::size_t at = s.find(kKey, i);
+    std::size_t at = find_key(s, kKey, i);
     if (at == std::string_view::npos) {
       out.append(s.substr(i));
       break;
@@ -140,6 +154,8 @@ std::string redact_parameters(std::string_view s) {
 }
 
 bool starts_link(std::string_view s, std::size_t i) {
+  // Most h's start a word, not a scheme: the second letter tells without the locale's help.
+  if (i + 1 >= s.size() || (static_cast<unsigned char>(s[i + 1]) | 0x20) != 't') return false;
   auto lower_at = [&](std::size_t k) {
     return k < s.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(s[k]))) : '\0';
   };
@@ -155,6 +171,21 @@ bool starts_link(std::string_view s, std::size_t i) {
   return rest.starts_with("://") || rest.starts_with(":\\/\\/");
 }
 
+// The position of the first 'h' or 'H' in `s` from `i` on, or its size; eight bytes looked at at once.
+std::size_t next_h(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const std::size_t n = s.size();
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    const std::uint64_t x = (v | (kOnes * 0x20)) ^ (kOnes * 'h');  // a zero byte where an h is
+    if ((x - kOnes) & ~x & kHighs) break;
+  }
+  while (i < n && (static_cast<unsigned char>(s[i]) | 0x20) != 'h') ++i;
+  return i;
+}
+
 bool ends_link(char c) {
   return c == '"' || c == '\'' || c == '<' || c == '>' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -168,8 +199,7 @@ std::string redact_links(std::string_view s) {
   while (i < s.size()) {
     // A link starts at an 'h' or 'H' (the only bytes that are 'h' with bit 5 set): the text up to
     // the next one is copied whole, not byte by byte, as nearly all of an answer lies outside links.
-    std::size_t h = i;
-    while (h < s.size() && (static_cast<unsigned char>(s[h]) | 0x20) != 'h') ++h;
+    std::size_t h = next_h(s, i);
     out.append(s.substr(i, h - i));
     i = h;
     if (i == s.size()) break;
@@ -196,7 +226,13 @@ std::string redact_links(std::string_view s) {
 }  // namespace
 
 std::string redact_signed_urls(std::string_view text) {
-  return redact_links(redact_parameters(hide_staged_targets(text)));
+  // Most answers hold neither member: their text goes to the link pass as it is, not copied by
+  // the other two passes first.
+  std::string staged, parameters;
+  std::string_view s = text;
+  if (find_key(s, kStagedTargetsKey, 0) != std::string_view::npos) s = staged = hide_staged_targets(s);
+  if (find_key(s, kParametersKey, 0) != std::string_view::npos) s = parameters = redact_parameters(s);
+  return redact_links(s);
 }
 
 }  // namespace velmorada::log

@@ -46,6 +46,24 @@ TEST(RedactSignedUrls, RemovesQueriesAndHidesFormParameters) {
       {"link first", "https://a.test/x?s=1 then", "https://a.test/x then"},
       {"link after a run", std::string(100, 'a') + " Http://a.test/x?s=1", std::string(100, 'a') + " Http://a.test/x"},
       {"link last", "see:http://a.test/x#f", "see:http://a.test/x"},
+      {"empty", "", ""},
+      // The h of a link on either side of a boundary of eight bytes, after many quotes.
+      {"link at byte 7", R"({"a":""https://a.test/x?s=1")", R"({"a":""https://a.test/x")"},
+      {"link at byte 8", R"({"ab":""https://a.test/x?s=1")", R"({"ab":""https://a.test/x")"},
+      {"link at byte 9", R"({"abc":""https://a.test/x?s=1")", R"({"abc":""https://a.test/x")"},
+      {"h last", "abcdefgh", "abcdefgh"},
+      {"ht last", "abcdefgHT", "abcdefgHT"},
+      // The members found anywhere, one or both, or cut short at the end of the text.
+      {"staged targets last", R"({"n":1,"x":"y","stagedTargets":[{"url":"https://s.test/up?sig=1"}]})",
+       R"({"n":1,"x":"y","stagedTargets":[{"url":"[redacted]"}]})"},
+      {"parameters after staged targets",
+       R"({"stagedTargets":["a"],"p":{"parameters":[{"value":"v"}]},"u":"http://a.test/?q"})",
+       R"({"stagedTargets":["[redacted]"],"p":{"parameters":[{"value":"[redacted]"}]},"u":"http://a.test/"})"},
+      {"staged targets key at the end", R"({"stagedTargets")", R"({"stagedTargets")"},
+      {"parameters key at the end", R"({"parameters")", R"({"parameters")"},
+      {"parameters without a list", R"({"parameters":"https://a.test/?s"})", R"({"parameters":"https://a.test/"})"},
+      {"key without its quotes", R"({"stagedTargets2":["a"],"xparameters":[{"value":"v"}]})",
+       R"({"stagedTargets2":["a"],"xparameters":[{"value":"v"}]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(log::redact_signed_urls(c.in), c.out) << c.what;
 }

@@ -3,6 +3,7 @@
 
 #include "fake/fake_admin.hpp"
 #include "graphql/client.hpp"
+#include "wire/json_write.hpp"
 
 using namespace velmorada;
 using velmorada::testing::FakeAdmin;
@@ -45,4 +46,27 @@ TEST(RequestShape, SendsVariablesUnlessNullAndAnEmptyObjectAsItIs) {
   EXPECT_EQ(reqs[1].body, std::string(R"({"query":")") + doc + R"(","variables":{"q":"title:a\"b"}})");
   EXPECT_EQ(reqs[1].root_arguments["query"], "title:a\"b");
   EXPECT_EQ(reqs[1].root_arguments["first"], 1);
+}
+
+// The body is written member by member; it reads as the JSON writer writes the object
+// {query, variables}, whatever the document and the variables hold.
+TEST(RequestShape, BodyReadsAsTheWrittenObjectOfQueryAndVariables) {
+  struct Case {
+    const char* what;
+    std::string query;
+    Json variables;
+  };
+  const std::vector<Case> cases = {
+      {"no variables", "query { shop { name } }", nullptr},
+      {"empty variables", "", Json::object()},
+      {"escapes in the document", "query {\n\t\"a\\b\" \x01 caf\xC3\xA9 \xFF}", {{"q", "x"}}},
+      {"variables in their own order", "q", {{"id1", "gid://a/1"}, {"id0", "b\"\\\n\xE2\x82\xAC"}}},
+      {"nested variables", "m", {{"input", {{"n", 2}, {"f", 0.5}, {"l", Json::array({true, nullptr, "\xC3"})}}}}},
+  };
+  for (const auto& c : cases) {
+    Json whole = Json::object();
+    whole["query"] = c.query;
+    if (!c.variables.is_null()) whole["variables"] = c.variables;
+    EXPECT_EQ(graphql::request_body(c.query, c.variables), wire::write_json(whole)) << c.what;
+  }
 }
