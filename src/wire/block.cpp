@@ -66,9 +66,11 @@ class Pool {
   std::size_t out_ = 0;
 };
 
+// Never destroyed: a block that a thread still holds while the process exits gives its room back
+// after the statics are gone, and the process unmaps everything at its end anyway.
 Pool& pool() {
-  static Pool p;
-  return p;
+  static Pool* const p = new Pool;
+  return *p;
 }
 
 }  // namespace
