@@ -80,7 +80,7 @@ RowsResult CurrentParent::handle_line(std::string_view line, const RowLayout& la
       log::trace(kTarget, "attaching child to parent", {{"typename", log::quoted(type_name)}});
     if (!parent_.value().is_object()) return std::unexpected(AppError("parent is not an object"));
     if (!parent_.is_parent_of(keys)) return std::unexpected(without_parent(*value, parent_.value()));
-    parent_.attach(type_name, value);
+    parent_.attach(type_name, value, keys);
     return 0;
   }
 

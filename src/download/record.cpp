@@ -65,7 +65,7 @@ std::vector<std::string_view> Record::type_names() const {
   return names;
 }
 
-void Record::attach(std::string_view type_name, const JValue* child) {
+void Record::attach(std::string_view type_name, const JValue* child, const ChildKeys& keys) {
   ChildGroup* g = nullptr;
   // Children of one type usually arrive together, so the last group is the likely one.
   for (std::size_t i = groups_used_; i > 0; --i)
@@ -79,8 +79,7 @@ void Record::attach(std::string_view type_name, const JValue* child) {
   // The platform delivers a product's media on child lines of their own; keep those with an
   // image URL so the product row can number them into its image columns.
   if (type_name == kVariantType || !image_url(*child)) return;
-  std::string_view parent_id;
-  if (id_ && child->string_member("__parentId", parent_id) && *id_ == parent_id) media_.push_back(child);
+  if (id_ && keys.parent_id && *id_ == *keys.parent_id) media_.push_back(child);
 }
 
 bool Record::is_parent_of(const ChildKeys& child) const {

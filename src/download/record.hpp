@@ -43,7 +43,8 @@ class Record {
   // and carry an image URL, in file order.
   const std::vector<const JValue*>& media() const { return media_; }
 
-  void attach(std::string_view type_name, const JValue* child);
+  // `keys` are the child line's own, found once for it.
+  void attach(std::string_view type_name, const JValue* child, const ChildKeys& keys);
   // Whether a child line's "__parentId" names this record or a child already attached to it (the
   // line of a nested connection follows its own parent). A child line of a record that never
   // appeared would otherwise be written under the one before it.

@@ -13,6 +13,13 @@
 using namespace velmorada::download;
 using namespace velmorada::wire;
 
+namespace {
+// A child line attached as the line handler attaches it, with the keys found in it.
+void attach(Record& record, std::string_view type_name, const JValue* child) {
+  record.attach(type_name, child, ChildKeys(*child));
+}
+}  // namespace
+
 TEST(Record, ChildLinesArePlacedByTheLastOfTheirKeys) {
   struct Case {
     const char* line;
@@ -44,7 +51,7 @@ TEST(Record, ChildLinesArePlacedByTheLastOfTheirKeys) {
   const JValue* product = *parser.parse(R"({"id":"P1","title":"t"})", arena);
   const JValue* media = *parser.parse(R"({"id":"M1","__parentId":"P1"})", arena);
   Record record(product);
-  record.attach("MediaImage", media);
+  attach(record, "MediaImage", media);
   for (const Case& c : kCases) {
     const JValue* child = *parser.parse(c.line, arena);
     const ChildKeys keys(*child);
@@ -60,7 +67,7 @@ TEST(Record, ARecordWithoutAStringIdOwnsOnlyItsChildrensLines) {
   JsonParser parser;
   for (const char* line : {R"({"id":7})", R"({"title":"t"})", R"({"id":"P0","id":null})"}) {
     Record record(*parser.parse(line, arena));
-    record.attach("MediaImage", *parser.parse(R"({"id":"M1"})", arena));
+    attach(record, "MediaImage", *parser.parse(R"({"id":"M1"})", arena));
     EXPECT_FALSE(record.is_parent_of(ChildKeys(**parser.parse(R"({"__parentId":"7"})", arena)))) << line;
     EXPECT_FALSE(record.is_parent_of(ChildKeys(**parser.parse(R"({"__parentId":"P0"})", arena)))) << line;
     EXPECT_TRUE(record.is_parent_of(ChildKeys(**parser.parse(R"({"__parentId":"M1"})", arena)))) << line;
@@ -75,9 +82,9 @@ TEST(Record, ANewRecordShowsOnlyItsOwnChildren) {
   auto parse = [&](const char* line) { return *parser.parse(line, arena); };
   const char* kImage = R"({"image":{"url":"u"},"__parentId":"P1"})";
   Record record(parse(R"({"id":"P1"})"));
-  record.attach("ProductVariant", parse(R"({"id":"V1","__parentId":"P1"})"));
-  record.attach("MediaImage", parse(kImage));
-  record.attach("Metafield", parse(R"({"__parentId":"P1"})"));
+  attach(record, "ProductVariant", parse(R"({"id":"V1","__parentId":"P1"})"));
+  attach(record, "MediaImage", parse(kImage));
+  attach(record, "Metafield", parse(R"({"__parentId":"P1"})"));
   ASSERT_EQ(record.type_names(), (std::vector<std::string_view>{"MediaImage", "Metafield", "ProductVariant"}));
   ASSERT_EQ(record.media().size(), 1u);
 
@@ -104,13 +111,13 @@ TEST(Record, ANewRecordShowsOnlyItsOwnChildren) {
     // Not even a line under the record before it.
     EXPECT_FALSE(record.is_parent_of(ChildKeys(*parse(before.c_str())))) << c.record;
     before = std::string(R"({"__parentId":")") + std::string(c.record).substr(7, 2) + "\"}";
-    record.attach("Metafield", parse(R"({"__parentId":"x"})"));
+    attach(record, "Metafield", parse(R"({"__parentId":"x"})"));
     EXPECT_EQ(record.type_names(), c.type_names) << c.record;
     ASSERT_NE(record.group("Metafield"), nullptr) << c.record;
     EXPECT_EQ(record.group("Metafield")->size(), c.metafields) << c.record;
     EXPECT_EQ(record.is_parent_of(ChildKeys(*parse(R"({"__parentId":"V1"})"))), c.v1_is_a_child) << c.record;
     // Its own media still count.
-    record.attach("MediaImage", parse(R"({"image":{"url":"u"},"__parentId":"P2"})"));
+    attach(record, "MediaImage", parse(R"({"image":{"url":"u"},"__parentId":"P2"})"));
     EXPECT_EQ(record.media().size(), std::string_view(c.record).starts_with(R"({"id":"P2")") ? 1u : 0u) << c.record;
   }
 }
