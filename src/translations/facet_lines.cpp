@@ -33,25 +33,26 @@ void LineFacets::close() {
 }
 
 wire::Block LineFacets::add(wire::Block block) {
+  const std::string_view text = block;  // stays valid when the block moves into its chunk
   Chunk chunk;
   std::size_t from = 0;
   if (!carry_.empty()) {
-    const std::size_t lf = std::string_view(block).find('\n');
+    const std::size_t lf = text.find('\n');
     if (lf == std::string::npos) {
-      carry_ += std::string_view(block);
+      carry_ += text;
       return block;
     }
-    carry_.append(std::string_view(block).substr(0, lf + 1));
+    carry_.append(text.substr(0, lf + 1));
     chunk.carried = std::exchange(carry_, std::string());
     from = lf + 1;
   }
-  const std::size_t last = std::string_view(block).rfind('\n');
+  const std::size_t last = text.rfind('\n');
   if (last == std::string::npos || last < from) {
-    carry_.append(std::string_view(block).substr(from));
+    carry_.append(text.substr(from));
     if (!chunk.carried.empty()) send(std::move(chunk));
     return block;
   }
-  carry_.assign(std::string_view(block).substr(last + 1));
+  carry_.assign(text.substr(last + 1));
   chunk.from = from;
   chunk.to = last + 1;
   chunk.text = std::move(block);
