@@ -414,8 +414,8 @@ bool short_decimal_digits(double d, DecimalDigits& out) {
     return true;
   }
   for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
-    // Rounded half up: a product that misses its whole number only sends the number on to the
-    // library, as the division below tells.
+    // Rounded half up: a product that misses its whole number only moves on to the next power
+    // (and past the last, to the library), as the division below tells.
     const double scaled = d * kPowers[k];
     if (scaled >= kLimit) return false;
     const auto m = static_cast<std::uint64_t>(scaled + 0.5);
