@@ -1,6 +1,7 @@
 #include "http/http.hpp"
 
 #include "http/connect_failure.hpp"
+#include "http/record_read_ahead.hpp"
 #include "http/trusted_certificates.hpp"
 
 #include <curl/curl.h>
@@ -51,6 +52,9 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   if (line.starts_with("HTTP/")) {
     t->headers->clear();  // a new response head (after 100-continue or a followed redirect)
     t->head_done = false;
+    // A streamed body is long: its records are read one socket read each from here on. Each head
+    // asks, as a followed redirect may have moved the transfer to another connection.
+    if (t->on_chunk) read_record_headers_ahead(t->curl);
   } else if (line == "\r\n" || line == "\n") {
     t->head_done = true;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {

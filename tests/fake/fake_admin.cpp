@@ -99,6 +99,17 @@ void apply_reply(const httplib::Request& req, httplib::Response& res, const Fake
                              });
     return;
   }
+  if (reply.after_body && !reply.body.empty()) {
+    auto body = std::make_shared<std::string>(reply.body);
+    auto after = reply.after_body;
+    res.set_content_provider(body->size(), reply.content_type.c_str(),
+                             [body, after](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               if (!sink.write(body->data() + offset, length)) return false;
+                               after();
+                               return true;
+                             });
+    return;
+  }
   // (An empty body goes the plain way: a provider of no length is taken for one without a length.)
   if (reply.shared_body && !reply.shared_body->empty()) {
     auto body = reply.shared_body;

@@ -60,6 +60,9 @@ struct FakeReply {
   bool close_without_answer = false;          // drop the connection without any response
   bool reset_midway = false;                  // send half the body, then drop the connection under TLS
   std::chrono::milliseconds stall_midway{0};  // send half the body, then nothing for this long
+  // Called once the whole body has been sent, with the connection still open and quiet until it
+  // returns: as the platform's storage, which keeps a connection for the next request.
+  std::function<void()> after_body{};
 
   static FakeReply json(const Json& body, int status = 200);
   static FakeReply data(const Json& data);  // {"data": data}
