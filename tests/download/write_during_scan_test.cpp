@@ -28,6 +28,31 @@ std::string colour_line(int i, int id) {
       i, i, colour_id(id), std::string(1000 + i % 7, 'x'));
 }
 
+const std::vector<std::string> kHeaders = {"handle", "metafields.custom.color"};
+
+// The CSV a write after the scan gives from `body`, every label known up front.
+std::string written_with_all_labels(const std::string& body, const LabelMap& all, const TempDir& dir) {
+  const CsvSpec spec{(dir.path() / "reference.csv").string(),
+                     layout_of(csv::reconstruct_columns(kHeaders, false), kHeaders, false), kHeaders, all};
+  CsvWrite reference(spec);
+  if (!reference.open()) return {};
+  wire::LineCutter cutter;
+  cutter.feed(body, [&](std::string_view line) { return reference.add(line, false); });
+  if (!reference.close(StreamOutcome{}).has_value()) return {};
+  return read_text(spec.dest_path);
+}
+
+// `body` as the stream hands it over, in pieces of a block each.
+std::vector<BodyPiece> pieces_of(std::string_view body) {
+  std::vector<BodyPiece> pieces;
+  for (std::size_t at = 0; at < body.size(); at += wire::Block::kBytes) {
+    auto block = wire::Block::with_room();
+    block.append(body.substr(at, wire::Block::kBytes));
+    pieces.push_back(std::make_shared<const wire::Block>(std::move(block)));
+  }
+  return pieces;
+}
+
 }  // namespace
 
 // The copy is read by a thread of its own while the store has ids to answer. Once every id found
@@ -45,28 +70,16 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
   LabelMap cache, store;
   for (int id = 0; id < 10; ++id) cache[colour_id(id)] = fmt::format("Colour {}", id);
   for (int id = 100; id <= 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
-  const std::vector<std::string> headers = {"handle", "metafields.custom.color"};
-  const auto columns = csv::reconstruct_columns(headers, false);
-
-  // The file a write after the scan gives, every label known up front.
+  const auto columns = csv::reconstruct_columns(kHeaders, false);
   TempDir dir;
   LabelMap all = cache;
   all.insert(store.begin(), store.end());
-  const CsvSpec reference_spec{(dir.path() / "reference.csv").string(), layout_of(columns, headers, false), headers,
-                               all};
-  {
-    CsvWrite reference(reference_spec);
-    ASSERT_TRUE(reference.open());
-    wire::LineCutter cutter;
-    cutter.feed(body, [&](std::string_view line) { return reference.add(line, false); });
-    ASSERT_TRUE(reference.close(StreamOutcome{}).has_value());
-  }
-  const std::string expected = read_text(reference_spec.dest_path);
+  const std::string expected = written_with_all_labels(body, all, dir);
   ASSERT_NE(expected.find(",Colour 150,"), std::string::npos);
 
   for (const bool late_lookup_fails : {false, true}) {
     SCOPED_TRACE(late_lookup_fails ? "the late lookup fails" : "every lookup answered");
-    const CsvSpec spec{(dir.path() / "out.csv").string(), layout_of(columns, headers, false), headers, cache};
+    const CsvSpec spec{(dir.path() / "out.csv").string(), layout_of(columns, kHeaders, false), kHeaders, cache};
     std::unique_ptr<ResultCopy> copy = ResultCopy::create();
     ASSERT_TRUE(copy);
     WriteDuringScan during(spec, copy.get());
@@ -92,10 +105,7 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
     std::set<int> seen;
     wire::LineCutter cutter;
     int i = 0;
-    for (std::size_t at = 0; at < body.size(); at += wire::Block::kBytes) {
-      auto block = wire::Block::with_room();
-      block.append(std::string_view(body).substr(at, wire::Block::kBytes));
-      const BodyPiece piece = std::make_shared<const wire::Block>(std::move(block));
+    for (const BodyPiece& piece : pieces_of(body)) {
       copy->add(*piece);
       cutter.feed(*piece, [&](std::string_view line) {
         if (i == 50) first_answered.get_future().wait();  // every id found so far answered
@@ -124,4 +134,69 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
       EXPECT_TRUE(read_text(spec.dest_path) == expected);
     }
   }
+}
+
+// Rows that wait for the store while the scan reads on are made from the copy: when the store
+// answers only once the scan has read the whole file, every line comes to the rows from there,
+// once and in order.
+TEST(WriteDuringScan, RowsWaitingForTheStoreAreAllMadeFromTheCopy) {
+  constexpr int kProducts = 3000;
+  // Every product refers to one of 50 ids only the store knows.
+  auto id_of = [](int i) { return 100 + i % 50; };
+  std::string body;
+  for (int i = 0; i < kProducts; ++i) body += colour_line(i, id_of(i)) + "\n";
+  const std::vector<BodyPiece> pieces = pieces_of(body);
+  ASSERT_GT(pieces.size(), 8u);
+  LabelMap store;
+  for (int id = 100; id < 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
+  TempDir dir;
+  const std::string expected = written_with_all_labels(body, store, dir);
+  ASSERT_NE(expected.find(",Colour 149,"), std::string::npos);
+
+  const LabelMap cache;
+  const CsvSpec spec{(dir.path() / "out.csv").string(),
+                     layout_of(csv::reconstruct_columns(kHeaders, false), kHeaders, false), kHeaders, cache};
+  std::unique_ptr<ResultCopy> copy = ResultCopy::create();
+  ASSERT_TRUE(copy);
+  WriteDuringScan during(spec, copy.get());
+  GidBatches batches(50);
+  // The store answers once the scan has read the whole file, so every row is made from the copy.
+  std::promise<void> scanned;
+  std::thread lookups([&, scanned_all = scanned.get_future()]() mutable {
+    scanned_all.wait();
+    while (std::optional<std::vector<std::string>> batch = batches.take()) {
+      AnsweredLabels answer;
+      for (const auto& id : *batch) answer.emplace_back(id, store.at(id));
+      during.live.answered(batch->size(), std::move(answer));
+    }
+  });
+  during.start(batches);
+  std::uint64_t found = 0;
+  wire::LineCutter cutter;
+  int i = 0;
+  for (const BodyPiece& piece : pieces) {
+    copy->add(*piece);
+    cutter.feed(*piece, [&](std::string_view line) {
+      if (i < 50) {
+        batches.add(colour_id(id_of(i)));
+        ++found;
+      }
+      during.line(line, false, found, &piece);
+      ++i;
+      return true;
+    });
+  }
+  scanned.set_value();
+  batches.close();
+  lookups.join();
+  copy->finish();
+  during.labels_hold = true;
+  during.end();
+
+  EXPECT_TRUE(copy->complete());
+  ASSERT_TRUE(during.holds());
+  auto rows = during.close();
+  ASSERT_TRUE(rows.has_value()) << rows.error().display();
+  EXPECT_EQ(*rows, static_cast<std::uint64_t>(kProducts));
+  EXPECT_TRUE(read_text(spec.dest_path) == expected);
 }
