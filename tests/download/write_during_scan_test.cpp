@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -30,10 +32,14 @@ std::string colour_line(int i, int id) {
 
 const std::vector<std::string> kHeaders = {"handle", "metafields.custom.color"};
 
+// The spec of a write of kHeaders' columns to `path` with `labels`.
+CsvSpec spec_for(const std::filesystem::path& path, const LabelMap& labels) {
+  return {path.string(), layout_of(csv::reconstruct_columns(kHeaders, false), kHeaders, false), kHeaders, labels};
+}
+
 // The CSV a write after the scan gives from `body`, every label known up front.
 std::string written_with_all_labels(const std::string& body, const LabelMap& all, const TempDir& dir) {
-  const CsvSpec spec{(dir.path() / "reference.csv").string(),
-                     layout_of(csv::reconstruct_columns(kHeaders, false), kHeaders, false), kHeaders, all};
+  const CsvSpec spec = spec_for(dir.path() / "reference.csv", all);
   CsvWrite reference(spec);
   if (!reference.open()) return {};
   wire::LineCutter cutter;
@@ -42,15 +48,33 @@ std::string written_with_all_labels(const std::string& body, const LabelMap& all
   return read_text(spec.dest_path);
 }
 
-// `body` as the stream hands it over, in pieces of a block each.
-std::vector<BodyPiece> pieces_of(std::string_view body) {
-  std::vector<BodyPiece> pieces;
+// The scan over `body`, as the download drives it: the body arrives in blocks, each before its
+// lines, and each line after its new id is found (line i refers to id_of(i); ids from 100 on are
+// the store's, the others the cache's). `before_line(i)` runs as line i is reached.
+void scan(const std::string& body, ResultCopy& copy, WriteDuringScan& during, GidBatches& batches,
+          const std::function<int(int)>& id_of, const std::function<void(int)>& before_line = {}) {
+  during.start(batches);
+  std::uint64_t found = 0;
+  std::set<int> seen;
+  wire::LineCutter cutter;
+  int i = 0;
   for (std::size_t at = 0; at < body.size(); at += wire::Block::kBytes) {
     auto block = wire::Block::with_room();
-    block.append(body.substr(at, wire::Block::kBytes));
-    pieces.push_back(std::make_shared<const wire::Block>(std::move(block)));
+    block.append(std::string_view(body).substr(at, wire::Block::kBytes));
+    const BodyPiece piece = std::make_shared<const wire::Block>(std::move(block));
+    copy.add(*piece);
+    cutter.feed(*piece, [&](std::string_view line) {
+      if (before_line) before_line(i);
+      const int id = id_of(i);
+      if (id >= 100 && seen.insert(id).second) {
+        batches.add(colour_id(id));
+        ++found;
+      }
+      during.line(line, false, found, &piece);
+      ++i;
+      return true;
+    });
   }
-  return pieces;
 }
 
 }  // namespace
@@ -70,7 +94,6 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
   LabelMap cache, store;
   for (int id = 0; id < 10; ++id) cache[colour_id(id)] = fmt::format("Colour {}", id);
   for (int id = 100; id <= 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
-  const auto columns = csv::reconstruct_columns(kHeaders, false);
   TempDir dir;
   LabelMap all = cache;
   all.insert(store.begin(), store.end());
@@ -79,7 +102,7 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
 
   for (const bool late_lookup_fails : {false, true}) {
     SCOPED_TRACE(late_lookup_fails ? "the late lookup fails" : "every lookup answered");
-    const CsvSpec spec{(dir.path() / "out.csv").string(), layout_of(columns, kHeaders, false), kHeaders, cache};
+    const CsvSpec spec = spec_for(dir.path() / "out.csv", cache);
     std::unique_ptr<ResultCopy> copy = ResultCopy::create();
     ASSERT_TRUE(copy);
     WriteDuringScan during(spec, copy.get());
@@ -98,27 +121,9 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
       }
     });
 
-    // The scan: the body arrives in blocks, each before its lines, and each line after its new id
-    // is found.
-    during.start(batches);
-    std::uint64_t found = 0;
-    std::set<int> seen;
-    wire::LineCutter cutter;
-    int i = 0;
-    for (const BodyPiece& piece : pieces_of(body)) {
-      copy->add(*piece);
-      cutter.feed(*piece, [&](std::string_view line) {
-        if (i == 50) first_answered.get_future().wait();  // every id found so far answered
-        const int id = id_of(i);
-        if (id >= 100 && seen.insert(id).second) {
-          batches.add(colour_id(id));
-          ++found;
-        }
-        during.line(line, false, found, &piece);
-        ++i;
-        return true;
-      });
-    }
+    scan(body, *copy, during, batches, id_of, [&](int i) {
+      if (i == 50) first_answered.get_future().wait();  // every id found so far answered
+    });
     batches.close();
     lookups.join();
     copy->finish();
@@ -145,8 +150,7 @@ TEST(WriteDuringScan, RowsWaitingForTheStoreAreAllMadeFromTheCopy) {
   auto id_of = [](int i) { return 100 + i % 50; };
   std::string body;
   for (int i = 0; i < kProducts; ++i) body += colour_line(i, id_of(i)) + "\n";
-  const std::vector<BodyPiece> pieces = pieces_of(body);
-  ASSERT_GT(pieces.size(), 8u);
+  ASSERT_GT(body.size(), 8 * wire::Block::kBytes);
   LabelMap store;
   for (int id = 100; id < 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
   TempDir dir;
@@ -154,8 +158,7 @@ TEST(WriteDuringScan, RowsWaitingForTheStoreAreAllMadeFromTheCopy) {
   ASSERT_NE(expected.find(",Colour 149,"), std::string::npos);
 
   const LabelMap cache;
-  const CsvSpec spec{(dir.path() / "out.csv").string(),
-                     layout_of(csv::reconstruct_columns(kHeaders, false), kHeaders, false), kHeaders, cache};
+  const CsvSpec spec = spec_for(dir.path() / "out.csv", cache);
   std::unique_ptr<ResultCopy> copy = ResultCopy::create();
   ASSERT_TRUE(copy);
   WriteDuringScan during(spec, copy.get());
@@ -170,22 +173,7 @@ TEST(WriteDuringScan, RowsWaitingForTheStoreAreAllMadeFromTheCopy) {
       during.live.answered(batch->size(), std::move(answer));
     }
   });
-  during.start(batches);
-  std::uint64_t found = 0;
-  wire::LineCutter cutter;
-  int i = 0;
-  for (const BodyPiece& piece : pieces) {
-    copy->add(*piece);
-    cutter.feed(*piece, [&](std::string_view line) {
-      if (i < 50) {
-        batches.add(colour_id(id_of(i)));
-        ++found;
-      }
-      during.line(line, false, found, &piece);
-      ++i;
-      return true;
-    });
-  }
+  scan(body, *copy, during, batches, id_of);
   scanned.set_value();
   batches.close();
   lookups.join();
