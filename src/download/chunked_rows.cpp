@@ -141,6 +141,7 @@ ChunkedRows::~ChunkedRows() {
 }
 
 void ChunkedRows::work() {
+  wire::run_as_bulk_work();
   ChunkWorker worker(labels_, include_hash_, fields_, gate_.labels, plan_.lines_checked);
   for (;;) {
     Job job;

@@ -8,6 +8,7 @@
 #include "csv/export_layout.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "wire/cores.hpp"
 #include "wire/line_cutter.hpp"
 
 namespace velmorada::download {
@@ -119,6 +120,7 @@ void WriteDuringScan::line(std::string_view raw, bool trailing, std::uint64_t id
     copy_->keep_from(scanned_, raw, trailing);
     if (opened_)
       reading_ = std::thread([this, from = scanned_.load()] {
+        wire::run_as_bulk_work();
         read_copy(from);
         reading_over_ = true;
         std::lock_guard lock(mutex_);

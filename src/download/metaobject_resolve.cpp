@@ -12,6 +12,7 @@
 #include "download/raw_gids.hpp"
 #include "download/result_stream.hpp"
 #include "log/log.hpp"
+#include "wire/cores.hpp"
 #include "wire/trim.hpp"
 #include "wire/utf8.hpp"
 
@@ -384,6 +385,7 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
   GidBatches batches(kBatchSize);
   ScanPass pass;
   std::thread scanner([&] {
+    wire::run_as_bulk_work();
     pass = scan_pass(url, labels, copy, &batches, follower, std::move(started));
     batches.close();
   });

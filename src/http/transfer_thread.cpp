@@ -1,9 +1,12 @@
 #include "http/transfer_thread.hpp"
 
+#include "wire/cores.hpp"
+
 namespace velmorada::http {
 
 TransferThread::TransferThread(Request req) : req_(std::move(req)) {
   thread_ = std::thread([this] {
+    wire::run_as_bulk_work();
     auto on_status = [this](long status) {
       std::lock_guard lock(status_mutex_);
       status_ = status;

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "translations/cache_reader.hpp"
+#include "wire/cores.hpp"
 
 namespace velmorada::translations {
 LineFacets::Count::Count(std::size_t n) { ::sem_init(&sem_, 0, static_cast<unsigned>(n)); }
@@ -74,6 +75,7 @@ void LineFacets::send(Chunk chunk) {
 }
 
 void LineFacets::work() {
+  wire::run_as_bulk_work();
   FacetCounter counter;
   std::optional<AppError> failure;
   for (;;) {

@@ -15,6 +15,11 @@ unsigned usable_cores() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+void run_as_bulk_work() {
+  sched_param param{};
+  ::sched_setscheduler(0, SCHED_BATCH, &param);
+}
+
 unsigned workers_for(unsigned cores) {
   if (cores <= 2) return std::max(cores, 1u);
   return std::clamp(cores - 2, 2u, 6u);

@@ -11,4 +11,9 @@ unsigned usable_cores();
 // cores, as those two leave most of a core unused and a single worker would hold the rest up.
 unsigned workers_for(unsigned cores);
 
+// The calling thread does bulk work (a transfer, a pass over its lines, rows): it yields to the
+// threads that wait on others (the store's lookups) when they wake, and is not itself preempted
+// by its peers on each of their wake-ups. Only a wish: where the system refuses, nothing changes.
+void run_as_bulk_work();
+
 }  // namespace velmorada::wire
