@@ -99,23 +99,19 @@ void apply_reply(const httplib::Request& req, httplib::Response& res, const Fake
                              });
     return;
   }
-  if (reply.after_body && !reply.body.empty()) {
-    auto body = std::make_shared<std::string>(reply.body);
+  // A shared body goes out without a copy per request; a body with `after_body` goes out through
+  // the same provider, so its end is known. Either goes in pieces of at most 1 MiB.
+  // (An empty body goes the plain way: a provider of no length is taken for one without a length.)
+  std::shared_ptr<const std::string> body = reply.shared_body;
+  if (!body && reply.after_body) body = std::make_shared<const std::string>(reply.body);
+  if (body && !body->empty()) {
     auto after = reply.after_body;
     res.set_content_provider(body->size(), reply.content_type.c_str(),
                              [body, after](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               if (!sink.write(body->data() + offset, length)) return false;
-                               after();
+                               const std::size_t n = std::min<std::size_t>(length, 1 << 20);
+                               if (!sink.write(body->data() + offset, n)) return false;
+                               if (after && offset + n == body->size()) after();
                                return true;
-                             });
-    return;
-  }
-  // (An empty body goes the plain way: a provider of no length is taken for one without a length.)
-  if (reply.shared_body && !reply.shared_body->empty()) {
-    auto body = reply.shared_body;
-    res.set_content_provider(body->size(), reply.content_type.c_str(),
-                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               return sink.write(body->data() + offset, std::min<std::size_t>(length, 1 << 20));
                              });
     return;
   }
