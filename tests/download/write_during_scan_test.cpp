@@ -30,6 +30,13 @@ std::string colour_line(int i, int id) {
       i, i, colour_id(id), std::string(1000 + i % 7, 'x'));
 }
 
+// `products` product lines, line i referring to id_of(i).
+std::string body_of(int products, const std::function<int(int)>& id_of) {
+  std::string body;
+  for (int i = 0; i < products; ++i) body += colour_line(i, id_of(i)) + "\n";
+  return body;
+}
+
 const std::vector<std::string> kHeaders = {"handle", "metafields.custom.color"};
 
 // The spec of a write of kHeaders' columns to `path` with `labels`.
@@ -46,6 +53,25 @@ std::string written_with_all_labels(const std::string& body, const LabelMap& all
   cutter.feed(body, [&](std::string_view line) { return reference.add(line, false); });
   if (!reference.close(StreamOutcome{}).has_value()) return {};
   return read_text(spec.dest_path);
+}
+
+// One write behind a scan, to `path` with the cache's `labels`, the way the download sets it up:
+// its private copy (none when the system gives no file for it) and the batches of 50 the scan
+// hands the lookups.
+struct ScanWrite {
+  ScanWrite(const std::filesystem::path& path, const LabelMap& labels)
+      : spec(spec_for(path, labels)), copy(ResultCopy::create()), during(spec, copy.get()) {}
+  const CsvSpec spec;
+  std::unique_ptr<ResultCopy> copy;
+  WriteDuringScan during;
+  GidBatches batches{50};
+};
+
+// The store's answer to `batch`, with the labels of `store`, given to the rows.
+void answer_from(const LabelMap& store, const std::vector<std::string>& batch, WriteDuringScan& during) {
+  AnsweredLabels answer;
+  for (const auto& id : batch) answer.emplace_back(id, store.at(id));
+  during.live.answered(batch.size(), std::move(answer));
 }
 
 // The scan over `body`, as the download drives it: the body arrives in blocks, each before its
@@ -89,8 +115,7 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
   // The first 50 products refer to ids only the store knows (one whole batch), the one at kLate to
   // one more, the others to ids the cache labels.
   auto id_of = [](int i) { return i < 50 ? 100 + i : i == kLate ? 150 : i % 10; };
-  std::string body;
-  for (int i = 0; i < kProducts; ++i) body += colour_line(i, id_of(i)) + "\n";
+  const std::string body = body_of(kProducts, id_of);
   LabelMap cache, store;
   for (int id = 0; id < 10; ++id) cache[colour_id(id)] = fmt::format("Colour {}", id);
   for (int id = 100; id <= 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
@@ -102,11 +127,9 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
 
   for (const bool late_lookup_fails : {false, true}) {
     SCOPED_TRACE(late_lookup_fails ? "the late lookup fails" : "every lookup answered");
-    const CsvSpec spec = spec_for(dir.path() / "out.csv", cache);
-    std::unique_ptr<ResultCopy> copy = ResultCopy::create();
-    ASSERT_TRUE(copy);
-    WriteDuringScan during(spec, copy.get());
-    GidBatches batches(50);
+    ScanWrite w(dir.path() / "out.csv", cache);
+    ASSERT_TRUE(w.copy);
+    auto& [spec, copy, during, batches] = w;
     std::promise<void> first_answered;
     std::thread lookups([&] {
       for (int n = 0; std::optional<std::vector<std::string>> batch = batches.take(); ++n) {
@@ -114,9 +137,7 @@ TEST(WriteDuringScan, OnceEveryIdFoundIsAnsweredTheRowsTakeTheScansLinesAgain) {
           during.live.give_up();
           continue;
         }
-        AnsweredLabels answer;
-        for (const auto& id : *batch) answer.emplace_back(id, store.at(id));
-        during.live.answered(batch->size(), std::move(answer));
+        answer_from(store, *batch, during);
         if (n == 0) first_answered.set_value();
       }
     });
@@ -148,8 +169,7 @@ TEST(WriteDuringScan, RowsWaitingForTheStoreAreAllMadeFromTheCopy) {
   constexpr int kProducts = 3000;
   // Every product refers to one of 50 ids only the store knows.
   auto id_of = [](int i) { return 100 + i % 50; };
-  std::string body;
-  for (int i = 0; i < kProducts; ++i) body += colour_line(i, id_of(i)) + "\n";
+  const std::string body = body_of(kProducts, id_of);
   ASSERT_GT(body.size(), 8 * wire::Block::kBytes);
   LabelMap store;
   for (int id = 100; id < 150; ++id) store[colour_id(id)] = fmt::format("Colour {}", id);
@@ -158,19 +178,15 @@ TEST(WriteDuringScan, RowsWaitingForTheStoreAreAllMadeFromTheCopy) {
   ASSERT_NE(expected.find(",Colour 149,"), std::string::npos);
 
   const LabelMap cache;
-  const CsvSpec spec = spec_for(dir.path() / "out.csv", cache);
-  std::unique_ptr<ResultCopy> copy = ResultCopy::create();
-  ASSERT_TRUE(copy);
-  WriteDuringScan during(spec, copy.get());
-  GidBatches batches(50);
+  ScanWrite w(dir.path() / "out.csv", cache);
+  ASSERT_TRUE(w.copy);
+  auto& [spec, copy, during, batches] = w;
   // The store answers once the scan has read the whole file, so every row is made from the copy.
   std::promise<void> scanned;
   std::thread lookups([&, scanned_all = scanned.get_future()]() mutable {
     scanned_all.wait();
     while (std::optional<std::vector<std::string>> batch = batches.take()) {
-      AnsweredLabels answer;
-      for (const auto& id : *batch) answer.emplace_back(id, store.at(id));
-      during.live.answered(batch->size(), std::move(answer));
+      answer_from(store, *batch, during);
     }
   });
   scan(body, *copy, during, batches, id_of);
