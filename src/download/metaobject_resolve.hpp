@@ -44,31 +44,45 @@ class GidCollector {
   void text(std::string_view s);
   // Whether `gid` is labelled already or was collected before. Lines mostly repeat ids met a
   // moment ago: a small table of ids known, each placed by its last bytes, answers those without
-  // hashing the id for the maps, whose keys stay where they are for as long as this lives.
+  // hashing the id for the maps. A slot holds the id's length and its last 16 bytes, not a view
+  // of the map's key: an id of the metaobject form up to kRecentLimit bytes long is then told
+  // from what the slot holds alone (the prefix and those bytes cover all of it), with no read
+  // of a key that lies elsewhere in memory.
   bool knows(std::string_view gid) const {
-    std::string_view* slot = nullptr;
-    if (gid.size() >= 8) {
+    Recent* slot = nullptr;
+    const bool recent_form =
+        gid.size() > kMetaobjectGidPrefix.size() && gid.size() <= kRecentLimit && gid.starts_with(kMetaobjectGidPrefix);
+    if (recent_form) {
+      const char* tail = gid.data() + gid.size() - kRecentTail;
       std::uint64_t last;
-      std::memcpy(&last, gid.data() + gid.size() - 8, 8);
+      std::memcpy(&last, tail + kRecentTail - 8, 8);
       slot = &recent_[(last * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
-      if (*slot == gid) return true;
+      if (slot->size == gid.size() && std::memcmp(slot->tail, tail, kRecentTail) == 0) return true;
     }
     // An empty map is not asked: asking would hash the id all the same.
-    std::string_view key;
-    if (auto it = known_.empty() ? known_.end() : known_.find(gid); it != known_.end()) key = it->first;
-    else if (auto f = found_.empty() ? found_.end() : found_.find(gid); f != found_.end()) key = *f;
-    else return false;
-    if (slot) *slot = key;
+    if (known_.empty() || !known_.contains(gid))
+      if (found_.empty() || !found_.contains(gid)) return false;
+    if (slot) {
+      slot->size = static_cast<std::uint32_t>(gid.size());
+      std::memcpy(slot->tail, gid.data() + gid.size() - kRecentTail, kRecentTail);
+    }
     return true;
   }
 
  private:
   static constexpr unsigned kRecentBits = 13;
+  static constexpr std::size_t kRecentTail = 16;
+  // The longest id a slot tells whole: the prefix and the last kRecentTail bytes overlap or meet.
+  static constexpr std::size_t kRecentLimit = kMetaobjectGidPrefix.size() + kRecentTail;
+  struct Recent {
+    std::uint32_t size = 0;  // 0: empty
+    char tail[kRecentTail] = {};
+  };
 
   GidSet& found_;
   const download::LabelMap& known_;
   GidBatches* batches_;
-  mutable std::array<std::string_view, std::size_t{1} << kRecentBits> recent_{};
+  mutable std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
   wire::JsonParser parser_;
   wire::Arena arena_{4096};
 };

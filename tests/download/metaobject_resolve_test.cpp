@@ -386,6 +386,34 @@ TEST(MetaobjectResolve, ScanFindsIdsInEveryWrittenForm) {
   }
 }
 
+// The scan tells ids it met from their length and last bytes once the prefix is checked: an id
+// that shares both with one met is still new when it differs before them (no metaobject prefix,
+// or too long for the prefix and those bytes to cover it).
+TEST(MetaobjectResolve, AnIdMetIsToldApartFromOthersOfItsLengthAndEnding) {
+  struct Case {
+    std::string met, other;
+  };
+  const std::vector<Case> cases = {
+      {gid(11000), "gid://shopifY/Metaobject/11000"},
+      {"gid://shopify/Metaobject/1000000000000042", "gid://shopify/Metaobject/2000000000000042"},
+      {"gid://shopify/Metaobject/10000000000000000042", "gid://shopify/Metaobject/20000000000000000042"},
+      {"gid://shopify/Metaobject/100000000000000000000000000000042",
+       "gid://shopify/Metaobject/200000000000000000000000000000042"},
+  };
+  for (const Case& c : cases) {
+    mr::GidSet found;
+    const download::LabelMap known{{gid(7), "Seven"}};
+    mr::GidCollector collector(found, known);
+    collector.text(c.met);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass is answered from the table of ids met
+      EXPECT_TRUE(collector.knows(c.met)) << c.met;
+      EXPECT_TRUE(collector.knows(gid(7)));
+      EXPECT_FALSE(collector.knows(c.other)) << c.other;
+    }
+    EXPECT_EQ(found, mr::GidSet{c.met});
+  }
+}
+
 // Two batches are asked at once, but their answers are taken in the order the ids were found,
 // even when later batches are answered first: rows made meanwhile count on the ids answered
 // being the first ones found. A slow batch does not hold up the asking of later ones.
