@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include <gtest/gtest.h>
 
@@ -30,21 +32,43 @@ std::string document_collection_dir() { return VELMORADA_GRAPHQL_DOCS_DIR; }
 namespace {
 
 void append_entry(Json line) {
+  // The file stays open for the process's next documents: a test that makes many requests (a
+  // download's label lookups) would otherwise pay for the directory check, the open and the close
+  // on every one of them. A forked child opens a file of its own.
   static std::mutex mutex;
+  static std::ofstream out;
+  static pid_t opened_by = 0;
   std::lock_guard lock(mutex);
-  std::filesystem::path dir = document_collection_dir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  // One file per process, so parallel test programs never interleave their lines.
-  auto file = dir / ("documents-" + std::to_string(::getpid()) + ".jsonl");
-  std::ofstream out(file, std::ios::app);
+  if (const pid_t pid = ::getpid(); pid != opened_by || !out.is_open()) {
+    std::filesystem::path dir = document_collection_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    // One file per process, so parallel test programs never interleave their lines.
+    if (out.is_open()) out.close();
+    out.clear();
+    out.open(dir / ("documents-" + std::to_string(pid) + ".jsonl"), std::ios::app);
+    opened_by = pid;
+  }
   line["test"] = current_test();
-  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  // Each line is flushed whole, for the checks that read the collection while the process runs.
+  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
+}
+
+// Whether this test has not given this document from this source before: a document sent again
+// (every full batch of a download's label lookups sends the same one) adds nothing to check.
+bool first_time(std::string_view document, std::string_view source) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> seen;
+  std::string key = current_test();
+  key.append(1, '\0').append(source).append(1, '\0').append(document);
+  std::lock_guard lock(mutex);
+  return seen.insert(std::move(key)).second;
 }
 
 }  // namespace
 
 void append_document(std::string_view document, std::string_view source) {
+  if (!first_time(document, source)) return;
   Json line = Json::object();
   line["document"] = std::string(document);
   line["source"] = std::string(source);
