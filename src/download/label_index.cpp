@@ -1,5 +1,6 @@
 #include "download/label_index.hpp"
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -7,8 +8,27 @@ namespace velmorada::download {
 namespace {
 
 constexpr std::size_t kFirstSlots = 64;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+struct Sizes {
+  std::uint32_t id = 0;
+  std::uint32_t label = 0;
+};
 
 std::size_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+Sizes sizes_of(const char* pair) {
+  Sizes s;
+  std::memcpy(&s, pair, sizeof s);
+  return s;
+}
+
+std::string_view id_of(const char* pair) { return {pair + sizeof(Sizes), sizes_of(pair).id}; }
+
+std::string_view label_of(const char* pair) {
+  const Sizes s = sizes_of(pair);
+  return {pair + sizeof(Sizes) + s.id, s.label};
+}
 
 }  // namespace
 
@@ -22,30 +42,55 @@ std::size_t LabelIndex::position(std::string_view id, std::size_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (!s.id || (s.hash == hash && std::string_view(s.id, s.id_size) == id)) return i;
+    if (!s.pair || (s.hash == hash && id_of(s.pair) == id)) return i;
   }
+}
+
+const char* LabelIndex::keep(std::string_view id, std::string_view label) {
+  const std::size_t need = sizeof(Sizes) + id.size() + label.size();
+  char* at = nullptr;
+  if (need > kBlockBytes) {
+    // A pair larger than a block gets one of its own; the current block keeps its room.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
+    at = blocks_.back().get();
+  } else {
+    // Each pair starts aligned for its lengths.
+    const std::size_t room = (need + alignof(Sizes) - 1) & ~(alignof(Sizes) - 1);
+    if (room > block_left_) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+      block_at_ = blocks_.back().get();
+      block_left_ = kBlockBytes;
+    }
+    at = block_at_;
+    block_at_ += room;
+    block_left_ -= room;
+  }
+  const Sizes s{static_cast<std::uint32_t>(id.size()), static_cast<std::uint32_t>(label.size())};
+  std::memcpy(at, &s, sizeof s);
+  if (!id.empty()) std::memcpy(at + sizeof s, id.data(), id.size());
+  if (!label.empty()) std::memcpy(at + sizeof s + id.size(), label.data(), label.size());
+  return at;
 }
 
 void LabelIndex::add(std::string_view id, std::string_view label) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
   const std::size_t hash = hash_of(id);
   Slot& s = slots_[position(id, hash)];
-  if (!s.id) ++size_;
-  // A view of an empty id may have no address; the slot needs one to count as taken.
-  s = {hash, id.data() ? id.data() : "", id.size(), label};
+  if (!s.pair) ++size_;
+  s = {hash, keep(id, label)};
 }
 
 std::optional<std::string_view> LabelIndex::find(std::string_view id) const {
   if (size_ == 0) return std::nullopt;
   const Slot& s = slots_[position(id, hash_of(id))];
-  if (!s.id) return std::nullopt;
-  return s.label;
+  if (!s.pair) return std::nullopt;
+  return label_of(s.pair);
 }
 
 void LabelIndex::grow() {
   std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? kFirstSlots : slots_.size() * 2));
   for (const Slot& s : old)
-    if (s.id) slots_[position(std::string_view(s.id, s.id_size), s.hash)] = s;
+    if (s.pair) slots_[position(id_of(s.pair), s.hash)] = s;
 }
 
 }  // namespace velmorada::download

@@ -39,8 +39,7 @@ class LiveLabels {
   std::uint64_t ids_answered() const { return answered_; }
   bool given_up() const { return answered_ == std::numeric_limits<std::uint64_t>::max(); }
 
-  // Worker side: the labels from position `from` on go into `into`, which may use them for as
-  // long as this lives. Answers the next position.
+  // Worker side: the labels from position `from` on go into `into`. Answers the next position.
   std::size_t index_since(std::size_t from, LabelIndex& into) const {
     std::lock_guard lock(mutex_);
     for (std::size_t i = from; i < added_.size(); ++i) into.add(added_[i].first, added_[i].second);

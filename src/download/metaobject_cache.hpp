@@ -59,7 +59,7 @@ std::optional<std::string_view> label_of(std::string_view display_name, std::opt
 // every cell while the map is empty, passes through unchanged.
 std::string substitute_labels(std::string_view cell, const LabelMap& labels);
 
-// The index the rows find the labels of `labels` by; `labels` must stay unchanged while it is used.
+// The index the rows find the labels of `labels` by.
 LabelIndex index_of(const LabelMap& labels);
 
 // The same for the row writers, without a copy for cells that stay unchanged.

@@ -3,10 +3,8 @@
 
 #include <fmt/format.h>
 
-#include <deque>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "download/label_index.hpp"
@@ -36,20 +34,24 @@ TEST(LabelIndex, FindsTheLabelOfEachIdAndNoOther) {
       {"", std::nullopt},
   };
   // Grown from nothing, from too little room and made with room for all: growing moves the ids
-  // and puts some past others in their way. The texts stay where they are, as the answers do.
+  // and puts some past others in their way. The index keeps its own copy of each pair, so the
+  // texts it was given are gone before it is asked, and a label it answered stays good while
+  // more pairs come (a label of 70,000 bytes among them, larger than the room kept at a time).
+  const std::string long_label(70'000, 'x');
   for (std::size_t room : {0, 3, 1000}) {
     SCOPED_TRACE(room);
-    std::deque<std::pair<std::string, std::string>> kept;
     LabelIndex index(room);
+    std::optional<std::string_view> first;
     for (int n = 1; n <= 1000; ++n) {
-      kept.emplace_back(gid(n), fmt::format("Label {}", n));
-      index.add(kept.back().first, kept.back().second);
+      index.add(std::string(gid(n)), n == 500 ? long_label : fmt::format("Label {}", n));
+      if (n == 1) first = index.find(gid(1));
     }
     // A later answer for an id replaces its label without counting the id twice.
-    kept.emplace_back(gid(7), "Seven");
-    index.add(kept.back().first, kept.back().second);
+    index.add(std::string(gid(7)), std::string("Seven"));
     EXPECT_EQ(index.size(), 1000u);
+    EXPECT_EQ(first, "Label 1");
     for (const Case& c : cases) EXPECT_EQ(index.find(c.id), c.label) << c.id;
+    EXPECT_EQ(index.find(gid(500)), long_label);
     for (int n = 1; n <= 1000; ++n) ASSERT_TRUE(index.find(gid(n))) << n;
   }
 }
