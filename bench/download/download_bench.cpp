@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
                          {{"id", "gid://shopify/BulkOperation/1"},
                           {"query", records::job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
   fake.on("metaobject", [](const testing::RecordedRequest& r) {
-    // The answer is written out as text: the lookups share the download's cores with the fake, and
+    // The data is written out as text: the lookups share the download's cores with the fake, and
     // built as a JSON object first (an ordered map that searches its keys on every insert, then
-    // copied into the reply) each one cost the fake about 0.15 ms more, which the
-    // download's figure would carry.
+    // copied into the reply) each answer cost the fake about 0.15 ms more, which the download's
+    // figure would carry.
     std::string data = "{";
     for (auto it = r.variables.begin(); it != r.variables.end(); ++it)
       fmt::format_to(std::back_inserter(data), R"({}{}:{{"displayName":{},"handle":"h"}})", data.size() > 1 ? "," : "",
@@ -146,11 +146,9 @@ int main(int argc, char** argv) {
     // With a bare "application/json" the fake's server would compress each answer with brotli at
     // its slowest setting (the client accepts br), about 3 ms a batch on this machine: the lookups,
     // one after another, would then time the fake rather than the download.
-    return testing::FakeReply::text(fmt::format(R"({{"data":{},"extensions":{{"cost":{{"requestedQueryCost":2,)"
-                                                R"("actualQueryCost":2,"throttleStatus":{{"maximumAvailable":2000.0,)"
-                                                R"("currentlyAvailable":1998,"restoreRate":100.0}}}}}}}})",
-                                                data),
-                                    200, "application/json; charset=utf-8");
+    testing::FakeReply reply = testing::FakeReply::data_text(data);
+    reply.content_type = "application/json; charset=utf-8";
+    return reply;
   });
 
   fmt::print("load average before: {} on {} usable cores\n", bench::load_average(), wire::usable_cores());

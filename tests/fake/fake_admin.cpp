@@ -132,16 +132,19 @@ FakeReply FakeReply::json(const Json& body, int status) {
   return r;
 }
 
-FakeReply FakeReply::data(const Json& data) {
+FakeReply FakeReply::data(const Json& data) { return data_text(dump(data)); }
+
+FakeReply FakeReply::data_text(std::string_view data) {
   // The platform adds its cost report beside the data; readers must skip it.
-  Json body = Json::object();
-  body["data"] = data;
-  body["extensions"] = {
-      {"cost",
-       {{"requestedQueryCost", 2},
-        {"actualQueryCost", 2},
-        {"throttleStatus", {{"maximumAvailable", 2000.0}, {"currentlyAvailable", 1998}, {"restoreRate", 100.0}}}}}};
-  return json(body);
+  static const std::string cost_report = dump(
+      {{"cost",
+        {{"requestedQueryCost", 2},
+         {"actualQueryCost", 2},
+         {"throttleStatus", {{"maximumAvailable", 2000.0}, {"currentlyAvailable", 1998}, {"restoreRate", 100.0}}}}}});
+  FakeReply r;
+  r.body.reserve(data.size() + cost_report.size() + 24);
+  r.body.append(R"({"data":)").append(data).append(R"(,"extensions":)").append(cost_report).append("}");
+  return r;
 }
 
 FakeReply FakeReply::errors(const std::vector<std::string>& messages, const Json& data) {

@@ -66,6 +66,8 @@ struct FakeReply {
 
   static FakeReply json(const Json& body, int status = 200);
   static FakeReply data(const Json& data);  // {"data": data}
+  // The same for data already written as JSON text (a handler that answers many requests quickly).
+  static FakeReply data_text(std::string_view data);
   static FakeReply errors(const std::vector<std::string>& messages, const Json& data = nullptr);
   static FakeReply text(std::string body, int status = 200, std::string content_type = "text/plain");
 };
