@@ -85,6 +85,16 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   return !x && !y;
 }
 
+// With a bare "application/json" the fake's server compresses each answer with brotli at its
+// slowest setting (the client accepts br): about 3 ms for the operation's read-back, whose query
+// carries the export's columns, and about 3 ms for each batch of labels. The download waits for
+// both, one request after another, on the cores it shares with the fake, so its figure would time
+// the fake's compression rather than the download.
+testing::FakeReply uncompressed(testing::FakeReply reply) {
+  reply.content_type = "application/json; charset=utf-8";
+  return reply;
+}
+
 std::string self_dir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -129,9 +139,11 @@ int main(int argc, char** argv) {
   meta.columns = bench::generated_columns();
   meta.include_variants = true;
   meta.include_row_hash = true;
-  fake.on_data("node", {{"node",
-                         {{"id", "gid://shopify/BulkOperation/1"},
-                          {"query", records::job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}});
+  const testing::FakeReply node = uncompressed(testing::FakeReply::data(
+      {{"node",
+        {{"id", "gid://shopify/BulkOperation/1"},
+         {"query", records::job_meta::prepend("{ products { edges { node { id } } } }", meta)}}}}));
+  fake.on("node", [node](const testing::RecordedRequest&) { return node; });
   fake.on("metaobject", [](const testing::RecordedRequest& r) {
     // The data is written out as text: the lookups share the download's cores with the fake, and
     // built as a JSON object first (an ordered map that searches its keys on every insert, then
@@ -143,12 +155,7 @@ int main(int argc, char** argv) {
                      Json("m" + it.key().substr(2)).dump(),
                      Json("Label " + it.value().get<std::string>().substr(25)).dump());
     data += "}";
-    // With a bare "application/json" the fake's server would compress each answer with brotli at
-    // its slowest setting (the client accepts br), about 3 ms a batch on this machine: the lookups,
-    // one after another, would then time the fake rather than the download.
-    testing::FakeReply reply = testing::FakeReply::data_text(data);
-    reply.content_type = "application/json; charset=utf-8";
-    return reply;
+    return uncompressed(testing::FakeReply::data_text(data));
   });
 
   fmt::print("load average before: {} on {} usable cores\n", bench::load_average(), wire::usable_cores());
