@@ -17,16 +17,16 @@ struct Sizes {
 
 std::size_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
-Sizes sizes_of(const char* pair) {
+Sizes pair_sizes(const char* pair) {
   Sizes s;
   std::memcpy(&s, pair, sizeof s);
   return s;
 }
 
-std::string_view id_of(const char* pair) { return {pair + sizeof(Sizes), sizes_of(pair).id}; }
+std::string_view pair_id(const char* pair) { return {pair + sizeof(Sizes), pair_sizes(pair).id}; }
 
-std::string_view label_of(const char* pair) {
-  const Sizes s = sizes_of(pair);
+std::string_view pair_label(const char* pair) {
+  const Sizes s = pair_sizes(pair);
   return {pair + sizeof(Sizes) + s.id, s.label};
 }
 
@@ -42,7 +42,7 @@ std::size_t LabelIndex::position(std::string_view id, std::size_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (!s.pair || (s.hash == hash && id_of(s.pair) == id)) return i;
+    if (!s.pair || (s.hash == hash && pair_id(s.pair) == id)) return i;
   }
 }
 
@@ -84,13 +84,13 @@ std::optional<std::string_view> LabelIndex::find(std::string_view id) const {
   if (size_ == 0) return std::nullopt;
   const Slot& s = slots_[position(id, hash_of(id))];
   if (!s.pair) return std::nullopt;
-  return label_of(s.pair);
+  return pair_label(s.pair);
 }
 
 void LabelIndex::grow() {
   std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? kFirstSlots : slots_.size() * 2));
   for (const Slot& s : old)
-    if (s.pair) slots_[position(id_of(s.pair), s.hash)] = s;
+    if (s.pair) slots_[position(pair_id(s.pair), s.hash)] = s;
 }
 
 }  // namespace velmorada::download
