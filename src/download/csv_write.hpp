@@ -86,6 +86,7 @@ class WriteDuringScan : public ScanFollower {
   void start(GidBatches& batches) override;
   void line(std::string_view raw, bool trailing, std::uint64_t ids_found, const BodyPiece* piece) override;
   void end() override;
+  bool rows_stand() const override { return holds(); }
 
   // The rows stand: the scan's labels are the download's, and the whole copy became rows (or the
   // destination could not be made, which is the download's answer then).

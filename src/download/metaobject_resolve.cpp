@@ -423,7 +423,10 @@ std::uint64_t complete_labels(const std::string& url, std::string_view domain, c
       const std::uint64_t m = live.size();
       log::info(kDownloadTarget, "JIT lookup added labels to in-memory map", {{"added", std::to_string(m)}});
       unresolved = m > n ? 0 : n - m;
-      for (auto& [gid, label] : live) labels.insert_or_assign(gid, std::move(label));
+      // Rows that stand were made with these labels already; the map is only read by a write after
+      // the scan, and filling it would hold up the end of the download (3,000 labels: ~2.5 ms).
+      if (!follower || !follower->rows_stand())
+        for (auto& [gid, label] : live) labels.insert_or_assign(gid, std::move(label));
     }
   }
   if (unresolved > 0)

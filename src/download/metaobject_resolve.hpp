@@ -139,6 +139,9 @@ class ScanFollower {
   // The scan and every lookup are over: the follower finishes what it reads `labels` for, as they
   // are about to take the store's answers.
   virtual void end() = 0;
+  // After end(): whether the rows it made are the download's, so that nothing reads the label map
+  // again and the store's answers need not be copied into it.
+  virtual bool rows_stand() const { return false; }
 
   LiveLabels live;  // the store's answers, batch by batch
   // Set at the end: the scan read the whole file and every lookup was answered, so the labels the
@@ -148,10 +151,11 @@ class ScanFollower {
   download::StreamOutcome transfer;
 };
 
-// Adds the store's labels for the file's unlabelled ids to `labels`; answers how many ids stay
-// without a label. Never fails. `kept` holds the connection of a query just made to the store, if
-// any: the first batch goes over it, so it is asked without a new connection's setup. `started`,
-// when given, is the transfer of `url` begun earlier, which the scan reads instead of its own.
+// Adds the store's labels for the file's unlabelled ids to `labels` (unless the follower's rows
+// stand, which already have them); answers how many ids stay without a label. Never fails. `kept`
+// holds the connection of a query just made to the store, if any: the first batch goes over it, so
+// it is asked without a new connection's setup. `started`, when given, is the transfer of `url`
+// begun earlier, which the scan reads instead of its own.
 std::uint64_t complete_labels(const std::string& url, std::string_view domain, const std::string& token,
                               download::LabelMap& labels, download::ResultCopy* copy = nullptr,
                               ScanFollower* follower = nullptr, std::shared_ptr<http::Session> kept = {},

@@ -72,6 +72,12 @@ void ResultCopy::keep_from(std::uint64_t at, std::string_view raw, bool trailing
   last_ = {};
 }
 
+void ResultCopy::stop_keeping() {
+  dropped_ = true;
+  // Only a wish: should it fail, the bytes go with the file at the end, as they did before.
+  [[maybe_unused]] const int truncated = ::ftruncate(fd_, 0);
+}
+
 long ResultCopy::read_at(char* into, std::size_t n, std::uint64_t at) const {
   for (;;) {
     ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at - first_));

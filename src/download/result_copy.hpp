@@ -30,8 +30,9 @@ class ResultCopy {
   // From the line `raw` on, which starts `at` bytes into the body and whose end lies in the piece
   // added last (it is called while that piece's lines are handed out), the bytes are written.
   void keep_from(std::uint64_t at, std::string_view raw, bool trailing);
-  // Nobody reads the copy any more: nothing more is written, and it is never complete.
-  void stop_keeping() { dropped_ = true; }
+  // Nobody reads the copy any more: nothing more is written, it is never complete, and what it
+  // holds goes back to the system now, while the download goes on, rather than at its end.
+  void stop_keeping();
   // The transfer read the whole body: the copy is complete unless a write to it failed or it was
   // no longer kept, and holds the whole body unless it was kept only from a later line on.
   void finish();
