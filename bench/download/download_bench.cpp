@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
   bench::Spawner spawner;
   testing::TempDir tmp;
   testing::FakeAdmin fake;
+  // Nothing here reads the requests back: kept, each label lookup's would be copied and held on
+  // the cores the download is measured on.
+  fake.keep_requests(false);
   const std::string runner = self_dir() + "/bench_download_run";
   const auto data_dir = tmp.path() / "data";
   // BENCH_KEEP_LOGS=DIR keeps the download's log files there for a look at its phases.

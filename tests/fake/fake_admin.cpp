@@ -176,6 +176,7 @@ struct FakeAdmin::Impl {
 
   mutable std::mutex mutex;
   std::vector<RecordedRequest> recorded;
+  bool keep_requests = true;
   std::map<std::string, GraphQLHandler> graphql;
   std::map<std::pair<std::string, std::string>, PathHandler> paths;
   struct File {
@@ -213,7 +214,7 @@ struct FakeAdmin::Impl {
       }
     }
     std::lock_guard lock(mutex);
-    recorded.push_back(r);
+    if (keep_requests) recorded.push_back(r);
     return r;
   }
 
@@ -453,6 +454,11 @@ std::vector<RecordedRequest> FakeAdmin::graphql_requests() const {
 void FakeAdmin::clear_requests() {
   std::lock_guard lock(impl_->mutex);
   impl_->recorded.clear();
+}
+
+void FakeAdmin::keep_requests(bool keep) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->keep_requests = keep;
 }
 
 void write_untrusted_ca(const std::string& path) {

@@ -111,6 +111,9 @@ class FakeAdmin {
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> graphql_requests() const;
   void clear_requests();
+  // Whether requests are kept for requests() (they are unless told otherwise). A bench that reads
+  // none of them keeps none, so its store does not grow a copy of each on the cores it measures.
+  void keep_requests(bool keep);
 
   // The store host tests use by default.
   static constexpr const char* kShop = "test-shop.myshopify.com";
