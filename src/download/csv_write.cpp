@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "csv/export_layout.hpp"
 #include "http/http.hpp"
 #include "log/log.hpp"
+#include "wire/block.hpp"
 #include "wire/cores.hpp"
 #include "wire/line_cutter.hpp"
 
@@ -179,19 +181,27 @@ Result<std::uint64_t> WriteDuringScan::close() {
 
 // The copy's lines from `from` on, read no further than the scan has gone, until the scan is over.
 void WriteDuringScan::read_copy(std::uint64_t from) {
-  std::unique_ptr<char[]> block = ResultCopy::read_block();
+  // The copy is read into blocks that the rows' chunks hold, as they hold the transfer's, so its
+  // lines are not copied once more. Each read goes on in the block the last one filled (a reader
+  // that follows the scan closely reads a few KiB at a time), and a new block is taken only once
+  // that one is full.
+  std::shared_ptr<wire::Block> block;
+  BodyPiece piece;
   wire::LineCutter cutter;
-  auto take = [&](std::string_view line) { return write_.add(line, false); };
+  auto take = [&](std::string_view line) { return write_.add(line, false, &piece); };
   for (std::uint64_t at = from;;) {
     if (at == stop_at_) return;  // the scan hands the lines from here on to the rows itself
     const bool over = scan_over_;
     const std::uint64_t ready = std::min(scanned_.load(), copy_->bytes_in_file());
     if (ready > at) {
-      long n = copy_->read_at(block.get(), std::min<std::uint64_t>(ResultCopy::kReadBlock, ready - at), at);
+      if (!block || block->room_left() == 0) piece = block = std::make_shared<wire::Block>(wire::Block::with_room());
+      char* into = block->unfilled();
+      long n = copy_->read_at(into, std::min<std::uint64_t>(block->room_left(), ready - at), at);
       if (n <= 0) return;
+      block->filled(static_cast<std::size_t>(n));
       at += static_cast<std::uint64_t>(n);
       // A line that fails ends the rows, and the failure is theirs to answer.
-      if (!cutter.feed(std::string_view(block.get(), static_cast<std::size_t>(n)), take)) break;
+      if (!cutter.feed(std::string_view(into, static_cast<std::size_t>(n)), take)) break;
       if (cutter.rest().empty()) {
         std::lock_guard lock(mutex_);  // so a wait that has just found it behind does not miss it
         read_lines_to_ = at;

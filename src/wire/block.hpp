@@ -31,6 +31,10 @@ class Block {
   std::size_t room_left() const { return data_ ? kBytes - size_ : 0; }
   // At most room_left() bytes.
   void append(std::string_view bytes);
+  // For a read straight into the room: where its unfilled part starts, and then how many bytes
+  // the read put there (at most room_left()). The bytes held before stay where they are.
+  char* unfilled() { return data_ + size_; }
+  void filled(std::size_t n) { size_ += n; }
   void clear() { size_ = 0; }
   // Read as its bytes wherever text is read, as a string is.
   operator std::string_view() const { return {data_, size_}; }
