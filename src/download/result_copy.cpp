@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include "log/log.hpp"
 #include "wire/line_cutter.hpp"
@@ -13,6 +14,8 @@ namespace velmorada::download {
 namespace {
 
 constexpr std::string_view kTarget = "velmorada_lib::commands::download";
+// replay() reads the copy into a room of this size, a block at a time.
+constexpr std::size_t kReadBlock = 256 * 1024;
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -98,7 +101,7 @@ StreamOutcome ResultCopy::replay(const std::function<bool(long)>& on_ok_status, 
     out.kind = StreamOutcome::Kind::Stopped;
     return out;
   }
-  std::unique_ptr<char[]> block = read_block();
+  auto block = std::make_unique_for_overwrite<char[]>(kReadBlock);
   wire::LineCutter cutter;
   for (std::uint64_t at = 0;;) {
     const long n = read_at(block.get(), kReadBlock, at);

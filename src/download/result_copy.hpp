@@ -45,11 +45,6 @@ class ResultCopy {
   // complete), and a read of some of them.
   std::uint64_t bytes_in_file() const { return in_file_; }
   long read_at(char* into, std::size_t n, std::uint64_t at) const;
-  // The room a reader of the copy reads it into, a block at a time. Left unfilled until read into,
-  // it costs memory only as far as the reads reach: a reader that follows the scan closely reads
-  // a few KiB at a time.
-  static constexpr std::size_t kReadBlock = 256 * 1024;
-  static std::unique_ptr<char[]> read_block() { return std::make_unique_for_overwrite<char[]>(kReadBlock); }
 
   // The copy's lines to `on_line`, after `on_ok_status`, as stream_lines hands out a transfer's.
   StreamOutcome replay(const std::function<bool(long)>& on_ok_status, const LineHandler& on_line);
