@@ -152,9 +152,9 @@ void ChunkedRows::work() {
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
-      if (!spares_.empty()) {
-        buffer = std::move(spares_.back());
-        spares_.pop_back();
+      if (!csv_spares_.empty()) {
+        buffer = std::move(csv_spares_.back());
+        csv_spares_.pop_back();
       }
     }
     ChunkRows rows;
@@ -166,7 +166,7 @@ void ChunkedRows::work() {
         // The chunk's copied text is read: its room goes round now rather than once the chunk's
         // turn to be written comes, so the finished chunks that wait behind a late one hold only
         // their CSV text.
-        give_back(std::move(rows.spent));
+        give_back(std::move(rows.spent), text_spares_);
       } catch (const std::exception& e) {
         log::error(kTarget, "chunk rows failed unexpectedly", {{"error", log::quoted(e.what())}});
         rows.failure = AppError(e.what());
@@ -224,7 +224,7 @@ void ChunkedRows::write(ChunkRows rows) {
   }
   rows_ += rows.rows;
   counts_.add(rows.counts);
-  give_back(std::move(rows.csv));
+  give_back(std::move(rows.csv), csv_spares_);
 }
 
 bool ChunkedRows::add_line(std::string_view raw, bool trailing, const BodyPiece* piece) {
@@ -258,25 +258,25 @@ void ChunkedRows::send() {
 
 std::string ChunkedRows::chunk_buffer() {
   // A chunk closes at the first record start past chunk_bytes; with room for a record or two
-  // more its text is not moved while it grows (a buffer may come from a shorter CSV text).
-  std::string s = spare();
+  // more its text is not moved while it grows (a spare may have had less room).
+  std::string s = spare(text_spares_);
   s.reserve(std::min(plan_.chunk_bytes + plan_.chunk_bytes / 4, std::size_t{4} << 20));
   return s;
 }
 
-std::string ChunkedRows::spare() {
+std::string ChunkedRows::spare(Spares& from) {
   std::lock_guard lock(mutex_);
-  if (spares_.empty()) return {};
-  std::string s = std::move(spares_.back());
-  spares_.pop_back();
+  if (from.empty()) return {};
+  std::string s = std::move(from.back());
+  from.pop_back();
   return s;
 }
 
-void ChunkedRows::give_back(std::string buffer) {
+void ChunkedRows::give_back(std::string buffer, Spares& to) {
   if (buffer.capacity() == 0) return;
   buffer.clear();
   std::lock_guard lock(mutex_);
-  spares_.push_back(std::move(buffer));
+  to.push_back(std::move(buffer));
 }
 
 RowsResult ChunkedRows::finish() {

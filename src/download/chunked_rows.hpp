@@ -38,9 +38,12 @@ struct LabelGate {
 };
 
 // How the lines are shared out. A chunk closes at the first record start past `chunk_bytes`, so
-// a few chunks per worker in flight keep memory at a few MiB; tests pick tiny chunks.
+// a few chunks per worker in flight keep memory at a few MiB; tests pick tiny chunks. Every chunk
+// out holds its CSV text until its turn to be written, and each page of those texts costs a fault
+// at its first touch: 128 KiB chunks touch half the memory 256 KiB ones did, for a handover per
+// 128 KiB that costs next to nothing.
 struct ChunkPlan {
-  std::size_t chunk_bytes = 256 * 1024;
+  std::size_t chunk_bytes = 128 * 1024;
   unsigned workers = wire::workers_for(wire::usable_cores());
   // Every line handed over is valid UTF-8 already (the label scan checks each line before it lets
   // it through), so the workers do not check it a second time.
@@ -92,11 +95,15 @@ class ChunkedRows {
   // finishes the next one, so no thread waits for another's chunk and the reading thread only reads.
   void done(std::uint64_t index, ChunkRows rows);
   void write(ChunkRows rows);
-  // A used buffer for new text, when there is one: buffers go round, so a large download does not
-  // map and unmap memory for every chunk.
-  std::string spare();
+  // Used buffers go round, so a large download does not map and unmap memory for every chunk.
+  // A chunk's copied text (a few lines that straddle the body's pieces) and its CSV text (all of
+  // its rows) go round apart: a buffer that was a chunk's text has had little of its room touched,
+  // and each page of it the CSV then touches first costs a fault, so the CSV texts keep to the
+  // few buffers that have been CSV text before.
+  using Spares = std::vector<std::string>;
+  std::string spare(Spares& from);
   std::string chunk_buffer();  // a spare with room for a chunk's text
-  void give_back(std::string buffer);
+  void give_back(std::string buffer, Spares& to);
 
   const RowLayout& layout_;
   const LabelIndex labels_;  // the cache's labels, shared by the workers
@@ -114,7 +121,8 @@ class ChunkedRows {
   std::condition_variable wake_;  // a job for the workers, or the end
   std::condition_variable room_;  // a chunk written, or a failure
   std::deque<Job> jobs_;
-  std::vector<std::string> spares_;
+  Spares csv_spares_;
+  Spares text_spares_;
   bool closing_ = false;
   std::uint64_t sent_ = 0;
   std::uint64_t written_ = 0;                 // chunks written, all before any unwritten one
